@@ -1,0 +1,69 @@
+#pragma once
+// The plant database on an embedded SQLite file that answers the system's Oracle SQL.
+// Everything that knows SQLite lives behind this header.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+#include <stdexcept>
+
+namespace oracle {
+
+// A statement the stand-in cannot carry, a database error, or an error raised by a host
+// package. what() is the text the operator would see (ORA-style or the package's own).
+class OracleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Declared kind of a result column (from the column's declared type, never from the value).
+enum class ColumnKind { Unknown, Text, Integer, Float, Date, Blob };
+
+// True when the connection's driver is the SQLite one, i.e. this stand-in must be used.
+bool isStandIn(const QSqlDatabase &db);
+
+// Prepares a connection: WAL, busy timeout, double-quoted strings off, Oracle functions,
+// per-session package state. Idempotent; a connection already prepared (by any copy of this
+// code in the process) is left as it is, so a plug-in never leaves its own function
+// pointers on the host's connection.
+void setupConnection(const QSqlDatabase &db);
+
+// Builds every schema (tables, sequences, synonyms) into an empty database.
+void createSchema(const QSqlDatabase &db);
+// Adds the demo day (companies, parameters, lots ...) on top of createSchema.
+void loadDemoSeed(const QSqlDatabase &db);
+
+// Bind names found in an Oracle statement, upper-cased, unique, in order of first use.
+// Literals, quoted identifiers and comments are skipped.
+QStringList bindNames(const QString &oracleSql);
+
+// Runs one Oracle statement on a prepared connection. `binds` maps upper-case names to
+// values; QDateTime/QDate values are dates. OUT parameters of PL/SQL blocks are written back
+// into `binds`. Every bind of the statement must be present in `binds`. Returns the executed
+// query (rows of a SELECT positioned before the first). Throws OracleError.
+QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds);
+
+// Declared kinds of the result columns of a query returned by execute().
+QVector<ColumnKind> columnKinds(const QSqlQuery &q);
+
+// Write transactions (BEGIN IMMEDIATE, so two stations never dead-lock on upgrade).
+void beginTransaction(const QSqlDatabase &db);
+void commit(const QSqlDatabase &db);
+void rollback(const QSqlDatabase &db);
+bool inTransaction(const QSqlDatabase &db);
+
+// Translation result, exposed for tests and the benchmark.
+struct Translation {
+    enum class Kind { Sql, Block, NoOp };
+    Kind kind = Kind::Sql;
+    QString sql;            // Kind::Sql: the SQLite text, binds as :NAME (upper case)
+    QStringList binds;      // upper-case bind names in order of first use
+    QString blockText;      // Kind::Block: the original block, run by the block interpreter
+};
+// Cached by statement text; throws OracleError for what cannot be carried.
+const Translation &translate(const QString &oracleSql);
+
+} // namespace oracle
