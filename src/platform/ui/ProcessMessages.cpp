@@ -1,0 +1,13 @@
+#include "ProcessMessages.h"
+
+#include <QCoreApplication>
+
+namespace ui {
+
+void processMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace ui
