@@ -1,0 +1,233 @@
+// Stand-in of the host ERP program: opens the plant database, writes the session-parameter
+// rows, loads a station library with dlopen, calls its exports in the required order and
+// unloads it.
+
+#include "oracle/Oracle.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <exception>
+
+namespace {
+
+const char *const kConexao = "dravo-host";
+
+int falha(const QString &texto, int codigo = 2)
+{
+    std::fprintf(stderr, "dravo-host: %s\n", qPrintable(texto));
+    return codigo;
+}
+
+QSqlDatabase abreBanco(const QString &arquivo, bool criar)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConexao));
+    db.setDatabaseName(arquivo);
+    db.setConnectOptions(criar ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
+                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READWRITE"));
+    if (!db.open())
+        throw oracle::OracleError(QStringLiteral("não foi possível abrir o banco de dados %1: %2")
+                                      .arg(arquivo, db.lastError().text()).toStdString());
+    oracle::setupConnection(db);
+    return db;
+}
+
+void gravaSessao(const QSqlDatabase &db, const QList<QPair<QString, QString>> &linhas)
+{
+    int ordem = 0;
+    for (const auto &l : linhas) {
+        QVariantMap binds{{QStringLiteral("NAME"), l.first},
+                          {QStringLiteral("N_VALUE"), ++ordem},
+                          {QStringLiteral("C_VALUE"), l.second}};
+        oracle::execute(db, QStringLiteral("insert into dravo.dravo_session (name, n_value, c_value) "
+                                           "values (:name, :n_value, :c_value)"),
+                        binds);
+    }
+}
+
+void capturaJanelas(const QString &arquivo, bool listar)
+{
+    QWidget *alvo = QApplication::activeModalWidget();
+    const auto janelas = QApplication::topLevelWidgets();
+    for (QWidget *w : janelas) {
+        if (!w->isVisible())
+            continue;
+        if (!alvo)
+            alvo = w;
+        if (listar)
+            std::printf("janela: %s\n", qPrintable(w->windowTitle()));
+    }
+    std::fflush(stdout);
+    if (!arquivo.isEmpty() && alvo) {
+        const QPixmap p = alvo->grab();
+        if (!p.save(arquivo))
+            std::fprintf(stderr, "dravo-host: não foi possível gravar %s\n", qPrintable(arquivo));
+    }
+}
+
+void fechaJanelas()
+{
+    while (QWidget *m = QApplication::activeModalWidget()) {
+        m->close();
+        if (QApplication::activeModalWidget() == m)
+            break;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool modoInit = false;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--init") == 0)
+            modoInit = true;
+    std::unique_ptr<QCoreApplication> app;
+    if (modoInit)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Programa hospedeiro das estações de abate"));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("init"), QStringLiteral("Cria o banco de dados ARQUIVO a partir dos esquemas."), QStringLiteral("ARQUIVO")});
+    p.addOption({QStringLiteral("demo"), QStringLiteral("Com --init: carrega o dia de demonstração.")});
+    p.addOption({QStringLiteral("db"), QStringLiteral("Banco de dados da planta."), QStringLiteral("ARQUIVO")});
+    p.addOption({QStringLiteral("library"), QStringLiteral("Biblioteca da estação (padrão: libPatchPesagem.so ao lado do programa)."), QStringLiteral("CAMINHO")});
+    p.addOption({QStringLiteral("non-modal"), QStringLiteral("Mostra a estação sem esperar (padrão: modal).")});
+    p.addOption({QStringLiteral("user"), QStringLiteral("Usuário do banco (padrão: OPERADOR)."), QStringLiteral("NOME"), QStringLiteral("OPERADOR")});
+    p.addOption({QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."), QStringLiteral("N"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("company"), QStringLiteral("Empresa padrão."), QStringLiteral("N"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("session-row"), QStringLiteral("Linha extra de dravo.dravo_session, NOME=VALOR (nome gravado como dado)."), QStringLiteral("NOME=VALOR")});
+    p.addOption({QStringLiteral("auto-close"), QStringLiteral("Fecha as janelas da estação após MS milissegundos."), QStringLiteral("MS")});
+    p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
+    p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
+    if (!p.parse(app->arguments()))
+        return falha(p.errorText() + QStringLiteral("\n") + p.helpText());
+    if (p.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(p.helpText()));
+        return 0;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return falha(QStringLiteral("argumento desconhecido: %1").arg(p.positionalArguments().first()));
+
+    try {
+        if (p.isSet(QStringLiteral("init"))) {
+            const QString arquivo = p.value(QStringLiteral("init"));
+            if (QFileInfo::exists(arquivo))
+                return falha(QStringLiteral("o banco de dados %1 já existe").arg(arquivo));
+            {
+                QSqlDatabase db = abreBanco(arquivo, true);
+                oracle::createSchema(db);
+                if (p.isSet(QStringLiteral("demo")))
+                    oracle::loadDemoSeed(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
+            std::printf("banco de dados criado: %s\n", qPrintable(arquivo));
+            return 0;
+        }
+
+        if (!p.isSet(QStringLiteral("db")))
+            return falha(QStringLiteral("informe o banco de dados com --db ARQUIVO (ou crie um com --init ARQUIVO)"));
+        const QString arquivo = p.value(QStringLiteral("db"));
+        if (!QFileInfo(arquivo).isFile())
+            return falha(QStringLiteral("banco de dados não encontrado: %1").arg(arquivo));
+        QString biblioteca = p.value(QStringLiteral("library"));
+        if (biblioteca.isEmpty())
+            biblioteca = QCoreApplication::applicationDirPath() + QStringLiteral("/libPatchPesagem.so");
+        if (!QFileInfo(biblioteca).isFile())
+            return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
+        bool ok = false;
+        const int autoClose = p.isSet(QStringLiteral("auto-close")) ? p.value(QStringLiteral("auto-close")).toInt(&ok) : -1;
+        if (p.isSet(QStringLiteral("auto-close")) && (!ok || autoClose < 0))
+            return falha(QStringLiteral("--auto-close espera um número de milissegundos"));
+
+        int codigo = 0;
+        {
+            QSqlDatabase db = abreBanco(arquivo, false);
+            oracle::setSessionUser(db, p.value(QStringLiteral("user")).toUpper());
+            QList<QPair<QString, QString>> linhas{
+                {QStringLiteral("*BDE*SERVER NAME"), QFileInfo(arquivo).absoluteFilePath()},
+                {QStringLiteral("*BDE*USER NAME"), p.value(QStringLiteral("user")).toUpper()},
+                {QStringLiteral("*BDE*LANGUAGE"), p.value(QStringLiteral("language"))},
+                {QStringLiteral("*BDE*DEFAULT COMPANY"), p.value(QStringLiteral("company"))}};
+            for (const QString &extra : p.values(QStringLiteral("session-row"))) {
+                const int eq = extra.indexOf(QLatin1Char('='));
+                if (eq <= 0)
+                    return falha(QStringLiteral("--session-row espera NOME=VALOR"));
+                linhas.push_back({extra.left(eq), extra.mid(eq + 1)});
+            }
+            gravaSessao(db, linhas);
+            {
+                QVariantMap binds{{QStringLiteral("E"), p.value(QStringLiteral("company")).toDouble()}};
+                oracle::execute(db, QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:e); END;"), binds);
+            }
+
+            void *h = dlopen(QFile::encodeName(biblioteca).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!h)
+                return falha(QStringLiteral("não foi possível carregar %1: %2").arg(biblioteca, QString::fromLocal8Bit(dlerror())));
+            using FDBSync = void (*)(void *, const char *, void *);
+            using FExibe = void (*)(void *, bool);
+            using FLibExit = void (*)();
+            auto dbSync = reinterpret_cast<FDBSync>(dlsym(h, "DBSync"));
+            auto exibe = reinterpret_cast<FExibe>(dlsym(h, "Ex_F_PesagemAbate"));
+            auto libExit = reinterpret_cast<FLibExit>(dlsym(h, "LibExit"));
+            if (!dbSync || !exibe || !libExit) {
+                dlclose(h);
+                return falha(QStringLiteral("%1 não exporta DBSync, Ex_F_PesagemAbate e LibExit").arg(biblioteca));
+            }
+
+            const QString screenshot = p.value(QStringLiteral("screenshot"));
+            const bool listar = p.isSet(QStringLiteral("print-windows"));
+            if (autoClose >= 0) {
+                QTimer::singleShot(autoClose, app.get(), [screenshot, listar] {
+                    capturaJanelas(screenshot, listar);
+                    fechaJanelas();
+                });
+            }
+            const bool modal = !p.isSet(QStringLiteral("non-modal"));
+            try {
+                dbSync(nullptr, kConexao, nullptr);
+                exibe(nullptr, modal);
+                if (!modal) {
+                    app->setQuitOnLastWindowClosed(true);
+                    bool algumaJanela = false;
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        algumaJanela = algumaJanela || w->isVisible();
+                    if (algumaJanela)
+                        app->exec();
+                }
+            } catch (const std::exception &e) {
+                codigo = falha(QString::fromUtf8(e.what()), 1);
+            }
+            try {
+                libExit();
+            } catch (const std::exception &e) {
+                codigo = falha(QString::fromUtf8(e.what()), 1);
+            }
+            if (oracle::inTransaction(db))
+                oracle::commit(db);
+            dlclose(h);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
+        return codigo;
+    } catch (const std::exception &e) {
+        return falha(QString::fromUtf8(e.what()), 1);
+    }
+}

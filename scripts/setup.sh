@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the demo need (Debian packages). Idempotent.
+set -euo pipefail
+PKGS=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev
+      libcups2-dev cups-daemon cups-client cups nlohmann-json3-dev libcanberra-dev socat xvfb xauth
+      fonts-dejavu-core libgtest-dev libbenchmark-dev qt6-httpserver-dev qt6-websockets-dev
+      libqt6network6 libqt6printsupport6)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,2 @@
+#include "U_Log.h"
+Q_LOGGING_CATEGORY(lcPesagem, "dravo.pesagem", QtWarningMsg)

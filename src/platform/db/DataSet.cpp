@@ -1,0 +1,564 @@
+#include "DataSet.h"
+#include "DbError.h"
+#include "UpdateSQL.h"
+
+namespace db {
+
+const char *stateName(DataSetState s)
+{
+    switch (s) {
+    case DataSetState::Inactive: return "Inactive";
+    case DataSetState::Browse: return "Browse";
+    case DataSetState::Edit: return "Edit";
+    case DataSetState::Insert: return "Insert";
+    }
+    return "?";
+}
+
+DataSet::DataSet(QObject *parent) : QObject(parent) {}
+DataSet::~DataSet() = default;
+
+void DataSet::setState(DataSetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT stateChanged();
+}
+
+void DataSet::checkActive() const
+{
+    if (m_state == DataSetState::Inactive)
+        throw DbError(QStringLiteral("Operação não permitida num conjunto de dados fechado"));
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    fire(beforeOpen);
+    QVector<FieldDef> defs;
+    QVector<QVector<QVariant>> rows;
+    openData(defs, rows);
+    m_defs = defs;
+    m_fields.clear();
+    for (int i = 0; i < defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(this, defs[i].name, defs[i].type, i));
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (auto &r : rows)
+        m_rows.push_back(Row{r, r, UpdateStatus::Unmodified});
+    m_deletedRows.clear();
+    m_modified = false;
+    m_blobModified.fill(false, defs.size());
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    setState(DataSetState::Browse);
+    Q_EMIT dataChanged();
+    fire(afterOpen);
+    if (!m_rows.isEmpty() && !controlsDisabled())
+        fire(afterScroll);
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    fire(beforeClose);
+    closeData();
+    m_rows.clear();
+    m_deletedRows.clear();
+    m_buffer.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    setState(DataSetState::Inactive);
+    Q_EMIT dataChanged();
+    fire(afterClose);
+}
+
+void DataSet::refresh()
+{
+    checkBrowseMode();
+    const int at = m_cur;
+    close();
+    open();
+    if (at > 0 && at < m_rows.size())
+        setRecNo(at + 1);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void DataSet::setCurrent(int row)
+{
+    m_cur = row;
+    Q_EMIT scrolled();
+}
+
+bool DataSet::scrollTo(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_rows.isEmpty()) {
+        m_eof = m_bof = true;
+        return false;
+    }
+    row = std::clamp(row, 0, int(m_rows.size()) - 1);
+    if (!controlsDisabled())
+        fire(beforeScroll);
+    const bool moved = row != m_cur;
+    setCurrent(row);
+    if (!controlsDisabled())
+        fire(afterScroll);
+    return moved;
+}
+
+void DataSet::first()
+{
+    scrollTo(0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void DataSet::last()
+{
+    scrollTo(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+void DataSet::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cur + 1 >= m_rows.size()) {
+        m_eof = true;
+        return;
+    }
+    scrollTo(m_cur + 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+void DataSet::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    scrollTo(m_cur - 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+int DataSet::moveBy(int distance)
+{
+    const int from = m_cur;
+    for (int i = 0; i < distance && !m_eof; ++i) next();
+    for (int i = 0; i > distance && !m_bof; --i) prior();
+    return m_cur - from;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    scrollTo(recNo - 1);
+    m_bof = m_eof = false;
+}
+
+bool DataSet::locate(const QString &fieldNames, const QVariantList &values)
+{
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVector<int> idx;
+    for (const QString &n : names)
+        idx.push_back(fieldByName(n.trimmed()).index());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k) {
+            const QVariant &a = m_rows[r].values[idx[k]];
+            const QVariant b = values.value(k);
+            if (a.isNull() || b.isNull())
+                match = a.isNull() && b.isNull();
+            else if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+                match = a.toString() == b.toString();
+            else
+                match = a == b || Field::variantToFloat(a) == Field::variantToFloat(b);
+        }
+        if (match) {
+            scrollTo(r);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- fields
+
+Field &DataSet::field(int i)
+{
+    if (i < 0 || i >= int(m_fields.size()))
+        throw DbError(QStringLiteral("Índice de campo fora do intervalo: %1").arg(i));
+    return *m_fields[i];
+}
+
+Field *DataSet::findField(const QString &name)
+{
+    for (auto &f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &DataSet::fieldByName(const QString &name)
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList l;
+    for (auto &d : m_defs)
+        l << d.name;
+    return l;
+}
+
+const QVector<QVariant> *DataSet::currentValues() const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return &m_buffer;
+    if (m_cur < 0 || m_cur >= m_rows.size())
+        return nullptr;
+    return &m_rows[m_cur].values;
+}
+
+QVariant DataSet::currentValue(int i) const
+{
+    const QVector<QVariant> *v = currentValues();
+    return v ? v->value(i) : QVariant();
+}
+
+QVariant DataSet::currentOldValue(int i) const
+{
+    if (m_state == DataSetState::Insert || m_cur < 0 || m_cur >= m_rows.size())
+        return QVariant();
+    return m_rows[m_cur].original.value(i);
+}
+
+QVariant DataSet::rowValue(int row, int column) const
+{
+    if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer.value(column);
+    if (row < 0 || row >= m_rows.size())
+        return QVariant();
+    return m_rows[row].values.value(column);
+}
+
+void DataSet::setFieldValue(Field &f, const QVariant &v)
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DbError(QStringLiteral("O conjunto de dados não está em modo de edição ou inserção"));
+    const QString key = f.fieldName().toUpper();
+    const QVariant previous = m_buffer[f.index()];
+    m_buffer[f.index()] = v;
+    try {
+        if (onFieldValidate)
+            onFieldValidate(f);
+        if (auto it = m_fieldValidate.constFind(key); it != m_fieldValidate.cend() && *it)
+            (*it)(f);
+    } catch (...) {
+        m_buffer[f.index()] = previous;
+        throw;
+    }
+    m_modified = true;
+    if (f.isBlob())
+        m_blobModified[f.index()] = true;
+    Q_EMIT recordChanged(m_cur);
+    if (auto it = m_fieldChange.constFind(key); it != m_fieldChange.cend() && *it)
+        (*it)(f);
+    if (onFieldChange)
+        onFieldChange(f);
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeInsert);
+    if (!controlsDisabled())
+        fire(beforeScroll);
+    const int at = m_cur < 0 ? 0 : m_cur;
+    Row row;
+    row.values.resize(m_defs.size());
+    row.original.resize(m_defs.size());
+    row.status = UpdateStatus::Inserted;
+    m_rows.insert(at, row);
+    m_insertedAt = at;
+    setCurrent(at);
+    m_buffer = row.values;
+    m_blobModified.fill(false, m_defs.size());
+    m_modified = false;
+    m_eof = m_bof = false;
+    setState(DataSetState::Insert);
+    Q_EMIT dataChanged();
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        // a failing new-record handler leaves no half-made record behind
+        m_rows.removeAt(at);
+        m_insertedAt = -1;
+        setCurrent(m_rows.isEmpty() ? -1 : std::min(at, int(m_rows.size()) - 1));
+        setState(DataSetState::Browse);
+        Q_EMIT dataChanged();
+        throw;
+    }
+    m_modified = false;
+    fire(afterInsert);
+    if (!controlsDisabled())
+        fire(afterScroll);
+}
+
+void DataSet::append()
+{
+    checkActive();
+    checkBrowseMode();
+    // Appending inserts after the last record.
+    const int keep = m_cur;
+    m_cur = int(m_rows.size());
+    try {
+        insert();
+    } catch (...) {
+        if (m_state != DataSetState::Insert)
+            m_cur = std::min(keep, int(m_rows.size()) - 1);
+        throw;
+    }
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_rows.isEmpty()) {
+        insert();
+        return;
+    }
+    fire(beforeEdit);
+    m_buffer = m_rows[m_cur].values;
+    m_blobModified.fill(false, m_defs.size());
+    m_modified = false;
+    setState(DataSetState::Edit);
+    fire(afterEdit);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(beforePost);
+    Row &row = m_rows[m_cur];
+    const bool inserting = m_state == DataSetState::Insert;
+    if (!m_cached) {
+        applyRow(inserting ? UpdateKind::Insert : UpdateKind::Modify, m_buffer, row.original);
+        row.values = m_buffer;
+        row.original = m_buffer;
+        row.status = UpdateStatus::Unmodified;
+    } else {
+        row.values = m_buffer;
+        if (!inserting && row.status == UpdateStatus::Unmodified)
+            row.status = UpdateStatus::Modified;
+    }
+    m_insertedAt = -1;
+    m_modified = false;
+    setState(DataSetState::Browse);
+    Q_EMIT recordChanged(m_cur);
+    fire(afterPost);
+}
+
+void DataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(beforeCancel);
+    if (m_state == DataSetState::Insert && m_insertedAt >= 0) {
+        m_rows.removeAt(m_insertedAt);
+        const int at = std::min(m_insertedAt, int(m_rows.size()) - 1);
+        m_insertedAt = -1;
+        setCurrent(at);
+        m_eof = m_bof = m_rows.isEmpty();
+    }
+    m_buffer.clear();
+    m_modified = false;
+    m_blobModified.fill(false, m_defs.size());
+    setState(DataSetState::Browse);
+    Q_EMIT dataChanged();
+    fire(afterCancel);
+}
+
+void DataSet::remove()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    checkBrowseMode();
+    if (m_rows.isEmpty())
+        throw DbError(QStringLiteral("Não há registro para excluir"));
+    fire(beforeDelete);
+    if (!controlsDisabled())
+        fire(beforeScroll);
+    Row row = m_rows[m_cur];
+    if (!m_cached)
+        applyRow(UpdateKind::Delete, row.values, row.original);
+    else if (row.status != UpdateStatus::Inserted) {
+        row.status = UpdateStatus::Deleted;
+        m_deletedRows.push_back(row);
+    }
+    m_rows.removeAt(m_cur);
+    setCurrent(std::min(m_cur, int(m_rows.size()) - 1));
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT dataChanged();
+    fire(afterDelete);
+    if (!controlsDisabled())
+        fire(afterScroll);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void DataSet::enableControls()
+{
+    if (m_controlsDisabled > 0)
+        --m_controlsDisabled;
+    if (m_controlsDisabled == 0)
+        Q_EMIT dataChanged();
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void DataSet::setCachedUpdates(bool on)
+{
+    if (on == m_cached)
+        return;
+    if (!on && updatesPending())
+        throw DbError(QStringLiteral("Há alterações pendentes não aplicadas"));
+    m_cached = on;
+}
+
+bool DataSet::updatesPending() const
+{
+    if (!m_deletedRows.isEmpty())
+        return true;
+    for (const Row &r : m_rows)
+        if (r.status != UpdateStatus::Unmodified)
+            return true;
+    return false;
+}
+
+UpdateStatus DataSet::updateStatus() const
+{
+    if (m_cur < 0 || m_cur >= m_rows.size())
+        return UpdateStatus::Unmodified;
+    return m_rows[m_cur].status;
+}
+
+void DataSet::applyRow(UpdateKind kind, const QVector<QVariant> &values, const QVector<QVariant> &original)
+{
+    if (!m_updateObject)
+        throw DbError(QStringLiteral("Conjunto de dados somente leitura: não há instrução de atualização"));
+    m_updateObject->apply(kind, m_defs, values, original);
+}
+
+void DataSet::applyOne(Row &row, UpdateKind kind)
+{
+    if (onUpdateRecord) {
+        // The handler works on the current record, as in the original.
+        const int keep = m_cur;
+        const int idx = int(&row - m_rows.data());
+        const bool inRows = idx >= 0 && idx < m_rows.size();
+        if (inRows)
+            m_cur = idx;
+        UpdateAction action = UpdateAction::Fail;
+        try {
+            onUpdateRecord(*this, kind, action);
+        } catch (...) {
+            m_cur = keep;
+            throw;
+        }
+        m_cur = keep;
+        if (action == UpdateAction::Fail)
+            throw DbError(QStringLiteral("Falha ao aplicar a atualização do registro"));
+        if (action == UpdateAction::Abort)
+            throw DbError(QStringLiteral("Atualização cancelada"));
+        return;
+    }
+    applyRow(kind, row.values, row.original);
+}
+
+void DataSet::applyUpdates()
+{
+    checkBrowseMode();
+    // Deleted rows first, so a key freed by a delete may be reused by an insert.
+    for (Row &r : m_deletedRows)
+        applyOne(r, UpdateKind::Delete);
+    for (Row &r : m_rows) {
+        if (r.status == UpdateStatus::Modified)
+            applyOne(r, UpdateKind::Modify);
+        else if (r.status == UpdateStatus::Inserted)
+            applyOne(r, UpdateKind::Insert);
+    }
+}
+
+void DataSet::commitUpdates()
+{
+    m_deletedRows.clear();
+    for (Row &r : m_rows) {
+        r.original = r.values;
+        r.status = UpdateStatus::Unmodified;
+    }
+}
+
+void DataSet::cancelUpdates()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        cancel();
+    QVector<Row> kept;
+    for (Row &r : m_rows) {
+        if (r.status == UpdateStatus::Inserted)
+            continue;
+        r.values = r.original;
+        r.status = UpdateStatus::Unmodified;
+        kept.push_back(r);
+    }
+    for (Row &r : m_deletedRows) {
+        r.values = r.original;
+        r.status = UpdateStatus::Unmodified;
+        kept.push_back(r);
+    }
+    m_deletedRows.clear();
+    m_rows = kept;
+    setCurrent(m_rows.isEmpty() ? -1 : std::clamp(m_cur, 0, int(m_rows.size()) - 1));
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT dataChanged();
+}
+
+} // namespace db

@@ -1,0 +1,215 @@
+#include "Database.h"
+#include "DataSet.h"
+#include "DbError.h"
+#include "oracle/Oracle.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace db {
+
+namespace {
+QList<Database *> &registry()
+{
+    static QList<Database *> r;
+    return r;
+}
+} // namespace
+
+Database::Database(const QString &databaseName, QObject *owner) : QObject(owner), m_name(databaseName)
+{
+    registry().push_back(this);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    registry().removeAll(this);
+}
+
+Database *Database::find(const QString &databaseName)
+{
+    for (Database *d : registry())
+        if (d->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+Database &Database::byName(const QString &databaseName)
+{
+    if (Database *d = find(databaseName))
+        return *d;
+    throw DbError(QStringLiteral("Banco de dados '%1' não encontrado").arg(databaseName));
+}
+
+void Database::adopt(const QString &qtConnectionName)
+{
+    if (!QSqlDatabase::contains(qtConnectionName))
+        throw DbError(QStringLiteral("Conexão '%1' do sistema hospedeiro não existe").arg(qtConnectionName));
+    QSqlDatabase conn = QSqlDatabase::database(qtConnectionName, false);
+    if (!conn.isOpen())
+        throw DbError(QStringLiteral("Conexão '%1' do sistema hospedeiro não está aberta").arg(qtConnectionName));
+    if (m_own)
+        close();
+    if (oracle::isStandIn(conn))
+        oracle::setupConnection(conn);
+    m_connName = qtConnectionName;
+    m_own = false;
+}
+
+void Database::release()
+{
+    if (!m_own)
+        m_connName.clear();
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+void Database::open()
+{
+    if (connected())
+        return;
+    QString file = param(QStringLiteral("DATABASE FILE"));
+    if (file.isEmpty())
+        file = param(QStringLiteral("SERVER NAME"));
+    if (file.isEmpty())
+        throw DbError(QStringLiteral("Banco de dados '%1': parâmetro SERVER NAME não informado").arg(m_name));
+    const QString connName = QStringLiteral("dravo-%1-%2").arg(m_name, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+        conn.setDatabaseName(file);
+        conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!conn.open()) {
+            const QString err = conn.lastError().text();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(err));
+        }
+        oracle::setupConnection(conn);
+        const QString user = param(QStringLiteral("USER NAME"));
+        if (!user.isEmpty())
+            oracle::setSessionUser(conn, user);
+    }
+    m_connName = connName;
+    m_own = true;
+    if (afterConnect)
+        afterConnect(*this); // failures propagate; the connection stays open
+}
+
+void Database::close()
+{
+    closeDataSets();
+    if (m_own && !m_connName.isEmpty()) {
+        const QString name = m_connName;
+        m_connName.clear();
+        m_own = false;
+        {
+            QSqlDatabase conn = QSqlDatabase::database(name, false);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } else {
+        m_connName.clear();
+    }
+}
+
+bool Database::connected() const
+{
+    return !m_connName.isEmpty() && QSqlDatabase::contains(m_connName) &&
+           QSqlDatabase::database(m_connName, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    if (!connected())
+        throw DbError(QStringLiteral("Banco de dados '%1' não está conectado").arg(m_name));
+    return QSqlDatabase::database(m_connName, false);
+}
+
+void Database::startTransaction()
+{
+    QSqlDatabase conn = connection();
+    if (oracle::isStandIn(conn)) {
+        try {
+            oracle::beginTransaction(conn);
+        } catch (const oracle::OracleError &e) {
+            throw DbError(QString::fromStdString(e.what()));
+        }
+        return;
+    }
+    if (!conn.transaction())
+        throw DbError(conn.lastError().text());
+    m_fallbackTx = true;
+}
+
+void Database::commit()
+{
+    QSqlDatabase conn = connection();
+    if (oracle::isStandIn(conn)) {
+        try {
+            oracle::commit(conn);
+        } catch (const oracle::OracleError &e) {
+            throw DbError(QString::fromStdString(e.what()));
+        }
+        return;
+    }
+    m_fallbackTx = false;
+    if (!conn.commit())
+        throw DbError(conn.lastError().text());
+}
+
+void Database::rollback()
+{
+    QSqlDatabase conn = connection();
+    if (oracle::isStandIn(conn)) {
+        try {
+            oracle::rollback(conn);
+        } catch (const oracle::OracleError &e) {
+            throw DbError(QString::fromStdString(e.what()));
+        }
+        return;
+    }
+    m_fallbackTx = false;
+    if (!conn.rollback())
+        throw DbError(conn.lastError().text());
+}
+
+bool Database::inTransaction() const
+{
+    if (!connected())
+        return false;
+    QSqlDatabase conn = connection();
+    if (oracle::isStandIn(conn))
+        return oracle::inTransaction(conn);
+    return m_fallbackTx;
+}
+
+void Database::attach(DataSet *ds)
+{
+    if (!m_dataSets.contains(ds))
+        m_dataSets.push_back(ds);
+}
+
+void Database::detach(DataSet *ds) { m_dataSets.removeAll(ds); }
+
+void Database::closeDataSets()
+{
+    const auto sets = m_dataSets;
+    for (DataSet *ds : sets)
+        ds->close();
+    m_dataSets.clear();
+}
+
+} // namespace db

@@ -1,0 +1,65 @@
+#pragma once
+// A named database of the library ("Data_Base"). It adopts the host's open connection
+// without opening one of its own, or opens its own from its parameter lines.
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+
+class DataSet;
+
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(const QString &databaseName, QObject *owner = nullptr);
+    ~Database() override;
+
+    // Registered databases of this library; names compare without regard to case.
+    static Database *find(const QString &databaseName);
+    static Database &byName(const QString &databaseName); // throws DbError when unknown
+
+    QString databaseName() const { return m_name; }
+
+    // Adopts the open Qt connection of that name (the host's "handle"); connected at once,
+    // the after-connect handler does not run.
+    void adopt(const QString &qtConnectionName);
+    // Lets go of an adopted connection (handle := none); the host's connection stays open.
+    void release();
+    // Opens a connection of its own from params() ("DATABASE FILE" or "SERVER NAME" names
+    // the SQLite file here) and runs afterConnect.
+    void open();
+    void close();
+    bool connected() const;
+
+    // Parameter lines name=value.
+    QStringList &params() { return m_params; }
+    const QStringList &params() const { return m_params; }
+    QString param(const QString &name) const;
+
+    QSqlDatabase connection() const; // throws DbError when not connected
+
+    std::function<void(Database &)> afterConnect;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Data sets attached to this database (closed by closeDataSets()).
+    void attach(DataSet *ds);
+    void detach(DataSet *ds);
+    void closeDataSets();
+
+private:
+    QString m_name;
+    QString m_connName;   // Qt connection in use
+    bool m_own = false;   // opened by us (closed and removed by us)
+    QStringList m_params;
+    QList<DataSet *> m_dataSets;
+    bool m_fallbackTx = false; // transaction flag for drivers that are not the stand-in
+};
+
+} // namespace db

@@ -1,0 +1,14 @@
+#pragma once
+#include <stdexcept>
+#include <QString>
+
+namespace db {
+
+// An error of the data layer or of the database, carrying the text the operator sees.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+} // namespace db

@@ -1,0 +1,186 @@
+#include "Query.h"
+#include "Database.h"
+#include "DbError.h"
+#include "oracle/Oracle.h"
+#include "rtl/DateTime.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+Query::Query(const QString &databaseName, QObject *parent) : DataSet(parent), m_databaseName(databaseName) {}
+
+Query::~Query()
+{
+    if (Database *d = Database::find(m_databaseName))
+        d->detach(this);
+}
+
+void Query::setDatabaseName(const QString &name)
+{
+    close();
+    if (Database *d = Database::find(m_databaseName))
+        d->detach(this);
+    m_databaseName = name;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    QList<Param> params;
+    for (const QString &name : oracle::bindNames(sqlText())) {
+        Param p(name);
+        if (Param *old = findParam(name); old && old->bound())
+            p.setValue(old->value());
+        params.push_back(p);
+    }
+    m_params = params;
+}
+
+Param *Query::findParam(const QString &name)
+{
+    QString n = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    for (Param &p : m_params)
+        if (p.name().compare(n, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw DbError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+QVariantMap Query::bindValues() const
+{
+    QVariantMap binds;
+    for (const Param &p : m_params) {
+        if (!p.bound())
+            throw DbError(QStringLiteral("Parâmetro '%1' sem valor").arg(p.name()));
+        binds.insert(p.name().toUpper(), p.value());
+    }
+    return binds;
+}
+
+namespace {
+
+FieldType typeOf(oracle::ColumnKind k)
+{
+    switch (k) {
+    case oracle::ColumnKind::Text: return FieldType::String;
+    case oracle::ColumnKind::Integer: return FieldType::Integer;
+    case oracle::ColumnKind::Float: return FieldType::Float;
+    case oracle::ColumnKind::Date: return FieldType::DateTime;
+    case oracle::ColumnKind::Blob: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+FieldType typeOf(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::QString: return FieldType::String;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Double: return FieldType::Float;
+    case QMetaType::QDateTime: case QMetaType::QDate: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+QVariant normalise(const QVariant &v, FieldType t)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (t) {
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().startOfDay();
+        return rtl::fromDays(v.toDouble());
+    case FieldType::Integer:
+        return v.typeId() == QMetaType::Double ? QVariant(v.toDouble()) : QVariant(v.toLongLong());
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::String:
+        return v.toString();
+    case FieldType::Blob:
+        return v.toByteArray();
+    default:
+        return v;
+    }
+}
+
+// Runs one statement on the database, whatever its driver.
+QSqlQuery run(Database &d, const QString &text, QVariantMap &binds)
+{
+    const QSqlDatabase conn = d.connection();
+    if (oracle::isStandIn(conn)) {
+        try {
+            return oracle::execute(conn, text, binds);
+        } catch (const oracle::OracleError &e) {
+            throw DbError(QString::fromStdString(e.what()));
+        }
+    }
+    QSqlQuery q(conn);
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        throw DbError(q.lastError().text());
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    return q;
+}
+
+} // namespace
+
+void Query::openData(QVector<FieldDef> &defs, QVector<QVector<QVariant>> &rows)
+{
+    Database &d = Database::byName(m_databaseName);
+    QVariantMap binds = bindValues();
+    QSqlQuery q = run(d, sqlText(), binds);
+    if (!q.isSelect())
+        throw DbError(QStringLiteral("A instrução não retorna registros"));
+    const QSqlRecord rec = q.record();
+    QVector<oracle::ColumnKind> kinds;
+    if (oracle::isStandIn(d.connection()))
+        kinds = oracle::columnKinds(q);
+    for (int i = 0; i < rec.count(); ++i) {
+        FieldDef def;
+        def.name = rec.fieldName(i);
+        def.type = i < kinds.size() ? typeOf(kinds[i]) : typeOf(rec.field(i).metaType());
+        defs.push_back(def);
+    }
+    while (q.next()) {
+        QVector<QVariant> row(defs.size());
+        for (int i = 0; i < defs.size(); ++i)
+            row[i] = normalise(q.value(i), defs[i].type);
+        rows.push_back(std::move(row));
+    }
+    d.attach(this);
+}
+
+void Query::execSQL()
+{
+    close();
+    Database &d = Database::byName(m_databaseName);
+    QVariantMap binds = bindValues();
+    QSqlQuery q = run(d, sqlText(), binds);
+    m_rowsAffected = q.numRowsAffected();
+    // OUT parameters of blocks come back in the bind map.
+    for (Param &p : m_params) {
+        auto it = binds.constFind(p.name().toUpper());
+        if (it != binds.cend())
+            p.setValue(*it);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,155 @@
+// The weighing library driven the way the plant's host drives it: a real dlopen of the
+// built library by dravo-host, in a process of its own.
+
+#include "oracle/Oracle.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstHost : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString banco;
+
+    struct Execucao {
+        int codigo = -1;
+        QString saida, erros, dialogos;
+    };
+
+    Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {})
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("QT_LOGGING_RULES", "dravo.pesagem.info=true");
+        const QString log = dir.filePath("dialogos.log");
+        QFile::remove(log);
+        e.insert("DRAVO_DIALOG_LOG", log);
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            e.insert(it.key(), it.value());
+        p.setProcessEnvironment(e);
+        p.start(DRAVO_HOST, args);
+        if (!p.waitForFinished(60000))
+            p.kill();
+        Execucao r;
+        r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.saida = QString::fromUtf8(p.readAllStandardOutput());
+        r.erros = QString::fromUtf8(p.readAllStandardError());
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly))
+            r.dialogos = QString::fromUtf8(f.readAll());
+        return r;
+    }
+
+    int linhasSessao()
+    {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "verifica");
+            db.setDatabaseName(banco);
+            db.open();
+            oracle::setupConnection(db);
+            QVariantMap b;
+            QSqlQuery q = oracle::execute(db, "SELECT COUNT(*) FROM dravo.dravo_session", b);
+            if (q.next())
+                n = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("verifica");
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        banco = dir.filePath("planta.db");
+        const Execucao r = roda({"--init", banco, "--demo"});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+    }
+
+    void errosDeUso_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem banco") << QStringList{} << "--db";
+        QTest::newRow("banco inexistente") << QStringList{"--db", "/nao/existe.db"} << "banco de dados não encontrado";
+        QTest::newRow("biblioteca inexistente") << QStringList{"--db", "@", "--library", "/nao/libX.so"} << "biblioteca não encontrada";
+        QTest::newRow("argumento solto") << QStringList{"--db", "@", "extra"} << "argumento desconhecido";
+        QTest::newRow("init existente") << QStringList{"--init", "@"} << "já existe";
+    }
+    void errosDeUso()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        args.replaceInStrings("@", banco);
+        const Execucao r = roda(args);
+        QVERIFY(r.codigo != 0);
+        QVERIFY2(r.erros.contains(mensagem), qPrintable(r.erros));
+    }
+
+    void parametrosDeSessao_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<int>("ativo");
+        QTest::newRow("ingles") << "3" << 3;
+        QTest::newRow("texto") << "abc" << 1;
+    }
+    void parametrosDeSessao()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(int, ativo);
+        const Execucao r = roda({"--db", banco, "--language", idioma, "--session-row", "*BDE*A*BDE*B=v",
+                                 "--auto-close", "200"});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.erros.contains("parametros SERVER NAME,USER NAME,LANGUAGE,DEFAULT COMPANY,AB"), qPrintable(r.erros));
+        QVERIFY2(r.erros.contains(QString("idioma %1").arg(ativo)), qPrintable(r.erros));
+        QVERIFY(r.erros.contains("LibExit: objetos liberados"));
+        QCOMPARE(linhasSessao(), 0);
+    }
+
+    void relogio_data()
+    {
+        QTest::addColumn<int>("segundos");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("mostra");
+        QTest::newRow("2h59 adiantado") << (2 * 3600 + 59 * 60) << true << true;
+        QTest::newRow("2h59 atrasado") << -(2 * 3600 + 59 * 60) << true << true;
+        QTest::newRow("3h01 adiantado") << (3 * 3600 + 60) << true << false;
+        QTest::newRow("3h01 atrasado") << -(3 * 3600 + 60) << true << false;
+        QTest::newRow("um dia, nao modal") << 86400 << false << true;
+    }
+    void relogio()
+    {
+        QFETCH(int, segundos);
+        QFETCH(bool, modal);
+        QFETCH(bool, mostra);
+        QStringList args{"--db", banco, "--auto-close", "300", "--print-windows"};
+        if (!modal)
+            args << "--non-modal";
+        const Execucao r = roda(args, {{"DRAVO_DB_CLOCK_OFFSET", QString::number(segundos)}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QCOMPARE(r.saida.contains("janela: Pesagem da Carcaça"), mostra);
+        QCOMPARE(r.dialogos.contains("Data/hora do servidor é muito diferente do computador local."), !mostra);
+    }
+
+    void somenteAsExportacoes()
+    {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", PATCH_PESAGEM});
+        QVERIFY(nm.waitForFinished(30000));
+        QStringList simbolos;
+        for (const QString &linha : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QString nome = linha.section(' ', -1);
+            static const QStringList doLinker{"_init", "_fini", "__bss_start", "_edata", "_end"};
+            if (!doLinker.contains(nome))
+                simbolos << nome;
+        }
+        simbolos.sort();
+        QCOMPARE(simbolos, (QStringList{"DBSync", "Ex_F_PesagemAbate", "LibExit"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHost)
+#include "tst_host.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh plant database for one test: schema files plus the test's own fixture, in a
+// temporary folder, opened as a Qt connection and prepared as the host would.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+class TestDatabase {
+public:
+    // demo: also load the demo seed.
+    explicit TestDatabase(bool demo = false, const QString &connectionName = QStringLiteral("test-host"));
+    ~TestDatabase();
+
+    QString path() const { return m_path; }
+    QString connectionName() const { return m_conn; }
+    QSqlDatabase connection() const;
+
+    // Runs Oracle SQL on the test connection (fixtures and checks).
+    void exec(const QString &oracleSql, QVariantMap binds = {});
+    QVariant scalar(const QString &oracleSql, QVariantMap binds = {});
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_conn;
+};
