@@ -205,7 +205,7 @@ int main(int argc, char **argv)
                 dbSync(nullptr, kConexao, nullptr);
                 exibe(nullptr, modal);
                 if (!modal) {
-                    app->setQuitOnLastWindowClosed(true);
+                    QApplication::setQuitOnLastWindowClosed(true);
                     bool algumaJanela = false;
                     for (QWidget *w : QApplication::topLevelWidgets())
                         algumaJanela = algumaJanela || w->isVisible();

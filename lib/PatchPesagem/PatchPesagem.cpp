@@ -9,7 +9,7 @@
 namespace {
 // Runs while the host's dlopen loads the library, before any export can be called.
 struct Carga {
-    Carga() { CarregaBiblioteca(); }
+    Carga() { pesagem::CarregaBiblioteca(); }
     // Whatever the library object still owns goes with the library's code.
     ~Carga() { ui::destroyLibraryRoot(); }
 } carga;
@@ -17,15 +17,15 @@ struct Carga {
 
 DRAVO_EXPORT void DBSync(void * /*ignorado*/, const char *conexaoHost, void * /*ignorado*/)
 {
-    DBSync(QString::fromUtf8(conexaoHost ? conexaoHost : ""));
+    pesagem::DBSync(QString::fromUtf8(conexaoHost ? conexaoHost : ""));
 }
 
 DRAVO_EXPORT void Ex_F_PesagemAbate(void * /*ignorado*/, bool modal)
 {
-    Ex_F_PesagemAbate(modal);
+    pesagem::Ex_F_PesagemAbate(modal);
 }
 
 DRAVO_EXPORT void LibExit()
 {
-    LibExit();
+    pesagem::LibExit();
 }

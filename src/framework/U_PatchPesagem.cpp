@@ -40,6 +40,8 @@ void VerificaCarga()
 
 } // namespace
 
+namespace pesagem {
+
 void CarregaBiblioteca()
 {
     MascaraExcecoesPontoFlutuante();
@@ -128,3 +130,5 @@ void LibExit()
     delete dm;
     qCInfo(lcPesagem) << "LibExit: objetos liberados";
 }
+
+} // namespace pesagem

@@ -7,6 +7,8 @@
 class QWidget;
 class TF_PesagemAbate;
 
+namespace pesagem {
+
 // Load sequence; runs once per load, before the host can call anything. A failure is kept
 // and raised by the first entry point the host calls.
 void CarregaBiblioteca();
@@ -16,6 +18,8 @@ void DBSync(const QString &conexaoHost);
 void Ex_F_PesagemAbate(bool modal);
 void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal);
 void LibExit();
+
+} // namespace pesagem
 
 // Library-wide reference of the station form.
 extern TF_PesagemAbate *F_PesagemAbate;
