@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         tdb->exec("INSERT INTO dravo_ven.layout_exp (id_layout_exp, descricao) VALUES (5, 'X')");
         MarcaUsoLayoutExportacao(QStringLiteral("data_base"), 5);
-        QVERIFY(!tdb->scalar("SELECT data_utilizacao FROM dravo_ven.layout_exp WHERE id_layout_exp = 5").isNull());
+        QVERIFY(!tdb->scalar("SELECT data_ultima_utilizacao FROM dravo_ven.layout_exp WHERE id_layout_exp = 5").isNull());
     }
 
     void gravaLogAuditoriaNuncaGrava()

@@ -165,6 +165,9 @@ void Query::openData(QVector<FieldDef> &defs, QVector<QVector<QVariant>> &rows)
             row[i] = normalise(q.value(i), defs[i].type);
         rows.push_back(std::move(row));
     }
+    // An error raised while fetching a later row must not pass for the end of the data.
+    if (q.lastError().isValid())
+        throw DbError(q.lastError().text());
     d.attach(this);
 }
 

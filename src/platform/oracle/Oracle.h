@@ -31,6 +31,9 @@ bool isStandIn(const QSqlDatabase &db);
 // pointers on the host's connection.
 void setupConnection(const QSqlDatabase &db);
 
+// The database user the session runs as (Oracle's USER); the host sets it from its login.
+void setSessionUser(const QSqlDatabase &db, const QString &user);
+
 // Builds every schema (tables, sequences, synonyms) into an empty database.
 void createSchema(const QSqlDatabase &db);
 // Adds the demo day (companies, parameters, lots ...) on top of createSchema.

@@ -1,0 +1,336 @@
+#include "Oracle.h"
+#include "Block.h"
+#include "Functions.h"
+#include "RawStatement.h"
+#include "Session.h"
+#include "Translator.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initSchemaResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(dravo_oracle_schema); });
+}
+
+namespace oracle {
+
+using namespace detail;
+
+namespace {
+
+// The mark of a prepared connection is the session table itself: it is created last, so a
+// connection that has it has everything. Any copy of this code (the host's, a plug-in's)
+// checks it first and leaves a prepared connection alone.
+bool isPrepared(sqlite3 *h)
+{
+    RawStatement st(h, QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = 'ORA_SESSION'"));
+    return st.step();
+}
+
+OracleError queryError(const QSqlQuery &q)
+{
+    const QSqlError err = q.lastError();
+    QString msg = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    msg = lockAware(msg, err.nativeErrorCode().toInt());
+    return OracleError(msg.toStdString());
+}
+
+void rollbackQuietly(sqlite3 *h)
+{
+    if (!sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Binds are upper-case names; a key in another letter case is accepted too.
+void normaliseBinds(const QStringList &names, QVariantMap &binds)
+{
+    for (const QString &n : names) {
+        if (binds.contains(n))
+            continue;
+        bool found = false;
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+            const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key();
+            if (key.compare(n, Qt::CaseInsensitive) == 0) {
+                binds.insert(n, it.value());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw OracleError(QStringLiteral("Parâmetro :%1 sem valor").arg(n).toStdString());
+    }
+}
+
+QStringList splitScript(const QString &text)
+{
+    const QVector<Token> toks = lex(text);
+    QStringList stmts;
+    int start = -1, depth = 0;
+    for (int k = 0; k < toks.size(); ++k) {
+        if (start < 0) {
+            if (toks[k].isOp(";"))
+                continue;
+            start = k;
+        }
+        if (toks[k].isOp("("))
+            ++depth;
+        else if (toks[k].isOp(")"))
+            --depth;
+        if (depth == 0 && toks[k].isOp(";")) {
+            stmts << text.mid(toks[start].pos, toks[k - 1].end - toks[start].pos);
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        stmts << text.mid(toks[start].pos, toks.last().end - toks[start].pos);
+    return stmts;
+}
+
+// Runs schema files in one write transaction: all of them or nothing.
+void runScripts(const QSqlDatabase &db, const QStringList &files)
+{
+    setupConnection(db);
+    initSchemaResources();
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
+        throw OracleError("Os esquemas não podem ser criados dentro de uma transação aberta");
+    rawExec(h, "BEGIN IMMEDIATE");
+    try {
+        for (const QString &name : files) {
+            QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
+            if (!f.open(QIODevice::ReadOnly))
+                throw OracleError(QStringLiteral("Arquivo de esquema %1 não encontrado").arg(name).toStdString());
+            const QString text = QString::fromUtf8(f.readAll());
+            for (const QString &stmt : splitScript(text)) {
+                QVariantMap none;
+                try {
+                    execute(db, stmt, none);
+                } catch (const OracleError &e) {
+                    throw OracleError(QStringLiteral("%1: %2\n%3")
+                                          .arg(name, QString::fromStdString(e.what()), stmt.left(300))
+                                          .toStdString());
+                }
+            }
+        }
+        rawExec(h, "COMMIT");
+    } catch (...) {
+        rollbackQuietly(h);
+        throw;
+    }
+}
+
+ColumnKind kindOfDeclaredType(const char *decl)
+{
+    if (!decl)
+        return ColumnKind::Unknown;
+    QString d = QString::fromUtf8(decl).toUpper();
+    d.remove(QLatin1Char(' '));
+    if (d.startsWith(QLatin1String("DATE")) || d.startsWith(QLatin1String("TIMESTAMP")))
+        return ColumnKind::Date;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+        return ColumnKind::Text;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("RAW")))
+        return ColumnKind::Blob;
+    if (d == QLatin1String("LONG"))
+        return ColumnKind::Text;
+    if (d.contains(QLatin1String("INT")))
+        return ColumnKind::Integer;
+    if (d.startsWith(QLatin1String("NUMBER")) || d.startsWith(QLatin1String("NUMERIC")) ||
+        d.startsWith(QLatin1String("DECIMAL"))) {
+        const int open = int(d.indexOf(QLatin1Char('(')));
+        if (open < 0)
+            return ColumnKind::Float; // NUMBER without precision holds any number
+        const QStringList ps = d.mid(open + 1, d.indexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(','));
+        if (ps.size() < 2 || ps[1].toInt() == 0)
+            return ColumnKind::Integer;
+        return ColumnKind::Float;
+    }
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return ColumnKind::Float;
+    return ColumnKind::Unknown;
+}
+
+} // namespace
+
+namespace detail {
+
+QSqlQuery runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds)
+{
+    sqlite3 *h = handleOf(db);
+    // A query that writes (NEXTVAL) must not upgrade a read snapshot to a write: it takes the
+    // write lock first and reads all its rows before committing.
+    const bool wrap = e.selectWrites && sqlite3_get_autocommit(h);
+    if (wrap)
+        rawExec(h, "BEGIN IMMEDIATE");
+    QSqlQuery q(db);
+    q.setForwardOnly(!wrap);
+    if (!q.prepare(e.t.sql)) {
+        const OracleError err = queryError(q);
+        if (wrap)
+            rollbackQuietly(h);
+        throw err;
+    }
+    for (const QString &name : e.t.binds) {
+        auto it = binds.constFind(name);
+        if (it == binds.cend()) {
+            if (wrap)
+                rollbackQuietly(h);
+            throw OracleError(QStringLiteral("Parâmetro :%1 sem valor").arg(name).toStdString());
+        }
+        q.bindValue(QLatin1Char(':') + name, toSqlValue(*it));
+    }
+    if (!q.exec()) {
+        const OracleError err = queryError(q);
+        if (wrap)
+            rollbackQuietly(h);
+        throw err;
+    }
+    if (wrap) {
+        while (q.next()) {
+        }
+        if (q.lastError().isValid()) {
+            const OracleError err = queryError(q);
+            rollbackQuietly(h);
+            throw err;
+        }
+        rawExec(h, "COMMIT");
+        q.seek(QSql::BeforeFirstRow);
+    }
+    return q;
+}
+
+} // namespace detail
+
+bool isStandIn(const QSqlDatabase &db)
+{
+    return db.isValid() && db.driverName() == QLatin1String("QSQLITE");
+}
+
+void setupConnection(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (isPrepared(h))
+        return;
+    // A double-quoted name is always an identifier: a wrong one is an error, not a string.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Two stations write one file: wait up to 10 s for the other's write transaction.
+    sqlite3_busy_timeout(h, 10000);
+    rawExec(h, "PRAGMA journal_mode = WAL");
+    rawExec(h, "PRAGMA foreign_keys = ON");
+    rawExec(h, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells letter case apart
+    registerOracleFunctions(h);
+    rawExec(h, "CREATE TEMP TABLE IF NOT EXISTS ORA_SESSION (NAME TEXT PRIMARY KEY, VALUE)");
+}
+
+void setSessionUser(const QSqlDatabase &db, const QString &user)
+{
+    setupConnection(db);
+    writeState(handleOf(db), userKey(), user.trimmed().toUpper());
+}
+
+void createSchema(const QSqlDatabase &db)
+{
+    runScripts(db, {QStringLiteral("SYS.sql"), QStringLiteral("DRAVO.sql"), QStringLiteral("DRAVO_FIS.sql"),
+                    QStringLiteral("DRAVO_FIN.sql"), QStringLiteral("DRAVO_MAT.sql"), QStringLiteral("DRAVO_PCP.sql"),
+                    QStringLiteral("DRAVO_PEC.sql"), QStringLiteral("DRAVO_RH.sql"), QStringLiteral("DRAVO_VEN.sql")});
+}
+
+void loadDemoSeed(const QSqlDatabase &db)
+{
+    runScripts(db, {QStringLiteral("demo_seed.sql")});
+}
+
+QStringList bindNames(const QString &oracleSql)
+{
+    try {
+        const QVector<Token> toks = lex(oracleSql);
+        return bindsOf(toks, 0, int(toks.size()));
+    } catch (const OracleError &) {
+        return {}; // execute() reports the malformed text
+    }
+}
+
+QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds)
+{
+    const Entry &e = translateEntry(oracleSql);
+    normaliseBinds(e.t.binds, binds);
+    switch (e.t.kind) {
+    case Translation::Kind::NoOp:
+        handleOf(db); // still only on the stand-in's connections
+        return QSqlQuery(db);
+    case Translation::Kind::Block:
+        runBlock(db, *e.block, binds);
+        return QSqlQuery(db);
+    case Translation::Kind::Sql:
+        break;
+    }
+    return runEntry(db, e, binds);
+}
+
+QVector<ColumnKind> columnKinds(const QSqlQuery &q)
+{
+    QVector<ColumnKind> kinds;
+    const QSqlResult *r = q.result();
+    if (!r)
+        return kinds;
+    const QVariant hv = r->handle();
+    if (!hv.isValid() || qstrcmp(hv.typeName(), "sqlite3_stmt*") != 0)
+        return kinds;
+    sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(hv.constData());
+    if (!st)
+        return kinds;
+    const QVector<ColumnKind> inferred = inferredKinds(q.lastQuery());
+    const int n = sqlite3_column_count(st);
+    kinds.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        ColumnKind k = kindOfDeclaredType(sqlite3_column_decltype(st, c));
+        if (k == ColumnKind::Unknown && c < inferred.size())
+            k = inferred[c];
+        kinds.push_back(k);
+    }
+    return kinds;
+}
+
+void beginTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
+        throw OracleError("Já existe uma transação aberta nesta conexão");
+    rawExec(h, "BEGIN IMMEDIATE");
+}
+
+void commit(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
+        rawExec(h, "COMMIT");
+}
+
+void rollback(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
+        rawExec(h, "ROLLBACK");
+}
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    return !sqlite3_get_autocommit(handleOf(db));
+}
+
+const Translation &translate(const QString &oracleSql)
+{
+    return translateEntry(oracleSql).t;
+}
+
+} // namespace oracle

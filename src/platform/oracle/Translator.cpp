@@ -1,0 +1,1326 @@
+#include "Translator.h"
+#include "Block.h"
+#include "Package.h"
+#include "Synonyms.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <QSet>
+
+#include <deque>
+
+namespace oracle::detail {
+
+namespace {
+
+[[noreturn]] void refuse(const QString &msg)
+{
+    throw OracleError(msg.toStdString());
+}
+
+// The sequences of the database live in this table of the stand-in (see schema/SYS.sql).
+const char *const SequenceTable = "\"SYS.ORA_SEQUENCE\"";
+
+enum class Ok { Word, Name, Str, Num, Bind, Op };
+
+struct Out {
+    Ok kind;
+    QString text;
+    bool space;
+};
+
+QString quoteName(const QString &s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString &s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// Words after a table reference that are not its alias.
+bool isClauseWord(const QString &up)
+{
+    static const QSet<QString> s = {
+        QStringLiteral("WHERE"), QStringLiteral("ON"), QStringLiteral("JOIN"), QStringLiteral("INNER"),
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("FULL"), QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"), QStringLiteral("OUTER"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"), QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+        QStringLiteral("EXCEPT"), QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("CONNECT"),
+        QStringLiteral("START"), QStringLiteral("USING"), QStringLiteral("FOR"), QStringLiteral("WITH"),
+        QStringLiteral("SELECT"), QStringLiteral("RETURNING"), QStringLiteral("LIMIT"), QStringLiteral("AS"),
+        QStringLiteral("PARTITION"), QStringLiteral("WINDOW"), QStringLiteral("DEFAULT"), QStringLiteral("LOG"),
+    };
+    return s.contains(up);
+}
+
+// Words that end a FROM list at their level.
+bool isClauseEnder(const QString &up)
+{
+    static const QSet<QString> s = {
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("SET"), QStringLiteral("VALUES"),
+        QStringLiteral("SELECT"), QStringLiteral("WINDOW"), QStringLiteral("RETURNING"), QStringLiteral("LIMIT"),
+    };
+    return s.contains(up);
+}
+
+// SQLite keywords that are not identifiers there but may be column names in Oracle.
+bool sqliteReserved(const QString &up)
+{
+    static const QSet<QString> s = {
+        QStringLiteral("AUTOINCREMENT"), QStringLiteral("DEFERRABLE"), QStringLiteral("GLOB"),
+        QStringLiteral("INDEXED"), QStringLiteral("ISNULL"), QStringLiteral("LIMIT"), QStringLiteral("NOTHING"),
+        QStringLiteral("NOTNULL"), QStringLiteral("REGEXP"), QStringLiteral("TRANSACTION"),
+    };
+    return s.contains(up);
+}
+
+bool needsQuote(const QString &up)
+{
+    if (up.isEmpty() || sqliteReserved(up))
+        return true;
+    const QChar c0 = up[0];
+    if (!((c0 >= QLatin1Char('A') && c0 <= QLatin1Char('Z')) || c0 == QLatin1Char('_')))
+        return true;
+    for (QChar c : up)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              c == QLatin1Char('_')))
+            return true;
+    return false;
+}
+
+bool isSysdateWord(const QString &up)
+{
+    return up == QLatin1String("SYSDATE") || up == QLatin1String("CURRENT_DATE") ||
+           up == QLatin1String("SYSTIMESTAMP") || up == QLatin1String("CURRENT_TIMESTAMP") ||
+           up == QLatin1String("LOCALTIMESTAMP");
+}
+
+struct Part {
+    QString text;
+    bool quoted;
+    QString canon() const { return text; } // quoted: as written; unquoted: already upper
+};
+
+Part partOf(const Token &t)
+{
+    return t.kind == Tk::Quoted ? Part{t.text, true} : Part{t.up, false};
+}
+
+int matchParen(const QVector<Token> &t, int open, int end)
+{
+    int d = 0;
+    for (int k = open; k < end; ++k) {
+        if (t[k].isOp("("))
+            ++d;
+        else if (t[k].isOp(")") && --d == 0)
+            return k;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// || chains: ORA_CONCAT(a, b, ...), so that NULL operands count as '' as in Oracle.
+// Operands span arithmetic (Oracle gives || the precedence of + and -).
+
+bool isBoundaryWord(const QString &w)
+{
+    static const QSet<QString> s = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("AS"), QStringLiteral("IS"),
+        QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("ESCAPE"), QStringLiteral("BETWEEN"),
+        QStringLiteral("ON"), QStringLiteral("USING"), QStringLiteral("BY"), QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("WHEN"),
+        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("SET"), QStringLiteral("VALUES"),
+        QStringLiteral("INTO"), QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+        QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"), QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("NULLS"),
+        QStringLiteral("RETURNING"), QStringLiteral("EXISTS"), QStringLiteral("ANY"), QStringLiteral("SOME"),
+        QStringLiteral("COLLATE"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("OVER"),
+        QStringLiteral("PARTITION"), QStringLiteral("WITH"), QStringLiteral("CASE"), QStringLiteral("END"),
+        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("DEFAULT"),
+        QStringLiteral("GLOB"), QStringLiteral("REGEXP"), QStringLiteral("MATCH"),
+    };
+    return s.contains(w);
+}
+
+bool isArith(const Out &o)
+{
+    return o.kind == Ok::Op &&
+           (o.text == QLatin1String("+") || o.text == QLatin1String("-") || o.text == QLatin1String("*") ||
+            o.text == QLatin1String("/"));
+}
+
+bool isOpText(const Out &o, const char *s)
+{
+    return o.kind == Ok::Op && o.text == QLatin1String(s);
+}
+
+bool isPlainWord(const Out &o)
+{
+    return o.kind == Ok::Word && !isBoundaryWord(o.text);
+}
+
+bool endsPrimary(const Out &o)
+{
+    return isOpText(o, ")") || isPlainWord(o) || (o.kind == Ok::Word && o.text == QLatin1String("END")) ||
+           o.kind == Ok::Name || o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind;
+}
+
+class ConcatRewriter {
+public:
+    explicit ConcatRewriter(QVector<Out> &o) : out(o) {}
+
+    void run()
+    {
+        for (;;) {
+            int k = -1;
+            for (int j = 0; j < out.size(); ++j)
+                if (isOpText(out[j], "||")) {
+                    k = j;
+                    break;
+                }
+            if (k < 0)
+                return;
+            const int left = operandStart(k);
+            if (left < 0)
+                fail();
+            QVector<QPair<int, int>> operands{{left, k - 1}};
+            int pos = k;
+            for (;;) {
+                const int last = operandEnd(pos + 1);
+                if (last < 0)
+                    fail();
+                operands.push_back({pos + 1, last});
+                if (last + 1 < out.size() && isOpText(out[last + 1], "||")) {
+                    pos = last + 1;
+                    continue;
+                }
+                break;
+            }
+            QVector<Out> rep;
+            rep.push_back({Ok::Word, QStringLiteral("ORA_CONCAT"), out[left].space});
+            rep.push_back({Ok::Op, QStringLiteral("("), false});
+            for (int n = 0; n < operands.size(); ++n) {
+                if (n)
+                    rep.push_back({Ok::Op, QStringLiteral(","), false});
+                for (int j = operands[n].first; j <= operands[n].second; ++j) {
+                    Out o = out[j];
+                    if (j == operands[n].first)
+                        o.space = n > 0;
+                    rep.push_back(o);
+                }
+            }
+            rep.push_back({Ok::Op, QStringLiteral(")"), false});
+            const int right = operands.last().second;
+            out.remove(left, right - left + 1);
+            for (int n = 0; n < rep.size(); ++n)
+                out.insert(left + n, rep[n]);
+        }
+    }
+
+private:
+    QVector<Out> &out;
+
+    [[noreturn]] void fail()
+    {
+        refuse(QStringLiteral("Operador || em posição não reconhecida pelo tradutor; use parênteses ao redor dos operandos"));
+    }
+
+    int matchOpenBackward(int close) const
+    {
+        int d = 0;
+        for (int j = close; j >= 0; --j) {
+            if (isOpText(out[j], ")"))
+                ++d;
+            else if (isOpText(out[j], "(") && --d == 0)
+                return j;
+        }
+        return -1;
+    }
+    int matchCloseForward(int open) const
+    {
+        int d = 0;
+        for (int j = open; j < out.size(); ++j) {
+            if (isOpText(out[j], "("))
+                ++d;
+            else if (isOpText(out[j], ")") && --d == 0)
+                return j;
+        }
+        return -1;
+    }
+    int matchCaseBackward(int endIdx) const
+    {
+        int d = 0;
+        for (int j = endIdx; j >= 0; --j) {
+            if (out[j].kind != Ok::Word)
+                continue;
+            if (out[j].text == QLatin1String("END"))
+                ++d;
+            else if (out[j].text == QLatin1String("CASE") && --d == 0)
+                return j;
+        }
+        return -1;
+    }
+    int matchEndForward(int caseIdx) const
+    {
+        int d = 0;
+        for (int j = caseIdx; j < out.size(); ++j) {
+            if (out[j].kind != Ok::Word)
+                continue;
+            if (out[j].text == QLatin1String("CASE"))
+                ++d;
+            else if (out[j].text == QLatin1String("END") && --d == 0)
+                return j;
+        }
+        return -1;
+    }
+    bool nameLike(int j) const
+    {
+        return j >= 0 && j < out.size() && (isPlainWord(out[j]) || out[j].kind == Ok::Name);
+    }
+    int chainBack(int s) const
+    {
+        while (s - 2 >= 0 && isOpText(out[s - 1], ".") && nameLike(s - 2))
+            s -= 2;
+        return s;
+    }
+    int primaryStart(int j) const
+    {
+        if (j < 0)
+            return -1;
+        const Out &o = out[j];
+        if (isOpText(o, ")")) {
+            int s = matchOpenBackward(j);
+            if (s < 0)
+                return -1;
+            if (nameLike(s - 1))
+                s = chainBack(s - 1);
+            return s;
+        }
+        if (o.kind == Ok::Word && o.text == QLatin1String("END"))
+            return matchCaseBackward(j);
+        if (nameLike(j))
+            return chainBack(j);
+        if (o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind)
+            return j;
+        return -1;
+    }
+    int operandStart(int k) const
+    {
+        int j = k - 1;
+        for (;;) {
+            const int s = primaryStart(j);
+            if (s < 0)
+                return -1;
+            const int p = s - 1;
+            if (p >= 0 && isArith(out[p])) {
+                if (p - 1 >= 0 && endsPrimary(out[p - 1])) {
+                    j = p - 1;
+                    continue;
+                }
+                return p; // unary sign
+            }
+            return s;
+        }
+    }
+    int primaryEnd(int j) const
+    {
+        if (j >= out.size())
+            return -1;
+        const Out &o = out[j];
+        if (isOpText(o, "("))
+            return matchCloseForward(j);
+        if (o.kind == Ok::Word && o.text == QLatin1String("CASE"))
+            return matchEndForward(j);
+        if (nameLike(j)) {
+            int k = j;
+            while (k + 2 < out.size() && isOpText(out[k + 1], ".") && nameLike(k + 2))
+                k += 2;
+            if (k + 1 < out.size() && isOpText(out[k + 1], "("))
+                return matchCloseForward(k + 1);
+            return k;
+        }
+        if (o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind)
+            return j;
+        return -1;
+    }
+    int operandEnd(int j) const
+    {
+        for (;;) {
+            while (j < out.size() && (isOpText(out[j], "+") || isOpText(out[j], "-")))
+                ++j;
+            const int e = primaryEnd(j);
+            if (e < 0)
+                return -1;
+            if (e + 1 < out.size() && isArith(out[e + 1])) {
+                j = e + 2;
+                continue;
+            }
+            return e;
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Kinds of select items that are dates although SQLite declares no type for them
+// (SYSDATE, TRUNC(SYSDATE), TO_DATE(...), SYSDATE - 1 ...).
+
+bool isDateExpr(const QVector<Token> &t, int s, int x);
+
+bool dateTerm(const QVector<Token> &t, int &j, int x)
+{
+    if (j >= x)
+        return false;
+    const Token &k = t[j];
+    const bool callNext = j + 1 < x && t[j + 1].isOp("(");
+    if (k.kind == Tk::Word && isSysdateWord(k.up) && !callNext) {
+        ++j;
+        return true;
+    }
+    if (k.isWord("DATE") && j + 1 < x && t[j + 1].kind == Tk::String) {
+        j += 2;
+        return true;
+    }
+    if (k.isOp("(")) {
+        const int c = matchParen(t, j, x);
+        if (c < 0 || !isDateExpr(t, j + 1, c))
+            return false;
+        j = c + 1;
+        return true;
+    }
+    if (k.kind != Tk::Word || !callNext)
+        return false;
+    const int c = matchParen(t, j + 1, x);
+    if (c < 0)
+        return false;
+    static const QSet<QString> dateFns = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
+                                          QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY"),
+                                          QStringLiteral("TO_TIMESTAMP")};
+    static const QSet<QString> passFns = {QStringLiteral("TRUNC"), QStringLiteral("ROUND"), QStringLiteral("NVL"),
+                                          QStringLiteral("GREATEST"), QStringLiteral("LEAST"),
+                                          QStringLiteral("COALESCE"), QStringLiteral("MAX"), QStringLiteral("MIN")};
+    bool date = false;
+    if (dateFns.contains(k.up)) {
+        date = true;
+    } else if (passFns.contains(k.up)) {
+        int a = j + 2, d = 0, comma = c;
+        for (int q = a; q < c; ++q) {
+            if (t[q].isOp("("))
+                ++d;
+            else if (t[q].isOp(")"))
+                --d;
+            else if (d == 0 && t[q].isOp(",")) {
+                comma = q;
+                break;
+            }
+        }
+        date = isDateExpr(t, a, comma);
+    } else if (k.up == QLatin1String("CAST")) {
+        date = c - 2 > j && t[c - 1].isWord("DATE") && t[c - 2].isWord("AS");
+    }
+    if (date)
+        j = c + 1;
+    return date;
+}
+
+bool isDateExpr(const QVector<Token> &t, int s, int x)
+{
+    while (s < x && t[s].isOp("(") && matchParen(t, s, x) == x - 1) {
+        ++s;
+        --x;
+    }
+    int j = s;
+    if (!dateTerm(t, j, x))
+        return false;
+    while (j < x) {
+        const bool plus = t[j].isOp("+");
+        if (!plus && !t[j].isOp("-"))
+            return false;
+        ++j;
+        if (j >= x)
+            return false;
+        int probe = j;
+        if (!plus && dateTerm(t, probe, x))
+            return false; // date - date is a number of days
+        if (t[j].kind == Tk::Number || t[j].kind == Tk::Bind) {
+            ++j;
+        } else if (t[j].isOp("(")) {
+            const int c = matchParen(t, j, x);
+            if (c < 0)
+                return false;
+            j = c + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVector<ColumnKind> inferSelectKinds(const QVector<Token> &t, int b, int e)
+{
+    int s = -1, d = 0;
+    for (int j = b; j < e; ++j) {
+        if (t[j].isOp("("))
+            ++d;
+        else if (t[j].isOp(")"))
+            --d;
+        else if (d == 0 && t[j].isWord("SELECT")) {
+            s = j + 1;
+            break;
+        }
+    }
+    if (s < 0)
+        return {};
+    while (s < e && (t[s].isWord("DISTINCT") || t[s].isWord("ALL") || t[s].isWord("UNIQUE")))
+        ++s;
+    QVector<ColumnKind> kinds;
+    bool any = false;
+    int itemStart = s;
+    d = 0;
+    for (int j = s; j <= e; ++j) {
+        const bool atEnd = j == e;
+        if (!atEnd) {
+            if (t[j].isOp("(")) {
+                ++d;
+                continue;
+            }
+            if (t[j].isOp(")")) {
+                --d;
+                continue;
+            }
+        }
+        const bool stop = atEnd || (d == 0 && (t[j].isWord("FROM") || t[j].isWord("INTO")));
+        if (!stop && !(d == 0 && t[j].isOp(",")))
+            continue;
+        int x = j;
+        if (x == itemStart)
+            return {};
+        if (t[x - 1].isOp("*"))
+            return {}; // * or t.*: positions unknown
+        if (x - itemStart >= 2) {
+            const Token &last = t[x - 1];
+            const Token &prev = t[x - 2];
+            const bool aliasTok = last.kind == Tk::Quoted ||
+                                  (last.kind == Tk::Word && !last.isWord("END") && !last.isWord("NULL"));
+            const bool prevEnds = prev.isOp(")") || prev.kind == Tk::Word || prev.kind == Tk::Quoted ||
+                                  prev.kind == Tk::Number || prev.kind == Tk::String || prev.kind == Tk::Bind;
+            if (aliasTok && prevEnds) {
+                --x;
+                if (x - itemStart >= 2 && t[x - 1].isWord("AS"))
+                    --x;
+            }
+        }
+        const bool date = isDateExpr(t, itemStart, x);
+        any = any || date;
+        kinds.push_back(date ? ColumnKind::Date : ColumnKind::Unknown);
+        itemStart = j + 1;
+        if (stop)
+            break;
+    }
+    return any ? kinds : QVector<ColumnKind>();
+}
+
+// ---------------------------------------------------------------------------------------
+
+class SqlTranslator {
+public:
+    SqlTranslator(const QString &src, const QVector<Token> &t, int b, int e) : src(src), t(t), b(b), e(e) {}
+
+    void run(Entry &entry)
+    {
+        if (b < e && t[b].isWord("MERGE"))
+            refuse(QStringLiteral("MERGE não é suportado pelo banco local: use UPDATE e INSERT"));
+        levels = {Level{}};
+        i = b;
+        while (i < e) {
+            inDefault = pendingDefault;
+            pendingDefault = false;
+            const Token &k = t[i];
+            switch (k.kind) {
+            case Tk::String:
+                if (k.text.isEmpty())
+                    put(Ok::Word, QStringLiteral("NULL"), k.space); // Oracle: '' is NULL
+                else
+                    put(Ok::Str, quoteLiteral(k.text), k.space);
+                ++i;
+                break;
+            case Tk::Number:
+                put(Ok::Num, k.text, k.space);
+                ++i;
+                break;
+            case Tk::Bind:
+                if (!binds.contains(k.text))
+                    binds.push_back(k.text);
+                put(Ok::Bind, QLatin1Char(':') + k.text, k.space);
+                ++i;
+                break;
+            case Tk::Op:
+                op();
+                break;
+            case Tk::Word:
+            case Tk::Quoted:
+                word();
+                break;
+            }
+        }
+        if (list == List::Inside)
+            finishItem(e);
+        ConcatRewriter(out).run();
+
+        QString sql;
+        bool prevWordLike = false;
+        for (const Out &o : out) {
+            const bool wordLike = o.kind != Ok::Op;
+            if (!sql.isEmpty() && (o.space || (prevWordLike && wordLike)))
+                sql += QLatin1Char(' ');
+            sql += o.text;
+            prevWordLike = wordLike;
+        }
+        entry.t.kind = Translation::Kind::Sql;
+        entry.t.sql = sql;
+        entry.t.binds = binds;
+        int first = b;
+        while (first < e && t[first].isOp("("))
+            ++first;
+        entry.isQuery = first < e && (t[first].isWord("SELECT") || t[first].isWord("WITH"));
+        entry.selectWrites = entry.isQuery && selectWrites;
+        if (entry.isQuery)
+            entry.exprKinds = inferSelectKinds(t, b, e);
+    }
+
+private:
+    enum class Pos { None, From, Into, Update, Delete, Ddl };
+    struct Level {
+        bool fromList = false;
+        Pos expect = Pos::None;
+    };
+
+    const QString &src;
+    const QVector<Token> &t;
+    int b, e, i = 0;
+    QVector<Out> out;
+    QVector<Level> levels;
+    QStringList binds;
+    QSet<int> fromAsComma;
+    bool selectWrites = false;
+    bool pendingDefault = false, inDefault = false;
+    bool createIndex = false;
+    // The select list of the statement's first SELECT: its items get Oracle's column names.
+    enum class List { Before, Inside, Done } list = List::Before;
+    int itemTok = 0, itemOut = 0;
+
+    Level &L() { return levels.back(); }
+    const Token *peek(int k) const { return k < e ? &t[k] : nullptr; }
+    bool peekWord(int k, const char *w) const { return k < e && t[k].isWord(w); }
+    bool peekOp(int k, const char *o) const { return k < e && t[k].isOp(o); }
+    void put(Ok kind, const QString &text, bool space) { out.push_back({kind, text, space}); }
+    QString lastWord() const
+    {
+        for (int k = int(out.size()) - 1; k >= 0; --k)
+            if (out[k].kind == Ok::Word)
+                return out[k].text;
+        return QString();
+    }
+
+    // An unaliased select item that is not a plain column gets the name Oracle gives it:
+    // its text in upper case without blanks (SYSDATE, COUNT(*), NVL(A,0)); NEXTVAL and
+    // CURRVAL for a sequence. SQLite would name it after the translated text.
+    void finishItem(int tokEnd)
+    {
+        int s = itemTok;
+        while (s < tokEnd && (t[s].isWord("DISTINCT") || t[s].isWord("ALL") || t[s].isWord("UNIQUE")))
+            ++s;
+        int o = itemOut;
+        while (o < out.size() && out[o].kind == Ok::Word &&
+               (out[o].text == QLatin1String("DISTINCT") || out[o].text == QLatin1String("ALL")))
+            ++o;
+        if (s >= tokEnd || o >= out.size())
+            return;
+        if (t[tokEnd - 1].isOp("*"))
+            return;
+        if (tokEnd - s >= 2) {
+            const Token &last = t[tokEnd - 1];
+            const Token &prev = t[tokEnd - 2];
+            const bool aliasTok = last.kind == Tk::Quoted ||
+                                  (last.kind == Tk::Word && !last.isWord("END") && !last.isWord("NULL"));
+            const bool prevEnds = prev.isOp(")") || prev.kind == Tk::Word || prev.kind == Tk::Quoted ||
+                                  prev.kind == Tk::Number || prev.kind == Tk::String || prev.kind == Tk::Bind;
+            if (aliasTok && prevEnds)
+                return; // aliased
+        }
+        bool plainColumn = true;
+        for (int k = o; k < out.size() && plainColumn; ++k)
+            plainColumn = out[k].kind == Ok::Name || isOpText(out[k], ".") ||
+                          (out[k].kind == Ok::Word && !isSysdateWord(out[k].text));
+        if (plainColumn)
+            return;
+        QString name;
+        const Token &lastTok = t[tokEnd - 1];
+        if (lastTok.isWord("NEXTVAL") || lastTok.isWord("CURRVAL")) {
+            name = lastTok.up;
+        } else {
+            for (int k = s; k < tokEnd; ++k) {
+                switch (t[k].kind) {
+                case Tk::Word: name += t[k].up; break;
+                case Tk::Quoted: name += quoteName(t[k].text); break;
+                case Tk::String: name += quoteLiteral(t[k].text); break;
+                case Tk::Bind: name += QLatin1Char(':') + t[k].text; break;
+                default: name += t[k].text; break;
+                }
+            }
+        }
+        put(Ok::Word, QStringLiteral("AS"), true);
+        put(Ok::Name, quoteName(name), true);
+    }
+
+    void emitIdent(const Part &p, bool space)
+    {
+        if (p.quoted || needsQuote(p.text))
+            put(Ok::Name, quoteName(p.text), space);
+        else
+            put(Ok::Word, p.text, space);
+    }
+
+    void emitFunctionName(const QString &fn, bool space)
+    {
+        if (fn.contains(QLatin1Char('.')) || needsQuote(fn))
+            put(Ok::Name, quoteName(fn), space);
+        else
+            put(Ok::Word, fn, space);
+    }
+
+    // fn() - wrapped in parentheses after DEFAULT, as SQLite requires there.
+    void emitCall(const QString &fn, bool space)
+    {
+        if (inDefault) {
+            put(Ok::Op, QStringLiteral("("), space);
+            space = false;
+        }
+        emitFunctionName(fn, space);
+        put(Ok::Op, QStringLiteral("("), false);
+        put(Ok::Op, QStringLiteral(")"), false);
+        if (inDefault)
+            put(Ok::Op, QStringLiteral(")"), false);
+    }
+
+    void op()
+    {
+        const Token &k = t[i];
+        const QString &o = k.text;
+        if (o == QLatin1String("(")) {
+            if (peekOp(i + 1, "+") && peekOp(i + 2, ")"))
+                refuse(QStringLiteral("Junção externa com (+) não é suportada pelo banco local: "
+                                      "reescreva a consulta com LEFT JOIN (forma ANSI)"));
+            if (L().expect != Pos::None)
+                L().expect = Pos::None; // a subquery as a FROM item
+            put(Ok::Op, o, k.space);
+            levels.push_back(Level{});
+            ++i;
+            return;
+        }
+        if (o == QLatin1String(")")) {
+            if (levels.size() > 1)
+                levels.pop_back();
+            put(Ok::Op, o, k.space);
+            ++i;
+            return;
+        }
+        if (o == QLatin1String(",")) {
+            const bool nextItem = list == List::Inside && levels.size() == 1;
+            if (nextItem)
+                finishItem(i);
+            if (L().fromList)
+                L().expect = Pos::From;
+            put(Ok::Op, o, k.space);
+            ++i;
+            if (nextItem) {
+                itemTok = i;
+                itemOut = int(out.size());
+            }
+            return;
+        }
+        if (o == QLatin1String("!=") || o == QLatin1String("^=") || o == QLatin1String("~=")) {
+            put(Ok::Op, QStringLiteral("<>"), k.space);
+            ++i;
+            return;
+        }
+        if (o == QLatin1String(";"))
+            refuse(QStringLiteral("Mais de uma instrução SQL no mesmo comando"));
+        if (o == QLatin1String("/")) {
+            // Oracle divides NUMBERs exactly; SQLite would divide integers as integers.
+            put(Ok::Op, QStringLiteral("*"), k.space);
+            put(Ok::Num, QStringLiteral("1.0"), true);
+            put(Ok::Op, QStringLiteral("/"), true);
+            ++i;
+            return;
+        }
+        put(Ok::Op, o, k.space);
+        ++i;
+    }
+
+    bool special(const Token &k)
+    {
+        const QString &u = k.up;
+        if (fromAsComma.contains(i)) {
+            put(Ok::Op, QStringLiteral(","), false);
+            ++i;
+            return true;
+        }
+        if (list == List::Inside && levels.size() == 1 &&
+            (u == QLatin1String("FROM") || u == QLatin1String("INTO") || isClauseEnder(u))) {
+            finishItem(i);
+            list = List::Done;
+        }
+        if (u == QLatin1String("SELECT") && list == List::Before && levels.size() == 1) {
+            list = List::Inside;
+            itemTok = i + 1;
+            itemOut = int(out.size()) + 1;
+        }
+        if (u == QLatin1String("UNIQUE") && i > b && t[i - 1].isWord("SELECT")) {
+            put(Ok::Word, QStringLiteral("DISTINCT"), k.space); // Oracle's SELECT UNIQUE
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("FROM") || u == QLatin1String("JOIN")) {
+            L().fromList = true;
+            L().expect = Pos::From;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("ON")) {
+            L().expect = createIndex ? Pos::Ddl : Pos::None;
+            createIndex = false;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("USING")) {
+            L().expect = Pos::None;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("CONNECT") && peekWord(i + 1, "BY"))
+            refuse(QStringLiteral("CONNECT BY (consulta hierárquica) não é suportado pelo banco local"));
+        if (u == QLatin1String("START") && peekWord(i + 1, "WITH"))
+            refuse(QStringLiteral("START WITH ... CONNECT BY (consulta hierárquica) não é suportado pelo banco local"));
+        if (u == QLatin1String("PRIOR"))
+            refuse(QStringLiteral("PRIOR (consulta hierárquica) não é suportado pelo banco local"));
+        if (isClauseEnder(u)) {
+            L().fromList = false;
+            L().expect = Pos::None;
+            put(Ok::Word, u == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("INTO")) {
+            L().expect = Pos::Into;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("FOR") && levels.size() == 1 && peekWord(i + 1, "UPDATE")) {
+            i = e; // FOR UPDATE [OF ...] [NOWAIT]: a write transaction locks the whole file anyway
+            return true;
+        }
+        const bool afterOn = i > b && t[i - 1].isWord("ON"); // ON DELETE CASCADE, ON UPDATE ...
+        if ((u == QLatin1String("UPDATE") || u == QLatin1String("DELETE")) && afterOn) {
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("UPDATE")) {
+            L().expect = Pos::Update;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("DELETE")) {
+            put(Ok::Word, u, k.space);
+            ++i;
+            if (peekWord(i, "FROM")) {
+                put(Ok::Word, QStringLiteral("FROM"), t[i].space);
+                ++i;
+            } else {
+                put(Ok::Word, QStringLiteral("FROM"), true); // Oracle: DELETE x WHERE ...
+            }
+            L().expect = Pos::Delete;
+            return true;
+        }
+        if (u == QLatin1String("TRUNCATE") && peekWord(i + 1, "TABLE")) {
+            put(Ok::Word, QStringLiteral("DELETE"), k.space);
+            put(Ok::Word, QStringLiteral("FROM"), true);
+            i += 2;
+            L().expect = Pos::Ddl;
+            return true;
+        }
+        if (u == QLatin1String("TABLE") || u == QLatin1String("VIEW")) {
+            L().expect = Pos::Ddl;
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("INDEX")) {
+            const QString w = lastWord();
+            createIndex = w == QLatin1String("CREATE") || w == QLatin1String("UNIQUE");
+            put(Ok::Word, u, k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("ROWNUM"))
+            refuse(QStringLiteral("ROWNUM não é suportado pelo banco local: reescreva a consulta sem ROWNUM "
+                                  "(por exemplo, lendo só a primeira linha do resultado)"));
+        if (u == QLatin1String("DEFAULT")) {
+            put(Ok::Word, u, k.space);
+            pendingDefault = true;
+            ++i;
+            return true;
+        }
+        if (isSysdateWord(u) && !peekOp(i + 1, "(")) {
+            emitCall(QStringLiteral("ORA_SYSDATE"), k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("USER") && !peekOp(i + 1, "(")) {
+            emitCall(QStringLiteral("ORA_USER"), k.space);
+            ++i;
+            return true;
+        }
+        if (u == QLatin1String("DATE") && i + 1 < e && t[i + 1].kind == Tk::String) {
+            put(Ok::Word, QStringLiteral("TO_DATE"), k.space);
+            put(Ok::Op, QStringLiteral("("), false);
+            put(Ok::Str, quoteLiteral(t[i + 1].text), false);
+            put(Ok::Op, QStringLiteral(","), false);
+            put(Ok::Str, QStringLiteral("'YYYY-MM-DD'"), true);
+            put(Ok::Op, QStringLiteral(")"), false);
+            i += 2;
+            return true;
+        }
+        if (u == QLatin1String("EXTRACT") && peekOp(i + 1, "(") && i + 3 < e && t[i + 2].kind == Tk::Word &&
+            t[i + 3].isWord("FROM")) {
+            put(Ok::Word, QStringLiteral("ORA_EXTRACT"), k.space);
+            put(Ok::Op, QStringLiteral("("), false);
+            put(Ok::Str, quoteLiteral(t[i + 2].up), false);
+            put(Ok::Op, QStringLiteral(","), false);
+            levels.push_back(Level{});
+            i += 4;
+            return true;
+        }
+        if (u == QLatin1String("TRIM") && peekOp(i + 1, "(")) {
+            const int close = matchParen(t, i + 1, e);
+            if (close < 0)
+                return false;
+            int k2 = i + 2;
+            QString mode = QStringLiteral("B");
+            bool hasMode = false;
+            if (peekWord(k2, "LEADING") || peekWord(k2, "TRAILING") || peekWord(k2, "BOTH")) {
+                mode = t[k2].up.left(1);
+                hasMode = true;
+                ++k2;
+            }
+            int fromIdx = -1, d = 0;
+            for (int q = k2; q < close; ++q) {
+                if (t[q].isOp("("))
+                    ++d;
+                else if (t[q].isOp(")"))
+                    --d;
+                else if (d == 0 && t[q].isWord("FROM")) {
+                    fromIdx = q;
+                    break;
+                }
+            }
+            if (fromIdx < 0 && !hasMode)
+                return false; // plain TRIM(x)
+            if (fromIdx < 0)
+                refuse(QStringLiteral("TRIM(%1 ...) sem FROM").arg(t[i + 2].up));
+            put(Ok::Word, QStringLiteral("ORA_TRIM"), k.space);
+            put(Ok::Op, QStringLiteral("("), false);
+            put(Ok::Str, quoteLiteral(mode), false);
+            put(Ok::Op, QStringLiteral(","), false);
+            levels.push_back(Level{});
+            if (fromIdx == k2) {
+                put(Ok::Str, QStringLiteral("' '"), true);
+                put(Ok::Op, QStringLiteral(","), false);
+                i = fromIdx + 1;
+            } else {
+                fromAsComma.insert(fromIdx);
+                i = k2;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void word()
+    {
+        const Token &k = t[i];
+        const bool dotNext = peekOp(i + 1, ".");
+        if (k.kind == Tk::Word && !dotNext && special(k))
+            return;
+        QVector<Part> parts{partOf(k)};
+        bool star = false;
+        int j = i;
+        while (j + 2 < e && t[j + 1].isOp(".")) {
+            if (t[j + 2].kind == Tk::Word || t[j + 2].kind == Tk::Quoted) {
+                parts.push_back(partOf(t[j + 2]));
+                j += 2;
+            } else if (t[j + 2].isOp("*")) {
+                star = true;
+                j += 2;
+                break;
+            } else {
+                break;
+            }
+        }
+        const int next = j + 1;
+        if (L().expect != Pos::None && !star) {
+            if (L().expect == Pos::Ddl && k.kind == Tk::Word && parts.size() == 1 &&
+                (k.up == QLatin1String("IF") || k.up == QLatin1String("NOT") || k.up == QLatin1String("EXISTS"))) {
+                put(Ok::Word, k.up, k.space);
+                ++i;
+                return;
+            }
+            tableRef(parts, next, k.space);
+        } else {
+            exprChain(parts, star, next, k.space);
+        }
+    }
+
+    void tableRef(const QVector<Part> &parts, int next, bool space)
+    {
+        const Pos pos = L().expect;
+        L().expect = Pos::None;
+        QString object, implicitAlias;
+        if (parts.size() == 2) {
+            object = parts[0].canon() + QLatin1Char('.') + parts[1].canon();
+            if (!parts[0].quoted && isSchema(parts[0].canon()))
+                implicitAlias = parts[1].canon();
+        } else if (parts.size() == 1) {
+            if (!parts[0].quoted) {
+                const QString syn = synonymTarget(parts[0].canon());
+                if (!syn.isEmpty()) {
+                    object = syn;
+                    implicitAlias = parts[0].canon();
+                }
+            }
+        } else {
+            QStringList names;
+            for (const Part &p : parts)
+                names << p.text;
+            refuse(QStringLiteral("Nome de tabela não suportado pelo banco local: %1").arg(names.join(QLatin1Char('.'))));
+        }
+        if (!object.isEmpty())
+            put(Ok::Name, quoteName(object), space);
+        else
+            emitIdent(parts[0], space);
+        i = next;
+        if (pos == Pos::Ddl)
+            return;
+        const Token *nx = peek(i);
+        const bool hasAs = nx && nx->isWord("AS");
+        const bool aliasNext = nx && !hasAs &&
+                               (nx->kind == Tk::Quoted || (nx->kind == Tk::Word && !isClauseWord(nx->up))) &&
+                               !peekOp(i + 1, ".");
+        if (hasAs || aliasNext) {
+            if (aliasNext && pos != Pos::From)
+                put(Ok::Word, QStringLiteral("AS"), true); // SQLite wants AS in UPDATE/DELETE/INSERT
+            return;
+        }
+        if (!implicitAlias.isEmpty() && pos != Pos::Into) {
+            // A schema-qualified table keeps its object name as qualifier (sys.user$ -> user$.x).
+            put(Ok::Word, QStringLiteral("AS"), true);
+            put(Ok::Name, quoteName(implicitAlias), true);
+        }
+    }
+
+    void exprChain(const QVector<Part> &parts, bool star, int next, bool space)
+    {
+        const int n = int(parts.size());
+        auto canon = [&](int k) { return parts[k].canon(); };
+        if (star) {
+            if (n == 2 && !parts[0].quoted && isSchema(canon(0)))
+                put(Ok::Name, quoteName(canon(1)), space);
+            else {
+                for (int k = 0; k < n; ++k) {
+                    if (k)
+                        put(Ok::Op, QStringLiteral("."), false);
+                    emitIdent(parts[k], k ? false : space);
+                }
+            }
+            put(Ok::Op, QStringLiteral("."), false);
+            put(Ok::Op, QStringLiteral("*"), false);
+            i = next;
+            return;
+        }
+        // seq.NEXTVAL / schema.seq.CURRVAL
+        if (n >= 2 && !parts[n - 1].quoted &&
+            (canon(n - 1) == QLatin1String("NEXTVAL") || canon(n - 1) == QLatin1String("CURRVAL"))) {
+            QStringList sp;
+            for (int k = 0; k < n - 1; ++k)
+                sp << canon(k);
+            QString seq = sp.join(QLatin1Char('.'));
+            if (sp.size() == 1 && !parts[0].quoted) {
+                const QString syn = synonymTarget(sp[0]);
+                if (!syn.isEmpty())
+                    seq = syn;
+            }
+            const bool nextval = canon(n - 1) == QLatin1String("NEXTVAL");
+            selectWrites = selectWrites || nextval;
+            put(Ok::Word, nextval ? QStringLiteral("ORA_NEXTVAL") : QStringLiteral("ORA_CURRVAL"), space);
+            put(Ok::Op, QStringLiteral("("), false);
+            put(Ok::Str, quoteLiteral(seq), false);
+            put(Ok::Op, QStringLiteral(")"), false);
+            i = next;
+            return;
+        }
+        if (peekOp(next, "(")) {
+            QString fname;
+            bool qualified = false;
+            if (n == 1) {
+                fname = canon(0);
+                if (!parts[0].quoted) {
+                    const QString syn = synonymTarget(fname);
+                    if (!syn.isEmpty() && findFunction(syn)) {
+                        fname = syn;
+                        qualified = true;
+                    }
+                }
+            } else if (n == 2) {
+                QString head = canon(0);
+                if (!parts[0].quoted && !isSchema(head)) {
+                    const QString syn = synonymTarget(head);
+                    if (!syn.isEmpty())
+                        head = syn;
+                }
+                fname = head + QLatin1Char('.') + canon(1);
+                qualified = true;
+            } else if (n == 3) {
+                fname = canon(0) + QLatin1Char('.') + canon(1) + QLatin1Char('.') + canon(2);
+                qualified = true;
+            } else {
+                refuse(QStringLiteral("Nome de função não suportado pelo banco local"));
+            }
+            if (const FunctionDef *f = findFunction(fname); f && f->writes)
+                selectWrites = true;
+            if (qualified)
+                put(Ok::Name, quoteName(fname), space);
+            else
+                emitFunctionName(fname, space);
+            i = next;
+            return;
+        }
+        if (n == 1) {
+            emitIdent(parts[0], space);
+        } else if (n == 2) {
+            const QString full = canon(0) + QLatin1Char('.') + canon(1);
+            if (!parts[0].quoted && isSchema(canon(0))) {
+                if (const FunctionDef *f = findFunction(full)) {
+                    selectWrites = selectWrites || f->writes;
+                    emitCall(full, space); // argument-less schema function
+                } else {
+                    put(Ok::Name, quoteName(full), space); // an object where an expression stands
+                }
+            } else {
+                const QString syn = parts[0].quoted ? QString() : synonymTarget(canon(0));
+                const QString viaSyn = syn + QLatin1Char('.') + canon(1);
+                if (!syn.isEmpty() && findFunction(viaSyn)) {
+                    emitCall(viaSyn, space);
+                } else {
+                    emitIdent(parts[0], space);
+                    put(Ok::Op, QStringLiteral("."), false);
+                    emitIdent(parts[1], false);
+                }
+            }
+        } else if (n == 3) {
+            const QString full = canon(0) + QLatin1Char('.') + canon(1) + QLatin1Char('.') + canon(2);
+            if (const FunctionDef *f = findFunction(full)) {
+                selectWrites = selectWrites || f->writes;
+                emitCall(full, space); // argument-less package function
+            } else if (!parts[0].quoted && isSchema(canon(0))) {
+                // SCHEMA.TABLE.COLUMN: the table is known by its object name
+                put(Ok::Name, quoteName(canon(1)), space);
+                put(Ok::Op, QStringLiteral("."), false);
+                emitIdent(parts[2], false);
+            } else {
+                refuse(QStringLiteral("Referência não suportada pelo banco local: %1").arg(full));
+            }
+        } else {
+            refuse(QStringLiteral("Referência não suportada pelo banco local (nome com %1 partes)").arg(n));
+        }
+        i = next;
+    }
+};
+
+// CREATE SEQUENCE name [START WITH n] [INCREMENT BY n] [other options ignored]
+std::shared_ptr<Entry> createSequence(const QVector<Token> &t, int b, int e)
+{
+    int j = b + 2;
+    QStringList names;
+    while (j < e && (t[j].kind == Tk::Word || t[j].kind == Tk::Quoted)) {
+        names << (t[j].kind == Tk::Quoted ? t[j].text : t[j].up);
+        if (j + 1 < e && t[j + 1].isOp(".")) {
+            j += 2;
+            continue;
+        }
+        ++j;
+        break;
+    }
+    if (names.isEmpty())
+        refuse(QStringLiteral("CREATE SEQUENCE sem nome"));
+    qint64 start = 1, inc = 1;
+    auto number = [&](int k, qint64 &v) {
+        bool neg = false;
+        if (k < e && t[k].isOp("-")) {
+            neg = true;
+            ++k;
+        }
+        if (k >= e || t[k].kind != Tk::Number)
+            refuse(QStringLiteral("CREATE SEQUENCE: número esperado"));
+        v = t[k].text.toLongLong() * (neg ? -1 : 1);
+        return k + 1;
+    };
+    while (j < e) {
+        if (t[j].isWord("START") && j + 1 < e && t[j + 1].isWord("WITH"))
+            j = number(j + 2, start);
+        else if (t[j].isWord("INCREMENT") && j + 1 < e && t[j + 1].isWord("BY"))
+            j = number(j + 2, inc);
+        else
+            ++j;
+    }
+    auto entry = std::make_shared<Entry>();
+    entry->t.kind = Translation::Kind::Sql;
+    entry->t.sql = QStringLiteral("INSERT INTO %1 (SEQUENCE_NAME, LAST_VALUE, INCREMENT_BY) VALUES (%2, %3, %4)")
+                       .arg(QLatin1String(SequenceTable), quoteLiteral(names.join(QLatin1Char('.'))))
+                       .arg(start - inc)
+                       .arg(inc);
+    return entry;
+}
+
+std::shared_ptr<Entry> dropSequence(const QVector<Token> &t, int b, int e)
+{
+    QStringList names;
+    for (int j = b + 2; j < e; ++j)
+        if (t[j].kind == Tk::Word || t[j].kind == Tk::Quoted)
+            names << (t[j].kind == Tk::Quoted ? t[j].text : t[j].up);
+    auto entry = std::make_shared<Entry>();
+    entry->t.kind = Translation::Kind::Sql;
+    entry->t.sql = QStringLiteral("DELETE FROM %1 WHERE SEQUENCE_NAME = %2")
+                       .arg(QLatin1String(SequenceTable), quoteLiteral(names.join(QLatin1Char('.'))));
+    return entry;
+}
+
+struct Cache {
+    QReadWriteLock lock;
+    QHash<QString, std::shared_ptr<const Entry>> map;
+    QHash<QString, QVector<ColumnKind>> kindsBySql;
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+// Past this many distinct statements the cache stops growing; later statements are kept
+// per thread in a short ring (long enough for any nesting of execute calls).
+const int MaxCached = 50000;
+
+} // namespace
+
+QStringList bindsOf(const QVector<Token> &toks, int begin, int end)
+{
+    QStringList names;
+    for (int k = begin; k < end; ++k)
+        if (toks[k].kind == Tk::Bind && !names.contains(toks[k].text))
+            names.push_back(toks[k].text);
+    return names;
+}
+
+std::shared_ptr<Entry> translateRange(const QString &src, const QVector<Token> &toks, int begin, int end)
+{
+    auto entry = std::make_shared<Entry>();
+    SqlTranslator(src, toks, begin, end).run(*entry);
+    if (!entry->exprKinds.isEmpty()) {
+        // columnKinds() finds them by the SQLite text, also for pieces of blocks
+        Cache &c = cache();
+        QWriteLocker l(&c.lock);
+        c.kindsBySql.insert(entry->t.sql, entry->exprKinds);
+    }
+    return entry;
+}
+
+std::shared_ptr<Entry> translateUncached(const QString &oracleSql)
+{
+    const QVector<Token> toks = lex(oracleSql);
+    int b = 0, e = int(toks.size());
+    while (e > b && (toks[e - 1].isOp(";") || toks[e - 1].isOp("/")))
+        --e;
+    if (b == e)
+        throw OracleError("Comando SQL vazio");
+    const Token &f = toks[b];
+    auto second = [&](const char *w) { return b + 1 < e && toks[b + 1].isWord(w); };
+
+    if (f.isWord("BEGIN") || f.isWord("DECLARE") ||
+        ((f.isWord("COMMIT") || f.isWord("ROLLBACK")) && (e - b == 1 || (e - b == 2 && second("WORK"))))) {
+        auto entry = std::make_shared<Entry>();
+        entry->t.kind = Translation::Kind::Block;
+        entry->t.blockText = oracleSql;
+        entry->t.binds = bindsOf(toks, b, e);
+        entry->block = parseBlock(oracleSql, toks, b, e);
+        return entry;
+    }
+    if ((f.isWord("SET") && second("ROLE")) || (f.isWord("ALTER") && second("SESSION"))) {
+        auto entry = std::make_shared<Entry>();
+        entry->t.kind = Translation::Kind::NoOp;
+        return entry;
+    }
+    if (f.isWord("CREATE") && second("SEQUENCE"))
+        return createSequence(toks, b, e);
+    if (f.isWord("DROP") && second("SEQUENCE"))
+        return dropSequence(toks, b, e);
+    return translateRange(oracleSql, toks, b, e);
+}
+
+const Entry &translateEntry(const QString &oracleSql)
+{
+    Cache &c = cache();
+    {
+        QReadLocker l(&c.lock);
+        auto it = c.map.constFind(oracleSql);
+        if (it != c.map.cend())
+            return **it;
+    }
+    std::shared_ptr<const Entry> entry = translateUncached(oracleSql);
+    QWriteLocker l(&c.lock);
+    auto it = c.map.constFind(oracleSql);
+    if (it != c.map.cend())
+        return **it;
+    if (c.map.size() >= MaxCached) {
+        thread_local std::deque<std::shared_ptr<const Entry>> ring;
+        ring.push_back(entry);
+        if (ring.size() > 256)
+            ring.pop_front();
+        return *ring.back();
+    }
+    c.map.insert(oracleSql, entry);
+    return *entry;
+}
+
+QVector<ColumnKind> inferredKinds(const QString &sqliteSql)
+{
+    Cache &c = cache();
+    QReadLocker l(&c.lock);
+    return c.kindsBySql.value(sqliteSql);
+}
+
+} // namespace oracle::detail

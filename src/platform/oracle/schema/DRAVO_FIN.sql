@@ -1,0 +1,2 @@
+-- DRAVO_FIN: finance.
+-- Tables are added here as the stations need them.

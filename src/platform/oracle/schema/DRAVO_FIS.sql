@@ -1,0 +1,31 @@
+-- DRAVO_FIS: fiscal registry of the host.
+
+-- Companies (NomeEmpresa, LogotipoEmpresa).
+CREATE TABLE DRAVO_FIS.EMPRESA (
+  CODIGO_EMPRESA NUMBER(10)    NOT NULL PRIMARY KEY,
+  RAZAO_SOCIAL   VARCHAR2(100) NOT NULL,
+  NOME_FANTASIA  VARCHAR2(60),
+  CNPJ           VARCHAR2(18),
+  LOGOTIPO       BLOB
+);
+
+-- Accounting inconsistencies found by the on-line accounting integration. The integration
+-- queues them in INCONSISTENCIA_CONTABIL_PENDENTE; PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia
+-- records them in INCONSISTENCIA_CONTABILIZACAO, which the error dialog lists and clears.
+CREATE TABLE DRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO (
+  CODIGO_EMPRESA NUMBER(10),
+  DATA           DATE,
+  CHAVE          VARCHAR2(100),
+  ESPECIE        VARCHAR2(30),
+  DOCUMENTO      VARCHAR2(60),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);
+
+CREATE TABLE DRAVO_FIS.INCONSISTENCIA_CONTABIL_PENDENTE (
+  CODIGO_EMPRESA NUMBER(10),
+  DATA           DATE,
+  CHAVE          VARCHAR2(100),
+  ESPECIE        VARCHAR2(30),
+  DOCUMENTO      VARCHAR2(60),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);

@@ -1,0 +1,2 @@
+-- DRAVO_RH: human resources.
+-- Tables are added here as the stations need them.
