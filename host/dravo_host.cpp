@@ -205,12 +205,23 @@ int main(int argc, char **argv)
                 dbSync(nullptr, kConexao, nullptr);
                 exibe(nullptr, modal);
                 if (!modal) {
-                    QApplication::setQuitOnLastWindowClosed(true);
-                    bool algumaJanela = false;
-                    for (QWidget *w : QApplication::topLevelWidgets())
-                        algumaJanela = algumaJanela || w->isVisible();
-                    if (algumaJanela)
+                    // The station's window belongs to the library's hidden main window, so
+                    // "last window closed" never fires: run until nothing is visible.
+                    auto algumaJanela = [] {
+                        for (QWidget *w : QApplication::topLevelWidgets())
+                            if (w->isVisible())
+                                return true;
+                        return false;
+                    };
+                    if (algumaJanela()) {
+                        QTimer vigia;
+                        QObject::connect(&vigia, &QTimer::timeout, app.get(), [&] {
+                            if (!algumaJanela())
+                                QCoreApplication::quit();
+                        });
+                        vigia.start(100);
                         app->exec();
+                    }
                 }
             } catch (const std::exception &e) {
                 codigo = falha(QString::fromUtf8(e.what()), 1);
