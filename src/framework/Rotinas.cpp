@@ -1,0 +1,439 @@
+#include "Rotinas.h"
+
+#include "platform/db/Query.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/Printers.h"
+#include "platform/io/SerialPort.h"
+#include "platform/io/WindowsNames.h"
+#include "rtl/Numbers.h"
+#include "ui/Dialogs.h"
+
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcRotinas, "dravo.pesagem.rotinas")
+
+namespace {
+
+const QString kPortIni = QStringLiteral("PORT.INI");
+
+void advertencia(const QString &texto)
+{
+    ui::Dialogs::message(ui::DialogType::Warning, io::tituloAdvertencia(), texto);
+}
+
+QString portaIndisponivel(const QString &porta)
+{
+    return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta);
+}
+
+// Whole numbers are read as the original's integer fields read a number: rounded, halves to even.
+int inteiro(db::DataSet &q, const char *campo)
+{
+    return static_cast<int>(rtl::Round(q.fieldByName(QLatin1String(campo)).asFloat()));
+}
+qint16 curto(db::DataSet &q, const char *campo) { return static_cast<qint16>(inteiro(q, campo)); }
+double real(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asFloat(); }
+QString texto(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
+QString maiusculo(db::DataSet &q, const char *campo) { return texto(q, campo).toUpper(); }
+bool um(db::DataSet &q, const char *campo) { return inteiro(q, campo) == 1; }
+TParidadePeriferico paridade(db::DataSet &q, const char *campo) { return ParidadePeriferico(texto(q, campo)); }
+TControleFluxo fluxo(db::DataSet &q, const char *campo) { return ControleFluxoPeriferico(texto(q, campo)); }
+
+// Columns as the query names them: the scale item's value, else the station's.
+const char *const kItemOuEstacao[] = {
+    "ARMAZENA_BUFFER", "PORTA", "SLEEP", "CARACTER_ESTAB", "CARACTER_ZERADA", "MASCARA_STRING_PESO",
+    "UTILIZA_ESTABILIZACAO_BALANCA", "TAMANHO_STRING", "NUMERO_DECIMAIS", "INICIO_STRING", "FIM_STRING",
+    "POSICOES_PESO", "POSICOES_ESTAB", "QUANTIDADE_VERIFICACAO_PESO", "VARIACAO_VERIFICACAO_PESO",
+    "BITS_SEGUNDOS", "BITS_DADOS", "BITS_PARADA", "PARIDADE", "CONTROLE_FLUXO", "INTERVALO_PESO",
+    "CASAS_DECIMAIS_ARREDONDA_PESO"};
+// The scale item's value, else the scale model's.
+const char *const kItemOuModelo[] = {"FORMA_ENVIO_PESO", "POSICAO_INICIO_SEQ_PESAGEM", "TAMANHO_SEQ_PESAGEM"};
+// The scale item's own.
+const char *const kItem[] = {"COMANDO_LEITURA_BALANCA", "PROTOCOLO_CAPTURA_PESO", "COMUNICACAO", "IP", "IP_PORTA",
+                             "DETECTAR_PORTA_SERIAL", "ID_PARAMETRO_BALANCA_ITEM"};
+// The station's own.
+const char *const kEstacao[] = {
+    "UTILIZA_ESTABILIZACAO_BALANCAO", "PORTA_LEITOR", "TIPO_LEITOR", "STRING_INICIO_LEITOR", "STRING_FIM_LEITOR",
+    "BITS_SEGUNDOS_LEITOR", "BITS_DADOS_LEITOR", "BITS_PARADA_LEITOR", "PARIDADE_LEITOR", "CONTROLE_FLUXO_LEITOR",
+    "ENVIAR_FEEDBACK_LEITOR_SERIAL", "ATIVA_LEITOR_2", "PORTA_LEITOR_2", "TIPO_LEITOR_2", "STRING_INICIO_LEITOR_2",
+    "STRING_FIM_LEITOR_2", "BITS_SEGUNDOS_LEITOR_2", "BITS_DADOS_LEITOR_2", "BITS_PARADA_LEITOR_2",
+    "PARIDADE_LEITOR_2", "CONTROLE_FLUXO_LEITOR_2", "ENV_FEEDBACK_LEITOR_SERIAL_2", "TAMANHO_STRING_LEITOR_2",
+    "PORTA_LEITOR_PH", "TIPO_LEITOR_PH", "BITS_SEGUNDOS_LEITOR_PH", "BITS_DADOS_LEITOR_PH",
+    "BITS_PARADA_LEITOR_PH", "PARIDADE_LEITOR_PH", "CONTROLE_FLUXO_LEITOR_PH", "UTILIZA_LEITOR_PH",
+    "STRING_INICIO_LEITOR_PH", "STRING_FIM_LEITOR_PH", "TAMANHO_MEDICAO_PH", "POSICAO_INICIO_MEDICAO_PH",
+    "NUMERO_DECIMAIS_MEDICAO_PH", "TAMANHO_STRING_LEITOR_PH", "USA_SPOOL_IMPRESSAO_ETIQUETA",
+    "TERMINAL_SEM_PORTA_SERIAL", "UTILIZA_RFID", "EQUIP_CLAS_UTILIZA", "EQUIP_CLAS_CONFIRMACAO_AUTO",
+    "EQUIP_CLAS_CARC_INI_STR", "EQUIP_CLAS_CARC_FIM_STR", "EQUIP_CLAS_PORTA", "EQUIP_CLAS_BITS_SEGUNDOS",
+    "EQUIP_CLAS_BITS_DADOS", "EQUIP_CLAS_BITS_PARADA", "EQUIP_CLAS_PARIDADE", "EQUIP_CLAS_CONTROLE_FLUXO",
+    "EQUIP_CLAS_INICIO_TOUCINHO", "EQUIP_CLAS_TAMANHO_TOUCINHO", "EQUIP_CLAS_INICIO_LOMBO",
+    "EQUIP_CLAS_TAMANHO_LOMBO", "EQUIP_CLAS_INICIO_PCM", "EQUIP_CLAS_TAMANHO_PCM", "TROCAR_PROD_BALANCA_ZERADA",
+    "PORTA_IMPRESSORA_1", "PORTA_IMPRESSORA_2", "TERMINAL_DIF", "ID_PARAMETRO_BALANCA"};
+
+QStringList sqlParametrizacao(bool itemInformado)
+{
+    QStringList colunas{QStringLiteral("NVL(B.NOME_MODELO_BALANCA, P.BALANCA) NOME_MODELO_BALANCA"),
+                        QStringLiteral("NVL(B.ROTINA, 'G') ROTINA"),
+                        QStringLiteral("NVL(PBI.TAMANHO_BUFFER,0) TAMANHO_BUFFER")};
+    for (const char *c : kItemOuEstacao)
+        colunas << QStringLiteral("NVL(PBI.%1, P.%1) %1").arg(QLatin1String(c));
+    for (const char *c : kItemOuModelo)
+        colunas << QStringLiteral("NVL(PBI.%1, B.%1) %1").arg(QLatin1String(c));
+    for (const char *c : kItem)
+        colunas << QStringLiteral("PBI.%1").arg(QLatin1String(c));
+    for (const char *c : kEstacao)
+        colunas << QStringLiteral("P.%1").arg(QLatin1String(c));
+
+    QStringList sql{QStringLiteral("SELECT /*ROTINASBALANCA*/")};
+    for (int i = 0; i < colunas.size(); ++i)
+        sql << QStringLiteral("       ") + colunas[i] + (i + 1 < colunas.size() ? QStringLiteral(",") : QString());
+    sql << QStringLiteral("  FROM DRAVO_PCP.PARAMETRO_BALANCA P")
+        << QStringLiteral("  LEFT JOIN DRAVO_PCP.PARAMETRO_BALANCA_ITEM PBI ON PBI.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA")
+        << QStringLiteral("  LEFT JOIN DRAVO_PCP.BALANCA B ON B.ID_BALANCA = PBI.ID_BALANCA")
+        << QStringLiteral(" WHERE P.ESTACAO = :NOME_ESTACAO")
+        << QStringLiteral("   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    if (itemInformado)
+        sql << QStringLiteral("   AND PBI.ID_PARAMETRO_BALANCA_ITEM = :ITEM_BALANCA");
+    else
+        sql << QStringLiteral("   AND NVL(PBI.PADRAO,1) = 1")
+            << QStringLiteral("   AND :ITEM_BALANCA = :ITEM_BALANCA");
+    return sql;
+}
+
+// Waits `ms` milliseconds while the message loop runs.
+void aguarda(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+io::StopBits bitsParada(double valor)
+{
+    if (valor == 1)
+        return io::StopBits::One;
+    if (valor == 1.5)
+        return io::StopBits::OneAndHalf;
+    return io::StopBits::Two;
+}
+
+io::Parity paridadePorta(TParidadePeriferico p)
+{
+    switch (p) {
+    case ppNenhum: return io::Parity::None;
+    case ppPar: return io::Parity::Even;
+    case ppImpar: return io::Parity::Odd;
+    case ppMarca: return io::Parity::Mark;
+    default: return io::Parity::Space;
+    }
+}
+
+io::FlowControl fluxoPorta(TControleFluxo f)
+{
+    switch (f) {
+    case cfHardware: return io::FlowControl::Hardware;
+    case cfSoftware: return io::FlowControl::Software;
+    default: return io::FlowControl::None;
+    }
+}
+
+} // namespace
+
+TParidadePeriferico ParidadePeriferico(const QString &texto)
+{
+    const QString t = texto.toUpper();
+    if (t == QLatin1String("NENHUM"))
+        return ppNenhum;
+    if (t == QLatin1String("PAR"))
+        return ppPar;
+    if (t == QStringLiteral("ÍMPAR"))
+        return ppImpar;
+    if (t == QLatin1String("MARCA"))
+        return ppMarca;
+    return ppEspaco;
+}
+
+TControleFluxo ControleFluxoPeriferico(const QString &texto, TControleFluxo atual)
+{
+    const QString t = texto.toUpper();
+    if (t == QLatin1String("NENHUM"))
+        return cfNenhum;
+    if (t == QLatin1String("HARDWARE"))
+        return cfHardware;
+    if (t == QLatin1String("SOFTWARE"))
+        return cfSoftware;
+    return atual;
+}
+
+void LeParametrizacaoPeriferico(int empresa, const QString &estacao, TParametrizacaoPeriferico &parametros)
+{
+    LeParametrizacaoPeriferico(empresa, estacao, 0, parametros);
+}
+
+void LeParametrizacaoPeriferico(int empresa, const QString &estacao, int itemBalanca,
+                                TParametrizacaoPeriferico &p)
+{
+    p = TParametrizacaoPeriferico{};
+
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(sqlParametrizacao(itemBalanca != 0));
+    q.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
+    q.paramByName(QStringLiteral("ITEM_BALANCA")).setAsInteger(itemBalanca);
+    q.open();
+    if (q.eof())
+        return;
+
+    p.Parametrizado = true;
+    p.ArmazenaBuffer = um(q, "ARMAZENA_BUFFER");
+    p.Balanca = maiusculo(q, "NOME_MODELO_BALANCA");
+    p.TipoRotinaBalanca = maiusculo(q, "ROTINA");
+    p.PortaComunicacao = maiusculo(q, "PORTA");
+    p.TempoEspera = inteiro(q, "SLEEP");
+    p.CaracterEstab = texto(q, "CARACTER_ESTAB").left(1);
+    p.CaracterOsc = texto(q, "CARACTER_ZERADA").left(1);
+    p.MascaraStringPeso = texto(q, "MASCARA_STRING_PESO");
+    p.UtilizaEstabilizacaoBalanca = inteiro(q, "UTILIZA_ESTABILIZACAO_BALANCA");
+    p.UtilizaEstabilizacaoBalancao = inteiro(q, "UTILIZA_ESTABILIZACAO_BALANCAO");
+    p.TamanhoBuffer = inteiro(q, "TAMANHO_BUFFER");
+    p.TamanhoString = inteiro(q, "TAMANHO_STRING");
+    p.NumeroDecimais = inteiro(q, "NUMERO_DECIMAIS");
+    p.CaracterInicio = inteiro(q, "INICIO_STRING");
+    p.CaracterFim = inteiro(q, "FIM_STRING");
+    p.PosicoesInicioPeso = inteiro(q, "POSICOES_PESO");
+    p.PosicoesInicioEstab = inteiro(q, "POSICOES_ESTAB");
+    p.QuantidadeVerificacaoPeso = inteiro(q, "QUANTIDADE_VERIFICACAO_PESO");
+    p.VariacaoVerificacaoPeso = inteiro(q, "VARIACAO_VERIFICACAO_PESO");
+    p.BitsSegundos = inteiro(q, "BITS_SEGUNDOS");
+    p.BitsDados = inteiro(q, "BITS_DADOS");
+    p.BitsParada = real(q, "BITS_PARADA");
+    p.Paridade = paridade(q, "PARIDADE");
+    p.ControleFluxo = fluxo(q, "CONTROLE_FLUXO");
+    p.IntervaloPeso = inteiro(q, "INTERVALO_PESO");
+    p.PortaComunicacaoLeitor = maiusculo(q, "PORTA_LEITOR");
+    p.TipoLeitor = texto(q, "TIPO_LEITOR");
+    p.StringInicioLeitor = texto(q, "STRING_INICIO_LEITOR");
+    p.StringFimLeitor = texto(q, "STRING_FIM_LEITOR");
+    p.BitsSegundosLeitor = inteiro(q, "BITS_SEGUNDOS_LEITOR");
+    p.BitsDadosLeitor = inteiro(q, "BITS_DADOS_LEITOR");
+    p.BitsParadaLeitor = real(q, "BITS_PARADA_LEITOR");
+    p.ParidadeLeitor = paridade(q, "PARIDADE_LEITOR");
+    p.ControleFluxoLeitor = fluxo(q, "CONTROLE_FLUXO_LEITOR");
+    p.EnviarFeedBackLeitorSerial = inteiro(q, "ENVIAR_FEEDBACK_LEITOR_SERIAL");
+    p.FormaEnvioPeso = inteiro(q, "FORMA_ENVIO_PESO");
+    p.PosicaoInicioIndicadorPesagem = inteiro(q, "POSICAO_INICIO_SEQ_PESAGEM");
+    p.TamanhoIndicadorPesagem = inteiro(q, "TAMANHO_SEQ_PESAGEM");
+    p.AtivaLeitor2 = inteiro(q, "ATIVA_LEITOR_2");
+    p.PortaComunicacaoLeitor2 = maiusculo(q, "PORTA_LEITOR_2");
+    p.TipoLeitor2 = texto(q, "TIPO_LEITOR_2");
+    p.StringInicioLeitor2 = texto(q, "STRING_INICIO_LEITOR_2");
+    p.StringFimLeitor2 = texto(q, "STRING_FIM_LEITOR_2");
+    p.BitsSegundosLeitor2 = inteiro(q, "BITS_SEGUNDOS_LEITOR_2");
+    p.BitsDadosLeitor2 = inteiro(q, "BITS_DADOS_LEITOR_2");
+    p.BitsParadaLeitor2 = real(q, "BITS_PARADA_LEITOR_2");
+    p.ParidadeLeitor2 = paridade(q, "PARIDADE_LEITOR_2");
+    p.ControleFluxoLeitor2 = fluxo(q, "CONTROLE_FLUXO_LEITOR_2");
+    p.EnviarFeedBackLeitorSerial2 = inteiro(q, "ENV_FEEDBACK_LEITOR_SERIAL_2");
+    p.PortaComunicacaoLeitorPH = maiusculo(q, "PORTA_LEITOR_PH");
+    p.TipoLeitorPH = texto(q, "TIPO_LEITOR_PH");
+    p.BitsSegundosLeitorPH = inteiro(q, "BITS_SEGUNDOS_LEITOR_PH");
+    p.BitsDadosLeitorPH = inteiro(q, "BITS_DADOS_LEITOR_PH");
+    p.BitsParadaLeitorPH = real(q, "BITS_PARADA_LEITOR_PH");
+    p.ParidadeLeitorPH = paridade(q, "PARIDADE_LEITOR_PH");
+    p.ControleFluxoLeitorPH = fluxo(q, "CONTROLE_FLUXO_LEITOR_PH");
+    p.TerminalPossuiLeitorPH = inteiro(q, "UTILIZA_LEITOR_PH");
+    p.StringInicioLeitorPH = texto(q, "STRING_INICIO_LEITOR_PH");
+    p.StringFimLeitorPH = texto(q, "STRING_FIM_LEITOR_PH");
+    p.TamanhoMedicaoPH = inteiro(q, "TAMANHO_MEDICAO_PH");
+    p.PosicaoInicioMedicaoPH = inteiro(q, "POSICAO_INICIO_MEDICAO_PH");
+    p.NumeroDecimaisMedicaoPH = inteiro(q, "NUMERO_DECIMAIS_MEDICAO_PH");
+    p.UsaSpoolImpressaoEtiqueta = um(q, "USA_SPOOL_IMPRESSAO_ETIQUETA");
+    p.TerminalSemPortaSerial = inteiro(q, "TERMINAL_SEM_PORTA_SERIAL");
+    p.utilizaRFID = inteiro(q, "UTILIZA_RFID");
+    p.EquipClasConfirmacaoAuto = um(q, "EQUIP_CLAS_CONFIRMACAO_AUTO");
+    p.EquipClasCarcIniStr = texto(q, "EQUIP_CLAS_CARC_INI_STR");
+    p.EquipClasCarcFimStr = texto(q, "EQUIP_CLAS_CARC_FIM_STR");
+    p.EquipClasPortaComunicacao = maiusculo(q, "EQUIP_CLAS_PORTA");
+    p.EquipClasBitsSegundos = inteiro(q, "EQUIP_CLAS_BITS_SEGUNDOS");
+    p.EquipClasBitsDados = inteiro(q, "EQUIP_CLAS_BITS_DADOS");
+    p.EquipClasBitsParada = inteiro(q, "EQUIP_CLAS_BITS_PARADA");
+    p.EquipClasParidade = paridade(q, "EQUIP_CLAS_PARIDADE");
+    p.EquipClasControleFluxo = fluxo(q, "EQUIP_CLAS_CONTROLE_FLUXO");
+    p.PosicaoInicialToucinho = curto(q, "EQUIP_CLAS_INICIO_TOUCINHO");
+    p.TamanhoToucinho = curto(q, "EQUIP_CLAS_TAMANHO_TOUCINHO");
+    p.PosicaoInicialLombo = curto(q, "EQUIP_CLAS_INICIO_LOMBO");
+    p.TamanhoLombo = curto(q, "EQUIP_CLAS_TAMANHO_LOMBO");
+    p.PosicaoCarneMagra = curto(q, "EQUIP_CLAS_INICIO_PCM");
+    p.TamanhoCarneMagra = curto(q, "EQUIP_CLAS_TAMANHO_PCM");
+    p.ComandoLeituraPrix = curto(q, "COMANDO_LEITURA_BALANCA");
+    p.protocoloBalancaPrix = curto(q, "PROTOCOLO_CAPTURA_PESO");
+    p.trocarProdBalancaZerada = curto(q, "TROCAR_PROD_BALANCA_ZERADA");
+    p.protocoloCapturaPeso = curto(q, "PROTOCOLO_CAPTURA_PESO");
+    p.portaImpressora1 = texto(q, "PORTA_IMPRESSORA_1");
+    p.portaImpressora2 = texto(q, "PORTA_IMPRESSORA_2");
+    p.balancaComunicacao = texto(q, "COMUNICACAO");
+    p.balancaIP = texto(q, "IP");
+    p.balancaIpPorta = curto(q, "IP_PORTA");
+    p.terminalDIF = curto(q, "TERMINAL_DIF");
+    p.detectar_porta_serial = curto(q, "DETECTAR_PORTA_SERIAL");
+    p.id_parametro_balanca_item = real(q, "ID_PARAMETRO_BALANCA_ITEM");
+    p.id_parametro_balanca = real(q, "ID_PARAMETRO_BALANCA");
+}
+
+bool AbrePeriferico(QObject *componente, const TParametrizacaoPeriferico &parametros)
+{
+    const QString pasta = DiretorioTrabalho();
+    FechaPeriferico(componente);
+
+    if (auto *porta = qobject_cast<io::SerialPort *>(componente)) {
+        io::SerialSettings &s = porta->settings;
+        QString nome;
+        if (!parametros.Parametrizado) {
+            porta->loadSettings(pasta + kPortIni);
+        } else {
+            nome = parametros.PortaComunicacao;
+            s.port = nome;
+            static const int velocidades[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
+            if (std::find(std::begin(velocidades), std::end(velocidades), parametros.BitsSegundos) != std::end(velocidades))
+                s.baudRate = parametros.BitsSegundos;
+            if (parametros.BitsDados >= 5 && parametros.BitsDados <= 8)
+                s.dataBits = parametros.BitsDados;
+            s.stopBits = bitsParada(parametros.BitsParada);
+            s.parity = paridadePorta(parametros.Paridade);
+            s.flowControl = fluxoPorta(parametros.ControleFluxo);
+        }
+        if (nome.isEmpty())
+            return false;
+        if (!PortaExiste(nome)) {
+            advertencia(portaIndisponivel(nome));
+            return false;
+        }
+        try {
+            porta->open();
+            porta->clearBuffers();
+            return true;
+        } catch (const io::PortError &e) {
+            if (e.unsupportedSetting())
+                advertencia(e.message()); // nothing is silently changed
+            else
+                qCWarning(lcRotinas) << e.message();
+            return false;
+        }
+    }
+
+    if (auto *socket = qobject_cast<io::ClientSocket *>(componente)) {
+        // Connection errors arrive later; the caller asks SocketConectado.
+        socket->disconnectFromHost();
+        socket->abort();
+        QThread::msleep(250);
+        socket->host = parametros.balancaIP;
+        socket->port = static_cast<quint16>(parametros.balancaIpPorta);
+        socket->open();
+        return false;
+    }
+
+    advertencia(QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
+    return false;
+}
+
+void FechaPeriferico(QObject *componente)
+{
+    if (auto *porta = qobject_cast<io::SerialPort *>(componente)) {
+        if (!porta->isOpen())
+            return;
+        SalvaConfiguracaoPorta(porta, QString(), kPortIni);
+        porta->clearBuffers();
+        porta->close();
+    } else if (auto *socket = qobject_cast<io::ClientSocket *>(componente)) {
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            socket->disconnectFromHost();
+            socket->close();
+        }
+    }
+}
+
+void SalvaConfiguracaoPorta(QObject *porta, const QString &pasta, const QString &arquivo)
+{
+    auto *serial = qobject_cast<io::SerialPort *>(porta);
+    if (!serial)
+        return;
+    QString destino = pasta.trimmed().isEmpty() ? DiretorioTrabalho() : io::localPath(pasta);
+    if (!destino.endsWith(QLatin1Char('/')))
+        destino += QLatin1Char('/');
+    if (!serial->storeSettings(destino + arquivo))
+        qCWarning(lcRotinas) << "configuração da porta não gravada em" << destino + arquivo;
+}
+
+bool PortaExiste(const QString &porta) { return io::portExists(porta); }
+
+bool SocketConectado(io::ClientSocket *socket)
+{
+    aguarda(300);
+    aguarda(300);
+    if (socket->active())
+        return true;
+    advertencia(portaIndisponivel(socket->host + QLatin1Char(':') + QString::number(socket->port)));
+    return false;
+}
+
+QString DiretorioTrabalho() { return io::serialSettingsFolder(); }
+
+QString PortaImpressoraPadrao()
+{
+    const QString impressora = io::defaultPrinter();
+    if (impressora.isEmpty())
+        ui::Dialogs::messageDlg(
+            QStringLiteral("Atenção! Impressora padrão não localizada, verifique se a impressora está instalada!"),
+            ui::DialogType::Warning, ui::Button::OK);
+    return impressora;
+}
+
+QString SomenteNumeros(const QString &texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r += c;
+    return r;
+}
+
+QString ReplicaCaractere(QChar caractere, int quantidade)
+{
+    return quantidade <= 0 ? QString() : QString(quantidade, caractere);
+}
+
+QString Espacos(int quantidade) { return ReplicaCaractere(QLatin1Char(' '), quantidade); }
+
+namespace {
+// Blanks (U+0020) only; tabs and other white space stay.
+QString aparaBrancos(const QString &t)
+{
+    qsizetype a = 0, b = t.size();
+    while (a < b && t[a] == QLatin1Char(' '))
+        ++a;
+    while (b > a && t[b - 1] == QLatin1Char(' '))
+        --b;
+    return t.mid(a, b - a);
+}
+} // namespace
+
+QString CompletaEsquerda(const QString &texto, int tamanho)
+{
+    const QString t = aparaBrancos(texto);
+    return t.size() > tamanho ? t.left(qMax(tamanho, 0)) : Espacos(tamanho - t.size()) + t;
+}
+
+QString CompletaDireita(const QString &texto, int tamanho)
+{
+    const QString t = aparaBrancos(texto);
+    return t.size() > tamanho ? t.left(qMax(tamanho, 0)) : t + Espacos(tamanho - t.size());
+}
+
+QString AlinhaDireita(const QString &texto, int tamanho)
+{
+    const QString t = aparaBrancos(texto);
+    return Espacos(tamanho - t.size()) + t;
+}

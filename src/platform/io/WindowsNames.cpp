@@ -1,0 +1,162 @@
+#include "WindowsNames.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace io {
+
+namespace {
+
+IniFile mapping() { return IniFile(mappingFile()); }
+
+QString withSlash(QString folder)
+{
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString normalized(QString windowsPath)
+{
+    windowsPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (windowsPath.endsWith(QLatin1Char('\\')) && windowsPath.size() > 1)
+        windowsPath.chop(1);
+    return windowsPath;
+}
+
+} // namespace
+
+QString mappingFile()
+{
+    const QString env = qEnvironmentVariable("DRAVO_IO_MAP");
+    if (!env.isEmpty())
+        return env;
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return dir + QStringLiteral("/dravo-io.ini");
+}
+
+QString serialDevice(const QString &portName)
+{
+    const QString name = portName.trimmed();
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    const QString mapped = mapping().value(QStringLiteral("serial"), name);
+    if (!mapped.isEmpty())
+        return mapped;
+    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = com.match(name); m.hasMatch() && m.captured(1).toInt() > 0)
+        return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
+    return QStringLiteral("/dev/") + name;
+}
+
+PrinterTarget printerTarget(const QString &portName)
+{
+    const QString name = portName.trimmed();
+    const QString mapped = mapping().value(QStringLiteral("printers"), name);
+    if (!mapped.isEmpty()) {
+        const qsizetype colon = mapped.indexOf(QLatin1Char(':'));
+        const QString kind = mapped.left(colon).toLower();
+        const QString rest = colon < 0 ? QString() : mapped.mid(colon + 1).trimmed();
+        if (kind == QLatin1String("file"))
+            return {PrinterTarget::File, rest};
+        if (kind == QLatin1String("device"))
+            return {PrinterTarget::Device, rest};
+        if (kind == QLatin1String("cups"))
+            return {PrinterTarget::Cups, rest};
+        return {PrinterTarget::File, mapped}; // a plain path
+    }
+    static const QRegularExpression lpt(QStringLiteral("^LPT(\\d+):?$"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = lpt.match(name); m.hasMatch() && m.captured(1).toInt() > 0)
+        return {PrinterTarget::Device, QStringLiteral("/dev/usb/lp%1").arg(m.captured(1).toInt() - 1)};
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("PRN") || upper == QLatin1String("TSPRN") || name.isEmpty())
+        return {PrinterTarget::Cups, QString()};
+    if (upper == QLatin1String("GENERIC"))
+        return {PrinterTarget::Cups, QStringLiteral("Generic")};
+    if (name.startsWith(QLatin1String("\\\\")))
+        return {PrinterTarget::Cups, normalized(name).section(QLatin1Char('\\'), -1)};
+    if (name.startsWith(QLatin1Char('/')))
+        return {PrinterTarget::File, name};
+    return {PrinterTarget::Cups, name};
+}
+
+QString workingFolder()
+{
+    const QString mapped = mapping().value(QStringLiteral("folders"), QStringLiteral("working"));
+    return withSlash(mapped.isEmpty() ? QDir::currentPath() : mapped);
+}
+
+QString tempFolder()
+{
+    const QString mapped = mapping().value(QStringLiteral("folders"), QStringLiteral("temp"));
+    return withSlash(mapped.isEmpty() ? QDir::tempPath() : mapped);
+}
+
+QString localPath(const QString &windowsPath)
+{
+    const QString path = normalized(windowsPath.trimmed());
+    if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        return path; // already a local path
+    const IniFile map = mapping();
+
+    // The longest mapped prefix (C:\Work by default).
+    QString bestKey;
+    QString bestDir;
+    QStringList keys = map.keys(QStringLiteral("folders"));
+    if (!keys.contains(QStringLiteral("C:\\Work"), Qt::CaseInsensitive))
+        keys << QStringLiteral("C:\\Work");
+    for (const QString &key : keys) {
+        if (!key.contains(QLatin1Char('\\')))
+            continue; // "working", "temp"
+        const QString k = normalized(key);
+        const bool matches = path.compare(k, Qt::CaseInsensitive) == 0 ||
+                             (path.startsWith(k + QLatin1Char('\\'), Qt::CaseInsensitive));
+        if (matches && k.size() > bestKey.size()) {
+            bestKey = k;
+            bestDir = map.value(QStringLiteral("folders"), key);
+            if (bestDir.isEmpty())
+                bestDir = workingFolder() + QStringLiteral("work");
+        }
+    }
+    QString rest;
+    QString base;
+    if (!bestKey.isEmpty()) {
+        base = withSlash(bestDir);
+        rest = path.mid(bestKey.size());
+    } else if (path.size() >= 2 && path[1] == QLatin1Char(':')) {
+        base = workingFolder() + path[0].toLower() + QLatin1Char('/');
+        rest = path.mid(2);
+    } else {
+        base = workingFolder(); // relative, ".\x" included
+        rest = path;
+        if (rest.startsWith(QLatin1String(".\\")))
+            rest = rest.mid(2);
+        else if (rest == QLatin1String("."))
+            rest.clear();
+    }
+    while (rest.startsWith(QLatin1Char('\\')))
+        rest = rest.mid(1);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return rest.isEmpty() ? base : base + rest;
+}
+
+QString findFileNoCase(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.isFile())
+        return fi.absoluteFilePath();
+    const QDir dir = fi.absoluteDir();
+    if (!dir.exists())
+        return QString();
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.absoluteFilePath(entry);
+    return QString();
+}
+
+} // namespace io

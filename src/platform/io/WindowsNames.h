@@ -1,0 +1,55 @@
+// The one mapping from the Windows names the stations use to this machine's devices, printers
+// and folders. Everything that opens a serial port, writes to a printer port or reads a file
+// of C:\Work asks here; tests point every name at temporary files and pseudo-terminals.
+//
+// The mapping file is an ini file (see IniFile) named by the environment variable
+// DRAVO_IO_MAP, else "dravo-io.ini" beside the program. It is read at every call (it is small,
+// and a station reads it only when it opens a port or plays a sound). Sections:
+//
+//   [serial]    COM3=/dev/ttyUSB0             serial port name -> device
+//               (default: COMn -> /dev/ttySn-1; a name starting with '/' is a device already)
+//   [printers]  LPT1=file:/var/spool/lpt1.prn printer port -> file:PATH, device:PATH or
+//               TSPRN=cups:                     cups:QUEUE (empty queue: the default destination)
+//               \\SERVER\ZEBRA=cups:zebra
+//               (defaults: LPTn -> device:/dev/usb/lpn-1; PRN, TSPRN -> the default CUPS
+//               destination; GENERIC -> cups:Generic; \\host\share -> cups:share; a name
+//               starting with '/' -> that file; any other name -> the CUPS queue of that name)
+//   [folders]   C:\Work=/srv/dravo/work       a Windows folder -> a local folder; the longest
+//               working=/srv/dravo            matching prefix wins, letters compared without
+//               temp=/var/tmp/dravo            case. "working" is ".\" (default: the process's
+//                                              current folder), "temp" the system temporary
+//                                              folder (default: QDir::tempPath(), which follows
+//                                              TMPDIR), C:\Work defaults to "work" in the
+//                                              working folder. Other unmapped drive paths land
+//                                              under the working folder: X:\a\b -> working/x/a/b.
+#pragma once
+
+#include <QString>
+
+namespace io {
+
+// The mapping file in use (it need not exist).
+QString mappingFile();
+
+// Serial port name ("COM3", "com3") -> device path.
+QString serialDevice(const QString &portName);
+
+struct PrinterTarget {
+    enum Kind { File, Device, Cups };
+    Kind kind = Cups;
+    QString target; // a path, or a CUPS queue (empty: the default destination)
+};
+// Printer port name ("LPT1", "PRN", "TSPRN", "GENERIC", "\\host\share", ...) -> target.
+PrinterTarget printerTarget(const QString &portName);
+
+// The working folder (".\"), the temporary folder and any Windows path, as local paths.
+// Folders end with '/'.
+QString workingFolder();
+QString tempFolder();
+QString localPath(const QString &windowsPath);
+
+// The existing file whose path equals `path` without regard to the letter case of its last
+// component (the original's file system ignores case); empty when there is none.
+QString findFileNoCase(const QString &path);
+
+} // namespace io
