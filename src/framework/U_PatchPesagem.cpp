@@ -1,5 +1,10 @@
 #include "U_PatchPesagem.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "U_DataModule_Library.h"
+#include "U_Erro.h"
 #include "U_FuncoesBanco.h"
 #include "U_Log.h"
 
@@ -46,7 +51,12 @@ void CarregaBiblioteca()
 {
     MascaraExcecoesPontoFlutuante();
     try {
-        QObject *dono = ui::libraryRoot();
+        ui::LibraryRoot *dono = ui::libraryRoot();
+        F_PesquisaGlobal = dono->adopt(new TF_PesquisaGlobal);
+        F_PesquisaGlobal2 = dono->adopt(new TF_PesquisaGlobal2);
+        F_PesquisaGlobal5 = dono->adopt(new TF_PesquisaGlobal5);
+        F_PesquisaGlobal5Report = dono->adopt(new TF_PesquisaGlobal5Report);
+        F_Erro = dono->adopt(new TF_Erro);
         DataModule_Library = new TDataModule_Library(dono);
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     } catch (const std::exception &e) {
@@ -59,9 +69,7 @@ void DBSync(const QString &conexaoHost)
 {
     VerificaCarga();
     ui::libraryMainWindow(); // lets library forms be shown modally inside the host
-    ui::setExceptionHandler([](const std::exception &e) {
-        ui::Dialogs::message(ui::DialogType::Error, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
-    });
+    InstalaTratadorErros();
     db::Database *d = DataModule_Library->Database1;
     d->closeDataSets();
     d->close();
@@ -124,10 +132,17 @@ void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
 
 void LibExit()
 {
-    // The search dialogs and the error dialog join this list when they exist.
-    TDataModule_Library *dm = DataModule_Library;
-    DataModule_Library = nullptr;
-    delete dm;
+    // The report search dialog stays with the library root.
+    auto libera = [](auto *&referencia) {
+        auto *objeto = referencia;
+        referencia = nullptr;
+        delete objeto;
+    };
+    libera(F_PesquisaGlobal);
+    libera(F_PesquisaGlobal2);
+    libera(F_PesquisaGlobal5);
+    libera(F_Erro);
+    libera(DataModule_Library);
     qCInfo(lcPesagem) << "LibExit: objetos liberados";
 }
 

@@ -260,6 +260,11 @@ Button Dialogs::autoCloseMessage(const QString &text, DialogType type, int ms, c
     return request(r).button;
 }
 
+bool Dialogs::answeredWithoutWindow()
+{
+    return bool(answererSlot()) || !qEnvironmentVariable("DRAVO_DIALOG_LOG").isEmpty();
+}
+
 Dialogs::Answerer Dialogs::setAnswerer(Answerer answerer)
 {
     Answerer previous = std::move(answererSlot());

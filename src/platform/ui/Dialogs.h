@@ -105,6 +105,11 @@ public:
     /// Installs an answerer for this library (empty: none) and returns the previous one.
     static Answerer setAnswerer(Answerer answerer);
 
+    /// True when requests are answered without a window (an answerer is installed, or
+    /// DRAVO_DIALOG_LOG is set): forms that stand in for a message (the error dialog) then go
+    /// through request() too.
+    static bool answeredWithoutWindow();
+
     /// The run time's caption of a message dialog of this type.
     static QString typeCaption(DialogType type);
 };

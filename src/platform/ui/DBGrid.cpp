@@ -1,0 +1,170 @@
+#include "DBGrid.h"
+#include "Guard.h"
+
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+namespace ui {
+
+const QString TagWhere = QStringLiteral("/* Clausula WHERE */");
+const QString TagOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { Q_EMIT titleClick(section); });
+}
+
+void DBGrid::setDataSet(db::DataSet *ds)
+{
+    if (m_model) {
+        setModel(nullptr);
+        delete m_model;
+        m_model = nullptr;
+    }
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    m_ds = ds;
+    if (!ds)
+        return;
+    m_model = new db::DataSetModel(ds, this);
+    setModel(m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyHidden();
+        resizeColumnsToContents();
+        followDataSet();
+    });
+    connect(ds, &db::DataSet::scrolled, this, &DBGrid::followDataSet);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
+        if (m_syncing || !m_ds || !now.isValid() || !m_ds->active() || m_ds->currentRow() == now.row())
+            return;
+        guard([&] { m_ds->setRecNo(now.row() + 1); });
+        followDataSet(); // a refused scroll puts the grid back on the data set's row
+    });
+    applyHidden();
+    followDataSet();
+}
+
+void DBGrid::setColumns(const QList<db::DataSetModel::Column> &columns)
+{
+    if (!m_model)
+        return;
+    m_model->setColumns(columns);
+}
+
+QString DBGrid::fieldName(int column) const { return m_model ? m_model->fieldOfColumn(column) : QString(); }
+
+int DBGrid::columnCountShown() const
+{
+    int n = 0;
+    for (int c = 0; m_model && c < m_model->columnCount(); ++c)
+        n += isColumnHidden(c) ? 0 : 1;
+    return n;
+}
+
+void DBGrid::hideField(const QString &name)
+{
+    m_hidden.insert(name.toUpper());
+    applyHidden();
+}
+
+void DBGrid::applyHidden()
+{
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnHidden(c, m_hidden.contains(m_model->fieldOfColumn(c).toUpper()));
+}
+
+void DBGrid::followDataSet()
+{
+    if (!m_model || !m_ds || !m_ds->active() || m_ds->isEmpty())
+        return;
+    const int row = m_ds->currentRow();
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (column < m_model->columnCount() && isColumnHidden(column))
+        ++column;
+    if (row < 0 || row >= m_model->rowCount() || column >= m_model->columnCount())
+        return;
+    if (currentIndex().row() == row && currentIndex().column() == column)
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+int DBGrid::selectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+void DBGrid::setSelectedIndex(int column)
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : (m_ds ? qMax(0, m_ds->currentRow()) : 0);
+    if (row >= m_model->rowCount())
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+void DBGrid::selectNextColumn()
+{
+    if (!m_model || m_model->columnCount() == 0)
+        return;
+    const int n = m_model->columnCount();
+    int c = selectedIndex();
+    for (int step = 0; step < n; ++step) {
+        c = (c + 1) % n;
+        if (!isColumnHidden(c))
+            break;
+    }
+    setSelectedIndex(c);
+}
+
+qsizetype lastLineWith(const QStringList &lines, const QString &tag)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].contains(tag))
+            return i;
+    return -1;
+}
+
+QString quotedIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void orderSqlBy(QStringList &lines, const QString &fieldName, bool whereTagWhenAbsent)
+{
+    const qsizetype i = lastLineWith(lines, TagOrderBy);
+    if (i > 0 || (i == 0 && !whereTagWhenAbsent))
+        lines.erase(lines.begin() + i, lines.end());
+    else if (whereTagWhenAbsent)
+        lines.append(TagWhere);
+    lines.append(TagOrderBy);
+    lines.append(QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName));
+}
+
+void reorderQuery(db::Query &query, const QString &fieldName, bool whereTagWhenAbsent)
+{
+    HourGlass ampulheta;
+    QStringList lines = query.sql();
+    orderSqlBy(lines, fieldName, whereTagWhenAbsent);
+    query.setSql(lines);
+    query.open();
+}
+
+HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }
+
+} // namespace ui
