@@ -1,0 +1,143 @@
+#include "U_DataModuleTalvorenAPI.h"
+
+namespace {
+
+std::unique_ptr<db::Query> consulta(const QString &banco, const QString &sql)
+{
+    auto q = std::make_unique<db::Query>(banco);
+    q->setSql(sql);
+    return q;
+}
+
+} // namespace
+
+TDMTalvorenAPI::TDMTalvorenAPI(const QString &b)
+{
+    Q_LinhaProducao = consulta(b, QStringLiteral(
+        "SELECT MAX(LP.UTILIZA_INTEG_API_TALVOREN) AS UTILIZA_INTEG_API_TALVOREN,\n"
+        "       MAX(LP.MODO_OPERACAO_INTEGRACAO) AS MODO_OPERACAO_INTEGRACAO,\n"
+        "       MAX(LP.ID_LINHA_PRODUCAO) AS ID_LINHA_PRODUCAO\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO\n"
+        "  JOIN DRAVO_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO\n"
+        " WHERE TRUNC(LA.DATA) = TRUNC(:data_abate)\n"
+        "   AND OC.ID_ORDEM_COMPRA_INTEGRACAO IS NOT NULL"));
+    Q_LinhaProducaoOrdemCompra = consulta(b, QStringLiteral(
+        "SELECT LP.UTILIZA_INTEG_API_TALVOREN, LP.MODO_OPERACAO_INTEGRACAO, LP.ID_LINHA_PRODUCAO,\n"
+        "       OC.ID_ORDEM_COMPRA_INTEGRACAO\n"
+        "  FROM DRAVO_PEC.ORDEM_COMPRA_GADO OC\n"
+        "  LEFT JOIN DRAVO_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO\n"
+        " WHERE OC.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado"));
+    Q_LinhaProducaoLote = consulta(b, QStringLiteral(
+        "SELECT LP.UTILIZA_INTEG_API_TALVOREN, LP.MODO_OPERACAO_INTEGRACAO, LP.ID_LINHA_PRODUCAO\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO\n"
+        "  JOIN DRAVO_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO\n"
+        " WHERE LA.ID_LOTE_ABATE = :id_lote_abate"));
+    Q_TalvorenApi_Contingencia = consulta(b, QStringLiteral(
+        "SELECT MAX(ID_TALVORENAPI_CONTINGENCIA) AS ID_TALVORENAPI_CONTINGENCIA\n"
+        "  FROM DRAVO_PCP.TALVORENAPI_CONTINGENCIA\n"
+        " WHERE ID_LINHA_PRODUCAO = :id_linha_producao\n"
+        "   AND DATA_FIM IS NULL"));
+    q_log_integracao = consulta(b, QStringLiteral(
+        "SELECT L.IDENTIFICADOR, A.NOME AS NOMEAPI, NVL(L.CHAVE_CARACTER, L.CHAVE) AS CHAVE,\n"
+        "       L.ID_TALVORENAPI_CONTINGENCIA\n"
+        "  FROM DRAVO_MAT.INTEGRACAO_LOG L\n"
+        "  JOIN DRAVO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO\n"
+        "  JOIN DRAVO_MAT.INTEGRACAO_API A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API\n"
+        " WHERE L.ID_INTEGRACAO_LOG = :id_integracao_log"));
+    Q_InsereLog = consulta(b, QStringLiteral(
+        "BEGIN dravo_mat.pkg_integracao_log.inserir_log(:p_id_integracao_recurso, :p_identificador, :p_chave,\n"
+        "  :p_situacao, :p_jsonenvio, :p_jsonretorno, :p_mensagemretorno, :p_resolve_pendencia,\n"
+        "  :p_id_talvorenapi_contingencia); END;"));
+    q_lote_abate_cnpj = consulta(b, QStringLiteral(
+        "SELECT SUBSTR(REPLACE(REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', ''), ' ', ''), 1, 20) AS CNPJ\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
+        "  JOIN DRAVO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = LA.CODIGO_EMPRESA\n"
+        " WHERE LA.ID_LOTE_ABATE = :id_lote_abate"));
+    Q_recebimento_cnpj = consulta(b, QStringLiteral(
+        "SELECT SUBSTR(REPLACE(REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', ''), ' ', ''), 1, 20) AS CNPJ\n"
+        "  FROM DRAVO_PEC.ORDEM_COMPRA_GADO OC\n"
+        "  JOIN DRAVO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = OC.CODIGO_EMPRESA\n"
+        " WHERE OC.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado"));
+    q_carcaca_pesagem_lote = consulta(b, QStringLiteral(
+        "SELECT OC.ID_ORDEM_COMPRA_INTEGRACAO, LA.ID_LOTE_ABATE, LA.DATA_ENCERRAMENTO, LA.USUARIO_ENCERRAMENTO\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO\n"
+        " WHERE LA.ID_LOTE_ABATE = :id_lote_abate\n"
+        "   AND OC.ID_ORDEM_COMPRA_INTEGRACAO IS NOT NULL"));
+    q_carcaca_pesagem = consulta(b, QStringLiteral(
+        "SELECT ID_CARCACA_PESAGEM, ID_CLASSIFICACAO_PESAGEM, CARCACA1, CARCACA2, PESO1, PESO2,\n"
+        "       ID_QUALIDADE_CARCACA, ID_TIPIFICACAO_GADO, ID_LOTE_ABATE, ID_ESPECIE_GADO,\n"
+        "       ID_TIPIFICACAO_CARCACA, ID_ENDERECO_ALMOXARIFADO, ORIGEM, MODIFICADO, TARA,\n"
+        "       ID_OCORRENCIA_ABATE, NOME_TERMINAL\n"
+        "  FROM DRAVO_PEC.CARCACA_PESAGEM\n"
+        " WHERE ID_LOTE_ABATE = :id_lote_abate\n"
+        " ORDER BY ID_CARCACA_PESAGEM"));
+    q_lote_abate = consulta(b, QStringLiteral(
+        "SELECT OC.ID_ORDEM_COMPRA_INTEGRACAO, LA.ID_LOTE_ABATE, LA.DATA, LA.SEQUENCIA, LA.NUMERO_LOTE,\n"
+        "       LA.ID_ORDEM_COMPRA_GADO, LA.INTEGRAL, LA.SITUACAO_LOTE, LA.RASTREADO, LA.HABILITADO_UE,\n"
+        "       LA.QTDE_GRAXA_BOI, LA.QTDE_GRAXA_VACA, LA.DATA_FECHAMENTO, LA.USUARIO_FECHAMENTO\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO\n"
+        " WHERE TRUNC(LA.DATA) = TRUNC(:data_abate)\n"
+        "   AND OC.ID_ORDEM_COMPRA_INTEGRACAO IS NOT NULL\n"
+        " ORDER BY LA.SEQUENCIA, LA.ID_LOTE_ABATE"));
+    q_lote_abate_curral = consulta(b, QStringLiteral(
+        "SELECT C.ID_LOTE_ABATE_CURRAL, C.ID_LOTE_ABATE, C.ID_ITEM_RECEBIMENTO_GADO, C.NUMERO_CURRAL,\n"
+        "       C.QUANTIDADE, C.QUANTIDADE_MORTO, C.QUANTIDADE_REJEITADO, C.QUANTIDADE_EMERGENCIA, C.SITUACAO\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE_CURRAL C\n"
+        "  JOIN DRAVO_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = C.ID_LOTE_ABATE\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO\n"
+        " WHERE TRUNC(LA.DATA) = TRUNC(:data_abate)\n"
+        "   AND OC.ID_ORDEM_COMPRA_INTEGRACAO IS NOT NULL\n"
+        " ORDER BY C.ID_LOTE_ABATE_CURRAL"));
+    q_recebimento_gado = consulta(b, QStringLiteral(
+        "SELECT R.ID_RECEBIMENTO_GADO, R.DATA_EMISSAO, R.CONFERENTE, R.ID_PROPRIEDADE_RURAL,\n"
+        "       R.ID_ORDEM_COMPRA_GADO, R.ID_ENTIDADE_PROPRIETARIO, R.OBSERVACAO, R.ID_PESAGEM_GADO,\n"
+        "       R.MEIO_TRANSPORTE, R.PECUARISTA_PRINCIPAL, R.KM_RECEBIMENTO, R.KM_NEGOCIADO, R.DATA_EMBARQUE,\n"
+        "       R.DATA_CHEGADA, R.PLACA_CAMINHAO, R.VALOR_FRETE, R.KM_NEGOCIADO_TERRA, R.TEMPO_VIAGEM,\n"
+        "       R.CABECAS_NEGOCIADA, R.UF_PLACA, R.USUARIO_FECHAMENTO, R.DATA_FECHAMENTO,\n"
+        "       OC.ID_ORDEM_COMPRA_INTEGRACAO, OC.DATA_ABATE\n"
+        "  FROM DRAVO_PEC.RECEBIMENTO_GADO R\n"
+        "  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = R.ID_ORDEM_COMPRA_GADO\n"
+        " WHERE R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO\n"
+        " ORDER BY R.ID_RECEBIMENTO_GADO"));
+    q_recebimento_gado_item = consulta(b, QStringLiteral(
+        "SELECT I.ID_ITEM_RECEBIMENTO_GADO, I.ID_ESPECIE_GADO, I.ID_RECEBIMENTO_GADO, I.QUANTIDADE, I.ID_RACA\n"
+        "  FROM DRAVO_PEC.ITEM_RECEBIMENTO_GADO I\n"
+        "  JOIN DRAVO_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
+        " WHERE R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO\n"
+        " ORDER BY I.ID_ITEM_RECEBIMENTO_GADO"));
+    q_recebimento_curral = consulta(b, QStringLiteral(
+        "SELECT C.ID_LOTE_ABATE_CURRAL, C.ID_LOTE_ABATE, C.QUANTIDADE, C.NUMERO_CURRAL, C.OBSERVACAO,\n"
+        "       C.ID_ITEM_RECEBIMENTO_GADO, C.SITUACAO, C.QUANTIDADE_MORTO, C.QUANTIDADE_REJEITADO, C.RASTREADO,\n"
+        "       C.QUANTIDADE_EMERGENCIA\n"
+        "  FROM DRAVO_PEC.LOTE_ABATE_CURRAL C\n"
+        "  JOIN DRAVO_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = C.ID_ITEM_RECEBIMENTO_GADO\n"
+        "  JOIN DRAVO_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
+        " WHERE R.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO\n"
+        " ORDER BY C.ID_LOTE_ABATE_CURRAL"));
+    q_recebimento_balancao = consulta(b, QStringLiteral(
+        "SELECT P.*\n"
+        "  FROM DRAVO_PEC.PESAGEM_GADO P\n"
+        "  JOIN DRAVO_PEC.RECEBIMENTO_GADO R ON R.ID_PESAGEM_GADO = P.ID_PESAGEM_GADO\n"
+        " WHERE R.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado\n"
+        " ORDER BY P.ID_PESAGEM_GADO"));
+    q_recebimento_nota_produtor = consulta(b, QStringLiteral(
+        "SELECT N.*\n"
+        "  FROM DRAVO_PEC.NOTA_PRODUTOR N\n"
+        " WHERE N.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado\n"
+        " ORDER BY N.ID_NOTA_PRODUTOR"));
+    q_recebimento_nota_produtor_item = consulta(b, QStringLiteral(
+        "SELECT I.*\n"
+        "  FROM DRAVO_PEC.NOTA_PRODUTOR_ITEM I\n"
+        "  JOIN DRAVO_PEC.NOTA_PRODUTOR N ON N.ID_NOTA_PRODUTOR = I.ID_NOTA_PRODUTOR\n"
+        " WHERE N.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado\n"
+        " ORDER BY I.ID_NOTA_PRODUTOR_ITEM"));
+    Q_OrdemCompraGado = consulta(b, QStringLiteral(
+        "SELECT ID_ORDEM_COMPRA_INTEGRACAO FROM DRAVO_PEC.ORDEM_COMPRA_GADO\n"
+        " WHERE ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado"));
+}
+
+TDMTalvorenAPI::~TDMTalvorenAPI() = default;
