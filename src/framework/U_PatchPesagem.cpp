@@ -81,8 +81,6 @@ void DBSync(const QString &conexaoHost)
     bool ok = false;
     const int idioma = d->param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(ok ? idioma : 1);
-    if (!ok)
-        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
     QStringList nomes;
     for (const QString &l : d->params())
         nomes << l.section(QLatin1Char('='), 0, 0);
