@@ -1,0 +1,308 @@
+#include "U_RotinaBalanca.h"
+
+#include "rtl/FormatSettings.h"
+#include "rtl/Numbers.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype TamanhoFrameSocket = 25;
+constexpr size_t LimiteStringSerial = 200;
+
+// Delphi's Copy on a byte view: 1-based, an index below 1 counts as 1, out of range gives empty.
+QByteArrayView copia(QByteArrayView s, qsizetype indice, qsizetype quantidade)
+{
+    if (indice < 1)
+        indice = 1;
+    if (quantidade <= 0 || indice > s.size())
+        return {};
+    return s.sliced(indice - 1, std::min(quantidade, s.size() - indice + 1));
+}
+
+QByteArrayView vista(const std::string &s) { return QByteArrayView(s.data(), qsizetype(s.size())); }
+
+bool iguais(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
+void semQuebras(QByteArrayView frame, std::string &destino)
+{
+    destino.clear();
+    for (char c : frame)
+        if (c != '\r' && c != '\n')
+            destino.push_back(c);
+}
+
+void removePrimeiro(std::string &s, char c)
+{
+    const auto p = s.find(c);
+    if (p != std::string::npos)
+        s.erase(p, 1);
+}
+
+bool contem(QByteArrayView s, char c) { return std::find(s.begin(), s.end(), c) != s.end(); }
+
+bool digito(char c) { return c >= '0' && c <= '9'; }
+
+// Digits only, once blanks and one "." are left aside.
+bool soDigitos(QByteArrayView campo)
+{
+    bool ponto = false;
+    for (char c : campo) {
+        if (c == ' ')
+            continue;
+        if (c == '.' && !ponto) {
+            ponto = true;
+            continue;
+        }
+        if (!digito(c))
+            return false;
+    }
+    return true;
+}
+
+void incrementa(qint32 &contador)
+{
+    if (contador < INT_MAX)
+        ++contador;
+}
+
+// The weight field is read with "." as decimal separator whatever the library's settings say.
+const rtl::FormatSettings &separadorPonto()
+{
+    static const rtl::FormatSettings fs = [] {
+        rtl::FormatSettings f;
+        f.DecimalSeparator = u'.';
+        f.ThousandSeparator = u',';
+        return f;
+    }();
+    return fs;
+}
+
+} // namespace
+
+void TBalanca::geraStringLeitura(QByteArrayView chunk, QByteArray &frame)
+{
+    frame.resize(0);
+    const size_t tamanho = size_t(TamanhoBuffer > 0 ? TamanhoBuffer : TamanhoFrameSocket);
+    FStringSerial.append(chunk.data(), size_t(chunk.size()));
+    if (FStringSerial.size() < tamanho)
+        return;
+
+    const auto limitar = [this] {
+        if (FStringSerial.size() > LimiteStringSerial)
+            FStringSerial.erase(0, FStringSerial.size() - LimiteStringSerial);
+    };
+    size_t inicio = std::string::npos;
+    if (CaracterInicioString >= 0 && CaracterInicioString <= 255)
+        inicio = FStringSerial.find(char(CaracterInicioString));
+    if (inicio == std::string::npos) {
+        limitar();
+        return;
+    }
+    if (FStringSerial.size() - inicio - 1 < tamanho) {
+        FStringSerial.erase(0, inicio);
+        limitar();
+        return;
+    }
+    frame.resize(qsizetype(tamanho));
+    std::memcpy(frame.data(), FStringSerial.data() + inicio + 1, tamanho);
+    FStringSerial.erase(0, inicio + 1 + tamanho);
+    limitar();
+}
+
+void TBalanca::processarString(QByteArrayView frame)
+{
+    StringProcessada = false;
+    if (TamanhoBuffer > 0) {
+        if (frame.size() < TamanhoBuffer) {
+            restaurarLeituraAnterior();
+            return;
+        }
+        frame = frame.first(std::min<qsizetype>(frame.size(), TamanhoBuffer));
+    }
+
+    if (FormaEnvioPeso == 1) {
+        const double indicador = ExtrairIndicadorPesagem(frame);
+        if (indicador != vSeqPesagemAnterior) {
+            // A new weighing: the caller sees one zero reading before its weights.
+            FPesoAnterior = FPeso;
+            FPesoEstavel = true;
+            FPeso = 0;
+            QuantidadeVezesPesoVerificado = 0;
+            StringProcessada = true;
+            vSeqPesagemAnterior = indicador;
+            return;
+        }
+    }
+
+    if (ProtocoloCapturaPeso == 2) {
+        if (!TruTestValido(frame)) {
+            restaurarLeituraAnterior();
+            return;
+        }
+        StringProcessada = true;
+        double peso = 0;
+        if (!ExtrairPesoTruTest(frame, peso)) {
+            QuantidadeChecagemPeso = 0;
+            semLeitura();
+            return;
+        }
+        FPeso = peso;
+        // An answer counts only at its third equal reading in a row.
+        if (FPeso == FPesoAnteriorChecagem)
+            incrementa(QuantidadeChecagemPeso);
+        else
+            QuantidadeChecagemPeso = 0;
+        FPesoAnteriorChecagem = FPeso;
+        if (QuantidadeChecagemPeso >= 2) {
+            StringProcessada = true;
+        } else {
+            FPeso = FPesoAnterior;
+            FPesoEstavelAnterior = FPesoEstavel;
+            StringProcessada = false;
+        }
+        return;
+    }
+
+    double peso = 0;
+    if (!ExtrairPeso(frame, peso)) {
+        // No weight in the frame: it must not count as a repetition of the last one.
+        semLeitura();
+        return;
+    }
+    FPeso = peso;
+    if (FPeso == FPesoAnterior)
+        incrementa(QuantidadeVezesPesoVerificado);
+    else
+        QuantidadeVezesPesoVerificado = 0;
+
+    if (FormaEnvioPeso == 1)
+        FPesoEstavel = true;
+    else if (UtilizaEstabilizacaoBalanca == 1)
+        FPesoEstavel = iguais(ExtrairCaracterEstabilizacao(frame), QByteArrayView(CaracterPesoEstavel));
+    else if (UtilizaEstabilizacaoBalanca == 0)
+        FPesoEstavel = QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso;
+    else
+        FPesoEstavel = false;
+    if (QuantidadeVerificacoesPeso == 0 && UtilizaEstabilizacaoBalanca == 0)
+        FPesoEstavel = false;
+    if (UtilizaProtocoloPrt1)
+        FPesoEstavel = true;
+
+    FPesoAnterior = FPeso;
+    FPesoEstavelAnterior = FPesoEstavel;
+    StringProcessada = true;
+}
+
+bool TBalanca::ExtrairPeso(QByteArrayView frame, double &peso)
+{
+    semQuebras(frame, FLinha);
+    const QByteArrayView campo = copia(vista(FLinha), PosicaoInicioPeso, TamanhoPeso);
+    FCampo.assign(campo.data(), size_t(campo.size()));
+    removePrimeiro(FCampo, ',');
+    removePrimeiro(FCampo, '.');
+    double valor = 0;
+    if (!soDigitos(vista(FCampo)) || !lerNumero(vista(FCampo), valor, separadorPonto(), false))
+        return false;
+    peso = valor / DivisorDecimais();
+    return true;
+}
+
+double TBalanca::ExtrairIndicadorPesagem(QByteArrayView frame)
+{
+    semQuebras(frame, FLinha);
+    const QByteArrayView resto = copia(vista(FLinha), PosicaoInicioIndicadorPesagem, LLONG_MAX / 2);
+    const auto branco = std::find(resto.begin(), resto.end(), ' ');
+    TamanhoIndicadorPesagem = qint16(branco == resto.end() ? 0 : (branco - resto.begin()) + 1);
+    PosicaoInicioPeso = qint16(PosicaoInicioIndicadorPesagem + TamanhoIndicadorPesagem);
+
+    const QByteArrayView texto = copia(vista(FLinha), PosicaoInicioIndicadorPesagem, TamanhoIndicadorPesagem);
+    double valor = 0;
+    if (soDigitos(texto) && lerNumero(texto, valor, separadorPonto(), false))
+        return valor;
+    return vSeqPesagemAnterior;
+}
+
+bool TBalanca::ExtrairPesoTruTest(QByteArrayView frame, double &peso)
+{
+    semQuebras(frame, FLinha);
+    removePrimeiro(FLinha, '[');
+    removePrimeiro(FLinha, ']');
+    FPesoEstavel = !FLinha.empty() && (digito(FLinha.front()) || FLinha.front() == '-');
+    QByteArrayView numero = vista(FLinha);
+    if (!numero.isEmpty() && numero.front() == 'U')
+        numero = numero.sliced(1);
+
+    double x = 0;
+    if (!lerNumero(numero, x, rtl::formatSettings(), true))
+        return false;
+    if (x == FPesoAnterior)
+        incrementa(QuantidadeVezesPesoVerificado);
+    else
+        QuantidadeVezesPesoVerificado = 0;
+    if (UtilizaEstabilizacaoBalanca == 0 && QuantidadeVezesPesoVerificado < QuantidadeVerificacoesPeso)
+        FPesoEstavel = false;
+    if (UtilizaEstabilizacaoBalanca == 0 && QuantidadeVerificacoesPeso == 0)
+        FPesoEstavel = false;
+    // The caller stores x only afterwards; keep what it replaces so it can be restored.
+    FPesoAnterior = FPeso;
+    peso = x;
+    return true;
+}
+
+QByteArrayView TBalanca::ExtrairCaracterEstabilizacao(QByteArrayView frame) const
+{
+    return copia(frame, PosicaoCaracterEstabilizacao, 1);
+}
+
+double TBalanca::DivisorDecimais() const { return std::pow(10.0, CasasDecimaisPeso); }
+
+// Brackets once, one ".", and a "U" only in front.
+bool TBalanca::TruTestValido(QByteArrayView frame)
+{
+    FCampo.assign(frame.data(), size_t(frame.size()));
+    removePrimeiro(FCampo, '[');
+    removePrimeiro(FCampo, ']');
+    if (contem(vista(FCampo), '[') || contem(vista(FCampo), ']'))
+        return false;
+    removePrimeiro(FCampo, '.');
+    if (contem(vista(FCampo), '.'))
+        return false;
+    const auto u = FCampo.find('U');
+    if (u != std::string::npos && u != 0)
+        return false;
+    removePrimeiro(FCampo, 'U');
+    return !contem(vista(FCampo), 'U');
+}
+
+// Bytes go to the run time's conversion one for one (0-255); `trocarPonto` writes every "."
+// as the settings' decimal separator.
+bool TBalanca::lerNumero(QByteArrayView campo, double &valor, const rtl::FormatSettings &fs, bool trocarPonto)
+{
+    FNumero.resize(campo.size());
+    QChar *destino = FNumero.data();
+    for (qsizetype i = 0; i < campo.size(); ++i) {
+        const char c = campo[i];
+        destino[i] = (trocarPonto && c == '.') ? fs.DecimalSeparator : QChar(uchar(c));
+    }
+    return rtl::TryStrToFloat(FNumero, valor, fs);
+}
+
+void TBalanca::restaurarLeituraAnterior()
+{
+    FPeso = FPesoAnterior;
+    FPesoEstavel = FPesoEstavelAnterior;
+}
+
+void TBalanca::semLeitura()
+{
+    QuantidadeVezesPesoVerificado = 0;
+    restaurarLeituraAnterior();
+    StringProcessada = false;
+}

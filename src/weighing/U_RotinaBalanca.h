@@ -1,0 +1,80 @@
+// TBalanca: the parser behind the generic scale routine. It turns one frame of a scale into a
+// weight, a stability flag and a flag telling whether the frame produced a reading, and cuts
+// a network scale's byte stream into frames. Frames are bytes as the scale sent them: no
+// character-set conversion happens anywhere on the way. No input/output, no database.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <string>
+
+namespace rtl {
+struct FormatSettings;
+}
+
+class TBalanca {
+public:
+    TBalanca() = default;
+
+    // Settings (the weighing form copies them from the workstation's peripheral settings).
+    qint16 PosicaoCaracterEstabilizacao = 0; // 1-based, in the frame as received
+    QByteArray CaracterPesoEstavel;          // compared as a whole text with one frame character
+    qint16 PosicaoInicioPeso = 0;            // 1-based; rewritten per frame when FormaEnvioPeso = 1
+    qint16 TamanhoPeso = 0;
+    qint16 CasasDecimaisPeso = 0;
+    qint16 UtilizaEstabilizacaoBalanca = 0;  // 1: stability character; 0: by repetition
+    qint16 QuantidadeVerificacoesPeso = 0;   // repetitions that make a weight stable
+    bool StringProcessada = false;           // the last frame gave a reading the caller must use
+    bool UtilizaProtocoloPrt1 = false;       // every weight stable
+    qint16 ProtocoloCapturaPeso = 0;         // 2: answers to "{RW}" requests
+    qint32 CaracterInicioString = 0;         // code of the character that starts a socket frame
+    double UltimaLeituraBalanca = 0;         // kept for the record; nothing uses it
+    qint16 TamanhoBuffer = 0;                // frame length; 0 means 25 for socket framing
+    qint16 FormaEnvioPeso = 0;               // 1: a weighing indicator precedes the weight
+    qint16 PosicaoInicioIndicadorPesagem = 0;
+    qint16 TamanhoIndicadorPesagem = 0;      // computed per frame, the ending blank included
+
+    double Peso() const { return FPeso; }
+    bool PesoEstavel() const { return FPesoEstavel; }
+
+    // Appends a chunk read from the socket; `frame` receives the next complete frame (the
+    // characters after the start character) or is left empty. At most one frame per call; the
+    // socket buffer never holds more than 200 characters afterwards.
+    void geraStringLeitura(QByteArrayView chunk, QByteArray &frame);
+
+    // Parses one frame; Peso/PesoEstavel hold a new reading only when StringProcessada is set.
+    void processarString(QByteArrayView frame);
+
+    // What the socket buffer holds now.
+    QByteArrayView StringSerial() const { return QByteArrayView(FStringSerial.data(), qsizetype(FStringSerial.size())); }
+
+private:
+    bool ExtrairPeso(QByteArrayView frame, double &peso);
+    bool ExtrairPesoTruTest(QByteArrayView frame, double &peso);
+    double ExtrairIndicadorPesagem(QByteArrayView frame);
+    QByteArrayView ExtrairCaracterEstabilizacao(QByteArrayView frame) const;
+    double DivisorDecimais() const;
+
+    bool TruTestValido(QByteArrayView frame);
+    bool lerNumero(QByteArrayView campo, double &valor, const rtl::FormatSettings &fs, bool trocarPonto);
+    void restaurarLeituraAnterior();
+    void semLeitura();
+
+    double FPesoAnterior = 0;
+    double FPesoAnteriorChecagem = 0;
+    double FPeso = 0;
+    bool FPesoEstavel = false;
+    bool FPesoEstavelAnterior = false;
+    std::string FStringSerial;
+    qint32 QuantidadeVezesPesoVerificado = 0;
+    qint32 QuantidadeChecagemPeso = 0;
+    double vSeqPesagemAnterior = 0;
+
+    // Scratch buffers kept between frames so a running scale costs no allocation.
+    std::string FLinha;
+    std::string FCampo;
+    QString FNumero;
+};

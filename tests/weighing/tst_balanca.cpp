@@ -1,0 +1,284 @@
+// TBalanca: frame sequences per mode, socket framing, and real traffic from scale-sim.
+
+#include "weighing/U_RotinaBalanca.h"
+
+#include "io/SerialPort.h"
+
+#include <QProcess>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// "chave=valor" settings of the parser, e.g. "est=1 car=E posEst=2".
+void configurar(TBalanca &b, const QString &cfg)
+{
+    for (const QString &par : cfg.split(u' ', Qt::SkipEmptyParts)) {
+        const QString chave = par.section(u'=', 0, 0);
+        const QString valor = par.section(u'=', 1);
+        const qint16 n = qint16(valor.toInt());
+        if (chave == QLatin1String("posEst")) b.PosicaoCaracterEstabilizacao = n;
+        else if (chave == QLatin1String("car")) b.CaracterPesoEstavel = valor.toLatin1();
+        else if (chave == QLatin1String("posPeso")) b.PosicaoInicioPeso = n;
+        else if (chave == QLatin1String("tam")) b.TamanhoPeso = n;
+        else if (chave == QLatin1String("dec")) b.CasasDecimaisPeso = n;
+        else if (chave == QLatin1String("est")) b.UtilizaEstabilizacaoBalanca = n;
+        else if (chave == QLatin1String("ver")) b.QuantidadeVerificacoesPeso = n;
+        else if (chave == QLatin1String("prt1")) b.UtilizaProtocoloPrt1 = n != 0;
+        else if (chave == QLatin1String("proto")) b.ProtocoloCapturaPeso = n;
+        else if (chave == QLatin1String("inicio")) b.CaracterInicioString = n;
+        else if (chave == QLatin1String("buffer")) b.TamanhoBuffer = n;
+        else if (chave == QLatin1String("forma")) b.FormaEnvioPeso = n;
+        else if (chave == QLatin1String("posInd")) b.PosicaoInicioIndicadorPesagem = n;
+        else qFatal("chave desconhecida: %s", qPrintable(chave));
+    }
+}
+
+// What the caller may use after a frame: "-" (no reading) or "peso e|i".
+QString leitura(const TBalanca &b)
+{
+    if (!b.StringProcessada)
+        return QStringLiteral("-");
+    return QString::number(b.Peso(), 'g', 10) + (b.PesoEstavel() ? QStringLiteral(" e") : QStringLiteral(" i"));
+}
+
+// A generic frame: STX, stability character, blank, weight field, ETX.
+QByteArray g(char estab, const char *campo) { return QByteArray("\x02") + estab + ' ' + campo + '\x03'; }
+
+QByteArrayList vezes(const QByteArray &q, int n) { return QByteArrayList(n, q); }
+
+const QString Repeticao3 = QStringLiteral("posEst=2 posPeso=4 tam=6 dec=1 est=0 ver=3");
+const QString Caracter = QStringLiteral("posEst=2 posPeso=4 tam=6 dec=1 est=1 car=E");
+const QString Indicador = QStringLiteral("forma=1 posInd=2 tam=6 dec=1 est=1");
+const QString TruTest = QStringLiteral("proto=2 est=1");
+
+// Reads the one line scale-sim prints (device path or host:port).
+QString endereco(QProcess &sim)
+{
+    if (!sim.waitForReadyRead(5000))
+        return {};
+    return QString::fromLatin1(sim.readLine()).trimmed();
+}
+
+} // namespace
+
+class tst_Balanca : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void processarString_data();
+    void processarString();
+    void campoPeso_data();
+    void campoPeso();
+    void geraStringLeitura_data();
+    void geraStringLeitura();
+    void simuladorTcp();
+    void simuladorPtyTruTest();
+};
+
+void tst_Balanca::processarString_data()
+{
+    QTest::addColumn<QString>("cfg");
+    QTest::addColumn<QByteArrayList>("quadros");
+    QTest::addColumn<QStringList>("esperado");
+
+    const QByteArray p = g('I', "001234");
+    QTest::newRow("repeticao 3: estavel na quarta igual") << Repeticao3 << vezes(p, 4)
+        << QStringList{"123.4 i", "123.4 i", "123.4 i", "123.4 e"};
+    QTest::newRow("repeticao 3: peso novo recomeca a contagem") << Repeticao3
+        << (vezes(p, 2) + vezes(g('I', "001235"), 4))
+        << QStringList{"123.4 i", "123.4 i", "123.5 i", "123.5 i", "123.5 i", "123.5 e"};
+    QTest::newRow("repeticao 3: sinal de menos nao e leitura nem repeticao") << Repeticao3
+        << (vezes(p, 3) + QByteArrayList{g('I', "-01234")} + vezes(p, 3))
+        << QStringList{"123.4 i", "123.4 i", "123.4 i", "-", "123.4 i", "123.4 i", "123.4 e"};
+    QTest::newRow("repeticao 3: letra no campo") << Repeticao3
+        << (vezes(p, 2) + QByteArrayList{g('I', "0012A4")} + vezes(p, 2))
+        << QStringList{"123.4 i", "123.4 i", "-", "123.4 i", "123.4 i"};
+    QTest::newRow("repeticao 0: nunca estavel") << QStringLiteral("posPeso=4 tam=6 dec=1 est=0 ver=0") << vezes(p, 3)
+        << QStringList{"123.4 i", "123.4 i", "123.4 i"};
+    QTest::newRow("protocolo prt1 forca estavel") << QStringLiteral("posPeso=4 tam=6 dec=1 est=0 ver=0 prt1=1")
+        << vezes(p, 1) << QStringList{"123.4 e"};
+    QTest::newRow("estabilizacao de valor desconhecido") << QStringLiteral("posPeso=4 tam=6 dec=1 est=2 ver=3")
+        << vezes(p, 5) << QStringList{"123.4 i", "123.4 i", "123.4 i", "123.4 i", "123.4 i"};
+    QTest::newRow("caracter de estabilidade") << Caracter
+        << QByteArrayList{g('E', "001234"), g('I', "001234"), g('E', "002000")}
+        << QStringList{"123.4 e", "123.4 i", "200 e"};
+    QTest::newRow("caracter conta CR e LF, o peso nao") << QStringLiteral("posEst=3 posPeso=3 tam=5 dec=1 est=1 car=E")
+        << QByteArrayList{"\x02\rE01234"} << QStringList{"123.4 e"};
+    QTest::newRow("quadro mais curto que o buffer nao e leitura") << (Caracter + " buffer=10")
+        << QByteArrayList{g('E', "001234"), "\x02" "E 0012", g('E', "001250") + "XYZ"}
+        << QStringList{"123.4 e", "-", "125 e"};
+    QTest::newRow("indicador: zero no inicio de cada pesagem") << Indicador
+        << QByteArrayList{"\x02" "7 001234\x03", "\x02" "7 001234\x03", "\x02" "8 001250\x03", "\x02" "8 001250\x03",
+                          "\x02" "12 001260\x03", "\x02" "12 001260\x03"}
+        << QStringList{"0 e", "123.4 e", "0 e", "125 e", "0 e", "126 e"};
+    QTest::newRow("indicador: peso ilegivel") << Indicador
+        << QByteArrayList{"\x02" "7 001234\x03", "\x02" "7 0-1234\x03", "\x02" "7 001234\x03"}
+        << QStringList{"0 e", "-", "123.4 e"};
+    QTest::newRow("tru-test: U instavel, so na terceira igual") << TruTest << vezes("[U123.4]\r\n", 3)
+        << QStringList{"-", "-", "123.4 i"};
+    QTest::newRow("tru-test: sem U estavel") << TruTest << vezes("[123.4]", 4)
+        << QStringList{"-", "-", "123.4 e", "123.4 e"};
+    QTest::newRow("tru-test: dois pontos") << TruTest << vezes("[12.3.4]", 3) << QStringList{"-", "-", "-"};
+    QTest::newRow("tru-test: U fora do inicio") << TruTest << vezes("[1U23.4]", 3) << QStringList{"-", "-", "-"};
+    QTest::newRow("tru-test: peso novo recomeca") << TruTest << (vezes("[123.4]", 2) + vezes("[123.5]", 3))
+        << QStringList{"-", "-", "-", "-", "123.5 e"};
+    QTest::newRow("tru-test: resposta sem peso zera a checagem") << TruTest
+        << (vezes("[123.4]", 2) + QByteArrayList{"[U]"} + vezes("[123.4]", 2))
+        << QStringList{"-", "-", "-", "-", "123.4 e"};
+}
+
+void tst_Balanca::processarString()
+{
+    QFETCH(QString, cfg);
+    QFETCH(QByteArrayList, quadros);
+    QFETCH(QStringList, esperado);
+    TBalanca b;
+    configurar(b, cfg);
+    QStringList obtido;
+    for (const QByteArray &q : quadros) {
+        b.processarString(q);
+        obtido << leitura(b);
+    }
+    QCOMPARE(obtido, esperado);
+}
+
+void tst_Balanca::campoPeso_data()
+{
+    QTest::addColumn<QByteArray>("campo");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("casas implicitas") << QByteArray("001234") << "123.4 e";
+    QTest::newRow("ponto decimal") << QByteArray("0123.4") << "123.4 e";
+    QTest::newRow("branco na frente") << QByteArray(" 01234") << "123.4 e";
+    QTest::newRow("virgula e ponto") << QByteArray("1,23.4") << "123.4 e";
+    QTest::newRow("branco no meio") << QByteArray("12 345") << "-";
+    QTest::newRow("so brancos") << QByteArray("      ") << "-";
+    QTest::newRow("sinal de menos") << QByteArray("-01234") << "-";
+    QTest::newRow("letra") << QByteArray("OL    ") << "-";
+}
+
+void tst_Balanca::campoPeso()
+{
+    QFETCH(QByteArray, campo);
+    QFETCH(QString, esperado);
+    TBalanca b;
+    configurar(b, Caracter);
+    b.processarString(g('E', campo.constData()));
+    QCOMPARE(leitura(b), esperado);
+}
+
+void tst_Balanca::geraStringLeitura_data()
+{
+    QTest::addColumn<QString>("cfg");
+    QTest::addColumn<QByteArrayList>("pedacos");
+    QTest::addColumn<QByteArrayList>("esperado");
+    QTest::addColumn<QByteArray>("resto");
+
+    const QByteArray f("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    const QString stx = QStringLiteral("inicio=2");
+    QTest::newRow("inteiro") << stx << QByteArrayList{"\x02" + f} << QByteArrayList{f} << QByteArray();
+    QTest::newRow("em pedacos") << stx << QByteArrayList{"\x02" "ABC", "DEFGHIJKLMNOPQRSTUVWX", "Y\x02Z"}
+        << QByteArrayList{"", "", f} << QByteArray("\x02Z");
+    QTest::newRow("texto antes e entre quadros descartado") << stx << QByteArrayList{"lixo\x02" + f + "meio", "\x02" + f}
+        << QByteArrayList{f, f} << QByteArray();
+    QTest::newRow("menos de 25 apos o inicio") << stx << QByteArrayList{QByteArray(30, 'x') + "\x02" "abc"}
+        << QByteArrayList{""} << QByteArray("\x02" "abc");
+    QTest::newRow("sem inicio: no maximo 200") << stx << QByteArrayList{QByteArray(150, 'a'), QByteArray(150, 'b')}
+        << QByteArrayList{"", ""} << QByteArray(50, 'a') + QByteArray(150, 'b');
+    QTest::newRow("um quadro por chamada") << stx << QByteArrayList{"\x02" + f + "\x02" + f, ""}
+        << QByteArrayList{f, f} << QByteArray();
+    QTest::newRow("tamanho 10") << QStringLiteral("inicio=2 buffer=10") << QByteArrayList{"\x02" "0123456789X"}
+        << QByteArrayList{"0123456789"} << QByteArray("X");
+}
+
+void tst_Balanca::geraStringLeitura()
+{
+    QFETCH(QString, cfg);
+    QFETCH(QByteArrayList, pedacos);
+    QFETCH(QByteArrayList, esperado);
+    QFETCH(QByteArray, resto);
+    TBalanca b;
+    configurar(b, cfg);
+    QByteArrayList obtido;
+    QByteArray quadro;
+    for (const QByteArray &p : pedacos) {
+        b.geraStringLeitura(p, quadro);
+        obtido << quadro;
+    }
+    QCOMPARE(obtido, esperado);
+    QCOMPARE(b.StringSerial().toByteArray(), resto);
+}
+
+// A network scale: swings and garbage between carcasses never make a weight stable.
+void tst_Balanca::simuladorTcp()
+{
+    QProcess sim;
+    sim.start(QStringLiteral(SCALE_SIM), {"--tcp", "0", "--every", "5",
+                                          "weight 0 x3; swing 245 4 x4; garbage x2; weight 245.6 x5; garbage \"24A5.6\""});
+    const QString onde = endereco(sim);
+    QVERIFY2(onde.startsWith(u"127.0.0.1:"), qPrintable(onde + sim.readAllStandardError()));
+
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(onde.section(u':', 1).toUInt()));
+    QVERIFY(s.waitForConnected(5000));
+
+    TBalanca b;
+    // Over a socket positions count from the character after the start character.
+    configurar(b, QStringLiteral("inicio=2 posEst=1 posPeso=3 tam=6 dec=1 est=0 ver=3"));
+    QStringList leituras;
+    int quadros = 0;
+    QByteArray quadro;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (quadros < 15 && relogio.elapsed() < 10000) {
+        if (!s.waitForReadyRead(200))
+            continue;
+        b.geraStringLeitura(s.readAll(), quadro);
+        while (!quadro.isEmpty()) {
+            ++quadros;
+            b.processarString(quadro);
+            leituras << leitura(b);
+            b.geraStringLeitura({}, quadro);
+        }
+    }
+    sim.kill();
+    sim.waitForFinished();
+    QCOMPARE(quadros, 15);
+    QCOMPARE(leituras, (QStringList{"0 i", "0 i", "0 e", "249 i", "241 i", "249 i", "241 i", "-", "-",
+                                    "245.6 i", "245.6 i", "245.6 i", "245.6 e", "245.6 e", "-"}));
+}
+
+// A Tru-Test scale on a serial port answers "{RW}"; the packets are cut as the station cuts them.
+void tst_Balanca::simuladorPtyTruTest()
+{
+    QProcess sim;
+    sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--format", "trutest", "weight 310.2"});
+    const QString dispositivo = endereco(sim);
+    QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+
+    QSerialPort porta(dispositivo);
+    porta.setBaudRate(9600);
+    QVERIFY2(porta.open(QIODevice::ReadWrite), qPrintable(porta.errorString()));
+    io::DataPacket pacotes;
+    pacotes.startString = QStringLiteral("[");
+    pacotes.stopString = QStringLiteral("]");
+    pacotes.includeStrings = true;
+    TBalanca b;
+    configurar(b, TruTest);
+    QStringList leituras;
+    connect(&pacotes, &io::DataPacket::packet, this, [&](const QString &str) {
+        b.processarString(str.toLatin1());
+        leituras << leitura(b);
+    });
+    connect(&porta, &QSerialPort::readyRead, this, [&] { pacotes.feed(porta.readAll()); });
+    for (int i = 1; i <= 3; ++i) {
+        porta.write("{RW}");
+        QTRY_COMPARE_WITH_TIMEOUT(leituras.size(), i, 5000);
+    }
+    sim.kill();
+    sim.waitForFinished();
+    QCOMPARE(leituras, (QStringList{"-", "-", "310.2 e"}));
+}
+
+QTEST_GUILESS_MAIN(tst_Balanca)
+#include "tst_balanca.moc"
