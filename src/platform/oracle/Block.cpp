@@ -323,15 +323,15 @@ public:
         try {
             runStmts(b);
             if (mode == Mode::Own)
-                rawExec(h, "COMMIT");
+                detail::commit(h);
             else if (mode == Mode::Savepoint)
                 rawExec(h, "RELEASE ORA_BLOCK");
         } catch (...) {
             try {
                 if (mode == Mode::Own && !sqlite3_get_autocommit(h))
-                    rawExec(h, "ROLLBACK");
+                    detail::rollback(h);
                 else if (mode == Mode::Savepoint && !sqlite3_get_autocommit(h)) {
-                    rawExec(h, "ROLLBACK TO ORA_BLOCK");
+                    detail::rollback(h, "ROLLBACK TO ORA_BLOCK");
                     rawExec(h, "RELEASE ORA_BLOCK");
                 }
             } catch (...) {
@@ -369,13 +369,11 @@ private:
             case Stmt::Kind::Commit:
                 if (mode == Mode::Savepoint)
                     rawExec(h, "RELEASE ORA_BLOCK");
-                if (!sqlite3_get_autocommit(h))
-                    rawExec(h, "COMMIT");
+                detail::commit(h);
                 restart();
                 break;
             case Stmt::Kind::Rollback:
-                if (!sqlite3_get_autocommit(h))
-                    rawExec(h, "ROLLBACK");
+                detail::rollback(h);
                 restart();
                 break;
             case Stmt::Kind::Sql:

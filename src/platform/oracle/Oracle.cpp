@@ -46,8 +46,7 @@ OracleError queryError(const QSqlQuery &q)
 
 void rollbackQuietly(sqlite3 *h)
 {
-    if (!sqlite3_get_autocommit(h))
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    detail::rollback(h);
 }
 
 // Binds are upper-case names; a key in another letter case is accepted too.
@@ -121,7 +120,7 @@ void runScripts(const QSqlDatabase &db, const QStringList &files)
                 }
             }
         }
-        rawExec(h, "COMMIT");
+        detail::commit(h);
     } catch (...) {
         rollbackQuietly(h);
         throw;
@@ -202,7 +201,7 @@ QSqlQuery runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &bi
             rollbackQuietly(h);
             throw err;
         }
-        rawExec(h, "COMMIT");
+        detail::commit(h);
         q.seek(QSql::BeforeFirstRow);
     }
     return q;
@@ -230,6 +229,7 @@ void setupConnection(const QSqlDatabase &db)
     rawExec(h, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells letter case apart
     registerOracleFunctions(h);
     rawExec(h, "CREATE TEMP TABLE IF NOT EXISTS ORA_SESSION (NAME TEXT PRIMARY KEY, VALUE)");
+    rawExec(h, "CREATE TEMP TABLE IF NOT EXISTS ORA_AUTONOMOUS (TABELA TEXT, LINHA INTEGER)");
 }
 
 void setSessionUser(const QSqlDatabase &db, const QString &user)
@@ -311,16 +311,12 @@ void beginTransaction(const QSqlDatabase &db)
 
 void commit(const QSqlDatabase &db)
 {
-    sqlite3 *h = handleOf(db);
-    if (!sqlite3_get_autocommit(h))
-        rawExec(h, "COMMIT");
+    detail::commit(handleOf(db));
 }
 
 void rollback(const QSqlDatabase &db)
 {
-    sqlite3 *h = handleOf(db);
-    if (!sqlite3_get_autocommit(h))
-        rawExec(h, "ROLLBACK");
+    detail::rollback(handleOf(db));
 }
 
 bool inTransaction(const QSqlDatabase &db)

@@ -92,4 +92,126 @@ int Session::exec(const QString &oracleSql, const QVariantMap &binds) const
     return sqlite3_changes(m_h);
 }
 
+void Session::insertAutonomous(const QString &table, const QString &oracleSql, const QVariantMap &binds) const
+{
+    exec(oracleSql, binds);
+    if (sqlite3_get_autocommit(m_h))
+        return; // nothing to outlive
+    detail::RawStatement st(m_h, QStringLiteral("INSERT INTO temp.ORA_AUTONOMOUS (TABELA, LINHA) VALUES (?1, ?2)"));
+    st.bind(1, table.toUpper());
+    st.bind(2, QVariant(qint64(sqlite3_last_insert_rowid(m_h))));
+    st.step();
+}
+
+namespace detail {
+
+namespace {
+
+struct LinhaAutonoma {
+    QString tabela;
+    qint64 linha = 0;
+    QStringList colunas;
+    QVariantList valores;
+};
+
+QList<LinhaAutonoma> leLinhasAutonomas(sqlite3 *h)
+{
+    QList<LinhaAutonoma> linhas;
+    QStringList tabelas;
+    {
+        RawStatement st(h, QStringLiteral("SELECT DISTINCT TABELA FROM temp.ORA_AUTONOMOUS"));
+        while (st.step())
+            tabelas << st.value(0).toString();
+    }
+    for (const QString &t : tabelas) {
+        RawStatement st(h, QStringLiteral("SELECT rowid, * FROM \"%1\" WHERE rowid IN "
+                                          "(SELECT LINHA FROM temp.ORA_AUTONOMOUS WHERE TABELA = ?1)")
+                               .arg(QString(t).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        st.bind(1, t);
+        while (st.step()) {
+            LinhaAutonoma l;
+            l.tabela = t;
+            l.linha = st.value(0).toLongLong();
+            for (int i = 1; i < st.columnCount(); ++i) {
+                l.colunas << QString::fromUtf8(sqlite3_column_name(st.stmt(), i));
+                l.valores << st.value(i);
+            }
+            linhas << l;
+        }
+    }
+    return linhas;
+}
+
+} // namespace
+
+void rollback(sqlite3 *h, const char *rollbackSql)
+{
+    if (sqlite3_get_autocommit(h))
+        return;
+    QList<LinhaAutonoma> linhas;
+    QList<QPair<QString, QVariant>> sequencias;
+    try {
+        linhas = leLinhasAutonomas(h);
+        RawStatement st(h, QStringLiteral("SELECT SEQUENCE_NAME, LAST_VALUE FROM \"SYS.ORA_SEQUENCE\""));
+        while (st.step())
+            sequencias.append({st.value(0).toString(), st.value(1)});
+    } catch (const std::exception &) {
+        // the undo itself must still happen
+    }
+    sqlite3_exec(h, rollbackSql, nullptr, nullptr, nullptr);
+    const bool aindaEmTransacao = !sqlite3_get_autocommit(h);
+    // As in Oracle, numbers taken from a sequence are not given back by a rollback.
+    for (const auto &seq : std::as_const(sequencias)) {
+        try {
+            RawStatement up(h, QStringLiteral("UPDATE \"SYS.ORA_SEQUENCE\" SET LAST_VALUE = ?2 "
+                                              "WHERE SEQUENCE_NAME = ?1 AND LAST_VALUE <> ?2"));
+            up.bind(1, seq.first);
+            up.bind(2, seq.second);
+            up.step();
+        } catch (const std::exception &e) {
+            qWarning("oracle: sequência %s não restaurada no rollback: %s", qPrintable(seq.first), e.what());
+        }
+    }
+    for (const LinhaAutonoma &l : linhas) {
+        try {
+            {
+                RawStatement existe(h, QStringLiteral("SELECT 1 FROM \"%1\" WHERE rowid = ?1").arg(l.tabela));
+                existe.bind(1, QVariant(l.linha));
+                if (existe.step())
+                    continue; // written before the undone work: still there
+            }
+            QStringList marcas;
+            for (int i = 0; i < l.colunas.size(); ++i)
+                marcas << QStringLiteral("?%1").arg(i + 2);
+            QStringList nomes;
+            for (const QString &c : l.colunas)
+                nomes << QLatin1Char('"') + c + QLatin1Char('"');
+            RawStatement ins(h, QStringLiteral("INSERT INTO \"%1\" (rowid, %2) VALUES (?1, %3)")
+                                    .arg(l.tabela, nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
+            ins.bind(1, QVariant(l.linha));
+            for (int i = 0; i < l.valores.size(); ++i)
+                ins.bind(i + 2, l.valores[i]);
+            ins.step();
+            if (aindaEmTransacao) {
+                RawStatement marca(h, QStringLiteral("INSERT INTO temp.ORA_AUTONOMOUS (TABELA, LINHA) VALUES (?1, ?2)"));
+                marca.bind(1, l.tabela);
+                marca.bind(2, QVariant(l.linha));
+                marca.step();
+            }
+        } catch (const std::exception &e) {
+            qWarning("oracle: linha autônoma de %s perdida no rollback: %s", qPrintable(l.tabela), e.what());
+        }
+    }
+}
+
+void commit(sqlite3 *h)
+{
+    if (sqlite3_get_autocommit(h))
+        return;
+    rawExec(h, "DELETE FROM temp.ORA_AUTONOMOUS");
+    rawExec(h, "COMMIT");
+}
+
+} // namespace detail
+
 } // namespace oracle

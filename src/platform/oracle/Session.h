@@ -37,6 +37,10 @@ public:
     QVariant value(const QString &oracleSql, const QVariantMap &binds = {}) const;
     // exec(): a DML statement; returns the number of rows it changed.
     int exec(const QString &oracleSql, const QVariantMap &binds = {}) const;
+    // An INSERT of one row into `table` ("SCHEMA.TABLE") that outlives a rollback of the
+    // caller's transaction, as a package with an autonomous transaction writes it (the
+    // integration log: a failed call must stay on record when the work around it is undone).
+    void insertAutonomous(const QString &table, const QString &oracleSql, const QVariantMap &binds = {}) const;
 
 private:
     sqlite3 *m_h;
@@ -48,6 +52,10 @@ namespace detail {
 extern const char *const SessionTable; // "ORA_SESSION"
 QVariant readState(sqlite3 *h, const QString &name);
 void writeState(sqlite3 *h, const QString &name, const QVariant &value);
+// The one way the stand-in ends a transaction or undoes to a savepoint: rows written by
+// insertAutonomous inside it are read first and written again afterwards.
+void rollback(sqlite3 *h, const char *rollbackSql = "ROLLBACK");
+void commit(sqlite3 *h);
 // Names of the state the stand-in itself keeps.
 inline QString userKey() { return QStringLiteral("USER"); }
 inline QString currvalKey(const QString &seq) { return QStringLiteral("CURRVAL:") + seq; }

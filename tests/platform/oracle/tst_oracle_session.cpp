@@ -176,6 +176,55 @@ private Q_SLOTS:
                  1);
     }
 
+    // The integration log is written as by an autonomous transaction: undoing the work
+    // around it (a rollback, a failing block, a ROLLBACK inside a block) keeps its rows.
+    void integrationLogOutlivesRollback_data()
+    {
+        QTest::addColumn<QString>("undo");
+        QTest::newRow("rollback") << "rollback";
+        QTest::newRow("block rollback") << "block";
+        QTest::newRow("failing block in transaction") << "failing";
+    }
+    void integrationLogOutlivesRollback()
+    {
+        QFETCH(QString, undo);
+        OracleTestDb t;
+        QVariantMap none;
+        const QString log = QStringLiteral(
+            "BEGIN dravo_mat.pkg_integracao_log.inserir_log(1, 'lote', '7', 'Falha na Execução', '{}', 'x', 'erro', 0, NULL); END;");
+        oracle::execute(t.db(), log, none); // committed before the transaction: stays once
+        oracle::beginTransaction(t.db());
+        oracle::execute(t.db(), QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (42, 1)"), none);
+        if (undo == "failing") {
+            QVERIFY(!errorOf(t.db(), QStringLiteral("BEGIN dravo_mat.pkg_integracao_log.inserir_log(1, 'lote', '7', "
+                                                    "'Falha', '{}', 'x', 'erro', 0, NULL); ") +
+                                         QString::fromLatin1(InvalidBlock).section(QLatin1String("BEGIN"), 1))
+                         .isEmpty());
+            oracle::execute(t.db(), log, none);
+            oracle::rollback(t.db());
+        } else {
+            oracle::execute(t.db(), log, none);
+            oracle::execute(t.db(), log, none);
+            if (undo == "rollback")
+                oracle::rollback(t.db());
+            else
+                oracle::execute(t.db(), QStringLiteral("BEGIN ROLLBACK; END;"), none);
+        }
+        QVERIFY(!oracle::inTransaction(t.db()));
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 42")).toInt(), 0);
+        const int esperado = 3;
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG")).toInt(), esperado);
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(DISTINCT ID_INTEGRACAO_LOG) FROM DRAVO_MAT.INTEGRACAO_LOG")).toInt(),
+                 esperado);
+        // a later commit does not bring anything back twice
+        oracle::beginTransaction(t.db());
+        oracle::execute(t.db(), log, none);
+        oracle::commit(t.db());
+        oracle::beginTransaction(t.db());
+        oracle::rollback(t.db());
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG")).toInt(), esperado + 1);
+    }
+
     void hostStatementsWithoutEffect()
     {
         // Database1AfterConnect

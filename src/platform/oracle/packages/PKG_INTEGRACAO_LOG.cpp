@@ -34,7 +34,7 @@ const QString Insert = QStringLiteral(
 
 void inserirLog(Session &s, PackageArgs &a)
 {
-    s.exec(Insert, {{QStringLiteral("REC"), a.value(0)},
+    s.insertAutonomous(QStringLiteral("DRAVO_MAT.INTEGRACAO_LOG"), Insert, {{QStringLiteral("REC"), a.value(0)},
                     {QStringLiteral("DH"), QVariant()},
                     {QStringLiteral("IDENT"), a.value(1)},
                     {QStringLiteral("CHAVE"), numeroOuNulo(a.value(2))},
@@ -50,7 +50,7 @@ void inserirLog(Session &s, PackageArgs &a)
 void inserirLogEcotrace(Session &s, PackageArgs &a)
 {
     const QDateTime dh = QDateTime::fromString(a.value(1).toString(), QStringLiteral("dd/MM/yyyy  HH:mm:ss"));
-    s.exec(Insert, {{QStringLiteral("REC"), a.value(0)},
+    s.insertAutonomous(QStringLiteral("DRAVO_MAT.INTEGRACAO_LOG"), Insert, {{QStringLiteral("REC"), a.value(0)},
                     {QStringLiteral("DH"), dh.isValid() ? QVariant(dh) : QVariant()},
                     {QStringLiteral("IDENT"), a.value(2)},
                     {QStringLiteral("CHAVE"), numeroOuNulo(a.value(3))},
