@@ -12,8 +12,30 @@ db="$run/demo.db"
 rm -f "$db" "$db-wal" "$db-shm"
 "$build/bin/dravo-host" --init "$db" --demo
 cd "$run"
+
+# The demo workstation of the seed, and its serial scale (COM3) played by scale-sim on a
+# pseudo-terminal: a carcass swinging onto the hook, then settling.
+export ClientName="${ClientName:-DEMO-PESAGEM}"
+"$build/bin/scale-sim" --pty "weight 0 x5; swing 245 6 x6; weight 245.6 x10; loop" \
+  >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s "$run/scale-sim.out" ] && break
+  sleep 0.1
+done
+pty="$(head -n 1 "$run/scale-sim.out")"
+if [ -z "$pty" ]; then
+  echo "scale-sim não iniciou: $(cat "$run/scale-sim.err")" >&2
+  exit 1
+fi
+printf '[serial]\nCOM3=%s\n' "$pty" >"$run/dravo-io.ini"
+export DRAVO_IO_MAP="$run/dravo-io.ini"
+echo "balança (COM3): $pty"
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/bin/dravo-host" --db "$db" "$@"
+  "$build/bin/dravo-host" --db "$db" "$@"
+  exit
 fi
 shot="$run/station.png"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \

@@ -1,11 +1,108 @@
 #pragma once
-// The station window the host opens: the slaughter-lot list.
+// The station window the host opens: the slaughter lots of one production line and date,
+// their weighing state by colour, closing and releasing a lot's weighing, and the
+// workstation's scale parameters that the weighing form reads from here.
 
-#include <QDialog>
+#include "framework/C_Consult_Form5.h"
 
-class TF_PesagemAbate : public QDialog {
+#include <QColor>
+#include <QDate>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class tTalvorenApi;
+
+namespace db {
+class Query;
+class UpdateSQL;
+}
+
+// Visual ancestor: the controls of the lot list.
+class TCF_PesagemAbate : public TF_Consult_Form5 {
+    Q_OBJECT
+public:
+    explicit TCF_PesagemAbate(QWidget *parent = nullptr);
+
+    QLabel *Label_Linha;
+    QComboBox *DBLookupComboBox2;
+    QLabel *Label_Data;
+    QDateEdit *AdrockDateTimeEdit1;
+    ui::DBGrid *DBGrid1;
+    QToolButton *SpeedButton1;
+    QLabel *lblNomeEstacao;
+    QLabel *Label_Abatidos;
+    QLabel *Label_NaoAbatidos;
+    QLabel *Label_Iniciados;
+    QLabel *Label_Encerrados;
+};
+
+class TF_PesagemAbate : public TCF_PesagemAbate {
     Q_OBJECT
 public:
     explicit TF_PesagemAbate(QWidget *parent = nullptr);
     ~TF_PesagemAbate() override;
+
+    static constexpr const char *CaptionEncerrar = "&Encerrar";
+    static constexpr const char *CaptionLiberar = "Li&berar";
+
+    // Row colours of the lot list.
+    static const QColor CorAbatido;    // every head weighed or sent to rendering
+    static const QColor CorIniciado;   // weighing started
+    static const QColor CorEncerrado;  // weighing closed
+
+    QString ComputerName;
+    bool parametrizado = false;
+    QString UltimaTag;
+    std::unique_ptr<tTalvorenApi> talvorenAPI;
+    QString Log_Dravo;
+    int FVerificaEstacaoDIF = 0;
+
+    // Reads TERMINAL_DIF of the workstation's scale parameters; the setter only stores.
+    int VerificaEstacaoDIF() const;
+    void setVerificaEstacaoDIF(int valor) { FVerificaEstacaoDIF = valor; }
+
+    db::Query *Q_Empresa;
+    db::Query *Q_PesagemCarcaca;
+    db::UpdateSQL *UpdateSQL_PesagemCarcaca;
+    db::Query *Q_Funcionario;
+    db::Query *Q_Parametro_Balanca;
+    db::Query *Q_Parametro;
+    db::Query *Q_TestaMetodo;
+    db::Query *Q_SolicitaCodigoBarras;
+    db::Query *Q_LiberaPesagem;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void B_LocalizaClick();
+    void b_detalheClick();
+    void SpeedButton1Click();
+    void DBLookupComboBox2CloseUp();
+    void AdrockDateTimeEdit1Change();
+    void DBGrid1TitleClick(int column);
+    // Colour of a row of the lot list (invalid: the grid's default).
+    QVariant DBGrid1DrawColumnCell(int row, int column, int role) const;
+    void Q_PesagemCarcacaAfterScroll();
+
+    void SolicitarCodigoBarrasEcoTrace();
+    void ReabrirLote(double idLote);
+
+    // The chosen production line (0: none) and its company.
+    int LinhaProducao() const;
+    int EmpresaLinha() const;
+    QDate DataAbate() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool RegraDetalhe() const;
+    void AplicaRegraBotoes();
+    void Encerra(double idLote);
+    void Libera(double idLote);
+    bool m_mostrado = false;
 };

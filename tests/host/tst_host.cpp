@@ -134,6 +134,18 @@ private Q_SLOTS:
         QCOMPARE(r.dialogos.contains("Data/hora do servidor é muito diferente do computador local."), !mostra);
     }
 
+    // The station window opens on today's lots of the first line of the demo day.
+    void listaLotesDoDia()
+    {
+        const Execucao r = roda({"--db", banco, "--auto-close", "1500", "--print-windows"},
+                                {{"ClientName", "DEMO-PESAGEM"}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY(r.saida.contains("janela: Pesagem da Carcaça"));
+        const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+        QVERIFY2(r.erros.contains("lotes da linha 1 em " + hoje + " : 0101,0102,0103,0104,0105"), qPrintable(r.erros));
+        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+    }
+
     void somenteAsExportacoes()
     {
         QProcess nm;

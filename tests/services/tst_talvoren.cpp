@@ -23,15 +23,16 @@ private Q_SLOTS:
         f.tdb->exec("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (302, 3, 'EscalaAbate', '/api/escala')");
         f.tdb->exec("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (303, 3, 'Recebimento', '/api/recebimento')");
         // Line 1 online, line 2 not integrated, line 3 offline; all slaughter on one day.
-        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO VALUES (1, 'L1', 1, 0)");
-        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO VALUES (2, 'L2', 0, 0)");
-        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO VALUES (3, 'L3', 1, 1)");
+        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, DESCRICAO, UTILIZA_INTEG_API_TALVOREN, MODO_OPERACAO_INTEGRACAO) VALUES (1, 'L1', 1, 0)");
+        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, DESCRICAO, UTILIZA_INTEG_API_TALVOREN, MODO_OPERACAO_INTEGRACAO) VALUES (2, 'L2', 0, 0)");
+        f.tdb->exec("INSERT INTO DRAVO_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, DESCRICAO, UTILIZA_INTEG_API_TALVOREN, MODO_OPERACAO_INTEGRACAO) VALUES (3, 'L3', 1, 1)");
         f.tdb->exec("INSERT INTO DRAVO_PCP.TALVORENAPI_CONTINGENCIA VALUES (6, 1, NULL, :d)",
                     {{"D", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
         f.tdb->exec("INSERT INTO DRAVO_PCP.TALVORENAPI_CONTINGENCIA VALUES (7, 1, NULL, NULL)");
         const QDateTime dia(QDate(2024, 3, 15), QTime(0, 0));
         for (int i = 1; i <= 3; ++i) {
-            f.tdb->exec("INSERT INTO DRAVO_PEC.ORDEM_COMPRA_GADO VALUES (:o, 1, :l, :oi, :d)",
+            f.tdb->exec("INSERT INTO DRAVO_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_LINHA_PRODUCAO, "
+                        "ID_ORDEM_COMPRA_INTEGRACAO, DATA_ABATE) VALUES (:o, 1, :l, :oi, :d)",
                         {{"O", i * 10}, {"L", i}, {"OI", 5000 + i}, {"D", dia}});
             f.tdb->exec("INSERT INTO DRAVO_PEC.LOTE_ABATE (ID_LOTE_ABATE, CODIGO_EMPRESA, ID_ORDEM_COMPRA_GADO, DATA, "
                         "SEQUENCIA, NUMERO_LOTE, DATA_ENCERRAMENTO, USUARIO_ENCERRAMENTO) "

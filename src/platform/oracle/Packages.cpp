@@ -14,6 +14,7 @@ void registerPkgErro(PackageRegistry &r);
 void registerPkgLayoutExp(PackageRegistry &r);
 void registerPkgIntegracaoLog(PackageRegistry &r);
 void registerPkgInconsistenciaContabil(PackageRegistry &r);
+void registerPkgLoteAbate(PackageRegistry &r);
 
 namespace {
 
@@ -26,6 +27,7 @@ void registerAll(PackageRegistry &r)
     registerPkgLayoutExp(r);
     registerPkgIntegracaoLog(r);
     registerPkgInconsistenciaContabil(r);
+    registerPkgLoteAbate(r);
 }
 
 class Registry final : public PackageRegistry {

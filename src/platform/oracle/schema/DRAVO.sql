@@ -29,7 +29,8 @@ CREATE TABLE DRAVO.LOG_DRAVO (
 CREATE TABLE DRAVO.CONFIG_DRAVO (
   ATIVA_LOG_AUDITORIA    NUMBER(1),
   LAYOUT_PESAGEM_CARCACA VARCHAR2(30),
-  ARQUIVO_BALANCA        VARCHAR2(255)
+  ARQUIVO_BALANCA        VARCHAR2(255),
+  UTILIZA_RASTREABILIDADE NUMBER(1) DEFAULT 0
 );
 
 -- Form permissions per database user (stand-in table behind PKG_DRAVO.GET_NO_INSERT,
@@ -43,3 +44,16 @@ CREATE TABLE DRAVO.PERMISSAO_USUARIO (
 
 -- A sequence for the tests of the stand-in.
 CREATE SEQUENCE DRAVO.SEQ_TESTE START WITH 1 INCREMENT BY 1;
+
+-- Companies a database user may work for (PERMISSAO 1); the station lists their lines only.
+CREATE TABLE DRAVO.PERMISSAO_EMPRESA (
+  USUARIO        VARCHAR2(30) NOT NULL,
+  CODIGO_EMPRESA NUMBER(10)   NOT NULL,
+  PERMISSAO      NUMBER(1)    DEFAULT 1
+);
+
+-- People and firms: cattle farmers and livestock advisers of the purchase orders.
+CREATE TABLE DRAVO.ENTIDADE (
+  ID_ENTIDADE NUMBER(10)    NOT NULL PRIMARY KEY,
+  NOME        VARCHAR2(100)
+);
