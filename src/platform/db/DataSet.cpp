@@ -48,8 +48,8 @@ void DataSet::open()
         m_fields.push_back(std::make_unique<Field>(this, defs[i].name, defs[i].type, i));
     m_rows.clear();
     m_rows.reserve(rows.size());
-    for (auto &r : rows)
-        m_rows.push_back(Row{r, r, UpdateStatus::Unmodified});
+    for (int i = 0; i < rows.size(); ++i)
+        m_rows.push_back(Row{rows[i], rows[i], UpdateStatus::Unmodified, i});
     m_deletedRows.clear();
     m_modified = false;
     m_blobModified.fill(false, defs.size());
@@ -531,9 +531,11 @@ void DataSet::applyUpdates()
 void DataSet::commitUpdates()
 {
     m_deletedRows.clear();
-    for (Row &r : m_rows) {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &r = m_rows[i];
         r.original = r.values;
         r.status = UpdateStatus::Unmodified;
+        r.origin = i;
     }
 }
 
@@ -555,6 +557,8 @@ void DataSet::cancelUpdates()
         kept.push_back(r);
     }
     m_deletedRows.clear();
+    // Deleted rows go back where they were read.
+    std::stable_sort(kept.begin(), kept.end(), [](const Row &a, const Row &b) { return a.origin < b.origin; });
     m_rows = kept;
     setCurrent(m_rows.isEmpty() ? -1 : std::clamp(m_cur, 0, int(m_rows.size()) - 1));
     m_eof = m_bof = m_rows.isEmpty();

@@ -144,6 +144,7 @@ private:
         QVector<QVariant> values;
         QVector<QVariant> original;
         UpdateStatus status = UpdateStatus::Unmodified;
+        int origin = -1; // position when the data set opened; -1 for inserted rows
     };
 
     void setState(DataSetState s);

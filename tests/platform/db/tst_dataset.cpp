@@ -141,6 +141,31 @@ private Q_SLOTS:
         QVERIFY(!q->updatesPending());
     }
 
+    // Cancelled deletes come back in their place, committed appends keep theirs.
+    void cancelUpdatesKeepsOrder()
+    {
+        QStringList log;
+        UpdateSQL upd;
+        upd.insertSQL = "INSERT INTO dravo.teste (id, nome) VALUES (:ID, :NOME)";
+        auto q = recording(log, &upd);
+        q->open();
+        q->append();
+        q->fieldByName("ID").setAsInteger(4);
+        q->fieldByName("NOME").setAsString("N4");
+        q->post();
+        q->applyUpdates();
+        q->commitUpdates();
+        q->first();
+        q->remove();
+        q->last();
+        q->remove();
+        q->cancelUpdates();
+        QStringList nomes;
+        for (q->first(); !q->eof(); q->next())
+            nomes << q->fieldByName("NOME").asString();
+        QCOMPARE(nomes, (QStringList{"N1", "N2", "N3", "N4"}));
+    }
+
     // A failing apply rolls back and keeps the pending changes for another try.
     void failedApplyKeepsCache()
     {
