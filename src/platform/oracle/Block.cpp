@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <vector>
+
 namespace oracle::detail {
 
 namespace {
@@ -17,7 +20,8 @@ namespace {
 {
     throw OracleError(QStringLiteral("Bloco PL/SQL não suportado pelo banco local: %1. São aceitos apenas "
                                      "chamadas de procedimentos, INSERT/UPDATE/DELETE, SELECT INTO, "
-                                     "atribuição a parâmetros (:x := ...), COMMIT, ROLLBACK e NULL.")
+                                     "atribuição a parâmetros (:x := ...), COMMIT, ROLLBACK, NULL, "
+                                     "IF SQL%FOUND / SQL%NOTFOUND e EXCEPTION WHEN OTHERS.")
                           .arg(construct)
                           .toStdString());
 }
@@ -58,17 +62,43 @@ private:
         // at BEGIN
         ++i;
         auto blk = std::make_shared<Block>();
+        if (statements(*blk, {"END", "EXCEPTION"}) == 1) {
+            const int w = ++i;
+            int then = w;
+            while (then < e && !t[then].isWord("THEN") && !t[then].isOp(";"))
+                ++then;
+            if (!(then == w + 2 && t[w].isWord("WHEN") && t[w + 1].isWord("OTHERS")))
+                refuse(then > w ? QStringLiteral("exceção nomeada (%1)").arg(rangeText(src, t, w, then))
+                                : QStringLiteral("seção EXCEPTION vazia"));
+            i = then + 1;
+            auto handler = std::make_shared<Block>();
+            if (statements(*handler, {"END", "WHEN"}) == 1)
+                refuse(QStringLiteral("mais de um WHEN na seção EXCEPTION"));
+            blk->writes = blk->writes || handler->writes;
+            blk->handler = handler;
+        }
+        // at END
+        ++i;
+        if (i < e && t[i].kind == Tk::Word)
+            ++i; // END label
+        if (i < e && t[i].isOp(";"))
+            ++i;
+        return blk;
+    }
+
+    // Reads statements into blk up to one of `stops` at the start of a statement; leaves i on
+    // it and returns its index in `stops`.
+    int statements(Block &blk, std::initializer_list<const char *> stops)
+    {
         for (;;) {
             if (i >= e)
                 throw OracleError("PLS-00103: fim do bloco PL/SQL (END;) não encontrado");
             const Token &k = t[i];
-            if (k.isWord("END")) {
-                ++i;
-                if (i < e && k.kind == Tk::Word && t[i].kind == Tk::Word)
-                    ++i; // END label
-                if (i < e && t[i].isOp(";"))
-                    ++i;
-                return blk;
+            int n = 0;
+            for (const char *w : stops) {
+                if (k.isWord(w))
+                    return n;
+                ++n;
             }
             if (k.isOp(";")) { // empty statement
                 ++i;
@@ -78,12 +108,16 @@ private:
                 Stmt s;
                 s.kind = Stmt::Kind::Nested;
                 auto nested = block();
-                blk->writes = blk->writes || nested->writes;
+                blk.writes = blk.writes || nested->writes;
                 s.nested = nested;
-                blk->stmts.push_back(s);
+                blk.stmts.push_back(s);
                 continue;
             }
-            static const char *const refused[] = {"DECLARE", "EXCEPTION", "IF", "ELSIF", "ELSE", "LOOP", "FOR",
+            if (k.isWord("IF")) {
+                blk.stmts.push_back(ifStatement(blk));
+                continue;
+            }
+            static const char *const refused[] = {"DECLARE", "EXCEPTION", "ELSIF", "ELSE", "LOOP", "FOR",
                                                   "WHILE", "CASE", "RAISE", "RETURN", "GOTO", "EXIT", "EXECUTE",
                                                   "OPEN", "FETCH", "CLOSE", "PRAGMA", "CONTINUE", "FORALL",
                                                   "SAVEPOINT", "LOCK", "PIPE"};
@@ -107,8 +141,47 @@ private:
                 throw OracleError(QStringLiteral("PLS-00103: ';' esperado após \"%1\"").arg(rangeText(src, t, s, i)).toStdString());
             const int x = i;
             ++i; // ;
-            blk->stmts.push_back(statement(s, x, *blk));
+            blk.stmts.push_back(statement(s, x, blk));
         }
+    }
+
+    // IF SQL%FOUND / SQL%NOTFOUND THEN ... [ELSE ...] END IF; - the only conditions the
+    // system's blocks test.
+    Stmt ifStatement(Block &blk)
+    {
+        const int c = ++i; // past IF
+        int then = c;
+        while (then < e && !t[then].isWord("THEN") && !t[then].isOp(";"))
+            ++then;
+        if (then == c)
+            refuse(QStringLiteral("IF sem condição"));
+        if (!(then == c + 3 && t[c].isWord("SQL") && t[c + 1].isOp("%") &&
+              (t[c + 2].isWord("FOUND") || t[c + 2].isWord("NOTFOUND"))))
+            refuse(QStringLiteral("condição IF %1 (só SQL%FOUND e SQL%NOTFOUND)").arg(rangeText(src, t, c, then)));
+        if (then >= e || !t[then].isWord("THEN"))
+            throw OracleError("PLS-00103: THEN esperado após a condição do IF");
+        i = then + 1;
+        Stmt st;
+        st.kind = Stmt::Kind::If;
+        st.notFound = t[c + 2].isWord("NOTFOUND");
+        auto yes = std::make_shared<Block>();
+        const int stop = statements(*yes, {"END", "ELSE", "ELSIF"});
+        if (stop == 2)
+            refuse(QStringLiteral("ELSIF"));
+        blk.writes = blk.writes || yes->writes;
+        st.nested = yes;
+        if (stop == 1) {
+            ++i;
+            auto no = std::make_shared<Block>();
+            statements(*no, {"END"});
+            blk.writes = blk.writes || no->writes;
+            st.otherwise = no;
+        }
+        // at END
+        if (!(i + 2 < e && t[i + 1].isWord("IF") && t[i + 2].isOp(";")))
+            throw OracleError("PLS-00103: END IF; esperado");
+        i += 3;
+        return st;
     }
 
     Stmt statement(int s, int x, Block &blk)
@@ -321,7 +394,7 @@ public:
             mode = Mode::Own;
         }
         try {
-            runStmts(b);
+            runBlock(b);
             if (mode == Mode::Own)
                 detail::commit(h);
             else if (mode == Mode::Savepoint)
@@ -347,6 +420,15 @@ private:
     sqlite3 *h;
     Mode mode = Mode::None;
     bool writes = false;
+    // Rows changed by the last DML statement run, for SQL%FOUND / SQL%NOTFOUND.
+    std::optional<int> lastChanges;
+    // Savepoints of the blocks with an exception section being run, outermost first; `live`
+    // is false while there is no transaction to take one in.
+    struct Frame {
+        QByteArray name;
+        bool live = false;
+    };
+    std::vector<Frame> frames;
 
     void restart()
     {
@@ -357,6 +439,54 @@ private:
         }
     }
 
+    void runBlock(const Block &b)
+    {
+        if (b.handler)
+            runProtected(b);
+        else
+            runStmts(b);
+    }
+
+    void runProtected(const Block &b)
+    {
+        const QByteArray sp = "ORA_EXC_" + QByteArray::number(qsizetype(frames.size()) + 1);
+        const bool open = !sqlite3_get_autocommit(h);
+        if (open)
+            rawExec(h, ("SAVEPOINT " + sp).constData());
+        frames.push_back({sp, open});
+        try {
+            runStmts(b);
+        } catch (const std::exception &) {
+            const bool live = frames.back().live;
+            frames.pop_back();
+            if (live) {
+                // SQLite gave up the whole transaction (disk full, I/O): the caller's work
+                // before this block is lost too, which no handler may hide.
+                if (sqlite3_get_autocommit(h))
+                    throw;
+                detail::rollback(h, ("ROLLBACK TO " + sp).constData());
+                rawExec(h, ("RELEASE " + sp).constData());
+            }
+            runStmts(*b.handler);
+            return;
+        }
+        const bool live = frames.back().live;
+        frames.pop_back();
+        if (live)
+            rawExec(h, ("RELEASE " + sp).constData());
+    }
+
+    // After a COMMIT or ROLLBACK the savepoints are gone: the blocks being run undo to here.
+    void retakeSavepoints()
+    {
+        const bool open = !sqlite3_get_autocommit(h);
+        for (Frame &f : frames) {
+            f.live = open;
+            if (open)
+                rawExec(h, ("SAVEPOINT " + f.name).constData());
+        }
+    }
+
     void runStmts(const Block &b)
     {
         for (const Stmt &s : b.stmts) {
@@ -364,20 +494,31 @@ private:
             case Stmt::Kind::Null:
                 break;
             case Stmt::Kind::Nested:
-                runStmts(*s.nested);
+                runBlock(*s.nested);
                 break;
+            case Stmt::Kind::If: {
+                // before any DML both attributes are NULL: the ELSE branch runs
+                const bool taken = lastChanges && (s.notFound ? *lastChanges == 0 : *lastChanges > 0);
+                const Block *branch = taken ? s.nested.get() : s.otherwise.get();
+                if (branch)
+                    runStmts(*branch);
+                break;
+            }
             case Stmt::Kind::Commit:
                 if (mode == Mode::Savepoint)
                     rawExec(h, "RELEASE ORA_BLOCK");
                 detail::commit(h);
                 restart();
+                retakeSavepoints();
                 break;
             case Stmt::Kind::Rollback:
                 detail::rollback(h);
                 restart();
+                retakeSavepoints();
                 break;
             case Stmt::Kind::Sql:
                 runEntry(db, *s.sql, binds);
+                lastChanges = sqlite3_changes(h);
                 break;
             case Stmt::Kind::SelectInto:
                 selectInto(s);

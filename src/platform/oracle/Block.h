@@ -8,9 +8,14 @@
 //   - INSERT / UPDATE / DELETE statements (translated like any SQL);
 //   - SELECT ... INTO :bind, ... FROM ... (exactly one row, else ORA-01403 / ORA-01422);
 //   - :bind := expression;
-//   - COMMIT, ROLLBACK, NULL.
-// Anything else (DECLARE, IF, loops, EXCEPTION sections, RAISE, local variables, named
-// arguments =>) is refused with an OracleError naming it.
+//   - COMMIT, ROLLBACK, NULL;
+//   - IF SQL%FOUND / SQL%NOTFOUND THEN ... [ELSE ...] END IF; (rows changed by the last
+//     INSERT / UPDATE / DELETE run; before any, neither is true);
+//   - EXCEPTION WHEN OTHERS THEN ... closing a block: an error in the block's statements
+//     undoes what they wrote (to a savepoint at the block's start, or at the last COMMIT /
+//     ROLLBACK inside it) and runs the handler instead of escaping.
+// Anything else (DECLARE, other IF conditions, ELSIF, loops, named exceptions, RAISE, local
+// variables, named arguments =>) is refused with an OracleError naming it.
 //
 // Transactions: a block runs as one unit. Inside an open transaction it is a savepoint,
 // undone on failure. Without one, a block that writes plant tables opens BEGIN IMMEDIATE and
@@ -42,17 +47,20 @@ struct ArgSpec {
 };
 
 struct Stmt {
-    enum class Kind { Call, Sql, SelectInto, Null, Commit, Rollback, Nested } kind = Kind::Null;
+    enum class Kind { Call, Sql, SelectInto, Null, Commit, Rollback, Nested, If } kind = Kind::Null;
     const ProcedureDef *proc = nullptr; // Call
     QVector<ArgSpec> args;              // Call
     std::shared_ptr<const Entry> sql;   // Sql, SelectInto
     QStringList targets;                // SelectInto: bind names receiving the row
-    std::shared_ptr<const Block> nested;
+    std::shared_ptr<const Block> nested;    // Nested; If: the THEN branch
+    std::shared_ptr<const Block> otherwise; // If: the ELSE branch, null without one
+    bool notFound = false;                  // If: SQL%NOTFOUND, else SQL%FOUND
 };
 
 struct Block {
     QVector<Stmt> stmts;
     bool writes = false; // DML, writing procedures or NEXTVAL anywhere inside
+    std::shared_ptr<const Block> handler; // EXCEPTION WHEN OTHERS THEN ...; null without one
 };
 
 // Parses toks[begin, end) (BEGIN ... END, or a lone COMMIT / ROLLBACK). Throws OracleError.

@@ -65,6 +65,29 @@ void dobra(oracle::Session &, oracle::PackageArgs &args)
     args[1] = QStringLiteral("dobrado");
 }
 
+// The audit block the forms send (nested, with an exception section and a COMMIT).
+const char *const AuditBlock = "begin\n begin\n  insert into DRAVO.LOG_DRAVO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+                               "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n"
+                               " EXCEPTION WHEN others THEN\n   null;\n end;\nend;";
+
+sqlite3 *handle(const QSqlDatabase &db)
+{
+    return *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+}
+
+// CHAVE values 900..999 of DRAVO.CLAUSULA_IN, in order, as "901 902".
+QString keys(const QSqlDatabase &db)
+{
+    QVariantMap none;
+    QSqlQuery q = oracle::execute(db, QStringLiteral("SELECT CHAVE FROM DRAVO.CLAUSULA_IN WHERE CHAVE BETWEEN 900 AND 999 "
+                                                     "ORDER BY CHAVE"),
+                                  none);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TstOracleSession : public QObject {
@@ -286,6 +309,163 @@ private Q_SLOTS:
         // with nothing open, COMMIT and ROLLBACK do nothing
         oracle::execute(t.db(), QStringLiteral("COMMIT"), none);
         oracle::execute(t.db(), QStringLiteral("BEGIN ROLLBACK; END;"), none);
+    }
+
+    // The audit insert must never fail the form: a refused row is dropped, a good one kept.
+    void auditBlockSwallowsItsError_data()
+    {
+        QTest::addColumn<bool>("callerTransaction");
+        QTest::addColumn<QString>("observacao");
+        QTest::addColumn<int>("logged");
+        QTest::newRow("logged") << false << "entrou" << 1;
+        QTest::newRow("refused row") << false << "" << 0;
+        QTest::newRow("logged, commits the caller") << true << "entrou" << 1;
+        QTest::newRow("refused row, caller goes on") << true << "" << 0;
+    }
+    void auditBlockSwallowsItsError()
+    {
+        QFETCH(bool, callerTransaction);
+        QFETCH(QString, observacao);
+        QFETCH(int, logged);
+        OracleTestDb t;
+        // this plant requires the remark on every audit row
+        QCOMPARE(sqlite3_exec(handle(t.db()),
+                              "CREATE TRIGGER LOG_OBSERVACAO BEFORE INSERT ON \"DRAVO.LOG_DRAVO\" WHEN NEW.OBSERVACAO IS NULL "
+                              "BEGIN SELECT RAISE(ABORT, 'NOT NULL constraint failed: LOG_DRAVO.OBSERVACAO'); END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        if (callerTransaction) {
+            oracle::beginTransaction(t.db());
+            insert(t.db(), 901);
+        }
+        QVariantMap binds{{QStringLiteral("FORM"), QStringLiteral("FrmLote")},
+                          {QStringLiteral("ACTION"), QStringLiteral("Abrir")},
+                          {QStringLiteral("LOG"), observacao}};
+        QCOMPARE(errorOf(t.db(), QString::fromLatin1(AuditBlock), binds), QString());
+        QCOMPARE(firstValue(t.open(), QStringLiteral("SELECT COUNT(*) FROM DRAVO.LOG_DRAVO WHERE FORM = 'FrmLote' "
+                                                     "AND USUARIO = 'DRAVO' AND ABS(DATA - SYSDATE) < 1 / 1440"))
+                     .toInt(),
+                 logged);
+        // the block's COMMIT ran only when the insert did
+        QCOMPARE(oracle::inTransaction(t.db()), callerTransaction && !logged);
+        QCOMPARE(keys(t.db()), QString(callerTransaction ? "901" : ""));
+    }
+
+    // An error in the protected part undoes that part alone (to its start, or to a COMMIT
+    // inside it), runs the handler, and the rest of the block and the caller's work go on.
+    void exceptionSectionUndoesItsPart_data()
+    {
+        QTest::addColumn<bool>("callerTransaction");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("logs");
+        const QString nested = QStringLiteral(
+            "BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (902);\n"
+            "  BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (903);\n"
+            "    dravo_mat.pkg_integracao_log.inserir_log(1, 'lote', '7', 'Falha', '{}', 'x', 'erro', 0, NULL);\n"
+            "    INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (NULL);\n"
+            "  EXCEPTION WHEN OTHERS THEN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (904);\n"
+            "  END;\n"
+            "  INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (905);\n"
+            "END;");
+        QTest::newRow("nested, caller's transaction") << true << nested << false << "901 902 904 905" << true << 1;
+        QTest::newRow("nested, own transaction") << false << nested << false << "902 904 905" << false << 1;
+        QTest::newRow("whole block") << true
+                                     << "BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (902); "
+                                        "INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (NULL); "
+                                        "EXCEPTION WHEN OTHERS THEN NULL; END;"
+                                     << false << "901" << true << 0;
+        QTest::newRow("COMMIT inside") << true
+                                       << "BEGIN BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (902); COMMIT; "
+                                          "INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (903); "
+                                          "INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (NULL); "
+                                          "EXCEPTION WHEN OTHERS THEN NULL; END; END;"
+                                       << false << "901 902" << false << 0;
+        QTest::newRow("error in the handler escapes") << true
+                                                      << "BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (902); "
+                                                         "BEGIN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (NULL); "
+                                                         "EXCEPTION WHEN OTHERS THEN "
+                                                         "INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (NULL); END; END;"
+                                                      << true << "901" << true << 0;
+    }
+    void exceptionSectionUndoesItsPart()
+    {
+        QFETCH(bool, callerTransaction);
+        QFETCH(QString, block);
+        QFETCH(bool, fails);
+        QFETCH(QString, kept);
+        QFETCH(bool, open);
+        QFETCH(int, logs);
+        OracleTestDb t;
+        if (callerTransaction) {
+            oracle::beginTransaction(t.db());
+            insert(t.db(), 901);
+        }
+        const QString err = errorOf(t.db(), block);
+        QVERIFY2(err.isEmpty() != fails, qPrintable(err));
+        QCOMPARE(keys(t.db()), kept);
+        QCOMPARE(oracle::inTransaction(t.db()), open);
+        oracle::rollback(t.db());
+        // the integration log outlives the undo of the part that wrote it
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG")).toInt(), logs);
+    }
+
+    void updateElseInsert_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<bool>("existing");
+        const QString notFound = QStringLiteral(
+            "BEGIN UPDATE DRAVO.CLAUSULA_IN SET CARACTER = :x WHERE CHAVE = :id;\n"
+            "  IF SQL%NOTFOUND THEN INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, CARACTER) VALUES (:id, :x); END IF;\n"
+            "END;");
+        const QString foundElse = QStringLiteral(
+            "BEGIN UPDATE DRAVO.CLAUSULA_IN SET CARACTER = :x WHERE CHAVE = :id;\n"
+            "  if sql%found then null; else insert into DRAVO.CLAUSULA_IN (CHAVE, CARACTER) values (:id, :x); end if;\n"
+            "END;");
+        QTest::newRow("NOTFOUND, row there") << notFound << true;
+        QTest::newRow("NOTFOUND, no row") << notFound << false;
+        QTest::newRow("FOUND ELSE, row there") << foundElse << true;
+        QTest::newRow("FOUND ELSE, no row") << foundElse << false;
+    }
+    void updateElseInsert()
+    {
+        QFETCH(QString, block);
+        QFETCH(bool, existing);
+        OracleTestDb t;
+        if (existing)
+            insert(t.db(), 906);
+        QVariantMap binds{{QStringLiteral("X"), QStringLiteral("novo")}, {QStringLiteral("ID"), 906}};
+        oracle::execute(t.db(), block, binds);
+        QCOMPARE(firstValue(t.db(), QStringLiteral("SELECT COUNT(*) || ' ' || MAX(CARACTER) FROM DRAVO.CLAUSULA_IN "
+                                                   "WHERE CHAVE = 906"))
+                     .toString(),
+                 QStringLiteral("1 novo"));
+        QVERIFY(!oracle::inTransaction(t.db()));
+    }
+
+    void refusedConstructs_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("other IF condition") << "BEGIN IF :x = 1 THEN NULL; END IF; END;" << ":x = 1";
+        QTest::newRow("ELSIF") << "BEGIN UPDATE DRAVO.CLAUSULA_IN SET NUMERO = 1 WHERE CHAVE = 1; "
+                                  "IF SQL%FOUND THEN NULL; ELSIF SQL%NOTFOUND THEN NULL; END IF; END;"
+                               << "ELSIF";
+        QTest::newRow("second handler") << "BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; WHEN OTHERS THEN NULL; END;"
+                                        << "mais de um WHEN";
+        QTest::newRow("loop") << "BEGIN LOOP NULL; END LOOP; END;" << "LOOP";
+    }
+    void refusedConstructs()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, named);
+        OracleTestDb t;
+        QVariantMap binds{{QStringLiteral("X"), 1}};
+        const QString err = errorOf(t.db(), block, binds);
+        QVERIFY2(err.startsWith(QStringLiteral("Bloco PL/SQL não suportado pelo banco local")) && err.contains(named),
+                 qPrintable(err));
     }
 
     void transactions()

@@ -237,11 +237,11 @@ private Q_SLOTS:
                                << "MERGE";
         QTest::newRow("IF") << "BEGIN IF 1 = 1 THEN NULL; END IF; END;" << "IF";
         QTest::newRow("DECLARE") << "DECLARE n NUMBER; BEGIN NULL; END;" << "DECLARE";
-        QTest::newRow("EXCEPTION (GravaLogAuditoria)")
+        QTest::newRow("exceção nomeada")
             << "begin\n begin\n  insert into DRAVO.LOG_DRAVO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
-               "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n EXCEPTION WHEN others THEN\n"
+               "    values (USER, sysdate, 'f', 'a', 'o' ); \n  commit;\n EXCEPTION WHEN dup_val_on_index THEN\n"
                "   null;\n end;\nend;"
-            << "EXCEPTION";
+            << "WHEN dup_val_on_index";
         QTest::newRow("LOOP") << "BEGIN LOOP NULL; END LOOP; END;" << "LOOP";
         QTest::newRow("=>") << "BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(p_empresa => 1); END;" << "=>";
         QTest::newRow("pacote inexistente") << "BEGIN DRAVO.PKG_NAO_EXISTE.FAZ; END;" << "PLS-00201";
