@@ -576,13 +576,29 @@ void TF_PesagemAbate::SpeedButton1Click()
     B_Localiza->click();
 }
 
-void TF_PesagemAbate::Encerra(double idLote)
+void TF_PesagemAbate::EmTransacao(const QString &falha, const std::function<void(const QDate &)> &trabalho)
 {
     db::Database &base = db::Database::byName(Q_PesagemCarcaca->databaseName());
     const QDate data = Q_PesagemCarcaca->fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
     if (!base.inTransaction())
         base.startTransaction();
     try {
+        trabalho(data);
+        if (base.inTransaction())
+            base.commit();
+    } catch (const std::exception &e) {
+        // The integration log keeps its rows: the database writes them outside this work.
+        if (base.inTransaction())
+            base.rollback();
+        if (ehAbortoSilencioso(e))
+            throw;
+        throw db::DbError(falha + QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_PesagemAbate::Encerra(double idLote)
+{
+    EmTransacao(QStringLiteral("O lote %1 não foi encerrado: ").arg(rtl::FloatToStr(idLote)), [&](const QDate &data) {
         if (!Q_TestaMetodo->active())
             Q_TestaMetodo->open();
         if (!Q_TestaMetodo->isEmpty())
@@ -597,41 +613,19 @@ void TF_PesagemAbate::Encerra(double idLote)
         encerra.paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
         encerra.execSQL();
         talvorenAPI->integrarPesagensAbate(idLote, data, tOperacao::tInsere);
-        if (base.inTransaction())
-            base.commit();
-    } catch (const std::exception &e) {
-        // The integration log keeps its rows: the database writes them outside this work.
-        if (base.inTransaction())
-            base.rollback();
-        if (ehAbortoSilencioso(e))
-            throw;
-        throw db::DbError(QStringLiteral("O lote %1 não foi encerrado: %2").arg(rtl::FloatToStr(idLote),
-                                                                                QString::fromUtf8(e.what())));
-    }
+    });
 }
 
 void TF_PesagemAbate::Libera(double idLote)
 {
-    db::Database &base = db::Database::byName(Q_PesagemCarcaca->databaseName());
-    const QDate data = Q_PesagemCarcaca->fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
-    if (!base.inTransaction())
-        base.startTransaction();
-    try {
-        Q_LiberaPesagem->paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
-        Q_LiberaPesagem->paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
-        Q_LiberaPesagem->execSQL();
-        talvorenAPI->integrarPesagensAbate(idLote, data, tOperacao::tDelete);
-        if (base.inTransaction())
-            base.commit();
-    } catch (const std::exception &e) {
-        // The integration log keeps its rows: the database writes them outside this work.
-        if (base.inTransaction())
-            base.rollback();
-        if (ehAbortoSilencioso(e))
-            throw;
-        throw db::DbError(QStringLiteral("A pesagem do lote %1 não foi liberada; o lote continua encerrado: %2")
-                              .arg(rtl::FloatToStr(idLote), QString::fromUtf8(e.what())));
-    }
+    EmTransacao(QStringLiteral("A pesagem do lote %1 não foi liberada; o lote continua encerrado: ")
+                    .arg(rtl::FloatToStr(idLote)),
+                [&](const QDate &data) {
+                    Q_LiberaPesagem->paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
+                    Q_LiberaPesagem->paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
+                    Q_LiberaPesagem->execSQL();
+                    talvorenAPI->integrarPesagensAbate(idLote, data, tOperacao::tDelete);
+                });
 }
 
 void TF_PesagemAbate::ReabrirLote(double idLote)

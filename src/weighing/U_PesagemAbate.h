@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The station window the host opens: the slaughter lots of one production line and date,
 // their weighing state by colour, closing and releasing a lot's weighing, and the
 // workstation's scale parameters that the weighing form reads from here.
@@ -102,6 +104,8 @@ protected:
 private:
     bool RegraDetalhe() const;
     void AplicaRegraBotoes();
+    // Runs a lot's close or release as one transaction; a failure undoes it all.
+    void EmTransacao(const QString &falha, const std::function<void(const QDate &)> &trabalho);
     void Encerra(double idLote);
     void Libera(double idLote);
     bool m_mostrado = false;
