@@ -2,6 +2,9 @@
 #include "DbError.h"
 #include "UpdateSQL.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace db {
 
 const char *stateName(DataSetState s)
@@ -73,6 +76,7 @@ void DataSet::close()
     m_deletedRows.clear();
     m_buffer.clear();
     m_cur = -1;
+    m_insertedAt = m_returnTo = -1;
     m_eof = m_bof = true;
     m_modified = false;
     setState(DataSetState::Inactive);
@@ -83,11 +87,13 @@ void DataSet::close()
 void DataSet::refresh()
 {
     checkBrowseMode();
+    if (updatesPending())
+        throw DbError(QStringLiteral("Há alterações pendentes não aplicadas"));
     const int at = m_cur;
     close();
     open();
-    if (at > 0 && at < m_rows.size())
-        setRecNo(at + 1);
+    if (at > 0 && !m_rows.isEmpty())
+        setRecNo(std::min(at, int(m_rows.size()) - 1) + 1);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -130,44 +136,38 @@ void DataSet::last()
     m_bof = m_rows.isEmpty();
 }
 
-void DataSet::next()
-{
-    checkActive();
-    checkBrowseMode();
-    if (m_cur + 1 >= m_rows.size()) {
-        m_eof = true;
-        return;
-    }
-    scrollTo(m_cur + 1);
-    m_bof = false;
-    m_eof = false;
-}
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
 
-void DataSet::prior()
-{
-    checkActive();
-    checkBrowseMode();
-    if (m_cur <= 0) {
-        m_bof = true;
-        return;
-    }
-    scrollTo(m_cur - 1);
-    m_bof = false;
-    m_eof = false;
-}
-
+// One scroll however far it goes; the end it runs into sets eof or bof.
 int DataSet::moveBy(int distance)
 {
+    checkActive();
+    checkBrowseMode();
+    if (distance == 0)
+        return 0;
     const int from = m_cur;
-    for (int i = 0; i < distance && !m_eof; ++i) next();
-    for (int i = 0; i > distance && !m_bof; --i) prior();
+    const qint64 wanted = qint64(from) + distance;
+    const int last = int(m_rows.size()) - 1;
+    const int to = int(std::clamp<qint64>(wanted, 0, std::max(last, 0)));
+    if (m_rows.isEmpty() || to == from) {
+        if (distance > 0)
+            m_eof = true;
+        else
+            m_bof = true;
+        return 0;
+    }
+    scrollTo(to);
+    m_eof = wanted > last;
+    m_bof = wanted < 0;
     return m_cur - from;
 }
 
 void DataSet::setRecNo(int recNo)
 {
     scrollTo(recNo - 1);
-    m_bof = m_eof = false;
+    if (!m_rows.isEmpty())
+        m_bof = m_eof = false;
 }
 
 bool DataSet::locate(const QString &fieldNames, const QVariantList &values)
@@ -233,6 +233,8 @@ QStringList DataSet::fieldNames() const
 
 const QVector<QVariant> *DataSet::currentValues() const
 {
+    if (m_applying)
+        return &m_applying->values;
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return &m_buffer;
     if (m_cur < 0 || m_cur >= m_rows.size())
@@ -248,6 +250,8 @@ QVariant DataSet::currentValue(int i) const
 
 QVariant DataSet::currentOldValue(int i) const
 {
+    if (m_applying)
+        return m_applying->original.value(i);
     if (m_state == DataSetState::Insert || m_cur < 0 || m_cur >= m_rows.size())
         return QVariant();
     return m_rows[m_cur].original.value(i);
@@ -290,19 +294,25 @@ void DataSet::setFieldValue(Field &f, const QVariant &v)
 
 // ---------------------------------------------------------------- editing
 
-void DataSet::insert()
+void DataSet::insert() { insertRecord(false); }
+void DataSet::append() { insertRecord(true); }
+
+// The before-events see the record that was current; the new record goes before it, or
+// after the last one when appending.
+void DataSet::insertRecord(bool atEnd)
 {
     checkActive();
     checkBrowseMode();
     fire(beforeInsert);
     if (!controlsDisabled())
         fire(beforeScroll);
-    const int at = m_cur < 0 ? 0 : m_cur;
+    const int at = atEnd ? int(m_rows.size()) : std::max(m_cur, 0);
     Row row;
     row.values.resize(m_defs.size());
     row.original.resize(m_defs.size());
     row.status = UpdateStatus::Inserted;
     m_rows.insert(at, row);
+    m_returnTo = m_cur; // an index of the rows as they were, and will be again without the new one
     m_insertedAt = at;
     setCurrent(at);
     m_buffer = row.values;
@@ -315,9 +325,7 @@ void DataSet::insert()
         fire(onNewRecord);
     } catch (...) {
         // a failing new-record handler leaves no half-made record behind
-        m_rows.removeAt(at);
-        m_insertedAt = -1;
-        setCurrent(m_rows.isEmpty() ? -1 : std::min(at, int(m_rows.size()) - 1));
+        dropInsertedRecord();
         setState(DataSetState::Browse);
         Q_EMIT dataChanged();
         throw;
@@ -328,20 +336,17 @@ void DataSet::insert()
         fire(afterScroll);
 }
 
-void DataSet::append()
+// Takes the unposted new record out and goes back to the record that was current.
+void DataSet::dropInsertedRecord()
 {
-    checkActive();
-    checkBrowseMode();
-    // Appending inserts after the last record.
-    const int keep = m_cur;
-    m_cur = int(m_rows.size());
-    try {
-        insert();
-    } catch (...) {
-        if (m_state != DataSetState::Insert)
-            m_cur = std::min(keep, int(m_rows.size()) - 1);
-        throw;
-    }
+    if (m_insertedAt < 0)
+        return;
+    m_rows.removeAt(m_insertedAt);
+    const int back = m_returnTo;
+    m_insertedAt = m_returnTo = -1;
+    m_buffer.clear();
+    setCurrent(m_rows.isEmpty() ? -1 : std::clamp(back, 0, int(m_rows.size()) - 1));
+    m_eof = m_bof = m_rows.isEmpty();
 }
 
 void DataSet::edit()
@@ -379,7 +384,7 @@ void DataSet::post()
         if (!inserting && row.status == UpdateStatus::Unmodified)
             row.status = UpdateStatus::Modified;
     }
-    m_insertedAt = -1;
+    m_insertedAt = m_returnTo = -1;
     m_modified = false;
     setState(DataSetState::Browse);
     Q_EMIT recordChanged(m_cur);
@@ -391,13 +396,8 @@ void DataSet::cancel()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     fire(beforeCancel);
-    if (m_state == DataSetState::Insert && m_insertedAt >= 0) {
-        m_rows.removeAt(m_insertedAt);
-        const int at = std::min(m_insertedAt, int(m_rows.size()) - 1);
-        m_insertedAt = -1;
-        setCurrent(at);
-        m_eof = m_bof = m_rows.isEmpty();
-    }
+    if (m_state == DataSetState::Insert)
+        dropInsertedRecord();
     m_buffer.clear();
     m_modified = false;
     m_blobModified.fill(false, m_defs.size());
@@ -476,6 +476,8 @@ bool DataSet::updatesPending() const
 
 UpdateStatus DataSet::updateStatus() const
 {
+    if (m_applying)
+        return m_applying->status;
     if (m_cur < 0 || m_cur >= m_rows.size())
         return UpdateStatus::Unmodified;
     return m_rows[m_cur].status;
@@ -488,43 +490,45 @@ void DataSet::applyRow(UpdateKind kind, const QVector<QVariant> &values, const Q
     m_updateObject->apply(kind, m_defs, values, original);
 }
 
-void DataSet::applyOne(Row &row, UpdateKind kind)
+// index: the record's place in m_rows, -1 for a deleted one.
+void DataSet::applyOne(const Row &row, int index, UpdateKind kind)
 {
-    if (onUpdateRecord) {
-        // The handler works on the current record, as in the original.
-        const int keep = m_cur;
-        const int idx = int(&row - m_rows.data());
-        const bool inRows = idx >= 0 && idx < m_rows.size();
-        if (inRows)
-            m_cur = idx;
-        UpdateAction action = UpdateAction::Fail;
-        try {
-            onUpdateRecord(*this, kind, action);
-        } catch (...) {
-            m_cur = keep;
-            throw;
-        }
-        m_cur = keep;
-        if (action == UpdateAction::Fail)
-            throw DbError(QStringLiteral("Falha ao aplicar a atualização do registro"));
-        if (action == UpdateAction::Abort)
-            throw DbError(QStringLiteral("Atualização cancelada"));
+    if (!onUpdateRecord) {
+        applyRow(kind, row.values, row.original);
         return;
     }
-    applyRow(kind, row.values, row.original);
+    // The handler reads the record being applied through the fields, as if it were current.
+    struct Restore {
+        DataSet &ds;
+        int cur;
+        ~Restore() { ds.m_applying = nullptr; ds.m_cur = cur; }
+    } restore{*this, m_cur};
+    m_applying = &row;
+    if (index >= 0)
+        m_cur = index;
+    UpdateAction action;
+    do {
+        action = UpdateAction::Fail;
+        onUpdateRecord(*this, kind, action);
+    } while (action == UpdateAction::Retry);
+    if (action == UpdateAction::Fail)
+        throw DbError(QStringLiteral("Falha ao aplicar a atualização do registro"));
+    if (action == UpdateAction::Abort)
+        throw DbError(QStringLiteral("Atualização cancelada"));
 }
 
 void DataSet::applyUpdates()
 {
     checkBrowseMode();
     // Deleted rows first, so a key freed by a delete may be reused by an insert.
-    for (Row &r : m_deletedRows)
-        applyOne(r, UpdateKind::Delete);
-    for (Row &r : m_rows) {
+    for (const Row &r : std::as_const(m_deletedRows))
+        applyOne(r, -1, UpdateKind::Delete);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row &r = m_rows.at(i);
         if (r.status == UpdateStatus::Modified)
-            applyOne(r, UpdateKind::Modify);
+            applyOne(r, i, UpdateKind::Modify);
         else if (r.status == UpdateStatus::Inserted)
-            applyOne(r, UpdateKind::Insert);
+            applyOne(r, i, UpdateKind::Insert);
     }
 }
 
@@ -543,6 +547,8 @@ void DataSet::cancelUpdates()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         cancel();
+    // Stay on the current record when it survives.
+    const int origin = m_cur >= 0 && m_cur < m_rows.size() ? m_rows[m_cur].origin : -1;
     QVector<Row> kept;
     for (Row &r : m_rows) {
         if (r.status == UpdateStatus::Inserted)
@@ -560,7 +566,11 @@ void DataSet::cancelUpdates()
     // Deleted rows go back where they were read.
     std::stable_sort(kept.begin(), kept.end(), [](const Row &a, const Row &b) { return a.origin < b.origin; });
     m_rows = kept;
-    setCurrent(m_rows.isEmpty() ? -1 : std::clamp(m_cur, 0, int(m_rows.size()) - 1));
+    int at = m_cur;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (origin >= 0 && m_rows[i].origin == origin)
+            at = i;
+    setCurrent(m_rows.isEmpty() ? -1 : std::clamp(at, 0, int(m_rows.size()) - 1));
     m_eof = m_bof = m_rows.isEmpty();
     Q_EMIT dataChanged();
 }

@@ -2,16 +2,25 @@
 // The record buffer behind forms and queries: open/close, navigation, locate, states,
 // fields with old and new values, the events forms hang logic on, and cached updates.
 //
-// Event order (the forms rely on it):
+// Event order (the forms rely on it). A before-event sees the data set as it was; an
+// after-event sees the outcome.
 //   open:    beforeOpen, afterOpen, afterScroll (when not empty)
-//   close:   beforeClose, afterClose
-//   scroll:  [auto-post of a pending edit], beforeScroll, move, afterScroll
+//   close:   beforeClose, afterClose          (a pending edit is dropped)
+//   scroll:  [auto-post], beforeScroll, move, afterScroll
+//            (one pair per call, moveBy included; nothing when already at the end it moves to)
 //   insert:  [auto-post], beforeInsert, beforeScroll, newRecord, afterInsert, afterScroll
-//   edit:    beforeEdit, afterEdit            (nothing when already editing)
+//            (append too: the before-events see the record that was current, the new one
+//            goes before it, or after the last one on append)
+//   edit:    beforeEdit, afterEdit            (nothing when already editing; insert when empty)
 //   post:    beforePost, store, afterPost
-//   cancel:  beforeCancel, revert, afterCancel
-//   delete:  beforeDelete, beforeScroll, remove, afterDelete, afterScroll
+//   cancel:  beforeCancel, revert, afterCancel (a cancelled insert returns to the record
+//            that was current before it)
+//   delete:  [auto-post], beforeDelete, beforeScroll, remove, afterDelete, afterScroll
+//            (in insert state: cancel)
 //   field:   validate (may throw: nothing changes), store, change
+//   apply:   onUpdateRecord once per pending record, deletes first; while it runs the fields,
+//            updateStatus and old values are those of that record, a deleted one included
+// [auto-post] posts a modified edit and cancels an unmodified one, with their events.
 // An exception thrown by a before-event (the silent abort among them) stops the operation
 // and leaves the state as it was.
 
@@ -32,6 +41,8 @@ class UpdateSQL;
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 enum class UpdateKind { Modify, Insert, Delete };
+// What onUpdateRecord did with a record: Applied and Skip go on to the next record, Retry
+// calls the handler again for the same record, Fail and Abort stop the apply with an error.
 enum class UpdateAction { Fail, Abort, Skip, Retry, Applied };
 
 struct FieldDef {
@@ -55,7 +66,9 @@ public:
     bool active() const { return m_state != DataSetState::Inactive; }
     void setActive(bool a) { a ? open() : close(); }
     DataSetState state() const { return m_state; }
-    void refresh(); // close and open again, keeping the position by record number
+    // Close and open again, keeping the position by record number; refused while cached
+    // changes are pending (they would be lost).
+    void refresh();
 
     // ---- navigation
     void first();
@@ -87,7 +100,7 @@ public:
     void edit();
     void post();
     void cancel();
-    void remove();        // the original's Delete
+    void remove();        // deletes the current record
     void checkBrowseMode();
     bool modified() const { return m_modified; }
 
@@ -116,7 +129,7 @@ public:
     void setFieldChange(const QString &field, FieldEvent h) { m_fieldChange[field.toUpper()] = std::move(h); }
     void setFieldValidate(const QString &field, FieldEvent h) { m_fieldValidate[field.toUpper()] = std::move(h); }
 
-    // Disables the scroll events and controls (the original's DisableControls).
+    // Silences the scroll events and the grids while a routine walks the records.
     void disableControls() { ++m_controlsDisabled; }
     void enableControls();
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
@@ -152,7 +165,9 @@ private:
     void checkActive() const;
     void setCurrent(int row);
     bool scrollTo(int row); // with scroll events; false when nothing moved
-    void applyOne(Row &row, UpdateKind kind);
+    void insertRecord(bool atEnd);
+    void dropInsertedRecord();
+    void applyOne(const Row &row, int index, UpdateKind kind);
     const QVector<QVariant> *currentValues() const;
     QVariant currentValue(int i) const;
     QVariant currentOldValue(int i) const;
@@ -170,6 +185,8 @@ private:
     QVector<bool> m_blobModified;
     bool m_modified = false;
     int m_insertedAt = -1;
+    int m_returnTo = -1;            // record to go back to when the insert is cancelled
+    const Row *m_applying = nullptr; // the record onUpdateRecord works on
     bool m_cached = false;
     UpdateSQL *m_updateObject = nullptr;
     int m_controlsDisabled = 0;

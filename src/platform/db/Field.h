@@ -1,5 +1,5 @@
 #pragma once
-// One field of a data set's current record, with typed access as the original's fields had.
+// One field of a data set's current record, with typed access (text, number, date, bytes).
 
 #include <QByteArray>
 #include <QDateTime>
