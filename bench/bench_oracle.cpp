@@ -34,7 +34,7 @@ void TranslateCached(benchmark::State &state)
 {
     oracle::translate(Statement);
     for (auto _ : state)
-        benchmark::DoNotOptimize(&oracle::translate(Statement));
+        benchmark::DoNotOptimize(oracle::translate(Statement).get());
 }
 BENCHMARK(TranslateCached);
 

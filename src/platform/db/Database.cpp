@@ -46,7 +46,7 @@ Database &Database::byName(const QString &databaseName)
     throw DbError(QStringLiteral("Banco de dados '%1' não encontrado").arg(databaseName));
 }
 
-void Database::adopt(const QString &qtConnectionName)
+void Database::adopt(const QString &qtConnectionName, Backend::Kind backend)
 {
     if (!QSqlDatabase::contains(qtConnectionName))
         throw DbError(QStringLiteral("Conexão '%1' do sistema hospedeiro não existe").arg(qtConnectionName));
@@ -55,8 +55,7 @@ void Database::adopt(const QString &qtConnectionName)
         throw DbError(QStringLiteral("Conexão '%1' do sistema hospedeiro não está aberta").arg(qtConnectionName));
     if (m_own)
         close();
-    if (oracle::isStandIn(conn))
-        oracle::setupConnection(conn);
+    m_backend = Backend::create(backend, conn);
     m_connName = qtConnectionName;
     m_own = false;
 }
@@ -97,10 +96,18 @@ void Database::open()
             QSqlDatabase::removeDatabase(connName);
             throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(err));
         }
-        oracle::setupConnection(conn);
-        const QString user = param(QStringLiteral("USER NAME"));
-        if (!user.isEmpty())
-            oracle::setSessionUser(conn, user);
+        try {
+            m_backend = Backend::create(Backend::Kind::StandIn, conn);
+            const QString user = param(QStringLiteral("USER NAME"));
+            if (!user.isEmpty())
+                oracle::setSessionUser(conn, user);
+        } catch (...) {
+            m_backend.reset();
+            conn.close();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw;
+        }
     }
     m_connName = connName;
     m_own = true;
@@ -138,62 +145,19 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connName, false);
 }
 
-void Database::startTransaction()
+Backend &Database::backend() const
 {
-    QSqlDatabase conn = connection();
-    if (oracle::isStandIn(conn)) {
-        try {
-            oracle::beginTransaction(conn);
-        } catch (const oracle::OracleError &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-        return;
-    }
-    if (!conn.transaction())
-        throw DbError(conn.lastError().text());
-    m_fallbackTx = true;
+    connection(); // not connected: an error
+    return *m_backend;
 }
 
-void Database::commit()
-{
-    QSqlDatabase conn = connection();
-    if (oracle::isStandIn(conn)) {
-        try {
-            oracle::commit(conn);
-        } catch (const oracle::OracleError &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-        return;
-    }
-    m_fallbackTx = false;
-    if (!conn.commit())
-        throw DbError(conn.lastError().text());
-}
-
-void Database::rollback()
-{
-    QSqlDatabase conn = connection();
-    if (oracle::isStandIn(conn)) {
-        try {
-            oracle::rollback(conn);
-        } catch (const oracle::OracleError &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-        return;
-    }
-    m_fallbackTx = false;
-    if (!conn.rollback())
-        throw DbError(conn.lastError().text());
-}
+void Database::startTransaction() { backend().startTransaction(connection()); }
+void Database::commit() { backend().commit(connection()); }
+void Database::rollback() { backend().rollback(connection()); }
 
 bool Database::inTransaction() const
 {
-    if (!connected())
-        return false;
-    QSqlDatabase conn = connection();
-    if (oracle::isStandIn(conn))
-        return oracle::inTransaction(conn);
-    return m_fallbackTx;
+    return connected() && m_backend->inTransaction(connection());
 }
 
 void Database::attach(DataSet *ds)

@@ -2,10 +2,13 @@
 // A named database of the library ("Data_Base"). It adopts the host's open connection
 // without opening one of its own, or opens its own from its parameter lines.
 
+#include "Backend.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace db {
 
@@ -24,8 +27,9 @@ public:
     QString databaseName() const { return m_name; }
 
     // Adopts the open Qt connection of that name (the host's "handle"); connected at once,
-    // the after-connect handler does not run.
-    void adopt(const QString &qtConnectionName);
+    // the after-connect handler does not run. The backend is chosen here, by the driver
+    // unless one is forced.
+    void adopt(const QString &qtConnectionName, Backend::Kind backend = Backend::Kind::Auto);
     // Lets go of an adopted connection (handle := none); the host's connection stays open.
     void release();
     // Opens a connection of its own from params() ("DATABASE FILE" or "SERVER NAME" names
@@ -40,6 +44,7 @@ public:
     QString param(const QString &name) const;
 
     QSqlDatabase connection() const; // throws DbError when not connected
+    Backend &backend() const;        // throws DbError when not connected
 
     std::function<void(Database &)> afterConnect;
 
@@ -59,7 +64,7 @@ private:
     bool m_own = false;   // opened by us (closed and removed by us)
     QStringList m_params;
     QList<DataSet *> m_dataSets;
-    bool m_fallbackTx = false; // transaction flag for drivers that are not the stand-in
+    std::unique_ptr<Backend> m_backend; // chosen with the connection
 };
 
 } // namespace db

@@ -69,31 +69,6 @@ QVariantMap Query::bindValues() const
 
 namespace {
 
-FieldType typeOf(oracle::ColumnKind k)
-{
-    switch (k) {
-    case oracle::ColumnKind::Text: return FieldType::String;
-    case oracle::ColumnKind::Integer: return FieldType::Integer;
-    case oracle::ColumnKind::Float: return FieldType::Float;
-    case oracle::ColumnKind::Date: return FieldType::DateTime;
-    case oracle::ColumnKind::Blob: return FieldType::Blob;
-    default: return FieldType::Unknown;
-    }
-}
-
-FieldType typeOf(QMetaType t)
-{
-    switch (t.id()) {
-    case QMetaType::QString: return FieldType::String;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        return FieldType::Integer;
-    case QMetaType::Double: return FieldType::Float;
-    case QMetaType::QDateTime: case QMetaType::QDate: return FieldType::DateTime;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::Unknown;
-    }
-}
-
 QVariant normalise(const QVariant &v, FieldType t)
 {
     if (v.isNull())
@@ -118,45 +93,21 @@ QVariant normalise(const QVariant &v, FieldType t)
     }
 }
 
-// Runs one statement on the database, whatever its driver.
-QSqlQuery run(Database &d, const QString &text, QVariantMap &binds)
-{
-    const QSqlDatabase conn = d.connection();
-    if (oracle::isStandIn(conn)) {
-        try {
-            return oracle::execute(conn, text, binds);
-        } catch (const oracle::OracleError &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-    }
-    QSqlQuery q(conn);
-    q.setForwardOnly(true);
-    if (!q.prepare(text))
-        throw DbError(q.lastError().text());
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
-}
-
 } // namespace
 
 void Query::openData(QVector<FieldDef> &defs, QVector<QVector<QVariant>> &rows)
 {
     Database &d = Database::byName(m_databaseName);
     QVariantMap binds = bindValues();
-    QSqlQuery q = run(d, sqlText(), binds);
+    QVector<FieldType> types;
+    QSqlQuery q = d.backend().run(d.connection(), sqlText(), binds, types);
     if (!q.isSelect())
         throw DbError(QStringLiteral("A instrução não retorna registros"));
     const QSqlRecord rec = q.record();
-    QVector<oracle::ColumnKind> kinds;
-    if (oracle::isStandIn(d.connection()))
-        kinds = oracle::columnKinds(q);
     for (int i = 0; i < rec.count(); ++i) {
         FieldDef def;
         def.name = rec.fieldName(i);
-        def.type = i < kinds.size() ? typeOf(kinds[i]) : typeOf(rec.field(i).metaType());
+        def.type = types.value(i, FieldType::Unknown);
         defs.push_back(def);
     }
     while (q.next()) {
@@ -176,7 +127,8 @@ void Query::execSQL()
     close();
     Database &d = Database::byName(m_databaseName);
     QVariantMap binds = bindValues();
-    QSqlQuery q = run(d, sqlText(), binds);
+    QVector<FieldType> types;
+    QSqlQuery q = d.backend().run(d.connection(), sqlText(), binds, types);
     m_rowsAffected = q.numRowsAffected();
     // OUT parameters of blocks come back in the bind map.
     for (Param &p : m_params) {

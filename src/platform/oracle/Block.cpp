@@ -1,7 +1,8 @@
 #include "Block.h"
+#include "Columns.h"
 #include "OraDate.h"
 #include "RawStatement.h"
-#include "Synonyms.h"
+#include "Names.h"
 #include "Translator.h"
 
 #include <QSqlQuery>
@@ -269,14 +270,12 @@ private:
 
     Stmt call(int s, int x, Block &blk)
     {
-        QStringList parts;
-        QVector<bool> quoted;
+        QVector<NamePart> parts;
         int k = s;
         for (;;) {
             if (k >= x || (t[k].kind != Tk::Word && t[k].kind != Tk::Quoted))
                 refuse(QStringLiteral("instrução \"%1\"").arg(rangeText(src, t, s, x)));
-            parts << (t[k].kind == Tk::Quoted ? t[k].text : t[k].up);
-            quoted << (t[k].kind == Tk::Quoted);
+            parts << partOf(t[k]);
             ++k;
             if (k < x && t[k].isOp(".")) {
                 ++k;
@@ -284,23 +283,9 @@ private:
             }
             break;
         }
-        QString name;
-        if (parts.size() == 3) {
-            name = parts.join(QLatin1Char('.'));
-        } else if (parts.size() == 2) {
-            QString head = parts[0];
-            if (!quoted[0] && !isSchema(head)) {
-                const QString syn = synonymTarget(head);
-                if (!syn.isEmpty())
-                    head = syn;
-            }
-            name = head + QLatin1Char('.') + parts[1];
-        } else if (parts.size() == 1) {
-            const QString syn = quoted[0] ? QString() : synonymTarget(parts[0]);
-            name = syn.isEmpty() ? parts[0] : syn;
-        } else {
-            refuse(QStringLiteral("nome de procedimento %1").arg(parts.join(QLatin1Char('.'))));
-        }
+        const QString name = routineName(parts);
+        if (parts.size() > 3)
+            refuse(QStringLiteral("nome de procedimento %1").arg(name));
         Stmt st;
         st.kind = Stmt::Kind::Call;
         st.proc = findProcedure(name);
@@ -543,7 +528,7 @@ private:
         QSqlQuery q = runEntry(db, *s.sql, bindsFor(*s.sql));
         if (!q.next())
             throw OracleError("ORA-01403: dados não encontrados");
-        const QVector<ColumnKind> kinds = columnKinds(q);
+        const QVector<ColumnKind> kinds = columnKinds(q, s.sql->exprKinds);
         QVariantList row;
         for (int c = 0; c < s.targets.size(); ++c) {
             QVariant v = q.value(c);

@@ -24,6 +24,11 @@ bool isDigit(QChar c)
 
 QVector<Token> lex(const QString &s)
 {
+    // Drivers read SQL text as a C string: a NUL would silently cut the statement short.
+    if (const qsizetype nul = s.indexOf(QChar(u'\0')); nul >= 0)
+        throw OracleError(QStringLiteral("O texto SQL contém um caractere nulo (posição %1); a instrução não foi executada")
+                              .arg(nul + 1)
+                              .toStdString());
     QVector<Token> out;
     const int n = int(s.size());
     int i = 0;

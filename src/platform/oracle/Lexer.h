@@ -28,7 +28,8 @@ struct Token {
     bool isOp(const char *o) const { return kind == Tk::Op && text == QLatin1String(o); }
 };
 
-// Throws OracleError on an unterminated literal, quoted identifier or comment.
+// Throws OracleError on an unterminated literal, quoted identifier or comment, and on a NUL
+// character anywhere in the text.
 QVector<Token> lex(const QString &sql);
 
 } // namespace oracle::detail

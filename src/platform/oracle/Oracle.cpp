@@ -1,5 +1,6 @@
 #include "Oracle.h"
 #include "Block.h"
+#include "Columns.h"
 #include "Functions.h"
 #include "RawStatement.h"
 #include "Session.h"
@@ -40,33 +41,13 @@ OracleError queryError(const QSqlQuery &q)
 {
     const QSqlError err = q.lastError();
     QString msg = err.databaseText().isEmpty() ? err.text() : err.databaseText();
-    msg = lockAware(msg, err.nativeErrorCode().toInt());
+    msg = readableError(msg, err.nativeErrorCode().toInt());
     return OracleError(msg.toStdString());
 }
 
 void rollbackQuietly(sqlite3 *h)
 {
     detail::rollback(h);
-}
-
-// Binds are upper-case names; a key in another letter case is accepted too.
-void normaliseBinds(const QStringList &names, QVariantMap &binds)
-{
-    for (const QString &n : names) {
-        if (binds.contains(n))
-            continue;
-        bool found = false;
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-            const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key();
-            if (key.compare(n, Qt::CaseInsensitive) == 0) {
-                binds.insert(n, it.value());
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            throw OracleError(QStringLiteral("Parâmetro :%1 sem valor").arg(n).toStdString());
-    }
 }
 
 QStringList splitScript(const QString &text)
@@ -125,37 +106,6 @@ void runScripts(const QSqlDatabase &db, const QStringList &files)
         rollbackQuietly(h);
         throw;
     }
-}
-
-ColumnKind kindOfDeclaredType(const char *decl)
-{
-    if (!decl)
-        return ColumnKind::Unknown;
-    QString d = QString::fromUtf8(decl).toUpper();
-    d.remove(QLatin1Char(' '));
-    if (d.startsWith(QLatin1String("DATE")) || d.startsWith(QLatin1String("TIMESTAMP")))
-        return ColumnKind::Date;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
-        return ColumnKind::Text;
-    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("RAW")))
-        return ColumnKind::Blob;
-    if (d == QLatin1String("LONG"))
-        return ColumnKind::Text;
-    if (d.contains(QLatin1String("INT")))
-        return ColumnKind::Integer;
-    if (d.startsWith(QLatin1String("NUMBER")) || d.startsWith(QLatin1String("NUMERIC")) ||
-        d.startsWith(QLatin1String("DECIMAL"))) {
-        const int open = int(d.indexOf(QLatin1Char('(')));
-        if (open < 0)
-            return ColumnKind::Float; // NUMBER without precision holds any number
-        const QStringList ps = d.mid(open + 1, d.indexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(','));
-        if (ps.size() < 2 || ps[1].toInt() == 0)
-            return ColumnKind::Integer;
-        return ColumnKind::Float;
-    }
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
-        return ColumnKind::Float;
-    return ColumnKind::Unknown;
 }
 
 } // namespace
@@ -260,9 +210,43 @@ QStringList bindNames(const QString &oracleSql)
     }
 }
 
-QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds)
+void normaliseBinds(const QStringList &names, QVariantMap &binds)
 {
-    const Entry &e = translateEntry(oracleSql);
+    for (const QString &n : names) {
+        if (binds.contains(n))
+            continue;
+        bool found = false;
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+            const QString key = it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1) : it.key();
+            if (key.compare(n, Qt::CaseInsensitive) == 0) {
+                binds.insert(n, it.value());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw OracleError(QStringLiteral("Parâmetro :%1 sem valor").arg(n).toStdString());
+    }
+}
+
+QStringList bindPlaceholders(const QString &oracleSql)
+{
+    const QVector<Token> toks = lex(oracleSql);
+    QStringList written;
+    for (const Token &t : toks) {
+        const QString p = oracleSql.mid(t.pos, t.end - t.pos);
+        if (t.kind == Tk::Bind && !written.contains(p))
+            written << p;
+    }
+    return written;
+}
+
+QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds, QVector<ColumnKind> *kinds)
+{
+    const std::shared_ptr<const Entry> held = translateEntry(oracleSql);
+    const Entry &e = *held;
+    if (kinds)
+        kinds->clear();
     normaliseBinds(e.t.binds, binds);
     switch (e.t.kind) {
     case Translation::Kind::NoOp:
@@ -274,31 +258,10 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap 
     case Translation::Kind::Sql:
         break;
     }
-    return runEntry(db, e, binds);
-}
-
-QVector<ColumnKind> columnKinds(const QSqlQuery &q)
-{
-    QVector<ColumnKind> kinds;
-    const QSqlResult *r = q.result();
-    if (!r)
-        return kinds;
-    const QVariant hv = r->handle();
-    if (!hv.isValid() || qstrcmp(hv.typeName(), "sqlite3_stmt*") != 0)
-        return kinds;
-    sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(hv.constData());
-    if (!st)
-        return kinds;
-    const QVector<ColumnKind> inferred = inferredKinds(q.lastQuery());
-    const int n = sqlite3_column_count(st);
-    kinds.reserve(n);
-    for (int c = 0; c < n; ++c) {
-        ColumnKind k = kindOfDeclaredType(sqlite3_column_decltype(st, c));
-        if (k == ColumnKind::Unknown && c < inferred.size())
-            k = inferred[c];
-        kinds.push_back(k);
-    }
-    return kinds;
+    QSqlQuery q = runEntry(db, e, binds);
+    if (kinds)
+        *kinds = columnKinds(q, e.exprKinds);
+    return q;
 }
 
 void beginTransaction(const QSqlDatabase &db)
@@ -324,9 +287,10 @@ bool inTransaction(const QSqlDatabase &db)
     return !sqlite3_get_autocommit(handleOf(db));
 }
 
-const Translation &translate(const QString &oracleSql)
+std::shared_ptr<const Translation> translate(const QString &oracleSql)
 {
-    return translateEntry(oracleSql).t;
+    std::shared_ptr<const Entry> e = translateEntry(oracleSql);
+    return std::shared_ptr<const Translation>(e, &e->t);
 }
 
 } // namespace oracle

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 namespace oracle {
@@ -42,15 +43,21 @@ void loadDemoSeed(const QSqlDatabase &db);
 // Bind names found in an Oracle statement, upper-cased, unique, in order of first use.
 // Literals, quoted identifiers and comments are skipped.
 QStringList bindNames(const QString &oracleSql);
+// The binds of a statement as written (":Empresa"), unique, in order of first use. Throws
+// OracleError for malformed text (unterminated literal, a NUL character ...).
+QStringList bindPlaceholders(const QString &oracleSql);
+// Makes every name of `names` (upper case) a key of `binds`, taking the value of a key that
+// differs only in letter case or a leading colon. Throws OracleError for a missing one.
+void normaliseBinds(const QStringList &names, QVariantMap &binds);
 
 // Runs one Oracle statement on a prepared connection. `binds` maps upper-case names to
 // values; QDateTime/QDate values are dates. OUT parameters of PL/SQL blocks are written back
 // into `binds`. Every bind of the statement must be present in `binds`. Returns the executed
-// query (rows of a SELECT positioned before the first). Throws OracleError.
-QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds);
-
-// Declared kinds of the result columns of a query returned by execute().
-QVector<ColumnKind> columnKinds(const QSqlQuery &q);
+// query (rows of a SELECT positioned before the first). `kinds`, when given, receives the
+// kinds of the result columns (declared types, and dates known from their expression).
+// Throws OracleError.
+QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds,
+                  QVector<ColumnKind> *kinds = nullptr);
 
 // Write transactions (BEGIN IMMEDIATE, so two stations never dead-lock on upgrade).
 void beginTransaction(const QSqlDatabase &db);
@@ -66,7 +73,8 @@ struct Translation {
     QStringList binds;      // upper-case bind names in order of first use
     QString blockText;      // Kind::Block: the original block, run by the block interpreter
 };
-// Cached by statement text; throws OracleError for what cannot be carried.
-const Translation &translate(const QString &oracleSql);
+// Cached by statement text; the handle stays valid whatever the cache does later.
+// Throws OracleError for what cannot be carried.
+std::shared_ptr<const Translation> translate(const QString &oracleSql);
 
 } // namespace oracle

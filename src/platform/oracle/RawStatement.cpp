@@ -22,8 +22,12 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     throw OracleError("A conexão não é a do banco de dados local (SQLite)");
 }
 
-QString lockAware(const QString &msg, int code)
+QString readableError(const QString &msg, int code)
 {
+    static const QLatin1String numberCheck("CHECK constraint failed: NUMBER:");
+    if (const qsizetype at = msg.indexOf(numberCheck); at >= 0)
+        return QStringLiteral("ORA-01722: número inválido: a coluna %1 só aceita números")
+            .arg(msg.mid(at + numberCheck.size()).trimmed());
     const int primary = code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return QStringLiteral("O banco de dados está em uso por outra estação e não liberou a "
@@ -34,14 +38,14 @@ QString lockAware(const QString &msg, int code)
 
 QString errorText(sqlite3 *h)
 {
-    return lockAware(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+    return readableError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
 }
 
 void rawExec(sqlite3 *h, const char *sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = lockAware(QString::fromUtf8(err ? err : sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+        const QString msg = readableError(QString::fromUtf8(err ? err : sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
         sqlite3_free(err);
         throw OracleError(msg.toStdString());
     }

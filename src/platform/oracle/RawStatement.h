@@ -14,9 +14,10 @@ namespace oracle::detail {
 // The sqlite3* of a QSQLITE connection; throws OracleError for any other connection.
 sqlite3 *handleOf(const QSqlDatabase &db);
 
-// The connection's last error as the operator reads it ("database is locked" explained).
+// The connection's last error as the operator reads it ("database is locked" explained, a
+// NUMBER column's refusal of text as ORA-01722).
 QString errorText(sqlite3 *h);
-QString lockAware(const QString &sqliteMessage, int code);
+QString readableError(const QString &sqliteMessage, int code);
 
 // Runs SQL without results; throws OracleError with SQLite's message.
 void rawExec(sqlite3 *h, const char *sql);

@@ -38,10 +38,10 @@ void prepareRaw(RawStatement &st, const Entry &e, const QVariantMap &binds)
     }
 }
 
-const Entry &sqlEntry(const QString &oracleSql)
+std::shared_ptr<const Entry> sqlEntry(const QString &oracleSql)
 {
-    const Entry &e = translateEntry(oracleSql);
-    if (e.t.kind != Translation::Kind::Sql)
+    std::shared_ptr<const Entry> e = translateEntry(oracleSql);
+    if (e->t.kind != Translation::Kind::Sql)
         throw OracleError("Somente instruções SQL podem ser executadas dentro de uma função do banco");
     return e;
 }
@@ -76,7 +76,8 @@ QSqlQuery Session::execute(const QString &oracleSql, QVariantMap &binds)
 
 QVariant Session::value(const QString &oracleSql, const QVariantMap &binds) const
 {
-    const detail::Entry &e = detail::sqlEntry(oracleSql);
+    const std::shared_ptr<const detail::Entry> held = detail::sqlEntry(oracleSql);
+    const detail::Entry &e = *held;
     detail::RawStatement st(m_h, e.t.sql);
     detail::prepareRaw(st, e, binds);
     return st.step() ? st.value(0) : QVariant();
@@ -84,7 +85,8 @@ QVariant Session::value(const QString &oracleSql, const QVariantMap &binds) cons
 
 int Session::exec(const QString &oracleSql, const QVariantMap &binds) const
 {
-    const detail::Entry &e = detail::sqlEntry(oracleSql);
+    const std::shared_ptr<const detail::Entry> held = detail::sqlEntry(oracleSql);
+    const detail::Entry &e = *held;
     detail::RawStatement st(m_h, e.t.sql);
     detail::prepareRaw(st, e, binds);
     while (st.step()) {

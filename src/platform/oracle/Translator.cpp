@@ -1,13 +1,13 @@
 #include "Translator.h"
 #include "Block.h"
 #include "Package.h"
-#include "Synonyms.h"
+#include "Columns.h"
+#include "Names.h"
+#include "Rewrites.h"
 
 #include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
-
-#include <deque>
 
 namespace oracle::detail {
 
@@ -21,27 +21,6 @@ namespace {
 // The sequences of the database live in this table of the stand-in (see schema/SYS.sql).
 const char *const SequenceTable = "\"SYS.ORA_SEQUENCE\"";
 
-enum class Ok { Word, Name, Str, Num, Bind, Op };
-
-struct Out {
-    Ok kind;
-    QString text;
-    bool space;
-};
-
-QString quoteName(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString quoteLiteral(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
 
 // Words after a table reference that are not its alias.
 bool isClauseWord(const QString &up)
@@ -96,441 +75,6 @@ bool needsQuote(const QString &up)
     return false;
 }
 
-bool isSysdateWord(const QString &up)
-{
-    return up == QLatin1String("SYSDATE") || up == QLatin1String("CURRENT_DATE") ||
-           up == QLatin1String("SYSTIMESTAMP") || up == QLatin1String("CURRENT_TIMESTAMP") ||
-           up == QLatin1String("LOCALTIMESTAMP");
-}
-
-struct Part {
-    QString text;
-    bool quoted;
-    QString canon() const { return text; } // quoted: as written; unquoted: already upper
-};
-
-Part partOf(const Token &t)
-{
-    return t.kind == Tk::Quoted ? Part{t.text, true} : Part{t.up, false};
-}
-
-int matchParen(const QVector<Token> &t, int open, int end)
-{
-    int d = 0;
-    for (int k = open; k < end; ++k) {
-        if (t[k].isOp("("))
-            ++d;
-        else if (t[k].isOp(")") && --d == 0)
-            return k;
-    }
-    return -1;
-}
-
-// ---------------------------------------------------------------------------------------
-// || chains: ORA_CONCAT(a, b, ...), so that NULL operands count as '' as in Oracle.
-// Operands span arithmetic (Oracle gives || the precedence of + and -).
-
-bool isBoundaryWord(const QString &w)
-{
-    static const QSet<QString> s = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
-        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("AS"), QStringLiteral("IS"),
-        QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("ESCAPE"), QStringLiteral("BETWEEN"),
-        QStringLiteral("ON"), QStringLiteral("USING"), QStringLiteral("BY"), QStringLiteral("GROUP"),
-        QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
-        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("WHEN"),
-        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("SET"), QStringLiteral("VALUES"),
-        QStringLiteral("INTO"), QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("FULL"), QStringLiteral("CROSS"),
-        QStringLiteral("NATURAL"), QStringLiteral("ASC"), QStringLiteral("DESC"), QStringLiteral("NULLS"),
-        QStringLiteral("RETURNING"), QStringLiteral("EXISTS"), QStringLiteral("ANY"), QStringLiteral("SOME"),
-        QStringLiteral("COLLATE"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("OVER"),
-        QStringLiteral("PARTITION"), QStringLiteral("WITH"), QStringLiteral("CASE"), QStringLiteral("END"),
-        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("DEFAULT"),
-        QStringLiteral("GLOB"), QStringLiteral("REGEXP"), QStringLiteral("MATCH"),
-    };
-    return s.contains(w);
-}
-
-bool isArith(const Out &o)
-{
-    return o.kind == Ok::Op &&
-           (o.text == QLatin1String("+") || o.text == QLatin1String("-") || o.text == QLatin1String("*") ||
-            o.text == QLatin1String("/"));
-}
-
-bool isOpText(const Out &o, const char *s)
-{
-    return o.kind == Ok::Op && o.text == QLatin1String(s);
-}
-
-bool isPlainWord(const Out &o)
-{
-    return o.kind == Ok::Word && !isBoundaryWord(o.text);
-}
-
-bool endsPrimary(const Out &o)
-{
-    return isOpText(o, ")") || isPlainWord(o) || (o.kind == Ok::Word && o.text == QLatin1String("END")) ||
-           o.kind == Ok::Name || o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind;
-}
-
-class ConcatRewriter {
-public:
-    explicit ConcatRewriter(QVector<Out> &o) : out(o) {}
-
-    void run()
-    {
-        for (;;) {
-            int k = -1;
-            for (int j = 0; j < out.size(); ++j)
-                if (isOpText(out[j], "||")) {
-                    k = j;
-                    break;
-                }
-            if (k < 0)
-                return;
-            const int left = operandStart(k);
-            if (left < 0)
-                fail();
-            QVector<QPair<int, int>> operands{{left, k - 1}};
-            int pos = k;
-            for (;;) {
-                const int last = operandEnd(pos + 1);
-                if (last < 0)
-                    fail();
-                operands.push_back({pos + 1, last});
-                if (last + 1 < out.size() && isOpText(out[last + 1], "||")) {
-                    pos = last + 1;
-                    continue;
-                }
-                break;
-            }
-            QVector<Out> rep;
-            rep.push_back({Ok::Word, QStringLiteral("ORA_CONCAT"), out[left].space});
-            rep.push_back({Ok::Op, QStringLiteral("("), false});
-            for (int n = 0; n < operands.size(); ++n) {
-                if (n)
-                    rep.push_back({Ok::Op, QStringLiteral(","), false});
-                for (int j = operands[n].first; j <= operands[n].second; ++j) {
-                    Out o = out[j];
-                    if (j == operands[n].first)
-                        o.space = n > 0;
-                    rep.push_back(o);
-                }
-            }
-            rep.push_back({Ok::Op, QStringLiteral(")"), false});
-            const int right = operands.last().second;
-            out.remove(left, right - left + 1);
-            for (int n = 0; n < rep.size(); ++n)
-                out.insert(left + n, rep[n]);
-        }
-    }
-
-private:
-    QVector<Out> &out;
-
-    [[noreturn]] void fail()
-    {
-        refuse(QStringLiteral("Operador || em posição não reconhecida pelo tradutor; use parênteses ao redor dos operandos"));
-    }
-
-    int matchOpenBackward(int close) const
-    {
-        int d = 0;
-        for (int j = close; j >= 0; --j) {
-            if (isOpText(out[j], ")"))
-                ++d;
-            else if (isOpText(out[j], "(") && --d == 0)
-                return j;
-        }
-        return -1;
-    }
-    int matchCloseForward(int open) const
-    {
-        int d = 0;
-        for (int j = open; j < out.size(); ++j) {
-            if (isOpText(out[j], "("))
-                ++d;
-            else if (isOpText(out[j], ")") && --d == 0)
-                return j;
-        }
-        return -1;
-    }
-    int matchCaseBackward(int endIdx) const
-    {
-        int d = 0;
-        for (int j = endIdx; j >= 0; --j) {
-            if (out[j].kind != Ok::Word)
-                continue;
-            if (out[j].text == QLatin1String("END"))
-                ++d;
-            else if (out[j].text == QLatin1String("CASE") && --d == 0)
-                return j;
-        }
-        return -1;
-    }
-    int matchEndForward(int caseIdx) const
-    {
-        int d = 0;
-        for (int j = caseIdx; j < out.size(); ++j) {
-            if (out[j].kind != Ok::Word)
-                continue;
-            if (out[j].text == QLatin1String("CASE"))
-                ++d;
-            else if (out[j].text == QLatin1String("END") && --d == 0)
-                return j;
-        }
-        return -1;
-    }
-    bool nameLike(int j) const
-    {
-        return j >= 0 && j < out.size() && (isPlainWord(out[j]) || out[j].kind == Ok::Name);
-    }
-    int chainBack(int s) const
-    {
-        while (s - 2 >= 0 && isOpText(out[s - 1], ".") && nameLike(s - 2))
-            s -= 2;
-        return s;
-    }
-    int primaryStart(int j) const
-    {
-        if (j < 0)
-            return -1;
-        const Out &o = out[j];
-        if (isOpText(o, ")")) {
-            int s = matchOpenBackward(j);
-            if (s < 0)
-                return -1;
-            if (nameLike(s - 1))
-                s = chainBack(s - 1);
-            return s;
-        }
-        if (o.kind == Ok::Word && o.text == QLatin1String("END"))
-            return matchCaseBackward(j);
-        if (nameLike(j))
-            return chainBack(j);
-        if (o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind)
-            return j;
-        return -1;
-    }
-    int operandStart(int k) const
-    {
-        int j = k - 1;
-        for (;;) {
-            const int s = primaryStart(j);
-            if (s < 0)
-                return -1;
-            const int p = s - 1;
-            if (p >= 0 && isArith(out[p])) {
-                if (p - 1 >= 0 && endsPrimary(out[p - 1])) {
-                    j = p - 1;
-                    continue;
-                }
-                return p; // unary sign
-            }
-            return s;
-        }
-    }
-    int primaryEnd(int j) const
-    {
-        if (j >= out.size())
-            return -1;
-        const Out &o = out[j];
-        if (isOpText(o, "("))
-            return matchCloseForward(j);
-        if (o.kind == Ok::Word && o.text == QLatin1String("CASE"))
-            return matchEndForward(j);
-        if (nameLike(j)) {
-            int k = j;
-            while (k + 2 < out.size() && isOpText(out[k + 1], ".") && nameLike(k + 2))
-                k += 2;
-            if (k + 1 < out.size() && isOpText(out[k + 1], "("))
-                return matchCloseForward(k + 1);
-            return k;
-        }
-        if (o.kind == Ok::Str || o.kind == Ok::Num || o.kind == Ok::Bind)
-            return j;
-        return -1;
-    }
-    int operandEnd(int j) const
-    {
-        for (;;) {
-            while (j < out.size() && (isOpText(out[j], "+") || isOpText(out[j], "-")))
-                ++j;
-            const int e = primaryEnd(j);
-            if (e < 0)
-                return -1;
-            if (e + 1 < out.size() && isArith(out[e + 1])) {
-                j = e + 2;
-                continue;
-            }
-            return e;
-        }
-    }
-};
-
-// ---------------------------------------------------------------------------------------
-// Kinds of select items that are dates although SQLite declares no type for them
-// (SYSDATE, TRUNC(SYSDATE), TO_DATE(...), SYSDATE - 1 ...).
-
-bool isDateExpr(const QVector<Token> &t, int s, int x);
-
-bool dateTerm(const QVector<Token> &t, int &j, int x)
-{
-    if (j >= x)
-        return false;
-    const Token &k = t[j];
-    const bool callNext = j + 1 < x && t[j + 1].isOp("(");
-    if (k.kind == Tk::Word && isSysdateWord(k.up) && !callNext) {
-        ++j;
-        return true;
-    }
-    if (k.isWord("DATE") && j + 1 < x && t[j + 1].kind == Tk::String) {
-        j += 2;
-        return true;
-    }
-    if (k.isOp("(")) {
-        const int c = matchParen(t, j, x);
-        if (c < 0 || !isDateExpr(t, j + 1, c))
-            return false;
-        j = c + 1;
-        return true;
-    }
-    if (k.kind != Tk::Word || !callNext)
-        return false;
-    const int c = matchParen(t, j + 1, x);
-    if (c < 0)
-        return false;
-    static const QSet<QString> dateFns = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
-                                          QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY"),
-                                          QStringLiteral("TO_TIMESTAMP")};
-    static const QSet<QString> passFns = {QStringLiteral("TRUNC"), QStringLiteral("ROUND"), QStringLiteral("NVL"),
-                                          QStringLiteral("GREATEST"), QStringLiteral("LEAST"),
-                                          QStringLiteral("COALESCE"), QStringLiteral("MAX"), QStringLiteral("MIN")};
-    bool date = false;
-    if (dateFns.contains(k.up)) {
-        date = true;
-    } else if (passFns.contains(k.up)) {
-        int a = j + 2, d = 0, comma = c;
-        for (int q = a; q < c; ++q) {
-            if (t[q].isOp("("))
-                ++d;
-            else if (t[q].isOp(")"))
-                --d;
-            else if (d == 0 && t[q].isOp(",")) {
-                comma = q;
-                break;
-            }
-        }
-        date = isDateExpr(t, a, comma);
-    } else if (k.up == QLatin1String("CAST")) {
-        date = c - 2 > j && t[c - 1].isWord("DATE") && t[c - 2].isWord("AS");
-    }
-    if (date)
-        j = c + 1;
-    return date;
-}
-
-bool isDateExpr(const QVector<Token> &t, int s, int x)
-{
-    while (s < x && t[s].isOp("(") && matchParen(t, s, x) == x - 1) {
-        ++s;
-        --x;
-    }
-    int j = s;
-    if (!dateTerm(t, j, x))
-        return false;
-    while (j < x) {
-        const bool plus = t[j].isOp("+");
-        if (!plus && !t[j].isOp("-"))
-            return false;
-        ++j;
-        if (j >= x)
-            return false;
-        int probe = j;
-        if (!plus && dateTerm(t, probe, x))
-            return false; // date - date is a number of days
-        if (t[j].kind == Tk::Number || t[j].kind == Tk::Bind) {
-            ++j;
-        } else if (t[j].isOp("(")) {
-            const int c = matchParen(t, j, x);
-            if (c < 0)
-                return false;
-            j = c + 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-QVector<ColumnKind> inferSelectKinds(const QVector<Token> &t, int b, int e)
-{
-    int s = -1, d = 0;
-    for (int j = b; j < e; ++j) {
-        if (t[j].isOp("("))
-            ++d;
-        else if (t[j].isOp(")"))
-            --d;
-        else if (d == 0 && t[j].isWord("SELECT")) {
-            s = j + 1;
-            break;
-        }
-    }
-    if (s < 0)
-        return {};
-    while (s < e && (t[s].isWord("DISTINCT") || t[s].isWord("ALL") || t[s].isWord("UNIQUE")))
-        ++s;
-    QVector<ColumnKind> kinds;
-    bool any = false;
-    int itemStart = s;
-    d = 0;
-    for (int j = s; j <= e; ++j) {
-        const bool atEnd = j == e;
-        if (!atEnd) {
-            if (t[j].isOp("(")) {
-                ++d;
-                continue;
-            }
-            if (t[j].isOp(")")) {
-                --d;
-                continue;
-            }
-        }
-        const bool stop = atEnd || (d == 0 && (t[j].isWord("FROM") || t[j].isWord("INTO")));
-        if (!stop && !(d == 0 && t[j].isOp(",")))
-            continue;
-        int x = j;
-        if (x == itemStart)
-            return {};
-        if (t[x - 1].isOp("*"))
-            return {}; // * or t.*: positions unknown
-        if (x - itemStart >= 2) {
-            const Token &last = t[x - 1];
-            const Token &prev = t[x - 2];
-            const bool aliasTok = last.kind == Tk::Quoted ||
-                                  (last.kind == Tk::Word && !last.isWord("END") && !last.isWord("NULL"));
-            const bool prevEnds = prev.isOp(")") || prev.kind == Tk::Word || prev.kind == Tk::Quoted ||
-                                  prev.kind == Tk::Number || prev.kind == Tk::String || prev.kind == Tk::Bind;
-            if (aliasTok && prevEnds) {
-                --x;
-                if (x - itemStart >= 2 && t[x - 1].isWord("AS"))
-                    --x;
-            }
-        }
-        const bool date = isDateExpr(t, itemStart, x);
-        any = any || date;
-        kinds.push_back(date ? ColumnKind::Date : ColumnKind::Unknown);
-        itemStart = j + 1;
-        if (stop)
-            break;
-    }
-    return any ? kinds : QVector<ColumnKind>();
-}
-
-// ---------------------------------------------------------------------------------------
-
 class SqlTranslator {
 public:
     SqlTranslator(const QString &src, const QVector<Token> &t, int b, int e) : src(src), t(t), b(b), e(e) {}
@@ -574,7 +118,7 @@ public:
         }
         if (list == List::Inside)
             finishItem(e);
-        ConcatRewriter(out).run();
+        rewriteConcat(out);
 
         QString sql;
         bool prevWordLike = false;
@@ -631,9 +175,8 @@ private:
         return QString();
     }
 
-    // An unaliased select item that is not a plain column gets the name Oracle gives it:
-    // its text in upper case without blanks (SYSDATE, COUNT(*), NVL(A,0)); NEXTVAL and
-    // CURRVAL for a sequence. SQLite would name it after the translated text.
+    // An unaliased select item that is not a plain column gets the name Oracle gives it
+    // (SQLite would name it after the translated text).
     void finishItem(int tokEnd)
     {
         int s = itemTok;
@@ -647,42 +190,19 @@ private:
             return;
         if (t[tokEnd - 1].isOp("*"))
             return;
-        if (tokEnd - s >= 2) {
-            const Token &last = t[tokEnd - 1];
-            const Token &prev = t[tokEnd - 2];
-            const bool aliasTok = last.kind == Tk::Quoted ||
-                                  (last.kind == Tk::Word && !last.isWord("END") && !last.isWord("NULL"));
-            const bool prevEnds = prev.isOp(")") || prev.kind == Tk::Word || prev.kind == Tk::Quoted ||
-                                  prev.kind == Tk::Number || prev.kind == Tk::String || prev.kind == Tk::Bind;
-            if (aliasTok && prevEnds)
-                return; // aliased
-        }
+        if (aliasStart(t, s, tokEnd) < tokEnd)
+            return; // aliased
         bool plainColumn = true;
         for (int k = o; k < out.size() && plainColumn; ++k)
             plainColumn = out[k].kind == Ok::Name || isOpText(out[k], ".") ||
                           (out[k].kind == Ok::Word && !isSysdateWord(out[k].text));
         if (plainColumn)
             return;
-        QString name;
-        const Token &lastTok = t[tokEnd - 1];
-        if (lastTok.isWord("NEXTVAL") || lastTok.isWord("CURRVAL")) {
-            name = lastTok.up;
-        } else {
-            for (int k = s; k < tokEnd; ++k) {
-                switch (t[k].kind) {
-                case Tk::Word: name += t[k].up; break;
-                case Tk::Quoted: name += quoteName(t[k].text); break;
-                case Tk::String: name += quoteLiteral(t[k].text); break;
-                case Tk::Bind: name += QLatin1Char(':') + t[k].text; break;
-                default: name += t[k].text; break;
-                }
-            }
-        }
         put(Ok::Word, QStringLiteral("AS"), true);
-        put(Ok::Name, quoteName(name), true);
+        put(Ok::Name, quoteName(oracleItemName(t, s, tokEnd)), true);
     }
 
-    void emitIdent(const Part &p, bool space)
+    void emitIdent(const NamePart &p, bool space)
     {
         if (p.quoted || needsQuote(p.text))
             put(Ok::Name, quoteName(p.text), space);
@@ -877,6 +397,13 @@ private:
             ++i;
             return true;
         }
+        if (u == QLatin1String("FETCH") && (peekWord(i + 1, "FIRST") || peekWord(i + 1, "NEXT")))
+            refuse(QStringLiteral("FETCH FIRST/NEXT ... ROWS ONLY não é suportado pelo banco local: reescreva a "
+                                  "consulta sem limitar linhas (por exemplo, lendo só as primeiras do resultado)"));
+        if (u == QLatin1String("OFFSET") && i > b && !t[i - 1].isOp(",") && !t[i - 1].isWord("SELECT") &&
+            (peekWord(i + 2, "ROW") || peekWord(i + 2, "ROWS")))
+            refuse(QStringLiteral("OFFSET ... ROWS não é suportado pelo banco local: reescreva a consulta sem "
+                                  "pular linhas"));
         if (u == QLatin1String("ROWNUM"))
             refuse(QStringLiteral("ROWNUM não é suportado pelo banco local: reescreva a consulta sem ROWNUM "
                                   "(por exemplo, lendo só a primeira linha do resultado)"));
@@ -967,7 +494,7 @@ private:
         const bool dotNext = peekOp(i + 1, ".");
         if (k.kind == Tk::Word && !dotNext && special(k))
             return;
-        QVector<Part> parts{partOf(k)};
+        QVector<NamePart> parts{partOf(k)};
         bool star = false;
         int j = i;
         while (j + 2 < e && t[j + 1].isOp(".")) {
@@ -996,29 +523,14 @@ private:
         }
     }
 
-    void tableRef(const QVector<Part> &parts, int next, bool space)
+    void tableRef(const QVector<NamePart> &parts, int next, bool space)
     {
         const Pos pos = L().expect;
         L().expect = Pos::None;
-        QString object, implicitAlias;
-        if (parts.size() == 2) {
-            object = parts[0].canon() + QLatin1Char('.') + parts[1].canon();
-            if (!parts[0].quoted && isSchema(parts[0].canon()))
-                implicitAlias = parts[1].canon();
-        } else if (parts.size() == 1) {
-            if (!parts[0].quoted) {
-                const QString syn = synonymTarget(parts[0].canon());
-                if (!syn.isEmpty()) {
-                    object = syn;
-                    implicitAlias = parts[0].canon();
-                }
-            }
-        } else {
-            QStringList names;
-            for (const Part &p : parts)
-                names << p.text;
-            refuse(QStringLiteral("Nome de tabela não suportado pelo banco local: %1").arg(names.join(QLatin1Char('.'))));
-        }
+        if (parts.size() > 2)
+            refuse(QStringLiteral("Nome de tabela não suportado pelo banco local: %1").arg(routineName(parts)));
+        QString implicitAlias;
+        const QString object = tableObject(parts, &implicitAlias);
         if (!object.isEmpty())
             put(Ok::Name, quoteName(object), space);
         else
@@ -1043,10 +555,11 @@ private:
         }
     }
 
-    void exprChain(const QVector<Part> &parts, bool star, int next, bool space)
+    void exprChain(const QVector<NamePart> &parts, bool star, int next, bool space)
     {
         const int n = int(parts.size());
-        auto canon = [&](int k) { return parts[k].canon(); };
+        auto canon = [&](int k) { return parts[k].text; };
+        const QString routine = n <= 3 ? routineName(parts) : QString();
         if (star) {
             if (n == 2 && !parts[0].quoted && isSchema(canon(0)))
                 put(Ok::Name, quoteName(canon(1)), space);
@@ -1065,15 +578,7 @@ private:
         // seq.NEXTVAL / schema.seq.CURRVAL
         if (n >= 2 && !parts[n - 1].quoted &&
             (canon(n - 1) == QLatin1String("NEXTVAL") || canon(n - 1) == QLatin1String("CURRVAL"))) {
-            QStringList sp;
-            for (int k = 0; k < n - 1; ++k)
-                sp << canon(k);
-            QString seq = sp.join(QLatin1Char('.'));
-            if (sp.size() == 1 && !parts[0].quoted) {
-                const QString syn = synonymTarget(sp[0]);
-                if (!syn.isEmpty())
-                    seq = syn;
-            }
+            const QString seq = sequenceName(parts.mid(0, n - 1));
             const bool nextval = canon(n - 1) == QLatin1String("NEXTVAL");
             selectWrites = selectWrites || nextval;
             put(Ok::Word, nextval ? QStringLiteral("ORA_NEXTVAL") : QStringLiteral("ORA_CURRVAL"), space);
@@ -1084,32 +589,11 @@ private:
             return;
         }
         if (peekOp(next, "(")) {
-            QString fname;
-            bool qualified = false;
-            if (n == 1) {
-                fname = canon(0);
-                if (!parts[0].quoted) {
-                    const QString syn = synonymTarget(fname);
-                    if (!syn.isEmpty() && findFunction(syn)) {
-                        fname = syn;
-                        qualified = true;
-                    }
-                }
-            } else if (n == 2) {
-                QString head = canon(0);
-                if (!parts[0].quoted && !isSchema(head)) {
-                    const QString syn = synonymTarget(head);
-                    if (!syn.isEmpty())
-                        head = syn;
-                }
-                fname = head + QLatin1Char('.') + canon(1);
-                qualified = true;
-            } else if (n == 3) {
-                fname = canon(0) + QLatin1Char('.') + canon(1) + QLatin1Char('.') + canon(2);
-                qualified = true;
-            } else {
+            if (n > 3)
                 refuse(QStringLiteral("Nome de função não suportado pelo banco local"));
-            }
+            // a lone name is a package routine only through a synonym (NVL stays NVL)
+            const bool qualified = n > 1 || (routine != canon(0) && findFunction(routine));
+            const QString fname = qualified ? routine : canon(0);
             if (const FunctionDef *f = findFunction(fname); f && f->writes)
                 selectWrites = true;
             if (qualified)
@@ -1122,37 +606,27 @@ private:
         if (n == 1) {
             emitIdent(parts[0], space);
         } else if (n == 2) {
-            const QString full = canon(0) + QLatin1Char('.') + canon(1);
-            if (!parts[0].quoted && isSchema(canon(0))) {
-                if (const FunctionDef *f = findFunction(full)) {
-                    selectWrites = selectWrites || f->writes;
-                    emitCall(full, space); // argument-less schema function
-                } else {
-                    put(Ok::Name, quoteName(full), space); // an object where an expression stands
-                }
+            if (const FunctionDef *f = findFunction(routine)) {
+                selectWrites = selectWrites || f->writes;
+                emitCall(routine, space); // argument-less function, by schema or synonym
+            } else if (!parts[0].quoted && isSchema(canon(0))) {
+                put(Ok::Name, quoteName(routine), space); // an object where an expression stands
             } else {
-                const QString syn = parts[0].quoted ? QString() : synonymTarget(canon(0));
-                const QString viaSyn = syn + QLatin1Char('.') + canon(1);
-                if (!syn.isEmpty() && findFunction(viaSyn)) {
-                    emitCall(viaSyn, space);
-                } else {
-                    emitIdent(parts[0], space);
-                    put(Ok::Op, QStringLiteral("."), false);
-                    emitIdent(parts[1], false);
-                }
+                emitIdent(parts[0], space);
+                put(Ok::Op, QStringLiteral("."), false);
+                emitIdent(parts[1], false);
             }
         } else if (n == 3) {
-            const QString full = canon(0) + QLatin1Char('.') + canon(1) + QLatin1Char('.') + canon(2);
-            if (const FunctionDef *f = findFunction(full)) {
+            if (const FunctionDef *f = findFunction(routine)) {
                 selectWrites = selectWrites || f->writes;
-                emitCall(full, space); // argument-less package function
+                emitCall(routine, space); // argument-less package function
             } else if (!parts[0].quoted && isSchema(canon(0))) {
                 // SCHEMA.TABLE.COLUMN: the table is known by its object name
                 put(Ok::Name, quoteName(canon(1)), space);
                 put(Ok::Op, QStringLiteral("."), false);
                 emitIdent(parts[2], false);
             } else {
-                refuse(QStringLiteral("Referência não suportada pelo banco local: %1").arg(full));
+                refuse(QStringLiteral("Referência não suportada pelo banco local: %1").arg(routine));
             }
         } else {
             refuse(QStringLiteral("Referência não suportada pelo banco local (nome com %1 partes)").arg(n));
@@ -1219,10 +693,54 @@ std::shared_ptr<Entry> dropSequence(const QVector<Token> &t, int b, int e)
     return entry;
 }
 
+// CREATE TABLE: a NUMBER column refuses what is not a number, as Oracle does (SQLite would
+// keep the text and it would read back as 0). Its NUMERIC affinity has already turned
+// numeric text into a number when the check runs. The constraint's name carries the column
+// for the error message (see readableError).
+QString withNumberChecks(const QString &src, const QVector<Token> &t, int b, int e)
+{
+    if (!(e - b > 3 && t[b].isWord("CREATE") && t[b + 1].isWord("TABLE")))
+        return QString();
+    int open = b + 2;
+    QStringList table;
+    while (open < e && !t[open].isOp("(")) {
+        if (t[open].kind == Tk::Word || t[open].kind == Tk::Quoted)
+            table << partOf(t[open]).text;
+        ++open;
+    }
+    const int close = open < e ? matchParen(t, open, e) : -1;
+    if (close < 0)
+        return QString();
+    static const QSet<QString> numeric = {QStringLiteral("NUMBER"), QStringLiteral("NUMERIC"),
+                                          QStringLiteral("DECIMAL"), QStringLiteral("INTEGER"),
+                                          QStringLiteral("INT"), QStringLiteral("SMALLINT"), QStringLiteral("FLOAT")};
+    static const QSet<QString> notColumn = {QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
+                                            QStringLiteral("FOREIGN"), QStringLiteral("UNIQUE"), QStringLiteral("CHECK")};
+    QString checks;
+    int s = open + 1, d = 0;
+    for (int k = open + 1; k <= close; ++k) {
+        if (k < close && t[k].isOp("("))
+            ++d;
+        else if (k < close && t[k].isOp(")"))
+            --d;
+        if (k < close && !(d == 0 && t[k].isOp(",")))
+            continue;
+        const bool column = k - s >= 2 && (t[s].kind == Tk::Quoted || (t[s].kind == Tk::Word && !notColumn.contains(t[s].up)));
+        if (column && t[s + 1].kind == Tk::Word && numeric.contains(t[s + 1].up)) {
+            const QString name = src.mid(t[s].pos, t[s].end - t[s].pos);
+            checks += QStringLiteral(", CONSTRAINT %1 CHECK (TYPEOF(%2) IN ('integer', 'real', 'null'))")
+                          .arg(quoteName(QStringLiteral("NUMBER:%1.%2").arg(table.join(QLatin1Char('.')), partOf(t[s]).text)), name);
+        }
+        s = k + 1;
+    }
+    if (checks.isEmpty())
+        return QString();
+    return src.left(t[close].pos) + checks + src.mid(t[close].pos, t[e - 1].end - t[close].pos);
+}
+
 struct Cache {
     QReadWriteLock lock;
     QHash<QString, std::shared_ptr<const Entry>> map;
-    QHash<QString, QVector<ColumnKind>> kindsBySql;
 };
 
 Cache &cache()
@@ -1231,8 +749,8 @@ Cache &cache()
     return c;
 }
 
-// Past this many distinct statements the cache stops growing; later statements are kept
-// per thread in a short ring (long enough for any nesting of execute calls).
+// Past this many distinct statements the cache stops growing; later statements are
+// translated each time (the caller owns what it is handed either way).
 const int MaxCached = 50000;
 
 } // namespace
@@ -1250,12 +768,6 @@ std::shared_ptr<Entry> translateRange(const QString &src, const QVector<Token> &
 {
     auto entry = std::make_shared<Entry>();
     SqlTranslator(src, toks, begin, end).run(*entry);
-    if (!entry->exprKinds.isEmpty()) {
-        // columnKinds() finds them by the SQLite text, also for pieces of blocks
-        Cache &c = cache();
-        QWriteLocker l(&c.lock);
-        c.kindsBySql.insert(entry->t.sql, entry->exprKinds);
-    }
     return entry;
 }
 
@@ -1288,39 +800,30 @@ std::shared_ptr<Entry> translateUncached(const QString &oracleSql)
         return createSequence(toks, b, e);
     if (f.isWord("DROP") && second("SEQUENCE"))
         return dropSequence(toks, b, e);
+    if (const QString checked = withNumberChecks(oracleSql, toks, b, e); !checked.isEmpty()) {
+        const QVector<Token> again = lex(checked);
+        return translateRange(checked, again, 0, int(again.size()));
+    }
     return translateRange(oracleSql, toks, b, e);
 }
 
-const Entry &translateEntry(const QString &oracleSql)
+std::shared_ptr<const Entry> translateEntry(const QString &oracleSql)
 {
     Cache &c = cache();
     {
         QReadLocker l(&c.lock);
         auto it = c.map.constFind(oracleSql);
         if (it != c.map.cend())
-            return **it;
+            return *it;
     }
     std::shared_ptr<const Entry> entry = translateUncached(oracleSql);
     QWriteLocker l(&c.lock);
     auto it = c.map.constFind(oracleSql);
     if (it != c.map.cend())
-        return **it;
-    if (c.map.size() >= MaxCached) {
-        thread_local std::deque<std::shared_ptr<const Entry>> ring;
-        ring.push_back(entry);
-        if (ring.size() > 256)
-            ring.pop_front();
-        return *ring.back();
-    }
-    c.map.insert(oracleSql, entry);
-    return *entry;
-}
-
-QVector<ColumnKind> inferredKinds(const QString &sqliteSql)
-{
-    Cache &c = cache();
-    QReadLocker l(&c.lock);
-    return c.kindsBySql.value(sqliteSql);
+        return *it;
+    if (c.map.size() < MaxCached)
+        c.map.insert(oracleSql, entry);
+    return entry;
 }
 
 } // namespace oracle::detail

@@ -8,7 +8,10 @@
 //   MINUS -> EXCEPT, != ^= -> <>, DATE 'yyyy-mm-dd', EXTRACT(x FROM d), TRIM(x FROM s),
 //   FOR UPDATE dropped, CREATE/DROP SEQUENCE, SET ROLE / ALTER SESSION -> no-op,
 //   BEGIN ... END; -> the block interpreter (Block.h).
-// Refused with an OracleError naming the construct: (+) joins, ROWNUM, CONNECT BY, MERGE.
+// Refused with an OracleError naming the construct: (+) joins, ROWNUM, CONNECT BY, MERGE,
+// FETCH FIRST/NEXT and OFFSET ... ROWS.
+// Stages: Lexer (tokens), Names (schemas, synonyms, routines), Rewrites (output-side
+// expression rewrites), Columns (Oracle's column names and kinds); this unit drives them.
 
 #include "Lexer.h"
 #include "Oracle.h"
@@ -30,14 +33,13 @@ struct Entry {
     bool selectWrites = false;          // a query calling NEXTVAL or a package function that writes
 };
 
-// Cached by statement text (thread-safe). Throws OracleError.
-const Entry &translateEntry(const QString &oracleSql);
+// Cached by statement text (thread-safe); the caller shares ownership of what it gets.
+// Throws OracleError.
+std::shared_ptr<const Entry> translateEntry(const QString &oracleSql);
 // Without the cache (benchmark, nested pieces).
 std::shared_ptr<Entry> translateUncached(const QString &oracleSql);
 // One SQL statement made of toks[begin, end) of `src` (the block interpreter's pieces).
 std::shared_ptr<Entry> translateRange(const QString &src, const QVector<Token> &toks, int begin, int end);
-// Kinds inferred for a translated query, looked up by its SQLite text.
-QVector<ColumnKind> inferredKinds(const QString &sqliteSql);
 // Upper-case bind names of toks[begin, end) in order of first use.
 QStringList bindsOf(const QVector<Token> &toks, int begin, int end);
 

@@ -233,6 +233,14 @@ private Q_SLOTS:
                              << "(+)";
         QTest::newRow("ROWNUM") << "SELECT * FROM DRAVO_FIS.EMPRESA WHERE ROWNUM = 1" << "ROWNUM";
         QTest::newRow("CONNECT BY") << "SELECT 1 FROM DUAL CONNECT BY LEVEL < 3" << "CONNECT BY";
+        QTest::newRow("FETCH FIRST") << "SELECT CHAVE FROM DRAVO.CLAUSULA_IN ORDER BY CHAVE FETCH FIRST 1 ROWS ONLY"
+                                     << "FETCH FIRST";
+        QTest::newRow("OFFSET") << "SELECT CHAVE FROM DRAVO.CLAUSULA_IN ORDER BY CHAVE OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY"
+                                << "OFFSET";
+        QTest::newRow("caractere nulo") << QString(QStringLiteral("SELECT 1 FROM DUAL") + QChar(0) + QStringLiteral("; DELETE DRAVO.CLAUSULA_IN"))
+                                        << "caractere nulo";
+        QTest::newRow("texto em NUMBER") << "INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (601, 'doze')"
+                                         << "ORA-01722: número inválido: a coluna DRAVO.CLAUSULA_IN.NUMERO só aceita números";
         QTest::newRow("MERGE") << "MERGE INTO DRAVO.CONFIG_DRAVO C USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET C.ATIVA_LOG_AUDITORIA = 0"
                                << "MERGE";
         QTest::newRow("IF") << "BEGIN IF 1 = 1 THEN NULL; END IF; END;" << "IF";
@@ -261,6 +269,48 @@ private Q_SLOTS:
         QVERIFY2(err.contains(message), qPrintable(QStringLiteral("erro: '%1'").arg(err)));
     }
 
+    // A NUMBER column takes numbers and numeric text, and refuses other text on every path.
+    void numberColumns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored"); // empty: refused with ORA-01722
+        const QString insert = QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (602, :V)");
+        const QString update = QStringLiteral("UPDATE DRAVO.CLAUSULA_IN SET NUMERO = :V WHERE CHAVE = 603");
+        const QString insertKey = QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN (CHAVE) VALUES (:V)");
+        QTest::newRow("bind texto") << insert << QVariant(QStringLiteral("12a")) << QString();
+        QTest::newRow("bind vírgula") << insert << QVariant(QStringLiteral("12,5")) << QString();
+        QTest::newRow("bind texto numérico") << insert << QVariant(QStringLiteral("12.5")) << "12.5";
+        QTest::newRow("bind número") << insert << QVariant(7.25) << "7.25";
+        QTest::newRow("bind vazio") << insert << QVariant(QString()) << "<NULL>";
+        QTest::newRow("UPDATE bind texto") << update << QVariant(QStringLiteral("abc")) << QString();
+        QTest::newRow("UPDATE bind número") << update << QVariant(3) << "3";
+        QTest::newRow("chave NUMBER(10) texto") << insertKey << QVariant(QStringLiteral("x1")) << QString();
+    }
+
+    void numberColumns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        QVariantMap none;
+        oracle::execute(db(), QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE BETWEEN 600 AND 699"), none);
+        oracle::execute(db(), QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (603, 1)"), none);
+        const QString err = errorOf(db(), sql, b({{"V", value}}));
+        if (stored.isEmpty()) {
+            QVERIFY2(err.startsWith(QLatin1String("ORA-01722")), qPrintable(err));
+            QCOMPARE(show(firstValue(db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN WHERE CHAVE BETWEEN 600 AND 699 "
+                                                          "AND NUMERO <> 1"))),
+                     QStringLiteral("0"));
+        } else {
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QCOMPARE(show(firstValue(db(), QStringLiteral("SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE IN (602, 603) "
+                                                          "AND NVL(NUMERO, -1) <> 1"))),
+                     stored);
+        }
+        oracle::execute(db(), QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE BETWEEN 600 AND 699"), none);
+    }
+
     void translations_data()
     {
         QTest::addColumn<QString>("oracle");
@@ -286,7 +336,9 @@ private Q_SLOTS:
         QTest::newRow("DDL") << "CREATE TABLE dravo_pec.x (id NUMBER(10) PRIMARY KEY, data DATE DEFAULT SYSDATE, "
                                 "pai NUMBER(10) REFERENCES dravo_pec.y (id) ON DELETE CASCADE)"
                              << "CREATE TABLE \"DRAVO_PEC.X\" (ID NUMBER(10) PRIMARY KEY, DATA DATE DEFAULT (ORA_SYSDATE()), "
-                                "PAI NUMBER(10) REFERENCES \"DRAVO_PEC.Y\" (ID) ON DELETE CASCADE)";
+                                "PAI NUMBER(10) REFERENCES \"DRAVO_PEC.Y\" (ID) ON DELETE CASCADE, "
+                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.ID\" CHECK (TYPEOF(ID) IN ('integer', 'real', 'null')), "
+                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.PAI\" CHECK (TYPEOF(PAI) IN ('integer', 'real', 'null')))";
         QTest::newRow("concatenação") << "SELECT a || ' - ' || NVL(b, 'x') NOME FROM t"
                                       << "SELECT ORA_CONCAT(A, ' - ', NVL(B, 'x')) NOME FROM T";
     }
@@ -295,24 +347,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, oracle);
         QFETCH(QString, sqlite);
-        QCOMPARE(oracle::translate(oracle).sql, sqlite);
+        QCOMPARE(oracle::translate(oracle)->sql, sqlite);
     }
 
     void translationKinds()
     {
         using K = oracle::Translation::Kind;
-        QCOMPARE(oracle::translate(QStringLiteral("SET ROLE DRAVO_USER IDENTIFIED BY ABC123")).kind, K::NoOp);
-        const auto &blk = oracle::translate(QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:empresa); END;"));
-        QCOMPARE(blk.kind, K::Block);
-        QCOMPARE(blk.binds, QStringList{QStringLiteral("EMPRESA")});
+        QCOMPARE(oracle::translate(QStringLiteral("SET ROLE DRAVO_USER IDENTIFIED BY ABC123"))->kind, K::NoOp);
+        const auto blk = oracle::translate(QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:empresa); END;"));
+        QCOMPARE(blk->kind, K::Block);
+        QCOMPARE(blk->binds, QStringList{QStringLiteral("EMPRESA")});
         // the UsuarioPossuiPapel statement: the unaliased SYS.USER$ stays usable as user$
-        const QString sql = oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)).sql;
+        const QString sql = oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql))->sql;
         QVERIFY2(sql.contains(QLatin1String("FROM \"SYS.USER$\" AS \"USER$\"")), qPrintable(sql));
         QVERIFY2(sql.contains(QLatin1String("\"USER$\".\"USER#\"")), qPrintable(sql));
         QVERIFY2(sql.contains(QLatin1String("\"SYS.USER$\" ROLE")), qPrintable(sql));
         // the same text comes from the cache
-        QCOMPARE(&oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)),
-                 &oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)));
+        QCOMPARE(oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)).get(),
+                 oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)).get());
     }
 
     void bindNames()
@@ -346,9 +398,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, kind);
         QVariantMap none;
-        QSqlQuery q = oracle::execute(db(), sql, none);
+        QVector<ColumnKind> kinds;
+        QSqlQuery q = oracle::execute(db(), sql, none, &kinds);
         QCOMPARE(q.record().fieldName(0), name);
-        const QVector<ColumnKind> kinds = oracle::columnKinds(q);
         QVERIFY(!kinds.isEmpty());
         QCOMPARE(int(kinds[0]), kind);
     }
@@ -388,11 +440,12 @@ private Q_SLOTS:
         QVariantMap binds{{QStringLiteral("CHAVE"), 501}, {QStringLiteral("DADOS"), when}};
         oracle::execute(db(), QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )"), binds);
         QVariantMap sel{{QStringLiteral("CHAVE"), 501}, {QStringLiteral("DIA"), QDate(2024, 3, 5)}};
+        QVector<ColumnKind> kinds;
         QSqlQuery q = oracle::execute(db(), QStringLiteral("SELECT DATA, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS') TEXTO FROM DRAVO.CLAUSULA_IN "
                                                            "WHERE CHAVE = :CHAVE AND TRUNC(DATA) = :DIA AND DATA > :DIA"),
-                                      sel);
+                                      sel, &kinds);
         QVERIFY(q.next());
-        QCOMPARE(oracle::columnKinds(q).value(0), ColumnKind::Date);
+        QCOMPARE(kinds.value(0), ColumnKind::Date);
         QCOMPARE(q.value(1).toString(), QStringLiteral("05/03/2024 14:07:09"));
         QVariantMap del{{QStringLiteral("CHAVE"), 501}};
         oracle::execute(db(), QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE = :Chave"), del);

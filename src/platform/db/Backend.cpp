@@ -1,0 +1,158 @@
+#include "Backend.h"
+#include "DbError.h"
+#include "oracle/Oracle.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+DbError fromOracle(const oracle::OracleError &e)
+{
+    return DbError(QString::fromStdString(e.what()));
+}
+
+FieldType typeOf(oracle::ColumnKind k)
+{
+    switch (k) {
+    case oracle::ColumnKind::Text: return FieldType::String;
+    case oracle::ColumnKind::Integer: return FieldType::Integer;
+    case oracle::ColumnKind::Float: return FieldType::Float;
+    case oracle::ColumnKind::Date: return FieldType::DateTime;
+    case oracle::ColumnKind::Blob: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+FieldType typeOf(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::QString: return FieldType::String;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Double: return FieldType::Float;
+    case QMetaType::QDateTime: case QMetaType::QDate: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::Unknown;
+    }
+}
+
+class StandInBackend final : public Backend {
+public:
+    explicit StandInBackend(const QSqlDatabase &conn)
+    {
+        try {
+            oracle::setupConnection(conn);
+        } catch (const oracle::OracleError &e) {
+            throw fromOracle(e);
+        }
+    }
+    Kind kind() const override { return Kind::StandIn; }
+
+    QSqlQuery run(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QVector<FieldType> &types) override
+    {
+        try {
+            QVector<oracle::ColumnKind> kinds;
+            QSqlQuery q = oracle::execute(conn, sql, binds, &kinds);
+            types.clear();
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                types.push_back(i < kinds.size() ? typeOf(kinds[i]) : typeOf(rec.field(i).metaType()));
+            return q;
+        } catch (const oracle::OracleError &e) {
+            throw fromOracle(e);
+        }
+    }
+
+    void startTransaction(const QSqlDatabase &conn) override { guarded([&] { oracle::beginTransaction(conn); }); }
+    void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
+    void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
+    bool inTransaction(const QSqlDatabase &conn) const override { return oracle::inTransaction(conn); }
+
+private:
+    template <class F>
+    static void guarded(F f)
+    {
+        try {
+            f();
+        } catch (const oracle::OracleError &e) {
+            throw fromOracle(e);
+        }
+    }
+};
+
+class NativeBackend final : public Backend {
+public:
+    Kind kind() const override { return Kind::Native; }
+
+    QSqlQuery run(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QVector<FieldType> &types) override
+    {
+        QStringList placeholders;
+        try {
+            // the same text checks and bind names as the stand-in
+            placeholders = oracle::bindPlaceholders(sql);
+            QStringList names;
+            for (const QString &p : std::as_const(placeholders))
+                if (!names.contains(p.mid(1).toUpper()))
+                    names << p.mid(1).toUpper();
+            oracle::normaliseBinds(names, binds);
+        } catch (const oracle::OracleError &e) {
+            throw fromOracle(e);
+        }
+        QSqlQuery q(conn);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text());
+        for (const QString &p : std::as_const(placeholders))
+            q.bindValue(p, binds.value(p.mid(1).toUpper()));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+        types.clear();
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            types.push_back(typeOf(rec.field(i).metaType()));
+        return q;
+    }
+
+    void startTransaction(const QSqlDatabase &conn) override
+    {
+        QSqlDatabase c = conn;
+        if (!c.transaction())
+            throw DbError(c.lastError().text());
+        m_tx = true;
+    }
+    void commit(const QSqlDatabase &conn) override
+    {
+        QSqlDatabase c = conn;
+        m_tx = false;
+        if (!c.commit())
+            throw DbError(c.lastError().text());
+    }
+    void rollback(const QSqlDatabase &conn) override
+    {
+        QSqlDatabase c = conn;
+        m_tx = false;
+        if (!c.rollback())
+            throw DbError(c.lastError().text());
+    }
+    bool inTransaction(const QSqlDatabase &) const override { return m_tx; }
+
+private:
+    bool m_tx = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> Backend::create(Kind kind, const QSqlDatabase &conn)
+{
+    if (kind == Kind::Auto)
+        kind = oracle::isStandIn(conn) ? Kind::StandIn : Kind::Native;
+    if (kind == Kind::StandIn)
+        return std::make_unique<StandInBackend>(conn);
+    return std::make_unique<NativeBackend>();
+}
+
+} // namespace db
