@@ -367,6 +367,22 @@ private Q_SLOTS:
                  oracle::translate(QString::fromLatin1(UsuarioPossuiPapelSql)).get());
     }
 
+    // Public synonyms resolve the same way in SQL and in blocks.
+    void synonymsInSqlAndBlocks()
+    {
+        const QSqlDatabase c = db();
+        QVariantMap binds{{QStringLiteral("E"), 2}};
+        oracle::execute(c, QStringLiteral("BEGIN pkg_dravo.set_empresa(:e); END;"), binds);
+        QCOMPARE(show(firstValue(c, QStringLiteral("SELECT pkg_dravo.get_empresa FROM dual"))), QStringLiteral("2"));
+        QCOMPARE(show(firstValue(c, QStringLiteral("SELECT dravo.pkg_dravo.get_empresa() FROM dual"))), QStringLiteral("2"));
+        binds = {{QStringLiteral("E"), 1}};
+        oracle::execute(c, QStringLiteral("BEGIN PKG_DRAVO.SET_EMPRESA(:E); END;"), binds);
+        QCOMPARE(show(firstValue(c, QStringLiteral("SELECT pkg_erro.mensagem_erro('ORA-20001: x') FROM dual"))), QStringLiteral("x"));
+        // a lone name is a function only through a synonym: NVL stays the built-in
+        QCOMPARE(show(firstValue(c, QStringLiteral("SELECT NVL(NULL, 3) FROM dual"))), QStringLiteral("3"));
+        QVERIFY(errorOf(c, QStringLiteral("BEGIN pkg_nao_existe.faz; END;")).contains(QLatin1String("PLS-00201")));
+    }
+
     void bindNames()
     {
         QCOMPARE(oracle::bindNames(QStringLiteral("select :a, :B, :a, ':c' \"x:y\" from dual /* :d */ -- :e\n where 1 = :1")),
