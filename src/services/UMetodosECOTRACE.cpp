@@ -339,6 +339,7 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(db::DataSet *ADataSet)
     FIntegracao = TIntegracao::tiCodigoDeBarra;
     FServico = FRecursoAPI->SolicitaCodigoBarras();
     FisMSGCodigoBarras = true;
+    FCodigosRecebidos.clear();
     bool algum = false;
     if (ADataSet) {
         for (ADataSet->first(); !ADataSet->eof(); ADataSet->next()) {
@@ -545,7 +546,33 @@ void TFMXEcoTrace::GravarCodigoBarras(db::DataSet &ADataSet, const QString &ARet
     data.replace(QLatin1Char('-'), QLatin1Char('/'));
     data = data.mid(8, 2) + QLatin1Char('/') + data.mid(5, 2) + QLatin1Char('/') + data.mid(0, 4);
 
-    db::Query q(NomeBanco());
+    QVariantMap linha;
+    linha[QStringLiteral("ID_CARCACA_PESAGEM")] = ADataSet.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asString();
+    linha[QStringLiteral("CODIGO_BARRA")] = membro("cod_barra");
+    linha[QStringLiteral("DATA_ABATE")] = data;
+    linha[QStringLiteral("SEQUENCIAL")] = membro("nr_sequencial");
+    linha[QStringLiteral("NUMERO_LOTE_ABATE")] = membro("nr_lote_abate");
+    linha[QStringLiteral("TIPO_SELO")] = membro("tipo_selo");
+    linha[QStringLiteral("PESO_VIVO")] = membro("pesoVivo");
+    if (msg.contains("pesoCarcaca")) {
+        const ordered_json &p = msg["pesoCarcaca"];
+        linha[QStringLiteral("PESO_CARCACA")] = p.is_number() ? QVariant(p.get<double>()) : QVariant(textoMembro(p));
+    } else {
+        linha[QStringLiteral("PESO_CARCACA")] = 0.0;
+    }
+    linha[QStringLiteral("PESO_PAGADORIA")] = membro("pesoPagadoria");
+    linha[QStringLiteral("NUMERO_LADO")] = membro("nr_lado");
+    if (FAdiaGravacao)
+        FCodigosRecebidos << linha;
+    else
+        GravarCodigosBarras(NomeBanco(), {linha});
+}
+
+void TFMXEcoTrace::GravarCodigosBarras(const QString &ABanco, const QList<QVariantMap> &ACodigos)
+{
+    if (ACodigos.isEmpty())
+        return;
+    db::Query q(ABanco);
     q.setSql(QStringList{
         QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE"),
         QStringLiteral("  (ID_CARCACA_PESAGEM, CODIGO_BARRA, DATA_ABATE, SEQUENCIAL, NUMERO_LOTE_ABATE, TIPO_SELO,"),
@@ -554,25 +581,11 @@ void TFMXEcoTrace::GravarCodigoBarras(db::DataSet &ADataSet, const QString &ARet
         QStringLiteral("  (:ID_CARCACA_PESAGEM, :CODIGO_BARRA, :DATA_ABATE, :SEQUENCIAL, :NUMERO_LOTE_ABATE, :TIPO_SELO,"),
         QStringLiteral("   :PESO_VIVO, :PESO_CARCACA, :PESO_PAGADORIA, :NUMERO_LADO)"),
     });
-    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsString(ADataSet.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asString());
-    q.paramByName(QStringLiteral("CODIGO_BARRA")).setAsString(membro("cod_barra"));
-    q.paramByName(QStringLiteral("DATA_ABATE")).setAsString(data);
-    q.paramByName(QStringLiteral("SEQUENCIAL")).setAsString(membro("nr_sequencial"));
-    q.paramByName(QStringLiteral("NUMERO_LOTE_ABATE")).setAsString(membro("nr_lote_abate"));
-    q.paramByName(QStringLiteral("TIPO_SELO")).setAsString(membro("tipo_selo"));
-    q.paramByName(QStringLiteral("PESO_VIVO")).setAsString(membro("pesoVivo"));
-    if (msg.contains("pesoCarcaca")) {
-        const ordered_json &p = msg["pesoCarcaca"];
-        if (p.is_number())
-            q.paramByName(QStringLiteral("PESO_CARCACA")).setAsFloat(p.get<double>());
-        else
-            q.paramByName(QStringLiteral("PESO_CARCACA")).setAsString(textoMembro(p));
-    } else {
-        q.paramByName(QStringLiteral("PESO_CARCACA")).setAsFloat(0);
+    for (const QVariantMap &linha : ACodigos) {
+        for (auto it = linha.cbegin(); it != linha.cend(); ++it)
+            q.paramByName(it.key()).setValue(it.value());
+        q.execSQL();
     }
-    q.paramByName(QStringLiteral("PESO_PAGADORIA")).setAsString(membro("pesoPagadoria"));
-    q.paramByName(QStringLiteral("NUMERO_LADO")).setAsString(membro("nr_lado"));
-    q.execSQL();
 }
 
 void TFMXEcoTrace::InserirLog(const QString &AEnvio, const QString &ARetorno)

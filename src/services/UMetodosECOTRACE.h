@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,12 @@ public:
     void setverificaAPIECOTRace(bool v) { FverificaAPIECOTRace = v; }
 
     bool SolicitaCodigoBarrasEcotraceMETODO(db::DataSet *ADataSet);
+    // When set, the barcode request checks each reply but stores nothing: the rows wait in
+    // CodigosBarrasRecebidos() for the caller's own short transaction (GravarCodigosBarras).
+    void setAdiaGravacaoCodigoBarras(bool v) { FAdiaGravacao = v; }
+    QList<QVariantMap> CodigosBarrasRecebidos() const { return FCodigosRecebidos; }
+    // Stores rows of CodigosBarrasRecebidos() in DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE.
+    static void GravarCodigosBarras(const QString &ABanco, const QList<QVariantMap> &ACodigos);
     bool AtualizaPesoEcotraceMETODO(db::DataSet *ADataSet);
     bool AtualizaPesoResgateEcotraceMETODO(db::DataSet *ADataSet);
     bool CancelaPesoEcotraceMETODO(db::DataSet *ADataSet);
@@ -92,6 +100,8 @@ private:
     bool LogSemDataSet(const QString &ARotina, const QString &AMensagem);
 
     bool FisMSGCodigoBarras = false;
+    bool FAdiaGravacao = false;
+    QList<QVariantMap> FCodigosRecebidos;
     QString FSeqCodBarras;
     QString FLoteCodBarras;
     QString FBandaCodBarras;

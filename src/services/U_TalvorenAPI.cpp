@@ -188,10 +188,11 @@ QString tTalvorenApi::ExecutarRequisicao(const QString &corpo, bool put)
     req.body = corpo.toUtf8();
     req.readTimeoutMs = TempoLeituraMs;
     const net::HttpResponse r = net::send(req);
+    const QString falha = QStringLiteral("Erro na requisição ") + FServico + QStringLiteral(": ");
     if (!r.answered())
-        return QStringLiteral("Erro na requisição") + FServico + r.errorText;
+        return falha + r.errorText;
     if (r.httpError())
-        return QStringLiteral("Erro na requisição") + FServico + QString::fromUtf8(r.body);
+        return falha + QString::fromUtf8(r.body);
     return QString::fromUtf8(r.body);
 }
 
@@ -238,63 +239,72 @@ void tTalvorenApi::InserirLog(const QString &identificador, const QString &chave
     q.execSQL();
 }
 
-void tTalvorenApi::Operacao(const QString &recurso, bool put, const std::function<QString()> &corpo,
-                            const QString &identificador, const QString &chave, TResultado &r)
+void tTalvorenApi::Preparar(const QString &recurso, bool put, const std::function<QString()> &corpo,
+                            const QString &identificador, const QString &chave)
 {
+    FChamada.reset();
     if (!BuscarRecurso(recurso))
         return;
-    const QString texto = corpo();
+    FChamada = Chamada{put, corpo(), identificador, chave};
+}
+
+void tTalvorenApi::Enviar(TResultado &r)
+{
+    if (!FChamada)
+        return;
+    const Chamada c = *FChamada;
+    FChamada.reset();
     QString retorno;
     if (FModoOperacao == tModoOperacao::tonline)
-        retorno = ExecutarRequisicao(texto, put);
-    AvaliarRetorno(texto, retorno, r);
-    InserirLog(identificador, chave, r);
+        retorno = ExecutarRequisicao(c.corpo, c.put);
+    AvaliarRetorno(c.corpo, retorno, r);
+    InserirLog(c.identificador, c.chave, r);
     if (!r.result && !r.mensagemRetorno.isEmpty())
         throw EIntegracao(r.mensagemRetorno);
 }
 
-void tTalvorenApi::enviarPesagensAbate(double id, TResultado &r)
+void tTalvorenApi::enviarPesagensAbate(double id)
 {
-    Operacao(QStringLiteral("PesagemAbate"), true, [&] {
+    Preparar(QStringLiteral("PesagemAbate"), true, [&] {
         ordered_json j = ordered_json::object();
         j["cnpj"] = ConsultaParaJSON(abrir(*FDM->q_lote_abate_cnpj, id));
         j["lote_abate"] = ConsultaParaJSON(abrir(*FDM->q_carcaca_pesagem_lote, id));
         j["carcaca_pesagem"] = ConsultaParaJSON(abrir(*FDM->q_carcaca_pesagem, id));
         return TextoLegivel(j);
-    }, QStringLiteral("enviarPesagensAbate (id_lote_abate)"), chaveDecimal(id), r);
+    }, QStringLiteral("enviarPesagensAbate (id_lote_abate)"), chaveDecimal(id));
 }
 
-void tTalvorenApi::excluirPesagensAbate(double id, TResultado &r)
+void tTalvorenApi::excluirPesagensAbate(double id)
 {
-    Operacao(QStringLiteral("PesagemAbate"), false, [&] {
+    Preparar(QStringLiteral("PesagemAbate"), false, [&] {
         ordered_json j = ordered_json::object();
         j["id_lote_abate"] = numero(id);
         return TextoLegivel(j);
-    }, QStringLiteral("excluirPesagensAbate (id_lote_abate)"), chaveDecimal(id), r);
+    }, QStringLiteral("excluirPesagensAbate (id_lote_abate)"), chaveDecimal(id));
 }
 
-void tTalvorenApi::enviarEscalaAbate(const QDate &data, TResultado &r)
+void tTalvorenApi::enviarEscalaAbate(const QDate &data)
 {
-    Operacao(QStringLiteral("EscalaAbate"), true, [&] {
+    Preparar(QStringLiteral("EscalaAbate"), true, [&] {
         ordered_json j = ordered_json::object();
         j["lote_abate"] = ConsultaParaJSON(abrir(*FDM->q_lote_abate, dataBind(data)));
         j["lote_abate_curral"] = ConsultaParaJSON(abrir(*FDM->q_lote_abate_curral, dataBind(data)));
         return TextoLegivel(j);
-    }, QStringLiteral("enviarEscalaAbate (Data Abate)"), dataTexto(data, QStringLiteral("dd/mm/yyyy")), r);
+    }, QStringLiteral("enviarEscalaAbate (Data Abate)"), dataTexto(data, QStringLiteral("dd/mm/yyyy")));
 }
 
-void tTalvorenApi::excluirEscalaAbate(const QDate &data, TResultado &r)
+void tTalvorenApi::excluirEscalaAbate(const QDate &data)
 {
-    Operacao(QStringLiteral("EscalaAbate"), false, [&] {
+    Preparar(QStringLiteral("EscalaAbate"), false, [&] {
         ordered_json j = ordered_json::object();
         j["data_abate"] = dataTexto(data, QStringLiteral("yyyy-mm-dd hh:nn:ss")).toStdString();
         return TextoLegivel(j);
-    }, QStringLiteral("excluirEscalaAbate (Data Abate)"), dataTexto(data, QStringLiteral("dd/mm/yyyy")), r);
+    }, QStringLiteral("excluirEscalaAbate (Data Abate)"), dataTexto(data, QStringLiteral("dd/mm/yyyy")));
 }
 
-void tTalvorenApi::enviarRecebimento(double id, TResultado &r)
+void tTalvorenApi::enviarRecebimento(double id)
 {
-    Operacao(QStringLiteral("Recebimento"), true, [&] {
+    Preparar(QStringLiteral("Recebimento"), true, [&] {
         ordered_json j = ordered_json::object();
         j["cnpj"] = ConsultaParaJSON(abrir(*FDM->Q_recebimento_cnpj, id));
         j["recebimento"] = ConsultaParaJSON(abrir(*FDM->q_recebimento_gado, id));
@@ -304,34 +314,53 @@ void tTalvorenApi::enviarRecebimento(double id, TResultado &r)
         j["recebimento_npr"] = ConsultaParaJSON(abrir(*FDM->q_recebimento_nota_produtor, id));
         j["recebimento_npr_item"] = ConsultaParaJSON(abrir(*FDM->q_recebimento_nota_produtor_item, id));
         return TextoLegivel(j);
-    }, QStringLiteral("enviarRecebimento (Ordem Compra Gado)"), chaveDecimal(id), r);
+    }, QStringLiteral("enviarRecebimento (Ordem Compra Gado)"), chaveDecimal(id));
 }
 
-void tTalvorenApi::excluirRecebimento(double id, TResultado &r)
+void tTalvorenApi::excluirRecebimento(double id)
 {
-    Operacao(QStringLiteral("Recebimento"), false, [&] {
+    Preparar(QStringLiteral("Recebimento"), false, [&] {
         db::Query &q = abrir(*FDM->Q_OrdemCompraGado, id);
         ordered_json j = ordered_json::object();
         const db::Field &f = q.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_INTEGRACAO"));
         j["id_ordem_compra_gado"] = q.isEmpty() || f.isNull() ? ordered_json() : numero(f.asFloat());
         return TextoLegivel(j);
-    }, QStringLiteral("excluirRecebimento (Ordem Compra Gado)"), chaveDecimal(id), r);
+    }, QStringLiteral("excluirRecebimento (Ordem Compra Gado)"), chaveDecimal(id));
 }
 
-TResultado tTalvorenApi::integrarPesagensAbate(double id_lote_abate, const QDate &, tOperacao operacao)
+bool tTalvorenApi::PrepararLinhaLote(double id_lote_abate)
 {
-    TResultado r;
     // The lot's own production line decides: the flags are per line.
     db::Query &q = abrir(*FDM->Q_LinhaProducaoLote, id_lote_abate);
     if (q.isEmpty() || !UtilizaIntegracaoApi(q))
-        return r;
+        return false;
     FModoOperacao = ModoOperacaoIntegracao(q) == 0 ? tModoOperacao::tonline : tModoOperacao::toffline;
     BuscarContingencia(q.fieldByName(QStringLiteral("id_linha_producao")).value());
+    return true;
+}
+
+void tTalvorenApi::prepararPesagensAbate(double id_lote_abate, const QDate &, tOperacao operacao)
+{
+    FChamada.reset();
+    if (!PrepararLinhaLote(id_lote_abate))
+        return;
     if (operacao == tOperacao::tInsere)
-        enviarPesagensAbate(id_lote_abate, r);
+        enviarPesagensAbate(id_lote_abate);
     else
-        excluirPesagensAbate(id_lote_abate, r);
+        excluirPesagensAbate(id_lote_abate);
+}
+
+TResultado tTalvorenApi::enviarPreparado()
+{
+    TResultado r;
+    Enviar(r);
     return r;
+}
+
+TResultado tTalvorenApi::integrarPesagensAbate(double id_lote_abate, const QDate &data_abate, tOperacao operacao)
+{
+    prepararPesagensAbate(id_lote_abate, data_abate, operacao);
+    return enviarPreparado();
 }
 
 TResultado tTalvorenApi::integrarEscalaAbate(const QDate &data_abate, tOperacao operacao)
@@ -343,9 +372,10 @@ TResultado tTalvorenApi::integrarEscalaAbate(const QDate &data_abate, tOperacao 
     FModoOperacao = ModoOperacaoIntegracao(q) == 0 ? tModoOperacao::tonline : tModoOperacao::toffline;
     BuscarContingencia(q.fieldByName(QStringLiteral("id_linha_producao")).value());
     if (operacao == tOperacao::tInsere)
-        enviarEscalaAbate(data_abate, r);
+        enviarEscalaAbate(data_abate);
     else
-        excluirEscalaAbate(data_abate, r);
+        excluirEscalaAbate(data_abate);
+    Enviar(r);
     return r;
 }
 
@@ -360,9 +390,10 @@ TResultado tTalvorenApi::integrarRecebimentoGado(double id_ordem_compra_gado, tO
     FModoOperacao = ModoOperacaoIntegracao(q) == 0 ? tModoOperacao::tonline : tModoOperacao::toffline;
     BuscarContingencia(q.fieldByName(QStringLiteral("id_linha_producao")).value());
     if (operacao == tOperacao::tInsere)
-        enviarRecebimento(id_ordem_compra_gado, r);
+        enviarRecebimento(id_ordem_compra_gado);
     else
-        excluirRecebimento(id_ordem_compra_gado, r);
+        excluirRecebimento(id_ordem_compra_gado);
+    Enviar(r);
     return r;
 }
 
@@ -383,17 +414,19 @@ TResultado tTalvorenApi::resolverIntegracao(double id_log)
         return r;
     auto numeroChave = [&] { return rtl::StrToFloat(chave.trimmed()); };
     auto dataChave = [&] { return rtl::fromDays(rtl::StrToDate(chave.trimmed())).date(); };
+    FChamada.reset();
     if (identificador == QLatin1String("enviarPesagensAbate (id_lote_abate)"))
-        enviarPesagensAbate(numeroChave(), r);
+        enviarPesagensAbate(numeroChave());
     else if (identificador == QLatin1String("excluirPesagensAbate (id_lote_abate)"))
-        excluirPesagensAbate(numeroChave(), r);
+        excluirPesagensAbate(numeroChave());
     else if (identificador == QLatin1String("enviarEscalaAbate (Data Abate)"))
-        enviarEscalaAbate(dataChave(), r);
+        enviarEscalaAbate(dataChave());
     else if (identificador == QLatin1String("excluirEscalaAbate (Data Abate)"))
-        excluirEscalaAbate(dataChave(), r);
+        excluirEscalaAbate(dataChave());
     else if (identificador == QLatin1String("enviarRecebimento (Ordem Compra Gado)"))
-        enviarRecebimento(numeroChave(), r);
+        enviarRecebimento(numeroChave());
     else if (identificador == QLatin1String("excluirRecebimento (Ordem Compra Gado)"))
-        excluirRecebimento(numeroChave(), r);
+        excluirRecebimento(numeroChave());
+    Enviar(r);
     return r;
 }

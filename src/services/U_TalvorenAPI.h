@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace db {
 class Database;
@@ -38,6 +39,13 @@ public:
     TResultado integrarRecebimentoGado(double id_ordem_compra_gado, tOperacao operacao);
     TResultado resolverIntegracao(double id_log);
 
+    // integrarPesagensAbate in two steps, for a caller that must not hold a write transaction
+    // while the service answers: the first reads the database and builds the body (as the
+    // data stands at that moment); the second makes the call and writes only the call log.
+    // Nothing prepared (line without integration) makes the second return an empty result.
+    void prepararPesagensAbate(double id_lote_abate, const QDate &data_abate, tOperacao operacao);
+    TResultado enviarPreparado();
+
     // Read time-out of a request.
     static constexpr int TempoLeituraMs = 120000;
 
@@ -48,15 +56,17 @@ private:
     QString ExecutarRequisicao(const QString &corpo, bool put);
     void AvaliarRetorno(const QString &corpo, const QString &retorno, TResultado &r) const;
     void InserirLog(const QString &identificador, const QString &chave, const TResultado &r);
-    void Operacao(const QString &recurso, bool put, const std::function<QString()> &corpo,
-                  const QString &identificador, const QString &chave, TResultado &r);
+    void Preparar(const QString &recurso, bool put, const std::function<QString()> &corpo,
+                  const QString &identificador, const QString &chave);
+    void Enviar(TResultado &r);
+    bool PrepararLinhaLote(double id_lote_abate);
 
-    void enviarPesagensAbate(double id_lote_abate, TResultado &r);
-    void excluirPesagensAbate(double id_lote_abate, TResultado &r);
-    void enviarEscalaAbate(const QDate &data_abate, TResultado &r);
-    void excluirEscalaAbate(const QDate &data_abate, TResultado &r);
-    void enviarRecebimento(double id_ordem_compra_gado, TResultado &r);
-    void excluirRecebimento(double id_ordem_compra_gado, TResultado &r);
+    void enviarPesagensAbate(double id_lote_abate);
+    void excluirPesagensAbate(double id_lote_abate);
+    void enviarEscalaAbate(const QDate &data_abate);
+    void excluirEscalaAbate(const QDate &data_abate);
+    void enviarRecebimento(double id_ordem_compra_gado);
+    void excluirRecebimento(double id_ordem_compra_gado);
 
     tModoOperacao FModoOperacao = tModoOperacao::tonline;
     db::Database *FDataBase = nullptr;
@@ -70,6 +80,14 @@ private:
     bool FResolve = false;
     QVariant FidTalvorenAPIContingencia;
     std::unique_ptr<TDMTalvorenAPI> FDM;
+
+    struct Chamada {
+        bool put = false;
+        QString corpo;
+        QString identificador;
+        QString chave;
+    };
+    std::optional<Chamada> FChamada; // built, not sent yet
 };
 
 // Rows of a dataset as an array of objects: lower-case member names, nulls left out, dates as

@@ -576,56 +576,100 @@ void TF_PesagemAbate::SpeedButton1Click()
     B_Localiza->click();
 }
 
-void TF_PesagemAbate::EmTransacao(const QString &falha, const std::function<void(const QDate &)> &trabalho)
+void TF_PesagemAbate::Transacao(const std::function<void()> &trabalho, bool desfazer)
 {
     db::Database &base = db::Database::byName(Q_PesagemCarcaca->databaseName());
-    const QDate data = Q_PesagemCarcaca->fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
-    if (!base.inTransaction())
-        base.startTransaction();
+    base.startTransaction();
     try {
-        trabalho(data);
-        if (base.inTransaction())
-            base.commit();
-    } catch (const std::exception &e) {
-        // The integration log keeps its rows: the database writes them outside this work.
+        trabalho();
+    } catch (...) {
         if (base.inTransaction())
             base.rollback();
+        throw;
+    }
+    if (!base.inTransaction())
+        return;
+    if (desfazer)
+        base.rollback();
+    else
+        base.commit();
+}
+
+void TF_PesagemAbate::Integrando(const QString &falha, const std::function<void(const QDate &)> &trabalho)
+{
+    db::Database &base = db::Database::byName(Q_PesagemCarcaca->databaseName());
+    // Undoing a trial run would undo someone else's open work with it.
+    if (base.inTransaction())
+        throw db::DbError(falha + QStringLiteral("há uma transação aberta nesta conexão."));
+    const QDate data = Q_PesagemCarcaca->fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date();
+    m_codigosBarras.clear();
+    try {
+        trabalho(data);
+    } catch (const std::exception &e) {
+        // The integration log keeps its rows: the database writes them outside this work.
+        m_codigosBarras.clear();
         if (ehAbortoSilencioso(e))
             throw;
         throw db::DbError(falha + QString::fromUtf8(e.what()));
     }
+    m_codigosBarras.clear();
 }
 
+// The outside services are called while no write transaction is open, so the other station
+// keeps writing meanwhile; the lot's own changes are applied afterwards in one short
+// transaction. A refusal leaves the lot as it was; a failed commit after Talvoren accepted is
+// safe to repeat, as its call carries the lot's full data.
 void TF_PesagemAbate::Encerra(double idLote)
 {
-    EmTransacao(QStringLiteral("O lote %1 não foi encerrado: ").arg(rtl::FloatToStr(idLote)), [&](const QDate &data) {
-        if (!Q_TestaMetodo->active())
-            Q_TestaMetodo->open();
-        if (!Q_TestaMetodo->isEmpty())
-            SolicitarCodigoBarrasEcoTrace();
-        db::Query encerra(Q_PesagemCarcaca->databaseName());
-        encerra.setSql(QStringList{
+    const QString banco = Q_PesagemCarcaca->databaseName();
+    auto encerra = [&] {
+        db::Query q(banco);
+        q.setSql(QStringList{
             QStringLiteral("BEGIN"),
             QStringLiteral("  dravo_pec.pkg_lote_abate.encerrar_pesagem(:p_id_lote_abate, :p_codigo_empresa);"),
             QStringLiteral("END;"),
         });
-        encerra.paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
-        encerra.paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
-        encerra.execSQL();
-        talvorenAPI->integrarPesagensAbate(idLote, data, tOperacao::tInsere);
+        q.paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
+        q.paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
+        q.execSQL();
+    };
+    Integrando(QStringLiteral("O lote %1 não foi encerrado: ").arg(rtl::FloatToStr(idLote)), [&](const QDate &data) {
+        if (!Q_TestaMetodo->active())
+            Q_TestaMetodo->open();
+        if (!Q_TestaMetodo->isEmpty())
+            SolicitarCodigoBarrasEcoTrace();
+        // Talvoren receives the lot as it is once closed: a trial close builds the body and is
+        // undone before the call.
+        Transacao([&] {
+            encerra();
+            talvorenAPI->prepararPesagensAbate(idLote, data, tOperacao::tInsere);
+        }, true);
+        talvorenAPI->enviarPreparado();
+        Transacao([&] {
+            encerra();
+            TFMXEcoTrace::GravarCodigosBarras(banco, m_codigosBarras);
+        }, false);
     });
 }
 
 void TF_PesagemAbate::Libera(double idLote)
 {
-    EmTransacao(QStringLiteral("A pesagem do lote %1 não foi liberada; o lote continua encerrado: ")
-                    .arg(rtl::FloatToStr(idLote)),
-                [&](const QDate &data) {
-                    Q_LiberaPesagem->paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
-                    Q_LiberaPesagem->paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
-                    Q_LiberaPesagem->execSQL();
-                    talvorenAPI->integrarPesagensAbate(idLote, data, tOperacao::tDelete);
-                });
+    Integrando(QStringLiteral("A pesagem do lote %1 não foi liberada; o lote continua encerrado: ")
+                   .arg(rtl::FloatToStr(idLote)),
+               [&](const QDate &data) {
+                   auto libera = [&] {
+                       Q_LiberaPesagem->paramByName(QStringLiteral("p_id_lote_abate")).setAsFloat(idLote);
+                       Q_LiberaPesagem->paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(EmpresaLinha());
+                       Q_LiberaPesagem->execSQL();
+                   };
+                   // A release the database would refuse is found before Talvoren is told.
+                   Transacao([&] {
+                       libera();
+                       talvorenAPI->prepararPesagensAbate(idLote, data, tOperacao::tDelete);
+                   }, true);
+                   talvorenAPI->enviarPreparado();
+                   Transacao(libera, false);
+               });
 }
 
 void TF_PesagemAbate::ReabrirLote(double idLote)
@@ -648,10 +692,13 @@ void TF_PesagemAbate::SolicitarCodigoBarrasEcoTrace()
     TFMXEcoTrace cliente(credenciais.HOST(), QString::number(rtl::StrToInt(credenciais.PORTA())));
     cliente.setDataBaseNameLog(banco);
     cliente.setCodigoEmpresaAutenticacao(EmpresaLinha());
+    cliente.setAdiaGravacaoCodigoBarras(true);
     const QVariant lote = Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).value();
     Q_SolicitaCodigoBarras->close();
     Q_SolicitaCodigoBarras->paramByName(QStringLiteral("id_lote_abate_1")).setValue(lote);
     Q_SolicitaCodigoBarras->paramByName(QStringLiteral("id_lote_abate_2")).setValue(lote);
     Q_SolicitaCodigoBarras->open();
     cliente.SolicitaCodigoBarrasEcotraceMETODO(Q_SolicitaCodigoBarras);
+    // Stored by the close, with the lot's own changes.
+    m_codigosBarras = cliente.CodigosBarrasRecebidos();
 }

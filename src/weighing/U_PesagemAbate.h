@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QList>
+#include <QVariantMap>
 #include <memory>
 
 class QComboBox;
@@ -104,9 +106,12 @@ protected:
 private:
     bool RegraDetalhe() const;
     void AplicaRegraBotoes();
-    // Runs a lot's close or release as one transaction; a failure undoes it all.
-    void EmTransacao(const QString &falha, const std::function<void(const QDate &)> &trabalho);
+    // A lot's close or release; any failure reaches the caller prefixed with falha.
+    void Integrando(const QString &falha, const std::function<void(const QDate &)> &trabalho);
+    // One short write transaction; desfazer: undone at the end (a trial run).
+    void Transacao(const std::function<void()> &trabalho, bool desfazer);
     void Encerra(double idLote);
     void Libera(double idLote);
     bool m_mostrado = false;
+    QList<QVariantMap> m_codigosBarras; // ECOTRACE barcodes of the close in progress
 };

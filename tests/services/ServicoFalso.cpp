@@ -58,6 +58,8 @@ void ServicoFalso::novaConexao()
             req.corpo = buffer->mid(fim + 4, tamanho);
             buffer->clear();
             recebidas << req;
+            if (aoReceber)
+                aoReceber(req);
 
             QList<Resposta> &fila = m_roteiro[req.caminho];
             const Resposta r = fila.isEmpty() ? Resposta::json("{}", 404) : (fila.size() > 1 ? fila.takeFirst() : fila.first());

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
+#include <functional>
 
 struct RequisicaoRecebida {
     QByteArray metodo;
@@ -36,6 +37,8 @@ public:
     void roteiro(const QByteArray &caminho, const QList<Resposta> &respostas) { m_roteiro[caminho] = respostas; }
     QList<RequisicaoRecebida> recebidas;
     QList<RequisicaoRecebida> em(const QByteArray &caminho) const;
+    // Runs after a request has arrived and before it is answered: the caller is waiting.
+    std::function<void(const RequisicaoRecebida &)> aoReceber;
 
 private:
     void novaConexao();

@@ -3,6 +3,7 @@
 
 #include "ServicoFalso.h"
 #include "TestDatabase.h"
+#include "oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -98,9 +100,40 @@ class TstPesagemAbate : public QObject {
         return m.join('\n');
     }
 
+    // The other station, on its own connection: while a service keeps the weighing station
+    // waiting, it writes without waiting for any lock (no busy wait at all).
+    QStringList escritasOutraEstacao;
+    void outraEstacaoEscreve(const RequisicaoRecebida &r)
+    {
+        const QString nome = QStringLiteral("outra-estacao");
+        QString resultado = QString::fromUtf8(r.caminho) + QStringLiteral(": ");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(tdb->path());
+            try {
+                if (!db.open())
+                    throw oracle::OracleError("open");
+                oracle::setupConnection(db);
+                QSqlQuery(QStringLiteral("PRAGMA busy_timeout = 0"), db);
+                oracle::beginTransaction(db);
+                QVariantMap binds;
+                oracle::execute(db, QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 1 "
+                                                   "WHERE ID_LOTE_ABATE = 102"), binds);
+                oracle::commit(db);
+                resultado += QStringLiteral("ok");
+            } catch (const std::exception &e) {
+                resultado += QString::fromUtf8(e.what());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        escritasOutraEstacao << resultado;
+    }
+
     // Line 1 sends to Talvoren (online) and ECOTRACE answers on the double.
     void integracoes()
     {
+        servico->aoReceber = [this](const RequisicaoRecebida &r) { outraEstacaoEscreve(r); };
         tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME IN ('ECOTRACE', 'TALVORENAPI')",
                   {{"U", servico->url()}});
         tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = REPLACE(STORED_PROCEDURE, "
@@ -123,6 +156,7 @@ private Q_SLOTS:
         base->adopt(tdb->connectionName());
         servico = std::make_unique<ServicoFalso>();
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        escritasOutraEstacao.clear();
     }
     void cleanup()
     {
@@ -282,7 +316,12 @@ private Q_SLOTS:
         QCOMPARE(caminhos(), (QStringList{"POST /Ecotrace/Autenticacao", "GET /Ecotrace/SolicitaCodigoBarras",
                                           "POST /Ecotrace/Autenticacao", "GET /Ecotrace/SolicitaCodigoBarras",
                                           "PUT /api/pesagem-abate"}));
+        QCOMPARE(escritasOutraEstacao, (QStringList{"/Ecotrace/Autenticacao: ok", "/Ecotrace/SolicitaCodigoBarras: ok",
+                                                    "/Ecotrace/Autenticacao: ok", "/Ecotrace/SolicitaCodigoBarras: ok",
+                                                    "/api/pesagem-abate: ok"}));
         QVERIFY(servico->recebidas.last().corpo.contains("\"id_lote_abate\": 101"));
+        // Talvoren gets the lot as closed, though the close is applied after its answer.
+        QVERIFY(servico->recebidas.last().corpo.contains("\"usuario_encerramento\": \"OPERADOR\""));
         QCOMPARE(encerrado(101), fechado);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE").toInt(), codigos);
         QCOMPARE(situacoesLog().last(), situacaoTalvoren);
@@ -347,6 +386,7 @@ private Q_SLOTS:
         if (!log.isEmpty()) {
             QCOMPARE(servico->recebidas.size(), 1);
             QCOMPARE(servico->recebidas[0].metodo, QByteArray("POST"));
+            QCOMPARE(escritasOutraEstacao, QStringList{"/api/pesagem-abate: ok"});
         } else {
             QVERIFY(servico->recebidas.isEmpty());
         }
