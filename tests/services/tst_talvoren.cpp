@@ -170,7 +170,7 @@ private Q_SLOTS:
                                      << "{\"result\":null,\"status\":\"x\"}" << true;
         QTest::newRow("não JSON") << 200 << QByteArray("ok") << falha << "ok" << true;
         QTest::newRow("erro HTTP") << 500 << QByteArray("boom") << falha
-                                   << QString::fromUtf8("Erro na requisição/api/pesagemboom") << true;
+                                   << QString::fromUtf8("Erro na requisição /api/pesagem: boom") << true;
     }
     void avaliarRetorno()
     {

@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,21 +11,57 @@ namespace net {
 
 namespace {
 
-HttpResponse::Failure failureOf(QNetworkReply::NetworkError e)
+// Errors of the connection itself; any other error with a status is the server's answer.
+bool ehFalhaDeTransporte(QNetworkReply::NetworkError e)
 {
-    switch (e) {
+    const int c = int(e);
+    return (c >= 1 && c <= 99) || e == QNetworkReply::ProtocolFailure;
+}
+
+// Fewer bytes than the header announced (a compressed body is not comparable).
+bool curtoDemais(const QNetworkReply &reply, const QByteArray &corpo)
+{
+    const QVariant tamanho = reply.header(QNetworkRequest::ContentLengthHeader);
+    return tamanho.isValid() && !reply.hasRawHeader("Content-Encoding") && corpo.size() < tamanho.toLongLong();
+}
+
+QString destino(const QUrl &url)
+{
+    return url.port() >= 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
+
+void falhaDeRede(const QNetworkReply &reply, bool respondendo, HttpResponse &out)
+{
+    const QUrl &url = reply.url();
+    switch (reply.error()) {
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
+        out.failure = HttpResponse::Failure::Socket;
+        out.errorText = QStringLiteral("Conexão recusada por %1").arg(destino(url));
+        return;
     case QNetworkReply::HostNotFoundError:
+        out.failure = HttpResponse::Failure::Socket;
+        out.errorText = QStringLiteral("Servidor %1 não encontrado").arg(url.host());
+        return;
+    case QNetworkReply::RemoteHostClosedError:
+        if (respondendo) {
+            out.failure = HttpResponse::Failure::Incomplete;
+            out.errorText = QStringLiteral("Resposta de %1 interrompida antes do fim").arg(destino(url));
+        } else {
+            out.failure = HttpResponse::Failure::Socket;
+            out.errorText = QStringLiteral("%1 fechou a conexão sem responder").arg(destino(url));
+        }
+        return;
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-        return HttpResponse::Failure::Socket;
-    case QNetworkReply::TimeoutError:
-        return HttpResponse::Failure::Timeout;
+        out.failure = HttpResponse::Failure::Socket;
+        break;
     default:
-        return HttpResponse::Failure::Other;
+        // A reply whose header came but whose body broke off is cut short, whatever Qt calls it.
+        out.failure = respondendo ? HttpResponse::Failure::Incomplete : HttpResponse::Failure::Other;
+        break;
     }
+    out.errorText = QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), reply.errorString());
 }
 
 } // namespace
@@ -39,52 +76,93 @@ HttpResponse send(const HttpRequest &request)
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
 
+    const int tempoConexao = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : HttpRequest::DefaultTimeoutMs;
+    const int tempoResposta = request.readTimeoutMs > 0 ? request.readTimeoutMs : HttpRequest::DefaultTimeoutMs;
+
     QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
 
+    HttpResponse out;
+    QByteArray corpo;
+    bool enviado = false;    // the request is on the wire: the reply's clock runs
+    bool cabecalho = false;  // the answer's header came
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool sent = false;
-    bool timedOut = false;
-    bool timedOutConnecting = false;
+    QTimer relogio;
+    relogio.setSingleShot(true);
 
-    auto arm = [&] {
-        const int ms = sent ? request.readTimeoutMs : request.connectTimeoutMs;
-        if (ms > 0)
-            timer.start(ms);
-        else
-            timer.stop();
-    };
-    auto progressed = [&] {
-        sent = true;
-        arm();
-    };
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        timedOutConnecting = !sent;
+    auto desiste = [&](HttpResponse::Failure f, const QString &texto) {
+        if (out.failure != HttpResponse::Failure::None)
+            return;
+        out.failure = f;
+        out.errorText = texto;
         reply->abort();
+    };
+    // Qt tells when a request has gone out only when it carries a body; without one the two
+    // time-outs run as one clock until the answer starts.
+    const bool avisaEnvio = !request.body.isEmpty();
+    const QDeadlineTimer prazo(qint64(tempoConexao) + tempoResposta);
+    auto foiEnviado = [&] {
+        if (enviado)
+            return;
+        enviado = true;
+        // Once: later bytes do not restart it, and the call's overall limit still holds.
+        relogio.start(int(qMin<qint64>(tempoResposta, qMax<qint64>(0, prazo.remainingTime()))));
+    };
+    QObject::connect(&relogio, &QTimer::timeout, &loop, [&] {
+        const QString onde = destino(request.url);
+        if (enviado)
+            desiste(HttpResponse::Failure::Timeout,
+                    QStringLiteral("Tempo de resposta esgotado (%1 ms) em %2").arg(tempoResposta).arg(onde));
+        else if (avisaEnvio)
+            desiste(HttpResponse::Failure::Timeout,
+                    QStringLiteral("Tempo de conexão esgotado (%1 ms) em %2").arg(tempoConexao).arg(onde));
+        else
+            desiste(HttpResponse::Failure::Timeout,
+                    QStringLiteral("Tempo esgotado sem resposta (conexão %1 ms + resposta %2 ms) em %3")
+                        .arg(tempoConexao)
+                        .arg(tempoResposta)
+                        .arg(onde));
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, progressed);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progressed);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, progressed);
+    auto limite = [&] {
+        return QStringLiteral("Resposta de %1 maior que o limite de %2 bytes")
+            .arg(destino(request.url))
+            .arg(request.maxReplyBytes);
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, foiEnviado);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        foiEnviado();
+        cabecalho = true;
+        const QVariant tamanho = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (tamanho.isValid() && tamanho.toLongLong() > request.maxReplyBytes)
+            desiste(HttpResponse::Failure::TooLarge, limite());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        foiEnviado();
+        cabecalho = true;
+        corpo += reply->readAll();
+        if (corpo.size() > request.maxReplyBytes)
+            desiste(HttpResponse::Failure::TooLarge, limite());
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    arm();
+    relogio.start(avisaEnvio ? tempoConexao : tempoConexao + tempoResposta);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    relogio.stop();
 
-    HttpResponse out;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
-        out.failure = HttpResponse::Failure::Timeout;
-        out.errorText = timedOutConnecting ? QStringLiteral("Tempo de conexão esgotado")
-                                           : QStringLiteral("Tempo de leitura esgotado");
-    } else if (status.isValid()) {
-        out.status = status.toInt();
-        out.body = reply->readAll();
-    } else {
-        out.failure = failureOf(reply->error());
-        out.errorText = reply->errorString();
+    if (out.failure == HttpResponse::Failure::None) {
+        corpo += reply->readAll();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (corpo.size() > request.maxReplyBytes) {
+            out.failure = HttpResponse::Failure::TooLarge;
+            out.errorText = limite();
+        } else if (status.isValid() && !ehFalhaDeTransporte(reply->error()) && curtoDemais(*reply, corpo)) {
+            out.failure = HttpResponse::Failure::Incomplete;
+            out.errorText = QStringLiteral("Resposta de %1 interrompida antes do fim").arg(destino(request.url));
+        } else if (status.isValid() && !ehFalhaDeTransporte(reply->error())) {
+            out.status = status.toInt();
+            out.body = corpo;
+        } else {
+            falhaDeRede(*reply, cabecalho, out);
+        }
     }
     delete reply;
     return out;

@@ -2,6 +2,11 @@
 // One synchronous HTTP call on the caller's thread. The call waits in a nested event loop that
 // lets timers and sockets run but holds back user input, so a form cannot be clicked while its
 // request is in flight. No thread is started. https URLs go through Qt's TLS.
+//
+// Every call ends within connectTimeoutMs + readTimeoutMs: a server that trickles its answer
+// byte by byte does not hold the caller beyond that. The connection time-out is told apart
+// from the reply time-out for requests with a body; Qt does not show when a body-less request
+// has gone out, so there the message names both.
 
 #include <QByteArray>
 #include <QList>
@@ -12,23 +17,29 @@
 namespace net {
 
 struct HttpRequest {
+    static constexpr int DefaultTimeoutMs = 30000;
+    static constexpr qint64 DefaultMaxReplyBytes = 16 * 1024 * 1024;
+
     QByteArray method = "GET";
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers; // sent in this order, after Qt's own
     QByteArray body;
-    int connectTimeoutMs = 0; // until the request is on the wire; 0 = no limit
-    int readTimeoutMs = 0;    // without a byte of the answer; 0 = no limit
+    int connectTimeoutMs = 0; // until the request is on the wire; 0 = DefaultTimeoutMs
+    int readTimeoutMs = 0;    // from then until the whole answer is in; 0 = DefaultTimeoutMs
+    qint64 maxReplyBytes = DefaultMaxReplyBytes; // a longer answer is a failure
 };
 
 struct HttpResponse {
     enum class Failure {
-        None,    // the server answered (any status)
-        Socket,  // no connection: refused, unknown host, closed without an answer
-        Timeout, // one of the two time-outs ran out
-        Other,   // TLS, protocol or anything else
+        None,       // the server answered in full (any status)
+        Socket,     // no connection: refused, unknown host, closed without an answer
+        Timeout,    // one of the two time-outs ran out (errorText says which)
+        Incomplete, // the answer stopped before its announced end
+        TooLarge,   // the answer is longer than maxReplyBytes
+        Other,      // TLS, protocol or anything else
     };
     Failure failure = Failure::None;
-    QString errorText; // when failure != None
+    QString errorText; // when failure != None, in Portuguese
     int status = 0;    // HTTP status when the server answered
     QByteArray body;
 
