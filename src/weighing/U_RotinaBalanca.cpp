@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -142,14 +143,21 @@ void TBalanca::processarString(QByteArrayView frame)
     }
 
     if (ProtocoloCapturaPeso == 2) {
+        // An answer without a usable weight breaks the run of equal answers: the next weight
+        // starts a new count of three.
+        const auto quebraSequencia = [this] {
+            QuantidadeChecagemPeso = 0;
+            FPesoAnteriorChecagem = std::numeric_limits<double>::quiet_NaN();
+        };
         if (!TruTestValido(frame)) {
+            quebraSequencia();
             restaurarLeituraAnterior();
             return;
         }
         StringProcessada = true;
         double peso = 0;
         if (!ExtrairPesoTruTest(frame, peso)) {
-            QuantidadeChecagemPeso = 0;
+            quebraSequencia();
             semLeitura();
             return;
         }

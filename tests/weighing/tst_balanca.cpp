@@ -124,8 +124,13 @@ void tst_Balanca::processarString_data()
     QTest::newRow("tru-test: peso novo recomeca") << TruTest << (vezes("[123.4]", 2) + vezes("[123.5]", 3))
         << QStringList{"-", "-", "-", "-", "123.5 e"};
     QTest::newRow("tru-test: resposta sem peso zera a checagem") << TruTest
-        << (vezes("[123.4]", 2) + QByteArrayList{"[U]"} + vezes("[123.4]", 2))
-        << QStringList{"-", "-", "-", "-", "123.4 e"};
+        << (vezes("[123.4]", 2) + QByteArrayList{"[U]"} + vezes("[123.4]", 3))
+        << QStringList{"-", "-", "-", "-", "-", "123.4 e"};
+    QTest::newRow("tru-test: resposta invalida zera a checagem") << TruTest
+        << (vezes("[123.4]", 2) + QByteArrayList{"[12.3.4]"} + vezes("[123.4]", 3))
+        << QStringList{"-", "-", "-", "-", "-", "123.4 e"};
+    QTest::newRow("tru-test: instavel conta como resposta lida") << TruTest
+        << (QByteArrayList{"[U123.4]"} + vezes("[123.4]", 2)) << QStringList{"-", "-", "123.4 e"};
 }
 
 void tst_Balanca::processarString()
