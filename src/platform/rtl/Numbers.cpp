@@ -354,7 +354,18 @@ bool parseFloat(const QString &s, double &value, const FormatSettings &fs)
         // Overflow: the first significant digit stands at a positive power of ten.
         const std::size_t e = text.find('e');
         const std::string mantissa = text.substr(negative ? 1 : 0, e == std::string::npos ? std::string::npos : e - (negative ? 1 : 0));
-        const long long exp10 = e == std::string::npos ? 0 : std::atoll(text.c_str() + e + 1);
+        // The exponent's digits saturate: one too long for any integer type is still huge.
+        long long exp10 = 0;
+        if (e != std::string::npos) {
+            std::size_t k = e + 1;
+            const bool expNegative = text[k] == '-';
+            if (text[k] == '-' || text[k] == '+')
+                ++k;
+            for (; k < text.size(); ++k)
+                exp10 = std::min(exp10 * 10 + (text[k] - '0'), 1000000000LL);
+            if (expNegative)
+                exp10 = -exp10;
+        }
         const std::size_t dot = std::min(mantissa.find('.'), mantissa.size());
         const std::size_t firstNonZero = mantissa.find_first_not_of("0.");
         if (firstNonZero != std::string::npos && (long long)dot - (long long)firstNonZero + exp10 > 0)

@@ -204,6 +204,10 @@ void TestNumbers::strToFloat_data()
     QTest::newRow("double sign") << "--1" << false << false << 0.0;
     QTest::newRow("sign only") << "-" << false << false << 0.0;
     QTest::newRow("overflow") << "1e400" << false << false << 0.0;
+    QTest::newRow("exponent too long to hold") << "1E99999999999999999999" << false << false << 0.0;
+    QTest::newRow("negative, exponent too long to hold") << "-1,5E+99999999999999999999" << false << false << 0.0;
+    QTest::newRow("negative exponent too long is zero") << "1E-99999999999999999999" << false << true << 0.0;
+    QTest::newRow("long mantissa of zeros, exponent too long") << "0,0001E99999999999999999999" << false << false << 0.0;
     QTest::newRow("inner blank") << "1 5" << false << false << 0.0;
 }
 
