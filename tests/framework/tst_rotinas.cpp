@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TstRotinas : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -181,6 +183,48 @@ private Q_SLOTS:
         const QString d = DiretorioTrabalho();
         QCOMPARE(d, dir.path() + QStringLiteral("/tmp/TALVOREN/"));
         QVERIFY(QDir(d).exists());
+        QCOMPARE(QFileInfo(d).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
+                                                  QFile::WriteOwner | QFile::ExeOwner),
+                 QFile::Permissions());
+
+        // One left open to others by an earlier run is made private again.
+        QVERIFY(QFile::setPermissions(d, QFile::permissions(d) | QFile::ReadOther | QFile::ExeOther));
+        DiretorioTrabalho();
+        QVERIFY(!(QFile::permissions(d) & QFile::ReadOther));
+    }
+
+    // Someone else's folder (or a link to one) in the shared temporary folder is not used.
+    void diretorioTrabalhoDeOutroUsuario_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("pasta") << false;
+        QTest::newRow("link para pasta de outro") << true;
+    }
+    void diretorioTrabalhoDeOutroUsuario()
+    {
+        QFETCH(bool, link);
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        const QString d = dir.path() + QStringLiteral("/tmp/TALVOREN");
+        QDir(d).removeRecursively();
+        QFile::remove(d);
+        const QString alvo = link ? dir.path() + QStringLiteral("/alheia") : d;
+        QVERIFY(QDir().mkpath(alvo));
+        QVERIFY(::chown(QFile::encodeName(alvo).constData(), 65534, 65534) == 0);
+        if (link)
+            QVERIFY(QFile::link(alvo, d));
+        QString mensagem;
+        try {
+            DiretorioTrabalho();
+        } catch (const io::FolderError &e) {
+            mensagem = e.message();
+        }
+        if (link)
+            QFile::remove(d);
+        QDir(alvo).removeRecursively();
+        QCOMPARE(mensagem, QStringLiteral("A pasta \"%1/\" pertence a outro usuário e não será usada para as "
+                                          "configurações das portas seriais. Remova-a ou mude o seu dono.")
+                               .arg(d));
     }
 
     void portaInexistente()
