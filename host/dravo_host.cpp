@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
@@ -87,19 +88,62 @@ void fechaJanelas()
             w->close();
 }
 
+bool algumaJanelaVisivel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+// --auto-close: counts from the moment the first window is shown, then captures and closes
+// the windows. A window closed before its modal loop began would leave that loop waiting, so
+// while the station's call has not returned, a loop left with nothing on screen is ended.
+class FechamentoAutomatico : public QObject {
+public:
+    FechamentoAutomatico(int ms, const QString &screenshot, bool listar)
+        : m_ms(ms), m_screenshot(screenshot), m_listar(listar)
+    {
+        qApp->installEventFilter(this);
+        m_vigia.setInterval(100);
+        connect(&m_vigia, &QTimer::timeout, this, [this] {
+            if (algumaJanelaVisivel()) {
+                m_vaziosSeguidos = 0;
+                fechaJanelas();
+            } else if (++m_vaziosSeguidos >= 3)
+                QCoreApplication::exit(0);
+        });
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!m_armado && e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
+            m_armado = true;
+            QTimer::singleShot(m_ms, this, [this] {
+                capturaJanelas(m_screenshot, m_listar);
+                fechaJanelas();
+                m_vigia.start();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_ms;
+    QString m_screenshot;
+    bool m_listar;
+    bool m_armado = false;
+    int m_vaziosSeguidos = 0;
+    QTimer m_vigia;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool modoInit = false;
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--init") == 0)
-            modoInit = true;
-    std::unique_ptr<QCoreApplication> app;
-    if (modoInit)
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        app = std::make_unique<QApplication>(argc, argv);
+    // Arguments are read before any display is needed: help, usage errors and --init work
+    // on a machine without one. The graphical application replaces this one afterwards.
+    std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(argc, argv);
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Programa hospedeiro das estações de abate"));
@@ -124,6 +168,10 @@ int main(int argc, char **argv)
     }
     if (!p.positionalArguments().isEmpty())
         return falha(QStringLiteral("argumento desconhecido: %1").arg(p.positionalArguments().first()));
+    bool ok = false;
+    const int autoClose = p.isSet(QStringLiteral("auto-close")) ? p.value(QStringLiteral("auto-close")).toInt(&ok) : -1;
+    if (p.isSet(QStringLiteral("auto-close")) && (!ok || autoClose < 0))
+        return falha(QStringLiteral("--auto-close espera um número de milissegundos"));
 
     try {
         if (p.isSet(QStringLiteral("init"))) {
@@ -152,10 +200,8 @@ int main(int argc, char **argv)
             biblioteca = QCoreApplication::applicationDirPath() + QStringLiteral("/libPatchPesagem.so");
         if (!QFileInfo(biblioteca).isFile())
             return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
-        bool ok = false;
-        const int autoClose = p.isSet(QStringLiteral("auto-close")) ? p.value(QStringLiteral("auto-close")).toInt(&ok) : -1;
-        if (p.isSet(QStringLiteral("auto-close")) && (!ok || autoClose < 0))
-            return falha(QStringLiteral("--auto-close espera um número de milissegundos"));
+        app.reset();
+        app = std::make_unique<QApplication>(argc, argv);
 
         int codigo = 0;
         {
@@ -194,12 +240,9 @@ int main(int argc, char **argv)
 
             const QString screenshot = p.value(QStringLiteral("screenshot"));
             const bool listar = p.isSet(QStringLiteral("print-windows"));
-            if (autoClose >= 0) {
-                QTimer::singleShot(autoClose, app.get(), [screenshot, listar] {
-                    capturaJanelas(screenshot, listar);
-                    fechaJanelas();
-                });
-            }
+            std::unique_ptr<FechamentoAutomatico> fechamento;
+            if (autoClose >= 0)
+                fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar);
             const bool modal = !p.isSet(QStringLiteral("non-modal"));
             try {
                 dbSync(nullptr, kConexao, nullptr);
@@ -207,16 +250,10 @@ int main(int argc, char **argv)
                 if (!modal) {
                     // The station's window belongs to the library's hidden main window, so
                     // "last window closed" never fires: run until nothing is visible.
-                    auto algumaJanela = [] {
-                        for (QWidget *w : QApplication::topLevelWidgets())
-                            if (w->isVisible())
-                                return true;
-                        return false;
-                    };
-                    if (algumaJanela()) {
+                    if (algumaJanelaVisivel()) {
                         QTimer vigia;
                         QObject::connect(&vigia, &QTimer::timeout, app.get(), [&] {
-                            if (!algumaJanela())
+                            if (!algumaJanelaVisivel())
                                 QCoreApplication::quit();
                         });
                         vigia.start(100);
@@ -226,6 +263,7 @@ int main(int argc, char **argv)
             } catch (const std::exception &e) {
                 codigo = falha(QString::fromUtf8(e.what()), 1);
             }
+            fechamento.reset();
             try {
                 libExit();
             } catch (const std::exception &e) {

@@ -19,11 +19,14 @@ class TstHost : public QObject {
         QString saida, erros, dialogos;
     };
 
-    Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {})
+    Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {}, bool semTela = false)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("QT_QPA_PLATFORM", "offscreen");
+        if (semTela)
+            for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                e.remove(v);
         e.insert("QT_LOGGING_RULES", "dravo.pesagem.info=true");
         const QString log = dir.filePath("dialogos.log");
         QFile::remove(log);
@@ -87,6 +90,53 @@ private Q_SLOTS:
         const Execucao r = roda(args);
         QVERIFY(r.codigo != 0);
         QVERIFY2(r.erros.contains(mensagem), qPrintable(r.erros));
+    }
+
+    // Help, usage errors and --init need no display.
+    void semTela_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("saida");
+        QTest::addColumn<QString>("erros");
+        QTest::newRow("ajuda") << QStringList{"--help"} << 0 << "--auto-close <MS>" << "";
+        QTest::newRow("opcao desconhecida") << QStringList{"--nada"} << 2 << "" << "nada";
+        QTest::newRow("auto-close sem numero") << QStringList{"--db", "@", "--auto-close", "x"} << 2 << ""
+                                               << "--auto-close espera um número de milissegundos";
+        QTest::newRow("sem banco") << QStringList{} << 2 << "" << "--db";
+        QTest::newRow("init") << QStringList{"--init", "@novo"} << 0 << "banco de dados criado" << "";
+    }
+    void semTela()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, codigo);
+        QFETCH(QString, saida);
+        QFETCH(QString, erros);
+        args.replaceInStrings("@novo", dir.filePath("sem-tela.db"));
+        args.replaceInStrings("@", banco);
+        const Execucao r = roda(args, {}, true);
+        QVERIFY2(r.codigo == codigo, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains(saida), qPrintable(r.saida));
+        QVERIFY2(r.erros.contains(erros), qPrintable(r.erros));
+    }
+
+    // Counting starts when the station's window is shown: even 0 shows it, then closes it.
+    void autoCloseZero_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal") << true;
+        QTest::newRow("nao modal") << false;
+    }
+    void autoCloseZero()
+    {
+        QFETCH(bool, modal);
+        QStringList args{"--db", banco, "--auto-close", "0", "--print-windows"};
+        if (!modal)
+            args << "--non-modal";
+        const Execucao r = roda(args);
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains("janela: Pesagem da Carcaça"), qPrintable(r.saida));
+        QVERIFY(r.erros.contains("LibExit: objetos liberados"));
     }
 
     void parametrosDeSessao_data()
