@@ -53,6 +53,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : ui::Guarded<QDialog>(p
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
     RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     RadioMaiuscula->setChecked(true);
     painel->addWidget(new QLabel(QStringLiteral("Pesquisar:"), Panel1), 0, 0);
     painel->addWidget(Word_Search, 0, 1, 1, 3);
@@ -85,9 +88,12 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : ui::Guarded<QDialog>(p
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    // Enter chooses the row in the grid and searches in the search word.
+    // Enter chooses the row in the grid and in the search options (column, operator, match);
+    // in the search word it searches.
     OK1->setShortcutContext(Qt::WidgetShortcut);
-    DBGrid1->addAction(OK1);
+    for (QWidget *w : std::initializer_list<QWidget *>{DBGrid1, ComboBox1, ComboBox2, RadioMaiuscula, RadioMinuscula,
+                                                       RadioIdentico})
+        w->addAction(OK1);
     PopupMenu2 = new QMenu(this);
     Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));

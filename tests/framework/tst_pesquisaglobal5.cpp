@@ -79,6 +79,31 @@ private Q_SLOTS:
         QVERIFY(!dlg->Query->active());
     }
 
+    // Enter chooses the current row from wherever the search is set up, as in the grid; in
+    // the search word it searches instead.
+    void enterEscolhe_data()
+    {
+        QTest::addColumn<QString>("controle");
+        QTest::addColumn<QVariant>("esperado");
+        for (const char *c : {"DBGrid1", "ComboBox1", "ComboBox2", "RadioMaiuscula", "RadioMinuscula", "RadioIdentico"})
+            QTest::newRow(c) << QString::fromLatin1(c) << QVariant(2);
+        QTest::newRow("Word_Search") << "Word_Search" << QVariant();
+    }
+    void enterEscolhe()
+    {
+        QFETCH(QString, controle);
+        QFETCH(QVariant, esperado);
+        quandoModal([&](QWidget *) {
+            dlg->Query->setRecNo(2);
+            auto *w = dlg->findChild<QWidget *>(controle);
+            QVERIFY(w);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        const QVariant v = dlg->Open(Sql, 1, 2, 3, pgWordSearch, "CODIGO");
+        QCOMPARE(v.isNull() ? QVariant() : QVariant(v.toInt()), esperado);
+    }
+
     // Quotes typed by the operator are data: they find the row and change nothing.
     void aspasNoCriterioSaoDados_data()
     {
