@@ -51,12 +51,12 @@ TDMTalvorenAPI::TDMTalvorenAPI(const QString &b)
         "  :p_situacao, :p_jsonenvio, :p_jsonretorno, :p_mensagemretorno, :p_resolve_pendencia,\n"
         "  :p_id_talvorenapi_contingencia); END;"));
     q_lote_abate_cnpj = consulta(b, QStringLiteral(
-        "SELECT SUBSTR(REPLACE(REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', ''), ' ', ''), 1, 20) AS CNPJ\n"
+        "SELECT SUBSTR(DRAVO.SO_NUMERO(E.CGC), 1, 20) AS CNPJ\n"
         "  FROM DRAVO_PEC.LOTE_ABATE LA\n"
         "  JOIN DRAVO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = LA.CODIGO_EMPRESA\n"
         " WHERE LA.ID_LOTE_ABATE = :id_lote_abate"));
     Q_recebimento_cnpj = consulta(b, QStringLiteral(
-        "SELECT SUBSTR(REPLACE(REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', ''), ' ', ''), 1, 20) AS CNPJ\n"
+        "SELECT SUBSTR(DRAVO.SO_NUMERO(E.CGC), 1, 20) AS CNPJ\n"
         "  FROM DRAVO_PEC.ORDEM_COMPRA_GADO OC\n"
         "  JOIN DRAVO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = OC.CODIGO_EMPRESA\n"
         " WHERE OC.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado"));

@@ -165,8 +165,8 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
         QStringLiteral("       OC.ID_LINHA_PRODUCAO ID_LINHA_PRODUCAO"),
         QStringLiteral("  FROM DRAVO_PEC.LOTE_ABATE LA"),
         QStringLiteral("  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO"),
-        QStringLiteral("  LEFT JOIN DRAVO.ENTIDADE PEC ON PEC.ID_ENTIDADE = OC.ID_ENTIDADE_PECUARISTA"),
-        QStringLiteral("  LEFT JOIN DRAVO.ENTIDADE ASS ON ASS.ID_ENTIDADE = OC.ID_ENTIDADE_ACESSOR"),
+        QStringLiteral("  LEFT JOIN DRAVO_VEN.ENTIDADE PEC ON PEC.ID_ENTIDADE = OC.ID_ENTIDADE_PECUARISTA"),
+        QStringLiteral("  LEFT JOIN DRAVO_VEN.ENTIDADE ASS ON ASS.ID_ENTIDADE = OC.ID_ENTIDADE_ACESSOR"),
         QStringLiteral("  LEFT JOIN DRAVO_PEC.ESPECIE_GADO ESP ON ESP.ID_ESPECIE_GADO = LA.ID_ESPECIE_GADO"),
         QStringLiteral("  LEFT JOIN DRAVO_PEC.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA"),
         QStringLiteral(" WHERE LA.DATA = :DATA_ABATE"),
@@ -220,13 +220,13 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
     Q_SolicitaCodigoBarras = new db::Query(this);
     Q_SolicitaCodigoBarras->setObjectName(QStringLiteral("Q_SolicitaCodigoBarras"));
     Q_SolicitaCodigoBarras->setSql(QStringList{
-        QStringLiteral("SELECT RA.DATA_ABATE dt_abate, RA.SEQUENCIAL nr_sequencial, LA.NUMERO_LOTE nr_lote_abate,"),
+        QStringLiteral("SELECT RA.DATA_ABATE dt_abate, RA.SEQUENCIA_ABATE nr_sequencial, LA.NUMERO_LOTE nr_lote_abate,"),
         QStringLiteral("       1 nr_lado, RA.ID_REGISTRO_ABATE id_registro_abate, RA.ID_CARCACA_PESAGEM id_carcaca_pesagem"),
         QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE RA"),
         QStringLiteral("  JOIN DRAVO_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE"),
         QStringLiteral(" WHERE RA.ID_LOTE_ABATE = :id_lote_abate_1"),
         QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT RA.DATA_ABATE dt_abate, RA.SEQUENCIAL nr_sequencial, LA.NUMERO_LOTE nr_lote_abate,"),
+        QStringLiteral("SELECT RA.DATA_ABATE dt_abate, RA.SEQUENCIA_ABATE nr_sequencial, LA.NUMERO_LOTE nr_lote_abate,"),
         QStringLiteral("       2 nr_lado, RA.ID_REGISTRO_ABATE id_registro_abate, RA.ID_CARCACA_PESAGEM id_carcaca_pesagem"),
         QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE RA"),
         QStringLiteral("  JOIN DRAVO_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE"),

@@ -205,7 +205,7 @@ private Q_SLOTS:
             gravou = dlg->grab().save(pasta + "/pesquisa_global5.png");
             dlg->B_Cancela->click();
         });
-        dlg->Open("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ FROM DRAVO_FIS.EMPRESA", 1, 2, 3,
+        dlg->Open("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CGC FROM DRAVO_FIS.EMPRESA", 1, 2, 3,
                   pgWordSearch, "RAZAO_SOCIAL");
         QVERIFY(gravou);
     }

@@ -2,6 +2,9 @@
 #include "services/EIntegracao.h"
 #include "services/U_TalvorenAPI.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 class TstTalvoren : public QObject {
@@ -127,6 +130,30 @@ private Q_SLOTS:
             "}",
         });
         QCOMPARE(QString::fromUtf8(req.corpo), QString::fromUtf8(esperado));
+    }
+
+    // The company's tax number goes out as digits only, at most 20 of them.
+    void cnpjSoNumeros_data()
+    {
+        QTest::addColumn<QString>("cgc");
+        QTest::addColumn<QVariant>("enviado");
+        QTest::newRow("pontuação") << "12.345.678/0001-90" << QVariant("12345678000190");
+        QTest::newRow("letras e espaços") << " CNPJ 12 345 678-0001/90 matriz" << QVariant("12345678000190");
+        QTest::newRow("mais de 20 dígitos") << "1234.5678.9012.3456.7890.12" << QVariant("12345678901234567890");
+        QTest::newRow("sem dígitos") << "ISENTO" << QVariant();
+    }
+    void cnpjSoNumeros()
+    {
+        QFETCH(QString, cgc);
+        QFETCH(QVariant, enviado);
+        f.tdb->exec("UPDATE DRAVO_FIS.EMPRESA SET CGC = :c WHERE CODIGO_EMPRESA = 1", {{"C", cgc}});
+        responder(Resposta::json("{\"result\":1,\"status\":\"gravado\"}"));
+        tTalvorenApi api(f.base.get());
+        api.integrarPesagensAbate(100, QDate(2024, 3, 15), tOperacao::tInsere);
+        QCOMPARE(f.servico->recebidas.size(), 1);
+        const QJsonObject corpo = QJsonDocument::fromJson(f.servico->recebidas[0].corpo).object();
+        const QJsonObject linha = corpo.value("cnpj").toArray().at(0).toObject();
+        QCOMPARE(linha.value("cnpj").toVariant(), enviado);
     }
 
     void exclusoes()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -184,6 +185,28 @@ private Q_SLOTS:
         QVERIFY(dialogos->requests().isEmpty());
     }
 
+    // A year holds thousands of lots and hundreds of thousands of carcasses and slaughter
+    // records: the list reaches the day's lots and each lot's rows through indexes only.
+    void planoDaListaSemVarredura()
+    {
+        abreForm();
+        const auto t = oracle::translate(form->Q_PesagemCarcaca->sqlText());
+        QSqlQuery q(tdb->connection());
+        QVERIFY2(q.prepare("EXPLAIN QUERY PLAN " + t->sql), qPrintable(q.lastError().text()));
+        for (const QString &b : t->binds)
+            q.bindValue(':' + b, 1);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plano, varreduras;
+        while (q.next()) {
+            const QString passo = q.value(3).toString();
+            plano << passo;
+            if (passo.startsWith("SCAN "))
+                varreduras << passo;
+        }
+        QVERIFY(!plano.isEmpty());
+        QVERIFY2(varreduras.isEmpty(), qPrintable(plano.join('\n')));
+    }
+
     void cores_data()
     {
         QTest::addColumn<int>("linha");
@@ -257,7 +280,7 @@ private Q_SLOTS:
                   {{"R", rastreado ? 1 : 0}, {"L", lote}});
         if (lido)
             tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                      "DATA_ABATE, SEQUENCIAL) VALUES (1, 1, :l, TRUNC(SYSDATE), 1)",
+                      "DATA_ABATE, SEQUENCIA_ABATE) VALUES (1, 1, :l, TRUNC(SYSDATE), 1)",
                       {{"L", lote}});
         abreForm();
         if (linha != 1)
@@ -304,7 +327,7 @@ private Q_SLOTS:
         QFETCH(QString, situacaoTalvoren);
         integracoes();
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
-                  "SEQUENCIAL, ID_CARCACA_PESAGEM) VALUES (1, 1, 101, TRUNC(SYSDATE), 7, 900)");
+                  "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM) VALUES (1, 1, 101, TRUNC(SYSDATE), 7, 900)");
         servico->roteiro("/Ecotrace/SolicitaCodigoBarras",
                          {Resposta::json(codigoBarras(1)), Resposta::json(codigoBarras(2))});
         servico->roteiro("/api/pesagem-abate", {Resposta::json(talvoren)});

@@ -15,6 +15,7 @@ void registerPkgLayoutExp(PackageRegistry &r);
 void registerPkgIntegracaoLog(PackageRegistry &r);
 void registerPkgInconsistenciaContabil(PackageRegistry &r);
 void registerPkgLoteAbate(PackageRegistry &r);
+void registerSoNumero(PackageRegistry &r);
 
 namespace {
 
@@ -28,6 +29,7 @@ void registerAll(PackageRegistry &r)
     registerPkgIntegracaoLog(r);
     registerPkgInconsistenciaContabil(r);
     registerPkgLoteAbate(r);
+    registerSoNumero(r);
 }
 
 class Registry final : public PackageRegistry {

@@ -52,8 +52,3 @@ CREATE TABLE DRAVO.PERMISSAO_EMPRESA (
   PERMISSAO      NUMBER(1)    DEFAULT 1
 );
 
--- People and firms: cattle farmers and livestock advisers of the purchase orders.
-CREATE TABLE DRAVO.ENTIDADE (
-  ID_ENTIDADE NUMBER(10)    NOT NULL PRIMARY KEY,
-  NOME        VARCHAR2(100)
-);

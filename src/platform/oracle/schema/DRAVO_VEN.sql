@@ -1,5 +1,11 @@
 -- DRAVO_VEN: sales; label and export layouts.
 
+-- People and firms: cattle farmers, livestock advisers and owners of the purchase orders.
+CREATE TABLE DRAVO_VEN.ENTIDADE (
+  ID_ENTIDADE NUMBER(10)    NOT NULL PRIMARY KEY,
+  NOME        VARCHAR2(100)
+);
+
 -- Label and export layouts; SQL holds the layout's Oracle query.
 CREATE TABLE DRAVO_VEN.LAYOUT_EXP (
   ID_LAYOUT_EXP          NUMBER(10) NOT NULL PRIMARY KEY,
