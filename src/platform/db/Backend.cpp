@@ -40,6 +40,15 @@ FieldType typeOf(QMetaType t)
     }
 }
 
+// The rows a kept statement changed; it lets go of its result (no read snapshot or cursor
+// held until its next run) but stays prepared.
+int finished(QSqlQuery &kept)
+{
+    const int rows = kept.numRowsAffected();
+    kept.finish();
+    return rows;
+}
+
 class StandInBackend final : public Backend {
 public:
     explicit StandInBackend(const QSqlDatabase &conn)
@@ -67,6 +76,12 @@ public:
         }
     }
 
+    int exec(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QSqlQuery &kept) override
+    {
+        guarded([&] { oracle::execute(conn, sql, binds, kept); });
+        return finished(kept);
+    }
+
     void startTransaction(const QSqlDatabase &conn) override { guarded([&] { oracle::beginTransaction(conn); }); }
     void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
     void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
@@ -90,31 +105,19 @@ public:
 
     QSqlQuery run(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QVector<FieldType> &types) override
     {
-        QStringList placeholders;
-        try {
-            // the same text checks and bind names as the stand-in
-            placeholders = oracle::bindPlaceholders(sql);
-            QStringList names;
-            for (const QString &p : std::as_const(placeholders))
-                if (!names.contains(p.mid(1).toUpper()))
-                    names << p.mid(1).toUpper();
-            oracle::normaliseBinds(names, binds);
-        } catch (const oracle::OracleError &e) {
-            throw fromOracle(e);
-        }
         QSqlQuery q(conn);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(q.lastError().text());
-        for (const QString &p : std::as_const(placeholders))
-            q.bindValue(p, binds.value(p.mid(1).toUpper()));
-        if (!q.exec())
-            throw DbError(q.lastError().text());
+        runIn(conn, sql, binds, q);
         types.clear();
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             types.push_back(typeOf(rec.field(i).metaType()));
         return q;
+    }
+
+    int exec(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QSqlQuery &kept) override
+    {
+        runIn(conn, sql, binds, kept);
+        return finished(kept);
     }
 
     void startTransaction(const QSqlDatabase &conn) override
@@ -141,6 +144,36 @@ public:
     bool inTransaction(const QSqlDatabase &) const override { return m_tx; }
 
 private:
+    // Runs `sql` in `q`, prepared again only when it holds another text or connection.
+    static void runIn(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QSqlQuery &q)
+    {
+        QStringList placeholders;
+        try {
+            // the same text checks and bind names as the stand-in
+            placeholders = oracle::bindPlaceholders(sql);
+            QStringList names;
+            for (const QString &p : std::as_const(placeholders))
+                if (!names.contains(p.mid(1).toUpper()))
+                    names << p.mid(1).toUpper();
+            oracle::normaliseBinds(names, binds);
+        } catch (const oracle::OracleError &e) {
+            throw fromOracle(e);
+        }
+        if (q.lastQuery().isEmpty() || q.driver() != conn.driver() || q.lastQuery() != sql) {
+            q = QSqlQuery(conn);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) {
+                const DbError err(q.lastError().text());
+                q = QSqlQuery(); // not to be taken for a prepared one by the next run
+                throw err;
+            }
+        }
+        for (const QString &p : std::as_const(placeholders))
+            q.bindValue(p, binds.value(p.mid(1).toUpper()));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+    }
+
     bool m_tx = false;
 };
 

@@ -31,6 +31,10 @@ public:
     // receives the field type of each result column. Throws DbError.
     virtual QSqlQuery run(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds,
                           QVector<FieldType> &types) = 0;
+    // Runs a statement that returns no rows in `kept`, its caller's statement for a text run
+    // once per row: the first run prepares it there, later runs of the same text on the same
+    // connection only bind and run it. Binds as for run(). Returns the rows it changed.
+    virtual int exec(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QSqlQuery &kept) = 0;
 
     virtual void startTransaction(const QSqlDatabase &conn) = 0;
     virtual void commit(const QSqlDatabase &conn) = 0;

@@ -55,6 +55,8 @@ void Database::adopt(const QString &qtConnectionName, Backend::Kind backend)
         throw DbError(QStringLiteral("Conexão '%1' do sistema hospedeiro não está aberta").arg(qtConnectionName));
     if (m_own)
         close();
+    else
+        Q_EMIT disconnecting();
     m_backend = Backend::create(backend, conn);
     m_connName = qtConnectionName;
     m_own = false;
@@ -62,8 +64,10 @@ void Database::adopt(const QString &qtConnectionName, Backend::Kind backend)
 
 void Database::release()
 {
-    if (!m_own)
+    if (!m_own) {
+        Q_EMIT disconnecting();
         m_connName.clear();
+    }
 }
 
 QString Database::param(const QString &name) const
@@ -118,6 +122,7 @@ void Database::open()
 void Database::close()
 {
     closeDataSets();
+    Q_EMIT disconnecting();
     if (m_own && !m_connName.isEmpty()) {
         const QString name = m_connName;
         m_connName.clear();

@@ -58,6 +58,10 @@ public:
     void detach(DataSet *ds);
     void closeDataSets();
 
+Q_SIGNALS:
+    // The connection is about to be closed or let go: statements kept prepared on it go first.
+    void disconnecting();
+
 private:
     QString m_name;
     QString m_connName;   // Qt connection in use

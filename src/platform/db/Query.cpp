@@ -21,8 +21,11 @@ Query::~Query()
 void Query::setDatabaseName(const QString &name)
 {
     close();
-    if (Database *d = Database::find(m_databaseName))
+    if (Database *d = Database::find(m_databaseName)) {
         d->detach(this);
+        disconnect(d, &Database::disconnecting, this, &Query::dropPrepared);
+    }
+    dropPrepared();
     m_databaseName = name;
 }
 
@@ -127,9 +130,9 @@ void Query::execSQL()
     close();
     Database &d = Database::byName(m_databaseName);
     QVariantMap binds = bindValues();
-    QVector<FieldType> types;
-    QSqlQuery q = d.backend().run(d.connection(), sqlText(), binds, types);
-    m_rowsAffected = q.numRowsAffected();
+    // The kept statement must not outlive the connection it was prepared on.
+    connect(&d, &Database::disconnecting, this, &Query::dropPrepared, Qt::UniqueConnection);
+    m_rowsAffected = d.backend().exec(d.connection(), sqlText(), binds, m_prepared);
     // OUT parameters of blocks come back in the bind map.
     for (Param &p : m_params) {
         auto it = binds.constFind(p.name().toUpper());

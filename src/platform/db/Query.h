@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -56,7 +57,8 @@ public:
     Param *findParam(const QString &name);
     int paramCount() const { return m_params.size(); }
 
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows. Run again (once per row, new parameter values),
+    // the statement prepared by the first run is only bound and run while the SQL stays.
     void execSQL();
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -66,11 +68,13 @@ protected:
 
 private:
     QVariantMap bindValues() const;
+    void dropPrepared() { m_prepared = QSqlQuery(); }
 
     QString m_databaseName;
     QStringList m_sql;
     QList<Param> m_params;
     int m_rowsAffected = 0;
+    QSqlQuery m_prepared; // execSQL's statement, kept for its next run
 };
 
 } // namespace db

@@ -4,14 +4,23 @@
 
 namespace db {
 
+UpdateSQL::UpdateSQL(QObject *parent) : QObject(parent) {}
+UpdateSQL::~UpdateSQL() = default;
+
 void UpdateSQL::apply(UpdateKind kind, const QVector<FieldDef> &defs, const QVector<QVariant> &values,
                       const QVector<QVariant> &original)
 {
     const QString &text = kind == UpdateKind::Modify ? modifySQL : kind == UpdateKind::Insert ? insertSQL : deleteSQL;
     if (text.trimmed().isEmpty())
         throw DbError(QStringLiteral("Não há instrução de atualização para este tipo de alteração"));
-    Query q(databaseName);
-    q.setSql(text);
+    std::unique_ptr<Query> &kept = m_queries[int(kind)];
+    if (!kept)
+        kept = std::make_unique<Query>(databaseName);
+    Query &q = *kept;
+    if (q.databaseName() != databaseName)
+        q.setDatabaseName(databaseName);
+    if (q.sqlText() != text)
+        q.setSql(text);
     for (Param &p : q.params()) {
         QString name = p.name();
         bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);

@@ -4,18 +4,27 @@
 
 #include "DataSet.h"
 
+#include <memory>
+
 namespace db {
+
+class Query;
 
 class UpdateSQL : public QObject {
     Q_OBJECT
 public:
-    explicit UpdateSQL(QObject *parent = nullptr) : QObject(parent) {}
+    explicit UpdateSQL(QObject *parent = nullptr);
+    ~UpdateSQL() override;
 
     QString databaseName = QStringLiteral("Data_Base");
     QString modifySQL, insertSQL, deleteSQL;
 
     void apply(UpdateKind kind, const QVector<FieldDef> &defs, const QVector<QVariant> &values,
                const QVector<QVariant> &original);
+
+private:
+    // One statement per kind of change, prepared at its first record and rebound for the others.
+    std::unique_ptr<Query> m_queries[3];
 };
 
 } // namespace db

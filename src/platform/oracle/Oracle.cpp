@@ -114,19 +114,30 @@ namespace detail {
 
 QSqlQuery runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds)
 {
+    QSqlQuery q(db);
+    runEntry(db, e, binds, q);
+    return q;
+}
+
+void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, QSqlQuery &q)
+{
     sqlite3 *h = handleOf(db);
     // A query that writes (NEXTVAL) must not upgrade a read snapshot to a write: it takes the
     // write lock first and reads all its rows before committing.
     const bool wrap = e.selectWrites && sqlite3_get_autocommit(h);
     if (wrap)
         rawExec(h, "BEGIN IMMEDIATE");
-    QSqlQuery q(db);
-    q.setForwardOnly(!wrap);
-    if (!q.prepare(e.t.sql)) {
-        const OracleError err = queryError(q);
-        if (wrap)
-            rollbackQuietly(h);
-        throw err;
+    // A statement already prepared in `q` for this text and connection is only bound again.
+    if (wrap || !q.isForwardOnly() || q.driver() != db.driver() || q.lastQuery() != e.t.sql) {
+        q = QSqlQuery(db);
+        q.setForwardOnly(!wrap);
+        if (!q.prepare(e.t.sql)) {
+            const OracleError err = queryError(q);
+            q = QSqlQuery(); // not to be taken for a prepared one by the next run
+            if (wrap)
+                rollbackQuietly(h);
+            throw err;
+        }
     }
     for (const QString &name : e.t.binds) {
         auto it = binds.constFind(name);
@@ -154,7 +165,6 @@ QSqlQuery runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &bi
         detail::commit(h);
         q.seek(QSql::BeforeFirstRow);
     }
-    return q;
 }
 
 } // namespace detail
@@ -243,6 +253,14 @@ QStringList bindPlaceholders(const QString &oracleSql)
 
 QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds, QVector<ColumnKind> *kinds)
 {
+    QSqlQuery q(db);
+    execute(db, oracleSql, binds, q, kinds);
+    return q;
+}
+
+void execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds, QSqlQuery &kept,
+             QVector<ColumnKind> *kinds)
+{
     const std::shared_ptr<const Entry> held = translateEntry(oracleSql);
     const Entry &e = *held;
     if (kinds)
@@ -251,17 +269,18 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap 
     switch (e.t.kind) {
     case Translation::Kind::NoOp:
         handleOf(db); // still only on the stand-in's connections
-        return QSqlQuery(db);
+        kept = QSqlQuery(db);
+        return;
     case Translation::Kind::Block:
         runBlock(db, *e.block, binds);
-        return QSqlQuery(db);
+        kept = QSqlQuery(db);
+        return;
     case Translation::Kind::Sql:
         break;
     }
-    QSqlQuery q = runEntry(db, e, binds);
+    runEntry(db, e, binds, kept);
     if (kinds)
-        *kinds = columnKinds(q, e.exprKinds);
-    return q;
+        *kinds = columnKinds(kept, e.exprKinds);
 }
 
 void beginTransaction(const QSqlDatabase &db)

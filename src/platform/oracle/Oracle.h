@@ -58,6 +58,10 @@ void normaliseBinds(const QStringList &names, QVariantMap &binds);
 // Throws OracleError.
 QSqlQuery execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds,
                   QVector<ColumnKind> *kinds = nullptr);
+// The same, run in `kept`, its caller's statement for a text run again and again (once per
+// row): prepared by the first run, only bound and run again while the text and connection stay.
+void execute(const QSqlDatabase &db, const QString &oracleSql, QVariantMap &binds, QSqlQuery &kept,
+             QVector<ColumnKind> *kinds = nullptr);
 
 // Write transactions (BEGIN IMMEDIATE, so two stations never dead-lock on upgrade).
 void beginTransaction(const QSqlDatabase &db);

@@ -46,5 +46,7 @@ QStringList bindsOf(const QVector<Token> &toks, int begin, int end);
 // Runs a translated SQL statement (Oracle.cpp): typed binds, the write lock for a query
 // that writes, errors as OracleError.
 QSqlQuery runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds);
+// The same in `q`, which keeps the statement prepared for the next run of the same text.
+void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, QSqlQuery &q);
 
 } // namespace oracle::detail

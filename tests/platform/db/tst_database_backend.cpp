@@ -5,8 +5,15 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 using namespace db;
 
@@ -24,6 +31,33 @@ class TstDatabaseBackend : public QObject {
         q.open();
         const QVariant v = q.field(0).value();
         return v.isNull() ? QStringLiteral("<NULL>") : v.toString();
+    }
+
+    // Statements prepared on the test connection whose text holds `marca`: how many are
+    // alive, and how often they have run in all.
+    struct Preparadas {
+        int vivas = 0;
+        int execucoes = 0;
+    };
+    // One row per backend, in column "kind".
+    static void backendKinds()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("stand-in") << int(Backend::Kind::StandIn);
+        QTest::newRow("nativo") << int(Backend::Kind::Native);
+    }
+
+    Preparadas preparadas(const char *marca) const
+    {
+        auto *h = *static_cast<sqlite3 *const *>(tdb->connection().driver()->handle().data());
+        Preparadas r;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st)) {
+            if (std::strstr(sqlite3_sql(st), marca)) {
+                ++r.vivas;
+                r.execucoes += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0);
+            }
+        }
+        return r;
     }
 
 private Q_SLOTS:
@@ -99,12 +133,88 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM NATIVA")), QStringLiteral("0"));
     }
 
+    // A statement run once per row is prepared by its first run and only bound again for the
+    // others, on both backends: a query run with new values, and the update object applying
+    // cached changes (one statement per kind of change). Kept statements go with the connection.
+    void statementPreparedOnce_data()
+    {
+        backendKinds();
+    }
+
+    void statementPreparedOnce()
+    {
+        QFETCH(int, kind);
+        QVERIFY(QSqlQuery(tdb->connection()).exec(QStringLiteral("CREATE TABLE PREPARO (ID INTEGER, NOME TEXT)")));
+        base->adopt(tdb->connectionName(), Backend::Kind(kind));
+
+        Query ins;
+        ins.setSql(QStringLiteral("INSERT INTO PREPARO (ID, NOME) VALUES (:Id, :nome)"));
+        for (int i = 1; i <= 5; ++i) {
+            ins.paramByName(QStringLiteral("id")).setValue(i);
+            ins.paramByName(QStringLiteral("NOME")).setValue(QStringLiteral("L%1").arg(i));
+            ins.execSQL();
+            QCOMPARE(ins.rowsAffected(), 1);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SUM(ID) FROM PREPARO")), QStringLiteral("15"));
+        QCOMPARE(value(QStringLiteral("SELECT MAX(NOME) FROM PREPARO")), QStringLiteral("L5"));
+        QCOMPARE(preparadas("INSERT INTO PREPARO").vivas, 1);
+        QCOMPARE(preparadas("INSERT INTO PREPARO").execucoes, 5);
+
+        // a parameter left without a value is still refused by a prepared statement
+        ins.setSql(QStringLiteral("INSERT INTO PREPARO (ID, NOME) VALUES (:ID, :OUTRO)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ins.execSQL());
+
+        UpdateSQL upd;
+        upd.modifySQL = QStringLiteral("UPDATE PREPARO SET NOME = :NOME WHERE ID = :OLD_ID");
+        upd.deleteSQL = QStringLiteral("DELETE FROM PREPARO WHERE ID = :OLD_ID");
+        Query q;
+        q.setSql(QStringLiteral("SELECT ID, NOME FROM PREPARO ORDER BY ID"));
+        q.setCachedUpdates(true);
+        q.setUpdateObject(&upd);
+        q.open();
+        q.last();
+        q.remove();
+        q.last();
+        q.remove();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("M") + q.fieldByName(QStringLiteral("ID")).asString());
+            q.post();
+        }
+        q.applyUpdates();
+        q.commitUpdates();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PREPARO WHERE NOME LIKE 'M%'")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PREPARO")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("SELECT MIN(NOME) FROM PREPARO")), QStringLiteral("M1"));
+        QCOMPARE(preparadas("UPDATE PREPARO").vivas, 1);
+        QCOMPARE(preparadas("UPDATE PREPARO").execucoes, 3);
+        QCOMPARE(preparadas("DELETE FROM PREPARO").vivas, 1);
+        QCOMPARE(preparadas("DELETE FROM PREPARO").execucoes, 2);
+
+        if (Backend::Kind(kind) == Backend::Kind::StandIn) {
+            // a block runs as often as asked, with the values of each run
+            Query blk;
+            blk.setSql(QStringLiteral("BEGIN INSERT INTO PREPARO (ID, NOME) VALUES (:ID, 'B'); END;"));
+            for (int i = 10; i <= 11; ++i) {
+                blk.paramByName(QStringLiteral("ID")).setValue(i);
+                blk.execSQL();
+            }
+            QCOMPARE(value(QStringLiteral("SELECT SUM(ID) FROM PREPARO WHERE NOME = 'B'")), QStringLiteral("21"));
+        }
+
+        base->release();
+        QCOMPARE(preparadas("PREPARO").vivas, 0);
+        base->adopt(tdb->connectionName(), Backend::Kind(kind));
+        ins.setSql(QStringLiteral("INSERT INTO PREPARO (ID, NOME) VALUES (:ID, :NOME)"));
+        ins.paramByName(QStringLiteral("NOME")).setValue(QStringLiteral("depois"));
+        ins.execSQL();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PREPARO WHERE NOME = 'depois'")), QStringLiteral("1"));
+    }
+
     // A NUL in the text is refused before any driver sees it, on both backends.
     void nulCharacter_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("stand-in") << int(Backend::Kind::StandIn);
-        QTest::newRow("nativo") << int(Backend::Kind::Native);
+        backendKinds();
     }
 
     void nulCharacter()
