@@ -1,7 +1,7 @@
 // Export table of the weighing library. The host passes the name of its open Qt database
 // connection (a zero-terminated text) as DBSync's second argument.
 
-#include "framework/U_PatchPesagem.h"
+#include "U_PatchPesagem.h"
 #include "platform/ui/LibraryRoot.h"
 
 #define DRAVO_EXPORT extern "C" __attribute__((visibility("default")))

@@ -7,7 +7,7 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/U_Erro.h"
-#include "framework/U_PatchPesagem.h"
+#include "U_PatchPesagem.h"
 
 #include <QPointer>
 #include <QtTest>

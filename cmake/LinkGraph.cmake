@@ -1,0 +1,37 @@
+# Checks of the layering between our libraries, made when the build is generated.
+
+# Every target `target` links, directly or through the link interfaces of what it links.
+function(dravo_linked_targets target out)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${current} ${prop})
+      if(NOT libs)
+        continue()
+      endif()
+      foreach(lib IN LISTS libs)
+        # A static library's private links show up as $<LINK_ONLY:name>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(lib MATCHES "::" OR NOT TARGET ${lib} OR lib IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${lib})
+        list(APPEND pending ${lib})
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when `target` links any of the targets after FORBIDS.
+function(dravo_forbid_links target)
+  cmake_parse_arguments(F "" "" "FORBIDS" ${ARGN})
+  dravo_linked_targets(${target} linked)
+  foreach(lib IN LISTS F_FORBIDS)
+    if(lib IN_LIST linked)
+      message(FATAL_ERROR "${target} must not link ${lib} (links: ${linked})")
+    endif()
+  endforeach()
+endfunction()
