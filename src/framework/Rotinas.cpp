@@ -24,6 +24,17 @@ void advertencia(const QString &texto)
     ui::Dialogs::message(ui::DialogType::Warning, io::tituloAdvertencia(), texto);
 }
 
+// The port only reports a lost peer; the operator is told here, once per loss however often
+// the port is reopened.
+void avisaPerdaDaPorta(io::SerialPort *porta)
+{
+    static const char *const kAvisando = "dravoAvisaPerda";
+    if (porta->property(kAvisando).toBool())
+        return;
+    porta->setProperty(kAvisando, true);
+    QObject::connect(porta, &io::SerialPort::connectionLost, porta, [](const QString &texto) { advertencia(texto); });
+}
+
 QString portaIndisponivel(const QString &porta)
 {
     return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta);
@@ -314,6 +325,7 @@ bool AbrePeriferico(QObject *componente, const TParametrizacaoPeriferico &parame
         try {
             porta->open();
             porta->clearBuffers();
+            avisaPerdaDaPorta(porta);
             return true;
         } catch (const io::PortError &e) {
             if (e.unsupportedSetting())

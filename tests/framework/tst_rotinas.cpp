@@ -305,6 +305,34 @@ private Q_SLOTS:
         QCOMPARE(porta.settings.stopBits, io::StopBits::Two);
     }
 
+    // The port reports its lost peer; the routine that opened it warns the operator, once
+    // however often the port was reopened.
+    void perdaDaPortaAvisaUmaVez()
+    {
+        ui::ScriptedAnswerer respostas;
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        mapa(QStringLiteral("[serial]\nCOM3=%1\n").arg(pty.slave()));
+        io::SerialPort porta(QStringLiteral("ComPort"));
+        TParametrizacaoPeriferico p;
+        p.Parametrizado = true;
+        p.PortaComunicacao = QStringLiteral("COM3");
+        QVERIFY(AbrePeriferico(&porta, p));
+        FechaPeriferico(&porta);
+        QVERIFY(AbrePeriferico(&porta, p));
+        QCOMPARE(respostas.count(), 0);
+        pty.closeMaster();
+        QTRY_VERIFY(!porta.isOpen());
+        QTest::qWait(200);
+        QCOMPARE(respostas.count(), 1);
+        QCOMPARE(respostas.last().type, ui::DialogType::Warning);
+        QCOMPARE(respostas.last().caption, QStringLiteral(".:: Advertência ::."));
+        const QString texto = respostas.last().text;
+        QVERIFY2(texto.startsWith(QStringLiteral("A comunicação com a porta \"COM3\" foi interrompida")) &&
+                     texto.endsWith(QStringLiteral("A porta foi fechada.")),
+                 qPrintable(texto));
+    }
+
     void socket()
     {
         ui::ScriptedAnswerer respostas;

@@ -2,7 +2,6 @@
 
 #include "IniFile.h"
 #include "WindowsNames.h"
-#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,7 +194,6 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     qCWarning(lcSerial) << message;
     Q_EMIT closed();
     Q_EMIT connectionLost(message);
-    ui::Dialogs::message(ui::DialogType::Warning, tituloAdvertencia(), message);
 }
 
 bool SerialPort::storeSettings(const QString &iniPath) const

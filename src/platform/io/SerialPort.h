@@ -80,8 +80,8 @@ Q_SIGNALS:
     void opened();
     void closed();
     void dataReceived(const QByteArray &data);
-    // The port reported a read error (its peer vanished): it has been closed and the operator
-    // told once.
+    // The port reported a read error (its peer vanished): it has been closed. Emitted once per
+    // loss, with the text the caller shows the operator.
     void connectionLost(const QString &message);
 
 private:

@@ -194,8 +194,10 @@ private Q_SLOTS:
         QVERIFY(!porta.isOpen());
         QTest::qWait(200);
         QCOMPARE(perdida.count(), 1);
-        QCOMPARE(respostas.count(), 1);
-        QCOMPARE(respostas.last().caption, QStringLiteral(".:: Advertência ::."));
+        // The device layer reports; showing it is the caller's part.
+        const QString texto = perdida.first().first().toString();
+        QVERIFY2(texto.contains(pty.slave()) && texto.contains(QStringLiteral("interrompida")), qPrintable(texto));
+        QCOMPARE(respostas.count(), 0);
     }
 
     void configuracaoNoIni()
