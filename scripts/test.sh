@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test (arguments go to ctest). With CI=true or
+# DRAVO_SANITIZE=1 the suite then runs a second time from build-asan, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-cd "${BUILD_DIR:-$root/build}"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+
+suite() {
+  local build="$1"
+  shift
+  (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@")
+}
+
+build="${BUILD_DIR:-$root/build}"
+BUILD_DIR="$build" "$root/scripts/build.sh"
+suite "$build" "$@"
+
+if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
+  asan="${ASAN_BUILD_DIR:-$root/build-asan}"
+  BUILD_DIR="$asan" "$root/scripts/build.sh" -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_BENCHMARKS=OFF
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  suite "$asan" "$@"
+fi

@@ -11,7 +11,7 @@ TFMXRecursosAPI::TFMXRecursosAPI(const QString &ADBNAME, const QString &ANomeAPI
 }
 
 TFMXRecursosAPI::TFMXRecursosAPI(db::Database *ASQLConnection, const QString &ANomeAPI, int AIDAPI)
-    : FNOMEAPI(ANomeAPI), SQLConnection(ASQLConnection), IsDBX(true)
+    : SQLConnection(ASQLConnection), IsDBX(true), FNOMEAPI(ANomeAPI)
 {
     Preparar(ASQLConnection->databaseName(), AIDAPI);
 }

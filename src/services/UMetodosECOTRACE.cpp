@@ -69,11 +69,6 @@ QString juntarUrl(const QString &base, const QString &recurso)
     return b + QLatin1Char('/') + r;
 }
 
-QUrl urlDe(const QString &texto)
-{
-    return QUrl::fromUserInput(texto).isValid() ? QUrl(texto, QUrl::TolerantMode) : QUrl();
-}
-
 } // namespace
 
 QString RetornoFalhaEcoTrace(const QString &AMensagem)

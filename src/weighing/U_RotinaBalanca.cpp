@@ -297,7 +297,7 @@ bool TBalanca::lerNumero(QByteArrayView campo, double &valor, const rtl::FormatS
     QChar *destino = FNumero.data();
     for (qsizetype i = 0; i < campo.size(); ++i) {
         const char c = campo[i];
-        destino[i] = (trocarPonto && c == '.') ? fs.DecimalSeparator : QChar(uchar(c));
+        destino[i] = (trocarPonto && c == '.') ? fs.DecimalSeparator : QChar(QLatin1Char(c));
     }
     return rtl::TryStrToFloat(FNumero, valor, fs);
 }

@@ -45,7 +45,7 @@ double numero(const QString &s)
     bool ok = false;
     const double v = s.toDouble(&ok);
     if (!ok)
-        throw ErroScript(("número inválido: " + s).toStdString());
+        throw ErroScript((QStringLiteral("número inválido: ") + s).toStdString());
     return v;
 }
 
@@ -71,7 +71,7 @@ QByteArray desescapar(const QString &texto)
             bool ok = false;
             const int v = texto.mid(i + 1, 2).toInt(&ok, 16);
             if (!ok)
-                throw ErroScript(("escape inválido: \\x" + texto.mid(i + 1, 2)).toStdString());
+                throw ErroScript((QStringLiteral("escape inválido: \\x") + texto.mid(i + 1, 2)).toStdString());
             out += char(v);
             i += 2;
         } else
@@ -108,7 +108,7 @@ QList<Passo> lerScript(const QString &texto)
             }
             auto exige = [&](int quantos) {
                 if (args.size() != quantos)
-                    throw ErroScript(("argumentos errados para " + cmd).toStdString());
+                    throw ErroScript((QStringLiteral("argumentos errados para ") + cmd).toStdString());
             };
             if (cmd == QLatin1String("every") || cmd == QLatin1String("pause")) {
                 exige(1);
@@ -139,7 +139,7 @@ QList<Passo> lerScript(const QString &texto)
                 exige(0);
                 p.tipo = Passo::Loop;
             } else {
-                throw ErroScript(("comando desconhecido: " + cmd).toStdString());
+                throw ErroScript((QStringLiteral("comando desconhecido: ") + cmd).toStdString());
             }
             passos << p;
         } catch (const ErroScript &e) {

@@ -374,7 +374,7 @@ int main(int argc, char **argv)
         else if (formato == QLatin1String("weightfile"))
             o.formato = Formato::WeightFile;
         else
-            throw ErroScript(("formato desconhecido: " + formato).toStdString());
+            throw ErroScript((QStringLiteral("formato desconhecido: ") + formato).toStdString());
         if (o.formato == Formato::TruTest && o.transporte == Transporte::File)
             throw ErroScript("trutest responde a pedidos: use --pty ou --tcp");
         if (o.formato == Formato::WeightFile && o.transporte != Transporte::File)
@@ -400,7 +400,7 @@ int main(int argc, char **argv)
         if (p.isSet(QStringLiteral("script"))) {
             QFile f(p.value(QStringLiteral("script")));
             if (!f.open(QIODevice::ReadOnly))
-                throw ErroScript(("não foi possível ler o roteiro " + f.fileName()).toStdString());
+                throw ErroScript((QStringLiteral("não foi possível ler o roteiro ") + f.fileName()).toStdString());
             roteiro = QString::fromUtf8(f.readAll());
         }
         passos = lerScript(roteiro);

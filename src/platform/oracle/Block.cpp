@@ -124,7 +124,7 @@ private:
                                                   "SAVEPOINT", "LOCK", "PIPE"};
             for (const char *w : refused)
                 if (k.isWord(w))
-                    refuse(w);
+                    refuse(QLatin1String(w));
             if (k.isOp("<") && i + 1 < e && t[i + 1].isOp("<"))
                 refuse(QStringLiteral("rótulo <<...>>"));
             const int s = i;

@@ -57,9 +57,10 @@ struct Args {
         case SQLITE_INTEGER: return QString::number(qint64(sqlite3_value_int64(v[i])));
         case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v[i])).toText();
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_value_blob(v[i])), sqlite3_value_bytes(v[i]))
-                .toHex()
-                .toUpper();
+            return QString::fromLatin1(
+                QByteArray(static_cast<const char *>(sqlite3_value_blob(v[i])), sqlite3_value_bytes(v[i]))
+                    .toHex()
+                    .toUpper());
         case SQLITE_NULL: return QString();
         default: return rawText(i);
         }

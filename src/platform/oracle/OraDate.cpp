@@ -1,9 +1,7 @@
 #include "OraDate.h"
 #include "Oracle.h"
 
-#ifdef DRAVO_ORACLE_USE_RTL
 #include "rtl/DateTime.h"
-#endif
 
 #include <QVector>
 
@@ -213,12 +211,7 @@ double joinDays(const QDate &date, qint64 msecs)
 
 double daysFromDateTime(const QDateTime &dt)
 {
-#ifdef DRAVO_ORACLE_USE_RTL
     return rtl::toDays(dt);
-#else
-    const QDateTime local = dt.toLocalTime();
-    return joinDays(local.date(), local.time().msecsSinceStartOfDay());
-#endif
 }
 
 double daysFromDate(const QDate &d)
@@ -228,12 +221,7 @@ double daysFromDate(const QDate &d)
 
 QDateTime dateTimeFromDays(double days)
 {
-#ifdef DRAVO_ORACLE_USE_RTL
     return rtl::fromDays(days);
-#else
-    const DateParts p = splitDays(days);
-    return QDateTime(p.date, QTime::fromMSecsSinceStartOfDay(int(p.msecs)));
-#endif
 }
 
 double sysdateDays()

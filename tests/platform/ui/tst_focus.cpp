@@ -90,7 +90,7 @@ private Q_SLOTS:
             caixa.setWindowTitle("aviso");
             QTimer::singleShot(0, &caixa, [&caixa] {
                 caixa.activateWindow();
-                QTest::qWaitForWindowActive(&caixa);
+                (void)QTest::qWaitForWindowActive(&caixa); // accepted either way
                 caixa.accept();
             });
             caixa.exec();
