@@ -2,8 +2,8 @@
 // query with its per-lot counts, as the operator gets it when choosing a date or a line.
 // DRAVO_ANO_ABATE=<file> reuses a database made by ano-abate; otherwise one is built first.
 
-#include "AnoAbate.h"
-#include "oracle/Oracle.h"
+#include "tools/ano-abate/AnoAbate.h"
+#include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"

@@ -1,8 +1,8 @@
 // The Oracle stand-in: translation of a statement, cold and from the cache, and the round
 // trip of a one-row select (translate, bind, run, read) on a database file.
 
-#include "oracle/Oracle.h"
-#include "oracle/Translator.h"
+#include "platform/oracle/Oracle.h"
+#include "platform/oracle/Translator.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

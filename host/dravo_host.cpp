@@ -2,7 +2,7 @@
 // rows, loads a station library with dlopen, calls its exports in the required order and
 // unloads it.
 
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

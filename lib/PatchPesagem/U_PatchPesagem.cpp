@@ -12,8 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/LibraryRoot.h"
-#include "rtl/DateTime.h"
-#include "rtl/FormatSettings.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "weighing/U_PesagemAbate.h"
 
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "platform/io/Printers.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/WindowsNames.h"
-#include "rtl/Numbers.h"
-#include "ui/Dialogs.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>

@@ -7,8 +7,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LibraryRoot.h"
-#include "rtl/DateTime.h"
-#include "rtl/FormatSettings.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QHostInfo>
 #include <QSysInfo>

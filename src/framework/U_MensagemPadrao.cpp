@@ -1,9 +1,9 @@
 #include "U_MensagemPadrao.h"
 
 #include "platform/db/Query.h"
-#include "ui/Dialogs.h"
-#include "ui/LibraryRoot.h"
-#include "ui/ProcessMessages.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/LibraryRoot.h"
+#include "platform/ui/ProcessMessages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

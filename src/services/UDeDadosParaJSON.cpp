@@ -1,8 +1,8 @@
 #include "UDeDadosParaJSON.h"
 
 #include "platform/db/DataSet.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 using nlohmann::ordered_json;
 

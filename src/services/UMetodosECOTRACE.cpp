@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <nlohmann/json.hpp>
 

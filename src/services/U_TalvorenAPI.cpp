@@ -6,8 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 #include <cmath>
 

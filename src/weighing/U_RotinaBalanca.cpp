@@ -1,7 +1,7 @@
 #include "U_RotinaBalanca.h"
 
-#include "rtl/FormatSettings.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Numbers.h"
 
 #include <algorithm>
 #include <climits>

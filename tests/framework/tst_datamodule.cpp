@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/DbError.h"

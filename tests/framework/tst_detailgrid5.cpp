@@ -1,7 +1,7 @@
 // The record editor: saves inside a transaction, rolls a failed save back, obeys the host's
 // permissions and asks before losing changes.
 #include "ModalHelper.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/C_DetailGrid5.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

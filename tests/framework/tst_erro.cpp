@@ -1,7 +1,7 @@
 // The error dialog as the library's exception handler: the host's wording, the technical
 // text, the accounting road and its report.
 #include "ModalHelper.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/U_Erro.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -1,10 +1,10 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QSqlQuery>
 #include <QtTest>

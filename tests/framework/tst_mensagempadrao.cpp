@@ -1,7 +1,7 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/U_MensagemPadrao.h"
 #include "platform/db/Database.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "framework/numedit/NumEdit.h"
-#include "rtl/FormatSettings.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 // The search dialog over a real database: bound criteria, automatic choice of a single row,
 // title-click ordering.
 #include "ModalHelper.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -1,11 +1,11 @@
-#include "../platform/io/PtyPair.h"
-#include "TestDatabase.h"
+#include "platform/io/PtyPair.h"
+#include "support/TestDatabase.h"
 #include "framework/Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/io/ClientSocket.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/SerialPort.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFile>
 #include <QTcpServer>

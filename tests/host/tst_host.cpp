@@ -1,7 +1,7 @@
 // The weighing library driven the way the plant's host drives it: a real dlopen of the
 // built library by dravo-host, in a process of its own.
 
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

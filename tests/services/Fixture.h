@@ -2,7 +2,7 @@
 // Database and service double shared by the service-client tests.
 
 #include "ServicoFalso.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -1,5 +1,5 @@
 #include "TestDatabase.h"
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

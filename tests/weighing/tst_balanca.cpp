@@ -2,7 +2,7 @@
 
 #include "weighing/U_RotinaBalanca.h"
 
-#include "io/SerialPort.h"
+#include "platform/io/SerialPort.h"
 
 #include <QProcess>
 #include <QSerialPort>

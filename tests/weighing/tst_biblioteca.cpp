@@ -1,13 +1,13 @@
 // The library's load, attach and release, in the order the host calls them.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/U_Erro.h"
-#include "U_PatchPesagem.h"
+#include "lib/PatchPesagem/U_PatchPesagem.h"
 
 #include <QPointer>
 #include <QtTest>

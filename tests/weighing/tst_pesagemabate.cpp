@@ -1,9 +1,9 @@
 // The slaughter-lot list over the demo day: colours, button rules, closing and releasing a
 // lot against local doubles of the ECOTRACE and Talvoren services.
 
-#include "ServicoFalso.h"
-#include "TestDatabase.h"
-#include "oracle/Oracle.h"
+#include "services/ServicoFalso.h"
+#include "support/TestDatabase.h"
+#include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

@@ -1,6 +1,6 @@
 #include "AnoAbate.h"
 
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QRandomGenerator>
 #include <QVariantMap>

@@ -3,7 +3,7 @@
 
 #include "AnoAbate.h"
 
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "NumEdit.h"
 
-#include "rtl/Numbers.h"
-#include "ui/FocusRouter.h"
-#include "ui/Guard.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/FocusRouter.h"
+#include "platform/ui/Guard.h"
 
 #include <QApplication>
 #include <QKeyEvent>

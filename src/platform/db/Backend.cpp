@@ -1,6 +1,6 @@
 #include "Backend.h"
 #include "DbError.h"
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -1,6 +1,6 @@
 #include "DataSetModel.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 namespace db {
 

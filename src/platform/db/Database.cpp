@@ -1,7 +1,7 @@
 #include "Database.h"
 #include "DataSet.h"
 #include "DbError.h"
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "Field.h"
 #include "DataSet.h"
 #include "DbError.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 namespace db {
 

@@ -1,8 +1,8 @@
 #include "Query.h"
 #include "Database.h"
 #include "DbError.h"
-#include "oracle/Oracle.h"
-#include "rtl/DateTime.h"
+#include "platform/oracle/Oracle.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QSqlError>
 #include <QSqlField>

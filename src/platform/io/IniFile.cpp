@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "rtl/Cp1252.h"
+#include "platform/rtl/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "OraDate.h"
 #include "Oracle.h"
 
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QVector>
 

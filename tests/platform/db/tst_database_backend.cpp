@@ -1,7 +1,7 @@
 // The backend a Database picks with its connection: the Oracle stand-in translates, the
 // native path hands the SQL to the driver as written; both take binds the same way.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

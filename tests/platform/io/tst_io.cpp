@@ -4,7 +4,7 @@
 #include "platform/io/SerialPort.h"
 #include "platform/io/Sound.h"
 #include "platform/io/WindowsNames.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFile>
 #include <QSignalSpy>

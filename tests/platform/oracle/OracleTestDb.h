@@ -2,7 +2,7 @@
 // A fresh plant database for one test: a file in a temporary folder, built from the schema
 // files (and the demo seed), with connections that are closed and removed at the end.
 
-#include "oracle/Oracle.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Connections, session state, PL/SQL blocks and transactions of the Oracle stand-in.
 
 #include "OracleTestDb.h"
-#include "oracle/Package.h"
+#include "platform/oracle/Package.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

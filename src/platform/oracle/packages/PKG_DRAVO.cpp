@@ -11,8 +11,8 @@
 // The company lives in the connection's session state, so every copy of this code in the
 // process (host and plug-ins) sees the same value, and two connections keep their own.
 
-#include "../Oracle.h"
-#include "../Package.h"
+#include "platform/oracle/Oracle.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 

@@ -7,7 +7,7 @@
 //     local database's wording) gives a Portuguese sentence;
 //   - anything else comes back unchanged.
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 #include <QRegularExpression>
 

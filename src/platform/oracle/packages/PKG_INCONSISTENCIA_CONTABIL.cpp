@@ -6,7 +6,7 @@
 //                       DRAVO_FIS.INCONSISTENCIA_CONTABILIZACAO.
 // ZERA_INCONSISTENCIA   procedure: empties the queue.
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 

@@ -8,7 +8,7 @@
 //   json_envio, json_retorno, mensagem_retorno): one row whose time is the workstation's
 //   "dd/mm/yyyy  hh:mm:ss" text.
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 #include <QDateTime>
 

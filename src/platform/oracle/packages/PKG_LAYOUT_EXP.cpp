@@ -3,7 +3,7 @@
 // SETAR_DATA_UTILIZACAO(id_layout_exp) procedure: stamps the database time (SYSDATE) as
 // the last use of the layout, DRAVO_VEN.LAYOUT_EXP.DATA_ULTIMA_UTILIZACAO (// MarcaUsoLayoutExportacao). An unknown id changes nothing.
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 

@@ -6,8 +6,8 @@
 //   cleared).
 // A lot that is not in LOTE_ABATE for that company raises ORA-20001.
 
-#include "../Oracle.h"
-#include "../Package.h"
+#include "platform/oracle/Oracle.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 

@@ -2,7 +2,7 @@
 // Stand-in: nothing to do; the stand-in's NLS behaviour is fixed (see OraDate.h and
 // OraNumber.h: decimal '.', group ',', Brazilian Portuguese names, DD/MM/YYYY).
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 

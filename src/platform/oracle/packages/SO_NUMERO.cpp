@@ -1,7 +1,7 @@
 // DRAVO.SO_NUMERO(texto): the digits of a text, in order (tax numbers sent without their
 // punctuation). NULL, or a text without any digit, gives NULL, as an empty string is in Oracle.
 
-#include "../Package.h"
+#include "platform/oracle/Package.h"
 
 namespace oracle {
 
