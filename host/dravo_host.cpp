@@ -151,7 +151,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("init"), QStringLiteral("Cria o banco de dados ARQUIVO a partir dos esquemas."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("demo"), QStringLiteral("Com --init: carrega o dia de demonstração.")});
     p.addOption({QStringLiteral("db"), QStringLiteral("Banco de dados da planta."), QStringLiteral("ARQUIVO")});
-    p.addOption({QStringLiteral("library"), QStringLiteral("Biblioteca da estação (padrão: libPatchPesagem.so ao lado do programa)."), QStringLiteral("CAMINHO")});
+    p.addOption({QStringLiteral("station"), QStringLiteral("Estação: pesagem (padrão) ou classificacao."), QStringLiteral("ESTACAO"), QStringLiteral("pesagem")});
+    p.addOption({QStringLiteral("library"), QStringLiteral("Biblioteca da estação (padrão: libPatchPesagem.so ou libPatchClassificacao.so ao lado do programa)."), QStringLiteral("CAMINHO")});
     p.addOption({QStringLiteral("non-modal"), QStringLiteral("Mostra a estação sem esperar (padrão: modal).")});
     p.addOption({QStringLiteral("user"), QStringLiteral("Usuário do banco (padrão: OPERADOR)."), QStringLiteral("NOME"), QStringLiteral("OPERADOR")});
     p.addOption({QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."), QStringLiteral("N"), QStringLiteral("1")});
@@ -195,9 +196,14 @@ int main(int argc, char **argv)
         const QString arquivo = p.value(QStringLiteral("db"));
         if (!QFileInfo(arquivo).isFile())
             return falha(QStringLiteral("banco de dados não encontrado: %1").arg(arquivo));
+        const QString estacao = p.value(QStringLiteral("station"));
+        const bool classificacao = estacao == QLatin1String("classificacao");
+        if (!classificacao && estacao != QLatin1String("pesagem"))
+            return falha(QStringLiteral("--station espera pesagem ou classificacao"));
         QString biblioteca = p.value(QStringLiteral("library"));
         if (biblioteca.isEmpty())
-            biblioteca = QCoreApplication::applicationDirPath() + QStringLiteral("/libPatchPesagem.so");
+            biblioteca = QCoreApplication::applicationDirPath() +
+                         (classificacao ? QStringLiteral("/libPatchClassificacao.so") : QStringLiteral("/libPatchPesagem.so"));
         if (!QFileInfo(biblioteca).isFile())
             return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
         app.reset();
@@ -218,7 +224,10 @@ int main(int argc, char **argv)
                     return falha(QStringLiteral("--session-row espera NOME=VALOR"));
                 linhas.push_back({extra.left(eq), extra.mid(eq + 1)});
             }
-            gravaSessao(db, linhas);
+            // The classification station opens a connection of its own from a parameter text
+            // instead of reading the session rows.
+            if (!classificacao)
+                gravaSessao(db, linhas);
             {
                 QVariantMap binds{{QStringLiteral("E"), p.value(QStringLiteral("company")).toDouble()}};
                 oracle::execute(db, QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:e); END;"), binds);
@@ -228,14 +237,28 @@ int main(int argc, char **argv)
             if (!h)
                 return falha(QStringLiteral("não foi possível carregar %1: %2").arg(biblioteca, QString::fromLocal8Bit(dlerror())));
             using FDBSync = void (*)(void *, const char *, void *);
+            using FDBSyncXE = void (*)(void *, void *, const char *);
+            using FSetEmpresa = void (*)(double);
             using FExibe = void (*)(void *, bool);
             using FLibExit = void (*)();
-            auto dbSync = reinterpret_cast<FDBSync>(dlsym(h, "DBSync"));
-            auto exibe = reinterpret_cast<FExibe>(dlsym(h, "Ex_F_PesagemAbate"));
+            FDBSync dbSync = nullptr;
+            FDBSyncXE dbSyncXE = nullptr;
+            FSetEmpresa setEmpresa = nullptr;
+            FExibe exibe = nullptr;
+            if (classificacao) {
+                dbSyncXE = reinterpret_cast<FDBSyncXE>(dlsym(h, "DBSyncXE"));
+                setEmpresa = reinterpret_cast<FSetEmpresa>(dlsym(h, "SetEmpresa"));
+                exibe = reinterpret_cast<FExibe>(dlsym(h, "Ex_F_ClassificacaoFinal"));
+            } else {
+                dbSync = reinterpret_cast<FDBSync>(dlsym(h, "DBSync"));
+                exibe = reinterpret_cast<FExibe>(dlsym(h, "Ex_F_PesagemAbate"));
+            }
             auto libExit = reinterpret_cast<FLibExit>(dlsym(h, "LibExit"));
-            if (!dbSync || !exibe || !libExit) {
+            if (!(classificacao ? dbSyncXE && setEmpresa : dbSync != nullptr) || !exibe || !libExit) {
                 dlclose(h);
-                return falha(QStringLiteral("%1 não exporta DBSync, Ex_F_PesagemAbate e LibExit").arg(biblioteca));
+                return falha(classificacao
+                                 ? QStringLiteral("%1 não exporta DBSyncXE, SetEmpresa, Ex_F_ClassificacaoFinal e LibExit").arg(biblioteca)
+                                 : QStringLiteral("%1 não exporta DBSync, Ex_F_PesagemAbate e LibExit").arg(biblioteca));
             }
 
             const QString screenshot = p.value(QStringLiteral("screenshot"));
@@ -245,7 +268,19 @@ int main(int argc, char **argv)
                 fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar);
             const bool modal = !p.isSet(QStringLiteral("non-modal"));
             try {
-                dbSync(nullptr, kConexao, nullptr);
+                if (classificacao) {
+                    // The connection parameters as name=value lines; this stand-in's database
+                    // has no password.
+                    const QByteArray texto = QStringLiteral("SERVER NAME=%1\nUSER NAME=%2\nPASSWORD=\nDEFAULT COMPANY=%3\n")
+                                                 .arg(QFileInfo(arquivo).absoluteFilePath(),
+                                                      p.value(QStringLiteral("user")).toUpper(),
+                                                      p.value(QStringLiteral("company")))
+                                                 .toUtf8();
+                    dbSyncXE(nullptr, nullptr, texto.constData());
+                    setEmpresa(p.value(QStringLiteral("company")).toDouble());
+                } else {
+                    dbSync(nullptr, kConexao, nullptr);
+                }
                 exibe(nullptr, modal);
                 if (!modal) {
                     // The station's window belongs to the library's hidden main window, so

@@ -112,11 +112,7 @@ void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
         form->show();
         return;
     }
-    // Compared in whole milliseconds: exactly three hours apart is still accepted.
-    const qint64 servidorMs = qRound64(servidor * 86400000.0);
-    const qint64 localMs = qRound64(local * 86400000.0);
-    const qint64 limite = 3LL * 3600 * 1000;
-    if (servidorMs - limite > localMs || servidorMs + limite < localMs) {
+    if (!RelogioServidorAceito(servidor, local)) {
         ui::Dialogs::message(ui::DialogType::Warning, QString(),
                              QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         qCInfo(lcPesagem) << "relogio recusado";

@@ -113,7 +113,7 @@ QStringList TF_PesquisaGlobal5Report::Open(const TParametrosPesquisa &Parametros
     m_parametros = Parametros;
     Word_Search->clear();
     {
-        db::Query campos;
+        db::Query campos(Query->databaseName());
         campos.setSql(QStringList{QStringLiteral("SELECT T.* FROM ("), Parametros.Sql, QStringLiteral(") T WHERE 1 = 0")});
         campos.open();
         ComboBox1->clear();

@@ -40,19 +40,6 @@ QString portaIndisponivel(const QString &porta)
     return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta);
 }
 
-// Whole numbers are read as the original's integer fields read a number: rounded, halves to even.
-int inteiro(db::DataSet &q, const char *campo)
-{
-    return static_cast<int>(rtl::Round(q.fieldByName(QLatin1String(campo)).asFloat()));
-}
-qint16 curto(db::DataSet &q, const char *campo) { return static_cast<qint16>(inteiro(q, campo)); }
-double real(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asFloat(); }
-QString texto(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
-QString maiusculo(db::DataSet &q, const char *campo) { return texto(q, campo).toUpper(); }
-bool um(db::DataSet &q, const char *campo) { return inteiro(q, campo) == 1; }
-TParidadePeriferico paridade(db::DataSet &q, const char *campo) { return ParidadePeriferico(texto(q, campo)); }
-TControleFluxo fluxo(db::DataSet &q, const char *campo) { return ControleFluxoPeriferico(texto(q, campo)); }
-
 // Columns as the query names them: the scale item's value, else the station's.
 const char *const kItemOuEstacao[] = {
     "ARMAZENA_BUFFER", "PORTA", "SLEEP", "CARACTER_ESTAB", "CARACTER_ZERADA", "MASCARA_STRING_PESO",
@@ -121,7 +108,7 @@ void aguarda(int ms)
     loop.exec();
 }
 
-io::StopBits bitsParada(double valor)
+io::StopBits bitsParadaPorta(double valor)
 {
     if (valor == 1)
         return io::StopBits::One;
@@ -151,6 +138,21 @@ io::FlowControl fluxoPorta(TControleFluxo f)
 }
 
 } // namespace
+
+namespace colunas {
+// Whole numbers are read as the original's integer fields read a number: rounded, halves to even.
+int inteiro(db::DataSet &q, const char *campo)
+{
+    return static_cast<int>(rtl::Round(q.fieldByName(QLatin1String(campo)).asFloat()));
+}
+qint16 curto(db::DataSet &q, const char *campo) { return static_cast<qint16>(inteiro(q, campo)); }
+double real(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asFloat(); }
+QString texto(db::DataSet &q, const char *campo) { return q.fieldByName(QLatin1String(campo)).asString(); }
+QString maiusculo(db::DataSet &q, const char *campo) { return texto(q, campo).toUpper(); }
+bool um(db::DataSet &q, const char *campo) { return inteiro(q, campo) == 1; }
+TParidadePeriferico paridade(db::DataSet &q, const char *campo) { return ParidadePeriferico(texto(q, campo)); }
+TControleFluxo fluxo(db::DataSet &q, const char *campo) { return ControleFluxoPeriferico(texto(q, campo)); }
+} // namespace colunas
 
 TParidadePeriferico ParidadePeriferico(const QString &texto)
 {
@@ -197,71 +199,15 @@ void LeParametrizacaoPeriferico(int empresa, const QString &estacao, int itemBal
     if (q.eof())
         return;
 
-    p.Parametrizado = true;
-    p.ArmazenaBuffer = um(q, "ARMAZENA_BUFFER");
+    using namespace colunas;
+    PreencheParametrizacaoComum(q, p);
     p.Balanca = maiusculo(q, "NOME_MODELO_BALANCA");
     p.TipoRotinaBalanca = maiusculo(q, "ROTINA");
-    p.PortaComunicacao = maiusculo(q, "PORTA");
-    p.TempoEspera = inteiro(q, "SLEEP");
-    p.CaracterEstab = texto(q, "CARACTER_ESTAB").left(1);
-    p.CaracterOsc = texto(q, "CARACTER_ZERADA").left(1);
-    p.MascaraStringPeso = texto(q, "MASCARA_STRING_PESO");
-    p.UtilizaEstabilizacaoBalanca = inteiro(q, "UTILIZA_ESTABILIZACAO_BALANCA");
-    p.UtilizaEstabilizacaoBalancao = inteiro(q, "UTILIZA_ESTABILIZACAO_BALANCAO");
     p.TamanhoBuffer = inteiro(q, "TAMANHO_BUFFER");
-    p.TamanhoString = inteiro(q, "TAMANHO_STRING");
-    p.NumeroDecimais = inteiro(q, "NUMERO_DECIMAIS");
-    p.CaracterInicio = inteiro(q, "INICIO_STRING");
-    p.CaracterFim = inteiro(q, "FIM_STRING");
-    p.PosicoesInicioPeso = inteiro(q, "POSICOES_PESO");
-    p.PosicoesInicioEstab = inteiro(q, "POSICOES_ESTAB");
-    p.QuantidadeVerificacaoPeso = inteiro(q, "QUANTIDADE_VERIFICACAO_PESO");
-    p.VariacaoVerificacaoPeso = inteiro(q, "VARIACAO_VERIFICACAO_PESO");
-    p.BitsSegundos = inteiro(q, "BITS_SEGUNDOS");
-    p.BitsDados = inteiro(q, "BITS_DADOS");
-    p.BitsParada = real(q, "BITS_PARADA");
-    p.Paridade = paridade(q, "PARIDADE");
-    p.ControleFluxo = fluxo(q, "CONTROLE_FLUXO");
     p.IntervaloPeso = inteiro(q, "INTERVALO_PESO");
-    p.PortaComunicacaoLeitor = maiusculo(q, "PORTA_LEITOR");
-    p.TipoLeitor = texto(q, "TIPO_LEITOR");
-    p.StringInicioLeitor = texto(q, "STRING_INICIO_LEITOR");
-    p.StringFimLeitor = texto(q, "STRING_FIM_LEITOR");
-    p.BitsSegundosLeitor = inteiro(q, "BITS_SEGUNDOS_LEITOR");
-    p.BitsDadosLeitor = inteiro(q, "BITS_DADOS_LEITOR");
-    p.BitsParadaLeitor = real(q, "BITS_PARADA_LEITOR");
-    p.ParidadeLeitor = paridade(q, "PARIDADE_LEITOR");
-    p.ControleFluxoLeitor = fluxo(q, "CONTROLE_FLUXO_LEITOR");
-    p.EnviarFeedBackLeitorSerial = inteiro(q, "ENVIAR_FEEDBACK_LEITOR_SERIAL");
     p.FormaEnvioPeso = inteiro(q, "FORMA_ENVIO_PESO");
     p.PosicaoInicioIndicadorPesagem = inteiro(q, "POSICAO_INICIO_SEQ_PESAGEM");
     p.TamanhoIndicadorPesagem = inteiro(q, "TAMANHO_SEQ_PESAGEM");
-    p.AtivaLeitor2 = inteiro(q, "ATIVA_LEITOR_2");
-    p.PortaComunicacaoLeitor2 = maiusculo(q, "PORTA_LEITOR_2");
-    p.TipoLeitor2 = texto(q, "TIPO_LEITOR_2");
-    p.StringInicioLeitor2 = texto(q, "STRING_INICIO_LEITOR_2");
-    p.StringFimLeitor2 = texto(q, "STRING_FIM_LEITOR_2");
-    p.BitsSegundosLeitor2 = inteiro(q, "BITS_SEGUNDOS_LEITOR_2");
-    p.BitsDadosLeitor2 = inteiro(q, "BITS_DADOS_LEITOR_2");
-    p.BitsParadaLeitor2 = real(q, "BITS_PARADA_LEITOR_2");
-    p.ParidadeLeitor2 = paridade(q, "PARIDADE_LEITOR_2");
-    p.ControleFluxoLeitor2 = fluxo(q, "CONTROLE_FLUXO_LEITOR_2");
-    p.EnviarFeedBackLeitorSerial2 = inteiro(q, "ENV_FEEDBACK_LEITOR_SERIAL_2");
-    p.PortaComunicacaoLeitorPH = maiusculo(q, "PORTA_LEITOR_PH");
-    p.TipoLeitorPH = texto(q, "TIPO_LEITOR_PH");
-    p.BitsSegundosLeitorPH = inteiro(q, "BITS_SEGUNDOS_LEITOR_PH");
-    p.BitsDadosLeitorPH = inteiro(q, "BITS_DADOS_LEITOR_PH");
-    p.BitsParadaLeitorPH = real(q, "BITS_PARADA_LEITOR_PH");
-    p.ParidadeLeitorPH = paridade(q, "PARIDADE_LEITOR_PH");
-    p.ControleFluxoLeitorPH = fluxo(q, "CONTROLE_FLUXO_LEITOR_PH");
-    p.TerminalPossuiLeitorPH = inteiro(q, "UTILIZA_LEITOR_PH");
-    p.StringInicioLeitorPH = texto(q, "STRING_INICIO_LEITOR_PH");
-    p.StringFimLeitorPH = texto(q, "STRING_FIM_LEITOR_PH");
-    p.TamanhoMedicaoPH = inteiro(q, "TAMANHO_MEDICAO_PH");
-    p.PosicaoInicioMedicaoPH = inteiro(q, "POSICAO_INICIO_MEDICAO_PH");
-    p.NumeroDecimaisMedicaoPH = inteiro(q, "NUMERO_DECIMAIS_MEDICAO_PH");
-    p.UsaSpoolImpressaoEtiqueta = um(q, "USA_SPOOL_IMPRESSAO_ETIQUETA");
-    p.TerminalSemPortaSerial = inteiro(q, "TERMINAL_SEM_PORTA_SERIAL");
     p.utilizaRFID = inteiro(q, "UTILIZA_RFID");
     p.EquipClasConfirmacaoAuto = um(q, "EQUIP_CLAS_CONFIRMACAO_AUTO");
     p.EquipClasCarcIniStr = texto(q, "EQUIP_CLAS_CARC_INI_STR");
@@ -287,7 +233,6 @@ void LeParametrizacaoPeriferico(int empresa, const QString &estacao, int itemBal
     p.balancaComunicacao = texto(q, "COMUNICACAO");
     p.balancaIP = texto(q, "IP");
     p.balancaIpPorta = curto(q, "IP_PORTA");
-    p.terminalDIF = curto(q, "TERMINAL_DIF");
     p.detectar_porta_serial = curto(q, "DETECTAR_PORTA_SERIAL");
     p.id_parametro_balanca_item = real(q, "ID_PARAMETRO_BALANCA_ITEM");
     p.id_parametro_balanca = real(q, "ID_PARAMETRO_BALANCA");
@@ -305,21 +250,15 @@ bool AbrePeriferico(QObject *componente, const TParametrizacaoPeriferico &parame
             porta->loadSettings(pasta + kPortIni);
         } else {
             nome = parametros.PortaComunicacao;
-            s.port = nome;
             static const int velocidades[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                               19200, 38400, 56000, 57600, 115200, 128000, 256000};
-            if (std::find(std::begin(velocidades), std::end(velocidades), parametros.BitsSegundos) != std::end(velocidades))
-                s.baudRate = parametros.BitsSegundos;
-            if (parametros.BitsDados >= 5 && parametros.BitsDados <= 8)
-                s.dataBits = parametros.BitsDados;
-            s.stopBits = bitsParada(parametros.BitsParada);
-            s.parity = paridadePorta(parametros.Paridade);
-            s.flowControl = fluxoPorta(parametros.ControleFluxo);
+            ConfiguraPortaSerial(s, nome, parametros.BitsSegundos, velocidades, parametros.BitsDados,
+                                 parametros.BitsParada, parametros.Paridade, parametros.ControleFluxo);
         }
         if (nome.isEmpty())
             return false;
         if (!PortaExiste(nome)) {
-            advertencia(portaIndisponivel(nome));
+            AvisaPortaIndisponivel(nome);
             return false;
         }
         try {
@@ -347,7 +286,7 @@ bool AbrePeriferico(QObject *componente, const TParametrizacaoPeriferico &parame
         return false;
     }
 
-    advertencia(QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
+    AvisaDispositivoDesconhecido();
     return false;
 }
 
@@ -380,6 +319,27 @@ void SalvaConfiguracaoPorta(QObject *porta, const QString &pasta, const QString 
 }
 
 bool PortaExiste(const QString &porta) { return io::portExists(porta); }
+
+void ConfiguraPortaSerial(io::SerialSettings &s, const QString &porta, int bitsSegundos,
+                          std::span<const int> velocidades, int bitsDados, double bitsParada,
+                          TParidadePeriferico paridade, TControleFluxo controleFluxo)
+{
+    s.port = porta;
+    if (std::find(velocidades.begin(), velocidades.end(), bitsSegundos) != velocidades.end())
+        s.baudRate = bitsSegundos;
+    if (bitsDados >= 5 && bitsDados <= 8)
+        s.dataBits = bitsDados;
+    s.stopBits = bitsParadaPorta(bitsParada);
+    s.parity = paridadePorta(paridade);
+    s.flowControl = fluxoPorta(controleFluxo);
+}
+
+void AvisaPortaIndisponivel(const QString &porta) { advertencia(portaIndisponivel(porta)); }
+
+void AvisaDispositivoDesconhecido()
+{
+    advertencia(QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
+}
 
 bool SocketConectado(io::ClientSocket *socket)
 {

@@ -53,7 +53,9 @@ void TDataModule_Library::DataModuleCreate()
     cxLocalizer.setActive(true);
 }
 
-void TDataModule_Library::Database1AfterConnect(db::Database &database)
+void TDataModule_Library::Database1AfterConnect(db::Database &database) { ExecutaAposConectar(database, 1); }
+
+void ExecutaAposConectar(db::Database &database, double empresaPadrao)
 {
     db::Query q(database.databaseName());
     const QString senha = senhaPapel();
@@ -68,18 +70,19 @@ void TDataModule_Library::Database1AfterConnect(db::Database &database)
     }
     q.setSql(QStringLiteral("BEGIN DRAVO.SET_NLS_PARAMETERS; END;"));
     q.execSQL();
+    q.close();
     bool ok = false;
     double empresa = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
     if (!ok)
-        empresa = 1;
-    q.setSql(QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:empresa); END;"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    q.execSQL();
+        empresa = empresaPadrao;
+    DefineEmpresaSessao(database.databaseName(), empresa);
 }
 
-void TDataModule_Library::SetEmpresa(double empresa)
+void TDataModule_Library::SetEmpresa(double empresa) { DefineEmpresaSessao(Database1->databaseName(), empresa); }
+
+void DefineEmpresaSessao(const QString &banco, double empresa)
 {
-    db::Query q;
+    db::Query q(banco);
     q.setSql(QStringLiteral("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.execSQL();

@@ -26,3 +26,10 @@ public:
 };
 
 extern TDataModule_Library *DataModule_Library;
+
+// What both libraries run on a connection they open themselves, in this order: the role
+// (password from the deployment, never shown), the session's NLS parameters, the company of
+// the "DEFAULT COMPANY" parameter (`empresaPadrao` when it is missing or not a number).
+void ExecutaAposConectar(db::Database &database, double empresaPadrao);
+// The session's working company on the named database.
+void DefineEmpresaSessao(const QString &banco, double empresa);

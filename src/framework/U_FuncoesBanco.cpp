@@ -12,25 +12,25 @@ using db::Query;
 
 bool AuditoriaLigada = false;
 
-double DataHoraServidor()
+double DataHoraServidor(const QString &banco)
 {
-    Query q;
+    Query q(banco);
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.open();
     return q.fieldByName(QStringLiteral("Data")).asDays();
 }
 
-QString UsuarioBanco()
+QString UsuarioBanco(const QString &banco)
 {
-    Query q;
+    Query q(banco);
     q.setSql(QStringLiteral("select user \"USER\" from dual"));
     q.open();
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
 
-QVariant EmpresaAtual()
+QVariant EmpresaAtual(const QString &banco)
 {
-    Query q;
+    Query q(banco);
     q.setSql(QStringLiteral("select DRAVO.PKG_DRAVO.Get_Empresa EMPRESA from dual"));
     q.open();
     const db::Field &f = q.fieldByName(QStringLiteral("EMPRESA"));
@@ -69,9 +69,9 @@ QImage LogotipoEmpresa()
     }
 }
 
-QVariant ValorConfiguracao(const QString &coluna)
+QVariant ValorConfiguracao(const QString &coluna, const QString &banco)
 {
-    Query q;
+    Query q(banco);
     q.setSql(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM DRAVO.CONFIG_DRAVO"));
     q.open();
     if (q.isEmpty())
@@ -83,16 +83,22 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
                          const QString &condicao, const QVariant &valorChave)
 {
     Query q;
-    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
-                    QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
-    if (!condicao.isEmpty())
-        sql << QStringLiteral("AND (") + condicao + QStringLiteral(")");
-    q.setSql(sql);
+    MontaBuscaValorCampo(q, tabela, campo, campoChave, condicao);
     q.paramByName(QStringLiteral("1")).setAsString(db::Field::variantToString(valorChave, db::FieldType::Unknown));
     q.open();
     if (q.isEmpty())
         return QVariant();
     return q.field(0).value();
+}
+
+void MontaBuscaValorCampo(db::Query &query, const QString &tabela, const QString &campo, const QString &campoChave,
+                          const QString &condicao)
+{
+    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
+                    QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
+    if (!condicao.isEmpty())
+        sql << QStringLiteral("AND (") + condicao + QStringLiteral(")");
+    query.setSql(sql);
 }
 
 double ProximoSequencial(const QString &sequence)
@@ -124,7 +130,7 @@ bool UsuarioPossuiPapel(const QString &papel)
     return !q.isEmpty();
 }
 
-void InsereClausulaIn(int chave, const QVariant &valor)
+void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco)
 {
     QString coluna;
     switch (valor.typeId()) {
@@ -145,7 +151,7 @@ void InsereClausulaIn(int chave, const QVariant &valor)
     }
     if (valor.isNull())
         throw DbError(QStringLiteral("Tipo de dado inválido!"));
-    Query q;
+    Query q(banco);
     q.setSql(QStringList{QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN ( CHAVE , "), coluna,
                          QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
@@ -156,9 +162,9 @@ void InsereClausulaIn(int chave, const QVariant &valor)
     q.execSQL();
 }
 
-void ExcluiClausulaIn(int chave)
+void ExcluiClausulaIn(int chave, const QString &banco)
 {
-    Query q;
+    Query q(banco);
     q.setSql(QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
     q.execSQL();
@@ -297,4 +303,13 @@ QString HexParaTexto(const QByteArray &hex)
     for (int i = 0; i + 1 < buffer.size(); i += 2)
         texto += QChar(char16_t(uchar(buffer[i]) | (uchar(buffer[i + 1]) << 8)));
     return texto;
+}
+
+bool RelogioServidorAceito(double servidor, double local)
+{
+    // Compared in whole milliseconds: exactly three hours apart is still accepted.
+    const qint64 servidorMs = qRound64(servidor * 86400000.0);
+    const qint64 localMs = qRound64(local * 86400000.0);
+    const qint64 limite = 3LL * 3600 * 1000;
+    return !(servidorMs - limite > localMs || servidorMs + limite < localMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small database routines every part of the weighing library calls. Each one runs one
-// statement on "Data_Base" through a query of its own and keeps no state.
+// statement on "Data_Base" through a query of its own and keeps no state. The classification
+// library runs the same routines on its own connection (the `banco` argument).
 
 #include <QByteArray>
 #include <QImage>
@@ -12,18 +13,22 @@ class DataSet;
 class Query;
 }
 
-double DataHoraServidor();
-QString UsuarioBanco();
-QVariant EmpresaAtual();
+double DataHoraServidor(const QString &banco = QStringLiteral("Data_Base"));
+QString UsuarioBanco(const QString &banco = QStringLiteral("Data_Base"));
+QVariant EmpresaAtual(const QString &banco = QStringLiteral("Data_Base"));
 QString NomeEmpresa(double empresa);
 QImage LogotipoEmpresa(); // null image: no logo
-QVariant ValorConfiguracao(const QString &coluna);
+QVariant ValorConfiguracao(const QString &coluna, const QString &banco = QStringLiteral("Data_Base"));
 QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
                          const QString &condicao, const QVariant &valorChave);
+// The one-field lookup's statement (key bound as :1), for the routines that bind and read it
+// in their own way.
+void MontaBuscaValorCampo(db::Query &query, const QString &tabela, const QString &campo, const QString &campoChave,
+                          const QString &condicao);
 double ProximoSequencial(const QString &sequence);
 bool UsuarioPossuiPapel(const QString &papel);
-void InsereClausulaIn(int chave, const QVariant &valor);
-void ExcluiClausulaIn(int chave);
+void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco = QStringLiteral("Data_Base"));
+void ExcluiClausulaIn(int chave, const QString &banco = QStringLiteral("Data_Base"));
 void GravaLogAuditoria(const QString &observacao, const QString &acao, const QString &form);
 void MarcaUsoLayoutExportacao(const QString &databaseName, double idLayout);
 bool UtilizaIntegracaoApi(db::DataSet &query);
@@ -34,6 +39,10 @@ QString SubstituiTexto(const QString &texto, const QString &antigo, const QStrin
 bool DataSetAlterado(db::DataSet *query);
 QString NomeTerminal();
 QString HexParaTexto(const QByteArray &hex);
+
+// Whether the station may be shown modally with these clocks (days since 1899-12-30): at most
+// three hours apart, exactly three hours included.
+bool RelogioServidorAceito(double servidor, double local);
 
 // The library's audit switch; nothing in this library turns it on.
 extern bool AuditoriaLigada;

@@ -196,10 +196,20 @@ private Q_SLOTS:
         QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
     }
 
+    void somenteAsExportacoes_data()
+    {
+        QTest::addColumn<QString>("biblioteca");
+        QTest::addColumn<QStringList>("exportacoes");
+        QTest::newRow("pesagem") << PATCH_PESAGEM << QStringList{"DBSync", "Ex_F_PesagemAbate", "LibExit"};
+        QTest::newRow("classificacao") << PATCH_CLASSIFICACAO
+                                       << QStringList{"DBSyncXE", "Ex_F_ClassificacaoFinal", "LibExit", "SetEmpresa"};
+    }
     void somenteAsExportacoes()
     {
+        QFETCH(QString, biblioteca);
+        QFETCH(QStringList, exportacoes);
         QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", PATCH_PESAGEM});
+        nm.start("nm", {"-D", "--defined-only", biblioteca});
         QVERIFY(nm.waitForFinished(30000));
         QStringList simbolos;
         for (const QString &linha : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
@@ -209,7 +219,70 @@ private Q_SLOTS:
                 simbolos << nome;
         }
         simbolos.sort();
-        QCOMPARE(simbolos, (QStringList{"DBSync", "Ex_F_PesagemAbate", "LibExit"}));
+        QCOMPARE(simbolos, exportacoes);
+    }
+
+    // The classification station through the host: its parameter text (names only in the
+    // log), its own connection, the station window, release; no session rows are written.
+    void classificacao()
+    {
+        const Execucao r = roda({"--db", banco, "--station", "classificacao", "--company", "2", "--auto-close", "300",
+                                 "--print-windows"},
+                                {{"QT_LOGGING_RULES", "dravo.classificacao.info=true"},
+                                 {"DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026"}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.erros.contains("DBSyncXE: parametros SERVER NAME,USER NAME,PASSWORD,DEFAULT COMPANY"), qPrintable(r.erros));
+        QVERIFY2(r.erros.contains("DBSyncXE: conectado, empresa \"2\""), qPrintable(r.erros));
+        QVERIFY(r.saida.contains("janela: Classificação Final"));
+        QVERIFY(r.erros.contains("LibExit: objetos liberados"));
+        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        QCOMPARE(linhasSessao(), 0);
+    }
+
+    void classificacaoRecusada_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("estacao desconhecida") << QStringList{"--station", "desossa"} << "SENHA1" << "--station";
+        QTest::newRow("sem senha do papel") << QStringList{"--station", "classificacao"} << ""
+                                            << "DRAVO_ROLE_PASSWORD";
+    }
+    void classificacaoRecusada()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, senha);
+        QFETCH(QString, mensagem);
+        const Execucao r = roda(QStringList{"--db", banco, "--auto-close", "200"} + args, {{"DRAVO_ROLE_PASSWORD", senha}});
+        QVERIFY(r.codigo != 0);
+        QVERIFY2(r.erros.contains(mensagem), qPrintable(r.erros));
+    }
+
+    // The server clock ahead of the workstation's: exactly three hours still shows the modal
+    // station, more refuses it; without modal there is no check. The database clock has whole
+    // seconds, so "more" is two seconds here (the one-second edge is the rule's own test).
+    void relogioClassificacao_data()
+    {
+        QTest::addColumn<int>("segundos");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("mostra");
+        QTest::newRow("3h modal") << 3 * 3600 << true << true;
+        QTest::newRow("3h+2s modal") << 3 * 3600 + 2 << true << false;
+        QTest::newRow("3h+2s nao modal") << 3 * 3600 + 2 << false << true;
+    }
+    void relogioClassificacao()
+    {
+        QFETCH(int, segundos);
+        QFETCH(bool, modal);
+        QFETCH(bool, mostra);
+        QStringList args{"--db", banco, "--station", "classificacao", "--auto-close", "300", "--print-windows"};
+        if (!modal)
+            args << "--non-modal";
+        const Execucao r = roda(args, {{"DRAVO_DB_CLOCK_OFFSET", QString::number(segundos)},
+                                       {"DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026"}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QCOMPARE(r.saida.contains("janela: Classificação Final"), mostra);
+        QCOMPARE(r.dialogos.contains("Data/hora do servidor é muito diferente do computador local."), !mostra);
     }
 };
 

@@ -10,6 +10,12 @@ namespace db {
 
 enum class FieldType { Unknown, String, Integer, Float, DateTime, Blob };
 
+// How a provider uses a field when it writes the data set's changes back: written
+// (pfInUpdate), part of the WHERE clause that finds the row (pfInWhere), part of the key
+// (pfInKey), left out of the packet (pfHidden).
+enum ProviderFlag { pfInUpdate = 0x1, pfInWhere = 0x2, pfInKey = 0x4, pfHidden = 0x8 };
+using ProviderFlags = unsigned;
+
 class DataSet;
 
 class Field {
@@ -47,6 +53,11 @@ public:
     // BLOB fields: set when the value was written in the current edit.
     bool modified() const;
 
+    ProviderFlags providerFlags() const { return m_providerFlags; }
+    void setProviderFlags(ProviderFlags flags) { m_providerFlags = flags; }
+    bool required() const { return m_required; }
+    void setRequired(bool on) { m_required = on; }
+
     // Conversion rules shared by fields and parameters.
     static QString variantToString(const QVariant &v, FieldType type);
     static double variantToFloat(const QVariant &v);
@@ -57,6 +68,8 @@ private:
     QString m_name;
     FieldType m_type;
     int m_index;
+    ProviderFlags m_providerFlags = pfInUpdate | pfInWhere;
+    bool m_required = false;
 };
 
 } // namespace db
