@@ -98,30 +98,13 @@ void Ex_F_PesagemAbate(bool modal)
 void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
 {
     QPointer<TF_PesagemAbate> guardado(form);
-    double servidor = 0;
-    try {
-        servidor = DataHoraServidor();
-    } catch (...) {
-        delete form;
+    const auto libera = [&guardado, form] {
+        delete guardado.data();
         if (F_PesagemAbate == form)
             F_PesagemAbate = nullptr;
-        throw;
-    }
-    const double local = rtl::now();
-    if (!modal) {
-        form->show();
-        return;
-    }
-    if (!RelogioServidorAceito(servidor, local)) {
-        ui::Dialogs::message(ui::DialogType::Warning, QString(),
-                             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    };
+    if (!ExibeFormVerificandoRelogio(form, modal, [] { return DataHoraServidor(); }, libera))
         qCInfo(lcPesagem) << "relogio recusado";
-    } else {
-        form->exec();
-    }
-    delete guardado.data();
-    if (F_PesagemAbate == form)
-        F_PesagemAbate = nullptr;
 }
 
 void LibExit()

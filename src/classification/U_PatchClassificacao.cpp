@@ -8,10 +8,8 @@
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/LibraryRoot.h"
-#include "rtl/DateTime.h"
-#include "rtl/FormatSettings.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -97,31 +95,13 @@ void Ex_F_ClassificacaoFinal(bool modal)
     VerificaCarga();
     F_ClassificacaoFinal = new TF_ClassificacaoFinal(ui::libraryMainWindow());
     QPointer<TF_ClassificacaoFinal> form(F_ClassificacaoFinal);
-    auto libera = [&form] {
+    const auto libera = [&form] {
         if (F_ClassificacaoFinal == form)
             F_ClassificacaoFinal = nullptr;
         delete form.data();
     };
-    double servidor = 0;
-    try {
-        servidor = BuscaDataServidor();
-    } catch (...) {
-        libera();
-        throw;
-    }
-    const double local = rtl::now();
-    if (!modal) {
-        form->show();
-        return;
-    }
-    if (!RelogioServidorAceito(servidor, local)) {
-        ui::Dialogs::message(ui::DialogType::Warning, QString(),
-                             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    if (!ExibeFormVerificandoRelogio(form, modal, BuscaDataServidor, libera))
         qCInfo(lcClassificacao) << "relogio recusado";
-    } else {
-        form->exec();
-    }
-    libera();
 }
 
 void LibExit()

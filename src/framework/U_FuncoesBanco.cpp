@@ -3,7 +3,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QDialog>
 #include <QHostInfo>
 #include <QSysInfo>
 
@@ -312,4 +314,29 @@ bool RelogioServidorAceito(double servidor, double local)
     const qint64 localMs = qRound64(local * 86400000.0);
     const qint64 limite = 3LL * 3600 * 1000;
     return !(servidorMs - limite > localMs || servidorMs + limite < localMs);
+}
+
+bool ExibeFormVerificandoRelogio(QDialog *form, bool modal, const std::function<double()> &dataServidor,
+                                 const std::function<void()> &libera)
+{
+    double servidor = 0;
+    try {
+        servidor = dataServidor();
+    } catch (...) {
+        libera();
+        throw;
+    }
+    const double local = rtl::now();
+    if (!modal) {
+        form->show();
+        return true;
+    }
+    const bool aceito = RelogioServidorAceito(servidor, local);
+    if (!aceito)
+        ui::Dialogs::message(ui::DialogType::Warning, QString(),
+                             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    else
+        form->exec();
+    libera();
+    return aceito;
 }

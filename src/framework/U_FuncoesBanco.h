@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QDialog;
 
 namespace db {
 class DataSet;
@@ -43,6 +46,12 @@ QString HexParaTexto(const QByteArray &hex);
 // Whether the station may be shown modally with these clocks (days since 1899-12-30): at most
 // three hours apart, exactly three hours included.
 bool RelogioServidorAceito(double servidor, double local);
+// Shows a station's form. Modal: refused with the clock warning when RelogioServidorAceito
+// is false, else shown modally; `libera` frees it in both cases. Not modal: shown at once,
+// no check, not freed. Both clocks are read first; a failure reading the database's frees the
+// form and propagates. False when the clocks refused the form.
+bool ExibeFormVerificandoRelogio(QDialog *form, bool modal, const std::function<double()> &dataServidor,
+                                 const std::function<void()> &libera);
 
 // The library's audit switch; nothing in this library turns it on.
 extern bool AuditoriaLigada;

@@ -1,12 +1,12 @@
 // The classification library's load, connection, company and release, as the host drives it.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "classification/C_PesquisaGlobal7.h"
 #include "classification/U_DRAVO7.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_PatchClassificacao.h"
 #include "framework/U_FuncoesBanco.h"
-#include "oracle/Package.h"
+#include "platform/oracle/Package.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 

@@ -1,7 +1,7 @@
 // The classification library's base forms, search dialog and large message dialog.
 
-#include "../framework/ModalHelper.h"
-#include "TestDatabase.h"
+#include "framework/ModalHelper.h"
+#include "support/TestDatabase.h"
 #include "classification/C_PesquisaGlobal7.h"
 #include "classification/C_Single_Form7.h"
 #include "classification/U_ClassificacaoFinal.h"

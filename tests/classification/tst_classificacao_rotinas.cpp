@@ -1,7 +1,7 @@
 // The classification library's database routines, peripheral settings and badge-reader port.
 
-#include "../platform/io/PtyPair.h"
-#include "TestDatabase.h"
+#include "platform/io/PtyPair.h"
+#include "support/TestDatabase.h"
 #include "classification/U_DRAVO7.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_PatchClassificacao.h"

@@ -1,7 +1,7 @@
 // Both station libraries in one host process, one after the other, through a real dlopen:
 // each attaches, shows its station, releases what it created and unloads.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

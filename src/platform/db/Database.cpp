@@ -93,6 +93,7 @@ void Database::open()
     {
         QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         conn.setDatabaseName(file);
+        conn.setPassword(param(QStringLiteral("PASSWORD")));
         conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!conn.open()) {
             const QString err = conn.lastError().text();
