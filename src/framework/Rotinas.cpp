@@ -108,7 +108,9 @@ void aguarda(int ms)
     loop.exec();
 }
 
-io::StopBits bitsParadaPorta(double valor)
+} // namespace
+
+io::StopBits bitsParada(double valor)
 {
     if (valor == 1)
         return io::StopBits::One;
@@ -136,8 +138,6 @@ io::FlowControl fluxoPorta(TControleFluxo f)
     default: return io::FlowControl::None;
     }
 }
-
-} // namespace
 
 namespace colunas {
 // Whole numbers are read as the original's integer fields read a number: rounded, halves to even.
@@ -329,7 +329,7 @@ void ConfiguraPortaSerial(io::SerialSettings &s, const QString &porta, int bitsS
         s.baudRate = bitsSegundos;
     if (bitsDados >= 5 && bitsDados <= 8)
         s.dataBits = bitsDados;
-    s.stopBits = bitsParadaPorta(bitsParada);
+    s.stopBits = bitsParada(bitsParada);
     s.parity = paridadePorta(paridade);
     s.flowControl = fluxoPorta(controleFluxo);
 }

@@ -14,6 +14,9 @@
 namespace io {
 class ClientSocket;
 struct SerialSettings;
+enum class StopBits;
+enum class Parity;
+enum class FlowControl;
 }
 
 enum TParidadePeriferico { ppNenhum, ppPar, ppImpar, ppMarca, ppEspaco };
@@ -206,6 +209,11 @@ void PreencheParametrizacaoComum(db::DataSet &q, Registro &p)
 void LeParametrizacaoPeriferico(int empresa, const QString &estacao, int itemBalanca,
                                 TParametrizacaoPeriferico &parametros);
 void LeParametrizacaoPeriferico(int empresa, const QString &estacao, TParametrizacaoPeriferico &parametros);
+
+// Settings of the parameter tables -> the port's: 1 and 1.5 stop bits, anything else two.
+io::StopBits bitsParada(double valor);
+io::Parity paridadePorta(TParidadePeriferico p);
+io::FlowControl fluxoPorta(TControleFluxo f);
 
 // `componente`: an io::SerialPort or an io::ClientSocket. True when a serial port was opened.
 bool AbrePeriferico(QObject *componente, const TParametrizacaoPeriferico &parametros);

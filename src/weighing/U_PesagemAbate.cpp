@@ -1,4 +1,5 @@
 #include "U_PesagemAbate.h"
+#include "U_PesagemAbateDetalhe.h"
 
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_Log.h"
@@ -502,7 +503,19 @@ void TF_PesagemAbate::b_detalheClick()
 {
     if (!b_detalhe->isEnabled())
         return;
+    // The weighing form belongs to the application; it is released when its modal loop ends,
+    // also after a refused check.
+    std::unique_ptr<TF_PesagemAbateDetalhe> detalhe(new TF_PesagemAbateDetalhe(this));
+    F_PesagemAbateDetalhe = detalhe.get();
+    auto libera = [&] {
+        F_PesagemAbateDetalhe = nullptr;
+        detalhe.reset();
+        B_Localiza->click();
+    };
     try {
+        detalhe->setWindowState(Qt::WindowMaximized);
+        detalhe->VerificaTerminalDIF = VerificaEstacaoDIF() == 1;
+        detalhe->DataAbateEcoTrace = DataAbate();
         Q_Parametro->close();
         Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(EmpresaLinha());
         Q_Parametro->open();
@@ -511,14 +524,21 @@ void TF_PesagemAbate::b_detalheClick()
                 "É necessário informar o Almoxarifado de Produção no Cadastro de Linha de Produção! ")));
             ui::Abort();
         }
-        // The carcass-weighing form is not part of this build: the lot passed its checks.
-        qCInfo(lcPesagem).noquote() << "lote" << Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asString()
-                                    << "pronto para a pesagem; formulário de pesagem não disponível";
+        if (Q_Parametro->fieldByName(QStringLiteral("UTILIZA_END_CLASS_FINAL")).asInteger() == 0 &&
+            !detalhe->ExisteEnderecamento(Q_Empresa->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_PRODUCAO")).value(),
+                                          DataAbate())) {
+            ui::Dialogs::messageDlg(QStringLiteral("É necessário cadastrar o Endereçamento para o Almoxarifado ") +
+                                        Q_Empresa->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_PRODUCAO")).asString() +
+                                        QStringLiteral(" e informar a Capacidade para cada Câmara pertencente ao Endereço!"),
+                                    ui::DialogType::Warning, ui::Button::OK);
+            ui::Abort();
+        }
+        detalhe->exec();
     } catch (...) {
-        B_Localiza->click();
+        libera();
         throw;
     }
-    B_Localiza->click();
+    libera();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ public:
     bool ok() const { return m_master >= 0 && !m_slave.isEmpty(); }
     QString slave() const { return m_slave; }
     bool write(const QByteArray &b) { return ::write(m_master, b.constData(), b.size()) == b.size(); }
+    // What the other end wrote, waiting up to `ms` for the first bytes and then for a pause.
+    QByteArray read(int ms)
+    {
+        QByteArray r;
+        pollfd p{m_master, POLLIN, 0};
+        while (::poll(&p, 1, r.isEmpty() ? ms : 100) > 0 && (p.revents & POLLIN)) {
+            char b[256];
+            const ssize_t n = ::read(m_master, b, sizeof b);
+            if (n <= 0)
+                break;
+            r.append(b, n);
+        }
+        return r;
+    }
     void closeMaster()
     {
         if (m_master >= 0)

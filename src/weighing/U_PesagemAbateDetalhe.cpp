@@ -1,0 +1,988 @@
+#include "U_PesagemAbateDetalhe.h"
+
+#include "PesoDecimal.h"
+#include "U_PesagemAbate.h"
+#include "U_TruTest.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/io/Sound.h"
+#include "platform/io/WindowsNames.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FocusRouter.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/KeyPreview.h"
+#include "platform/ui/ProcessMessages.h"
+#include "rtl/DateTime.h"
+#include "rtl/Numbers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <malloc.h>
+#include <stdexcept>
+
+double UltimoNumeroCarcaca = 0;
+TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe = nullptr;
+
+namespace {
+
+QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    return l;
+}
+
+QComboBox *combo(QWidget *pai, const char *nome)
+{
+    auto *c = new QComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->setEnabled(false);
+    return c;
+}
+
+// The fixed column names ValorParametroPesagem may read; anything else is refused, so no
+// outside text reaches the statement.
+const QStringList &colunasParametroPesagem()
+{
+    static const QStringList c{QStringLiteral("FATOR"), QStringLiteral("TIPO_FATOR"), QStringLiteral("K"),
+                               QStringLiteral("FATOR_MACHO"), QStringLiteral("FATOR_FEMEA"),
+                               QStringLiteral("HABILITA_PROCESSO"), QStringLiteral("ATIVO")};
+    return c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Visual ancestor
+
+TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGrid5(parent)
+{
+    setObjectName(QStringLiteral("F_PesagemAbateDetalhe"));
+    setWindowTitle(QStringLiteral("Detalhes da Pesagem da Carcaça "));
+
+    SpeedButton1 = AdicionaBotao(QStringLiteral("SpeedButton1"), QStringLiteral("&Abrir Pesagem"),
+                                 QStringLiteral("Abrir a pesagem do lote"));
+    B_SelecionaLote = AdicionaBotao(QStringLiteral("B_SelecionaLote"), QStringLiteral("<F9> S&eleciona Lote"), QString());
+    B_DigitarLote = AdicionaBotao(QStringLiteral("B_DigitarLote"), QStringLiteral("<F12> &Digitar Lote"), QString());
+    B_ProximoLote = AdicionaBotao(QStringLiteral("B_ProximoLote"), QStringLiteral("<F10> &Próximo Lote"), QString());
+    B_SegundaVia = AdicionaBotao(QStringLiteral("B_SegundaVia"), QStringLiteral("<F11> Segunda &Via"), QString());
+    B_Estornar = AdicionaBotao(QStringLiteral("B_Estornar"), QStringLiteral("&Estornar"), QString());
+    B_Graxaria = AdicionaBotao(QStringLiteral("B_Graxaria"), QStringLiteral("Gra&xaria"), QString());
+    SpeedButton4 = AdicionaBotao(QStringLiteral("SpeedButton4"), QStringLiteral("&Totalizar Lote"),
+                                 QStringLiteral("Totaliza o lote"));
+    SpeedButton11 = AdicionaBotao(QStringLiteral("SpeedButton11"), QStringLiteral("&Imprimir Romaneio"), QString());
+    SpeedButton3 = AdicionaBotao(QStringLiteral("SpeedButton3"), QStringLiteral("&Configurar Balança"), QString());
+    SpeedButton6 = AdicionaBotao(QStringLiteral("SpeedButton6"), QStringLiteral("&Configurar &Leitor"), QString());
+    B_Novo->setVisible(false);
+    B_Grava->setVisible(false);
+
+    auto *raiz = new QVBoxLayout(Client);
+
+    // Lot and scale display.
+    auto *topo = new QGridLayout;
+    raiz->addLayout(topo);
+    topo->addWidget(rotulo(Client, "LabelCaptionLote", QStringLiteral("Lote")), 0, 0);
+    LabelLoteId = rotulo(Client, "LabelLoteId", QString());
+    LabelNumeroLote = rotulo(Client, "LabelNumeroLote", QString());
+    topo->addWidget(LabelLoteId, 1, 0);
+    topo->addWidget(LabelNumeroLote, 1, 0);
+    topo->addWidget(rotulo(Client, "LabelCaptionBruto", QStringLiteral("Bruto")), 0, 1);
+    topo->addWidget(rotulo(Client, "LabelCaptionTara", QStringLiteral("Tara")), 0, 2);
+    topo->addWidget(rotulo(Client, "LabelCaptionLiquido", QStringLiteral("Líquido")), 0, 3);
+    Label8 = rotulo(Client, "Label8", QStringLiteral("0.0"));
+    Label19 = rotulo(Client, "Label19", QString());
+    Label22 = rotulo(Client, "Label22", QStringLiteral("0.0"));
+    QFont grande = Label22->font();
+    grande.setPointSize(grande.pointSize() * 3);
+    grande.setBold(true);
+    for (QLabel *l : {Label8, Label19, Label22})
+        l->setFont(grande);
+    topo->addWidget(Label8, 1, 1);
+    topo->addWidget(Label19, 1, 2);
+    topo->addWidget(Label22, 1, 3);
+    LedConfirma = rotulo(Client, "LedConfirma", QStringLiteral("●"));
+    LedConfirma->setProperty("aceso", false);
+    topo->addWidget(LedConfirma, 1, 4);
+    LabelFatorDeducao = rotulo(Client, "LabelFatorDeducao", QString());
+    LabelFatorDeducao->setVisible(false);
+    topo->addWidget(LabelFatorDeducao, 2, 1, 1, 2);
+    LabelIndicadorFator = rotulo(Client, "LabelIndicadorFator", QString());
+    LabelIndicadorFator->setVisible(false);
+    topo->addWidget(LabelIndicadorFator, 2, 3);
+    topo->addWidget(rotulo(Client, "LabelCaptionTaraParam", QStringLiteral("Tara Padrão")), 0, 5);
+    dbTara = rotulo(Client, "dbTara", QString());
+    topo->addWidget(dbTara, 1, 5);
+
+    LabelStatusBalanca = rotulo(Client, "LabelStatusBalanca", QString());
+    LabelStatusBalanca->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    LabelStatusBalanca->setVisible(false);
+    LabelStatusBalanca->setWordWrap(true);
+    raiz->addWidget(LabelStatusBalanca);
+    LabelStatusPesagem = rotulo(Client, "LabelStatusPesagem", QString());
+    LabelStatusPesagem->setStyleSheet(QStringLiteral("color: darkred"));
+    LabelStatusPesagem->setVisible(false);
+    LabelStatusPesagem->setWordWrap(true);
+    raiz->addWidget(LabelStatusPesagem);
+
+    // Mode, weight-file switch, subtotal.
+    auto *linhaModo = new QHBoxLayout;
+    raiz->addLayout(linhaModo);
+    CheckBox2 = new QCheckBox(QStringLiteral("&Pesagem Automática"), Client);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setChecked(true);
+    linhaModo->addWidget(CheckBox2);
+    PanelLiga = new QWidget(Client);
+    PanelLiga->setObjectName(QStringLiteral("PanelLiga"));
+    auto *ligaLayout = new QHBoxLayout(PanelLiga);
+    ligaLayout->setContentsMargins(0, 0, 0, 0);
+    b_Liga = new QCheckBox(QStringLiteral("Ler arquivo da balança"), PanelLiga);
+    b_Liga->setObjectName(QStringLiteral("b_Liga"));
+    ligaLayout->addWidget(b_Liga);
+    linhaModo->addWidget(PanelLiga);
+    CheckBoxSubtotal = new QCheckBox(QStringLiteral("Subtotalizar a cada"), Client);
+    CheckBoxSubtotal->setObjectName(QStringLiteral("CheckBoxSubtotal"));
+    SpinEdit1 = new QSpinBox(Client);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    linhaModo->addWidget(CheckBoxSubtotal);
+    linhaModo->addWidget(SpinEdit1);
+    NumEdit1 = new QLineEdit(Client);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setVisible(false);
+    NumEdit1->setEnabled(false);
+    LabelProximaSequencia = rotulo(Client, "LabelProximaSequencia", QString());
+    linhaModo->addWidget(LabelProximaSequencia);
+    linhaModo->addStretch(1);
+
+    // Band pages.
+    PageControlBandas = new QTabWidget(Client);
+    PageControlBandas->setObjectName(QStringLiteral("PageControlBandas"));
+    TabCarcaca1 = new QWidget;
+    TabCarcaca1->setObjectName(QStringLiteral("TabCarcaca1"));
+    TabCarcaca2 = new QWidget;
+    TabCarcaca2->setObjectName(QStringLiteral("TabCarcaca2"));
+    PageControlBandas->addTab(TabCarcaca1, QStringLiteral("Carcaça #1"));
+    PageControlBandas->addTab(TabCarcaca2, QStringLiteral("Carcaça #2"));
+    raiz->addWidget(PageControlBandas);
+    auto *banda = new QGridLayout(TabCarcaca1);
+    const QStringList titulos{QStringLiteral("Gênero"), QStringLiteral("Destino"), QStringLiteral("Qualidade"),
+                              QStringLiteral("Tipificação"), QStringLiteral("Endereçamento")};
+    DBLookupComboBox1 = combo(TabCarcaca1, "DBLookupComboBox1");
+    DBLookupComboBox2 = combo(TabCarcaca1, "DBLookupComboBox2");
+    DBLookupComboBox3 = combo(TabCarcaca1, "DBLookupComboBox3");
+    DBLookupComboBox5 = combo(TabCarcaca1, "DBLookupComboBox5");
+    DBLookupComboBoxEndereco = combo(TabCarcaca1, "DBLookupComboBoxEndereco");
+    const QList<QComboBox *> escolhas{DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3, DBLookupComboBox5,
+                                      DBLookupComboBoxEndereco};
+    for (int i = 0; i < escolhas.size(); ++i) {
+        banda->addWidget(new QLabel(titulos.at(i), TabCarcaca1), 0, i);
+        banda->addWidget(escolhas.at(i), 1, i);
+    }
+    banda->addWidget(new QLabel(QStringLiteral("Peso 1"), TabCarcaca1), 2, 0);
+    banda->addWidget(new QLabel(QStringLiteral("Peso 2"), TabCarcaca1), 2, 1);
+    DBEdit2 = new QLineEdit(TabCarcaca1);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit4 = new QLineEdit(TabCarcaca1);
+    DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+    for (QLineEdit *e : {DBEdit2, DBEdit4}) {
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        e->setFont(grande);
+    }
+    banda->addWidget(DBEdit2, 3, 0);
+    banda->addWidget(DBEdit4, 3, 1);
+    CheckBoxMesmaClassificacao =
+        new QCheckBox(QStringLiteral("&Mesma Classificação para Carcaça #2 (ALT+M)"), TabCarcaca1);
+    CheckBoxMesmaClassificacao->setObjectName(QStringLiteral("CheckBoxMesmaClassificacao"));
+    banda->addWidget(CheckBoxMesmaClassificacao, 4, 0, 1, 3);
+
+    PanelRastreabilidade = new QWidget(Client);
+    PanelRastreabilidade->setObjectName(QStringLiteral("PanelRastreabilidade"));
+    auto *rastr = new QHBoxLayout(PanelRastreabilidade);
+    DBLookupComboBoxRaca = combo(PanelRastreabilidade, "DBLookupComboBoxRaca");
+    DBLookupComboBoxIdade = combo(PanelRastreabilidade, "DBLookupComboBoxIdade");
+    DBLookupComboBoxMercado = combo(PanelRastreabilidade, "DBLookupComboBoxMercado");
+    DBLookupComboBoxOcorrencia = combo(PanelRastreabilidade, "DBLookupComboBoxOcorrencia");
+    const QStringList rotulosRastr{QStringLiteral("Raça"), QStringLiteral("Idade"), QStringLiteral("Mercado"),
+                                   QStringLiteral("Ocorrência")};
+    const QList<QComboBox *> rastrCombos{DBLookupComboBoxRaca, DBLookupComboBoxIdade, DBLookupComboBoxMercado,
+                                         DBLookupComboBoxOcorrencia};
+    for (int i = 0; i < rastrCombos.size(); ++i) {
+        rastr->addWidget(new QLabel(rotulosRastr.at(i), PanelRastreabilidade));
+        rastr->addWidget(rastrCombos.at(i));
+    }
+    raiz->addWidget(PanelRastreabilidade);
+    PanelImpressaoSimultanea = new QWidget(Client);
+    PanelImpressaoSimultanea->setObjectName(QStringLiteral("PanelImpressaoSimultanea"));
+    PanelImpressaoSimultanea->setVisible(false);
+    raiz->addWidget(PanelImpressaoSimultanea);
+
+    DBGridPrincipal = new ui::DBGrid(Client);
+    DBGridPrincipal->setObjectName(QStringLiteral("DBGridPrincipal"));
+    raiz->addWidget(DBGridPrincipal, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The form
+
+TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent)
+    : TCF_PesagemAbateDetalhe(parent), Lista(lista)
+{
+    ComPort = new io::SerialPort(QStringLiteral("ComPort"), this);
+    ComPort->settings.baudRate = 2400;
+    ComDataPacketBalanca = new io::DataPacket(this);
+    ComDataPacketBalanca->includeStrings = true;
+    ComDataPacketBalanca->maxBufferSize = 512;
+    ComDataPacketBalanca->setPort(ComPort);
+    ssClientBalanca = new io::ClientSocket(QStringLiteral("ssClientBalanca"), this);
+    ComPortLeitor = new io::SerialPort(QStringLiteral("ComPortLeitor"), this);
+    ComDataPacket1 = new io::DataPacket(this);
+    ComDataPacket1->includeStrings = false;
+    ComDataPacket1->setPort(ComPortLeitor);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+
+    Q_Parametro = new db::Query(this);
+    Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
+    Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
+       P.TARA_PESAGEM_CARCACA, P.CODIGO_ALMOXARIFADO_PADRAO, P.CODIGO_TIPO_MOVIMENTACAO,
+       P.UTILIZA_END_CLASS_FINAL, P.GRAVA_DADOS_PORTA, P.IMPRIME_ROMANEIO_FINAL, P.AGUARDA_ESTABILIZACAO,
+       P.ETQ_ABATE_SEM_RASTREABILIDADE, P.PORTA_IMPRESSAO_ETQ_ABATE, P.ID_LAYOUT_ETQ_ABATE,
+       P.QUANDO_IMP_ETQ_CARCACA_ABATE, P.PERC_DESCONTO_ACERTO_PRECO, P.UTILIZA_DESCONTO_DEFAULT_PRECO,
+       P.MODO_CLASSIFICACAO_FINAL, P.EXIBIR_RESUMO_ABATE_DESTINO, P.EXIBIR_RESUMO_ABATE_SEXO,
+       P.EXIBIR_RESUMO_ABATE_PESO, P.EXIBIR_RESUMO_ABATE_ESPECIE, P.EXIBIR_RESUMO_ABATE_CLASSIF,
+       P.LOCAL_IMP_ETQ_RASTREABILIDADE, P.LAYOUT_ETIQUETA_CLASSIFICACAO, P.UTILIZA_ETIQUETAS_SIMULTANEAS,
+       P.IMPRIMIR_P1_TRASEIRO, P.IMPRIMIR_P2_TRASEIRO, P.IMPRIMIR_P1_PONTA_AGULHA, P.IMPRIMIR_P2_PONTA_AGULHA,
+       P.IMPRIMIR_P1_DIANTEIRO, P.IMPRIMIR_P2_DIANTEIRO, NVL(L.ATIVO, 0) LAYOUT_ATIVO,
+       NVL(P.UTILIZA_CLASS_AUTO_CARCACA, 0) UTILIZA_CLASS_AUTO_CARCACA, P.UTILIZA_DESCLASSIFICACAO_BANDA,
+       P.VALIDA_CLASSIF_FINAL_BANDA, P.EXIBIR_CARCACA_FORA_SEQUENCIA
+  FROM DRAVO_PEC.PARAMETROS P
+  LEFT JOIN DRAVO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = P.LAYOUT_ETIQUETA_CLASSIFICACAO
+ WHERE P.CODIGO_EMPRESA = :codigo_empresa)"));
+
+    Q_Veri_Permissao = new db::Query(this);
+    Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
+    Q_Veri_Permissao->setSql(QStringLiteral(
+        R"(SELECT F.IMPRIMIR_PESAGEM_CARCACA, F.PERMITE_ACOMPANHAR_PESO_ABATE FROM DRAVO_RH.FUNCIONARIO F WHERE F.USERNAME = USER)"));
+
+    Q_TestaMetodo = new db::Query(this);
+    Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
+    Q_TestaMetodo->setSql(QStringLiteral(
+        R"(SELECT ID_INTEGRACAO_API FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE')"));
+
+    Q_Balanca = new db::Query(this);
+    Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
+    Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
+
+    Q_Especie = new db::Query(this);
+    Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
+    Q_Especie->setSql(QStringLiteral(
+        R"(SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.PESO_MINIMO
+  FROM DRAVO_PEC.ESPECIE_GADO E
+ WHERE E.ATIVO = 1
+ ORDER BY E.DESCRICAO)"));
+
+    // The carcass rows of the lot with what the scale routines write; the carcass record work
+    // owns the full statement and its update object.
+    Q_Principal = new db::Query(this);
+    Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
+    Q_Principal->setSql(QStringLiteral(
+        R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE, C.CARCACA1, C.PESO1 "Peso", C.CARCACA2,
+       C.PESO2 "Peso2", C.SEQUENCIA1, C.SEQUENCIA2, C.TARA, C.NOME_TERMINAL, C.ID_ESPECIE_GADO,
+       E.PESAGEM PESAGEM_UNICA
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
+ ORDER BY C.ID_CARCACA_PESAGEM)"));
+    Q_Principal->setCachedUpdates(true);
+    DBGridPrincipal->setDataSet(Q_Principal);
+
+    Q_LogBalanca = new db::Query(this);
+    Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
+    Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
+  UPDATE dravo_pec.carcaca_pesagem_log_balanca
+     SET string_balanca = string_balanca || :p_log
+   WHERE id_carcaca_pesagem_log_balanca = :p_id_carcaca_pesagem_log_balanca;
+  IF SQL%NOTFOUND THEN
+    INSERT INTO dravo_pec.carcaca_pesagem_log_balanca
+      (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem, string_balanca, banda)
+    VALUES (:p_id_carcaca_pesagem_log_balanca, :p_id_carcaca_pesagem, :p_log, :p_banda);
+  END IF;
+END;)"));
+
+    Q_ClassificacaoPesagem = new db::Query(this);
+    Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
+    Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
+  FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
+ WHERE C.ATIVO = 1
+   AND C.CODIGO_EMPRESA = DRAVO.PKG_DRAVO.GET_EMPRESA
+   AND C.ID_ESPECIE_GADO = :id_especie_gado)"));
+
+    // Keyboard shortcuts of the form's menu (the factor shortcuts and "Gera Peso" are not part
+    // of this station: factors are set in the plant database, where they are visible).
+    auto atalho = [this](const char *nome, const QString &texto, const QKeySequence &tecla, auto acao) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QLatin1String(nome));
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WindowShortcut);
+        PopupMenu1->addAction(a);
+        addAction(a);
+        ui::connectGuarded(a, &QAction::triggered, this, acao);
+        return a;
+    };
+    atalho("SelecionaLote1", QStringLiteral("S&eleciona Lote"), QKeySequence(Qt::Key_F9), [this] { SelecionaLote(); });
+    atalho("ProximoLote1", QStringLiteral("&Próximo Lote"), QKeySequence(Qt::Key_F10), [this] { ProximoLote(); });
+    atalho("SegundaVia1", QStringLiteral("Segunda Via"), QKeySequence(Qt::Key_F11), [this] { SegundaVia(); });
+    atalho("DigitarLote1", QStringLiteral("Digitar Lote"), QKeySequence(Qt::Key_F12), [this] { DigitarLote(); });
+    const struct {
+        const char *nome;
+        const char *texto;
+        QKeySequence teclas[2];
+        QComboBox *TCF_PesagemAbateDetalhe::*alvo;
+    } focos[] = {
+        {"Genero1", "&Gênero", {QKeySequence(Qt::Key_F2), QKeySequence(Qt::ALT | Qt::Key_G)}, &TCF_PesagemAbateDetalhe::DBLookupComboBox1},
+        {"Destino1", "&Destino", {QKeySequence(Qt::Key_F3), QKeySequence(Qt::ALT | Qt::Key_D)}, &TCF_PesagemAbateDetalhe::DBLookupComboBox2},
+        {"Tipificacao1", "&Tipificação", {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_T)}, &TCF_PesagemAbateDetalhe::DBLookupComboBox5},
+        {"Qualidade1", "&Qualidade", {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Q)}, &TCF_PesagemAbateDetalhe::DBLookupComboBox3},
+        {"Enderecamento1", "&Endereçamento", {QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_E)}, &TCF_PesagemAbateDetalhe::DBLookupComboBoxEndereco},
+        {"Raca1", "Raça", {QKeySequence(Qt::ALT | Qt::Key_F6), QKeySequence()}, &TCF_PesagemAbateDetalhe::DBLookupComboBoxRaca},
+        {"Idade1", "Idade", {QKeySequence(Qt::ALT | Qt::Key_F7), QKeySequence()}, &TCF_PesagemAbateDetalhe::DBLookupComboBoxIdade},
+        {"Mercado1", "Mercado", {QKeySequence(Qt::ALT | Qt::Key_F8), QKeySequence()}, &TCF_PesagemAbateDetalhe::DBLookupComboBoxMercado},
+        {"Ocorrencia1", "Ocorrencia", {QKeySequence(Qt::ALT | Qt::Key_F9), QKeySequence()}, &TCF_PesagemAbateDetalhe::DBLookupComboBoxOcorrencia},
+    };
+    for (const auto &f : focos) {
+        QComboBox *alvo = this->*(f.alvo);
+        QAction *a = atalho(f.nome, QString::fromUtf8(f.texto), f.teclas[0], [this, alvo] { Foca(alvo); });
+        if (!f.teclas[1].isEmpty())
+            a->setShortcuts({f.teclas[0], f.teclas[1]});
+    }
+    atalho("Peso1", QStringLiteral("Peso1"), QKeySequence(Qt::Key_F6), [this] { Foca(DBEdit2); });
+    atalho("Peso2", QStringLiteral("Peso2"), QKeySequence(Qt::Key_F7), [this] { Foca(DBEdit4); });
+
+    // Events.
+    OnShow = [this] { FormShowDetalhe(); };
+    // The form's own key preview (the keyboard reader) in place of the base one.
+    delete Preview;
+    Preview = new ui::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyPressDetalhe(e); });
+    disconnect(B_Sair, &QToolButton::clicked, this, nullptr);
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::B_SairClickDetalhe);
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton1Click);
+    ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton3Click);
+    ui::connectGuarded(SpeedButton6, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton6Click);
+    ui::connectGuarded(B_SelecionaLote, &QToolButton::clicked, this, [this] { SelecionaLote(); });
+    ui::connectGuarded(B_DigitarLote, &QToolButton::clicked, this, [this] { DigitarLote(); });
+    ui::connectGuarded(B_ProximoLote, &QToolButton::clicked, this, [this] { ProximoLote(); });
+    ui::connectGuarded(B_SegundaVia, &QToolButton::clicked, this, [this] { SegundaVia(); });
+    ui::connectGuarded(ComDataPacketBalanca, &io::DataPacket::packet, this,
+                       &TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket);
+    ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
+    ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this,
+                       [this](const QString &m) { StatusBalanca(m); });
+    ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
+    ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] { StatusBalanca(QString()); });
+    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        StatusBalanca(QStringLiteral("Balança em rede %1:%2 sem conexão: %3")
+                          .arg(ssClientBalanca->host)
+                          .arg(ssClientBalanca->port)
+                          .arg(ssClientBalanca->errorString()));
+    });
+    ui::connectGuarded(ComPortLeitor, &io::SerialPort::aboutToOpen, this,
+                       &TF_PesagemAbateDetalhe::ComPortLeitorBeforeOpen);
+    ui::connectGuarded(ComDataPacket1, &io::DataPacket::packet, this, &TF_PesagemAbateDetalhe::ComDataPacket1Packet);
+    ui::connectGuarded(b_Liga, &QCheckBox::toggled, this, [this](bool ligado) { ligado ? b_LigaOn() : b_LigaOff(); });
+    ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
+    ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
+        if (automatico) {
+            Nova_Pesagem = true;
+            leu_peso1 = false;
+        }
+    });
+    ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
+        if (Q_Especie->active() && Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->itemData(i)}))
+            AtualizaParametrosPesagem(false);
+    });
+    auto mostraPesos = [this] {
+        const bool aberto = Q_Principal->active() && !Q_Principal->isEmpty();
+        DBEdit2->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat()) : QString());
+        DBEdit4->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat()) : QString());
+    };
+    connect(Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
+    connect(Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
+    connect(Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
+    // Leaving a band edit saves that band.
+    Foco->setExit(DBEdit2, [this](QWidget *) { GravarPesoBanda1(); });
+    Foco->setExit(DBEdit4, [this](QWidget *) { GravarPesoBanda2(); });
+
+    FormCreateDetalhe();
+}
+
+TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
+{
+    try {
+        if (oTruTest)
+            oTruTest->Terminate();
+        oTruTest.reset();
+        ComPort->close();
+        ComPortLeitor->close();
+        ssClientBalanca->abort();
+    } catch (const std::exception &e) {
+        qCWarning(lcPesagem) << "ao liberar o formulário de pesagem:" << e.what();
+    }
+}
+
+QString TF_PesagemAbateDetalhe::NaoDisponivel(const QString &oQue)
+{
+    return oQue + QStringLiteral(" não disponível nesta versão da estação.");
+}
+
+void TF_PesagemAbateDetalhe::AvisaNaoDisponivel(const QString &texto)
+{
+    QStringList linhas = LabelStatusPesagem->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!linhas.contains(texto))
+        linhas << texto;
+    LabelStatusPesagem->setText(linhas.join(QLatin1Char('\n')));
+    LabelStatusPesagem->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the form reads from the lot list
+
+QVariant TF_PesagemAbateDetalhe::Lote(const QString &coluna) const
+{
+    db::Query *q = Lista ? Lista->Q_PesagemCarcaca : nullptr;
+    if (!q || !q->active() || q->isEmpty())
+        return {};
+    return q->fieldByName(coluna).value();
+}
+
+int TF_PesagemAbateDetalhe::Empresa() const { return Lista ? Lista->EmpresaLinha() : 0; }
+
+QString TF_PesagemAbateDetalhe::Estacao() const { return Lista ? Lista->ComputerName : QString(); }
+
+QVariant TF_PesagemAbateDetalhe::ParametroBalanca(const QString &coluna) const
+{
+    db::Query *q = Lista ? Lista->Q_Parametro_Balanca : nullptr;
+    if (!q || !q->active() || q->isEmpty())
+        return {};
+    return q->fieldByName(coluna).value();
+}
+
+double TF_PesagemAbateDetalhe::LerParametroBalancaF(const QString &coluna) const
+{
+    const QVariant v = ParametroBalanca(coluna);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool TF_PesagemAbateDetalhe::Editando() const
+{
+    return Q_Principal->active() &&
+           (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert);
+}
+
+QString TF_PesagemAbateDetalhe::especieSexo() const
+{
+    if (!Q_Especie->active() || Q_Especie->isEmpty())
+        return QString();
+    return Q_Especie->fieldByName(QStringLiteral("SEXO")).asString();
+}
+
+QString TF_PesagemAbateDetalhe::especiePesagem() const
+{
+    if (!Q_Especie->active() || Q_Especie->isEmpty())
+        return QString();
+    return Q_Especie->fieldByName(QStringLiteral("PESAGEM")).asString();
+}
+
+bool TF_PesagemAbateDetalhe::FocoEm(QWidget *w) const { return w && QApplication::focusWidget() == w; }
+
+void TF_PesagemAbateDetalhe::Foca(QWidget *w)
+{
+    if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------
+// Parameters
+
+QVariant TF_PesagemAbateDetalhe::ValorParametroPesagem(const QString &nome, int ativo)
+{
+    const QString coluna = nome.toUpper();
+    if (!colunasParametroPesagem().contains(coluna))
+        throw db::DbError(QStringLiteral("Parâmetro de pesagem desconhecido: %1").arg(nome));
+    db::Query q;
+    q.setSql(QStringLiteral("select * from ( "
+                            "select 3 prioridade, p.%1 valor from dravo_pec.parametro_pesagem p "
+                            " where p.ativo = decode(:ativo,0,p.ativo,:ativo) and p.habilita_processo = 1 "
+                            "union "
+                            "select 1 prioridade, p.%1 valor from dravo_pec.parametro_pesagem_assessor p "
+                            " where p.id_entidade = :id_entidade "
+                            "   and p.ativo = decode(:ativo,0,p.ativo,:ativo) and p.habilita_processo = 1 "
+                            " ) t order by prioridade")
+                 .arg(coluna));
+    q.paramByName(QStringLiteral("ativo")).setAsInteger(ativo);
+    q.paramByName(QStringLiteral("id_entidade")).setValue(Lote(QStringLiteral("id_entidade_acessor")));
+    q.open();
+    if (q.isEmpty())
+        return 0;
+    return q.fieldByName(QStringLiteral("valor")).value();
+}
+
+void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
+{
+    // Tare: the species group's, else the company's, else the one typed.
+    double taraGrupo = 0;
+    bool temTaraGrupo = false;
+    if (Q_Especie->active() && !Q_Especie->isEmpty()) {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT TARA FROM DRAVO_PEC.TARA_GRUPO_ESPECIE "
+                                " WHERE ID_GRUPO_ESPECIE = :id_grupo_especie AND CODIGO_EMPRESA = :codigo_empresa"));
+        q.paramByName(QStringLiteral("id_grupo_especie"))
+            .setValue(Q_Especie->fieldByName(QStringLiteral("ID_GRUPO_ESPECIE")).value());
+        q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+        q.open();
+        temTaraGrupo = !q.isEmpty();
+        if (temTaraGrupo)
+            taraGrupo = q.field(0).asFloat();
+    }
+    if (temTaraGrupo)
+        valorTara = taraGrupo;
+    else if (taraInformada <= 0)
+        valorTara = Q_Parametro->active() ? Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
+    else
+        valorTara = taraInformada;
+
+    try {
+        db::Query q;
+        q.setSql(QStringLiteral(
+            "select * from ( "
+            "select 3 prioridade, p.tipo_fator, p.fator, p.k, p.fator_macho, p.fator_femea "
+            "  from dravo_pec.parametro_pesagem p where p.ativo = 1 and p.habilita_processo = 1 "
+            "union "
+            "select 1 prioridade, p.tipo_fator, p.fator, p.k, p.fator_macho, p.fator_femea "
+            "  from dravo_pec.parametro_pesagem_assessor p "
+            " where p.id_entidade = :id_entidade and p.ativo = 1 and p.habilita_processo = 1 "
+            " ) t order by prioridade"));
+        q.paramByName(QStringLiteral("id_entidade")).setValue(Lote(QStringLiteral("id_entidade_acessor")));
+        q.open();
+        tipo_fator = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("tipo_fator")).asString();
+        fator = q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("fator")).asInteger());
+        k = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("k")).asFloat();
+        fator_macho = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_macho")).asFloat();
+        fator_femea = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_femea")).asFloat();
+    } catch (const std::exception &e) {
+        qCWarning(lcPesagem) << "fator de pesagem não lido; sem fator:" << e.what();
+        tipo_fator = QStringLiteral("K");
+        fator = 0;
+        k = fator_macho = fator_femea = 0;
+    }
+    AtualizaIndicadorFator();
+}
+
+void TF_PesagemAbateDetalhe::AtualizaIndicadorFator()
+{
+    // Always shown while a factor is in force, whoever is at the station.
+    const bool ativo = (tipo_fator == QLatin1String("K") || tipo_fator == QLatin1String("P") ||
+                        tipo_fator == QLatin1String("A")) &&
+                       (fator != 0 || (tipo_fator == QLatin1String("A") && (fator_macho != 0 || fator_femea != 0)));
+    if (permite_peso == 1 && fator >= 0 && fator <= 10)
+        LabelIndicadorFator->setText(QString(fator, QLatin1Char('.')));
+    if (ativo && LabelIndicadorFator->text().isEmpty())
+        LabelIndicadorFator->setText(QStringLiteral("Fator %1 %2").arg(tipo_fator).arg(fator));
+    LabelIndicadorFator->setVisible(ativo);
+    LabelIndicadorFator->setToolTip(ativo ? QStringLiteral("Fator de pesagem em vigor: %1 %2").arg(tipo_fator).arg(fator)
+                                          : QString());
+    if (!ativo) {
+        LabelFatorDeducao->clear();
+        LabelFatorDeducao->setVisible(false);
+    }
+}
+
+void TF_PesagemAbateDetalhe::setarDecimaisGlobal()
+{
+    rtl::formatSettings().DecimalSeparator = QLatin1Char('.');
+    rtl::formatSettings().ThousandSeparator = QLatin1Char(',');
+}
+
+bool TF_PesagemAbateDetalhe::TestaReal(const QString &texto)
+{
+    double v = 0;
+    return rtl::TryStrToFloat(texto, v);
+}
+
+void TF_PesagemAbateDetalhe::SomOK() { io::playSound(QStringLiteral("c:\\work\\ok.wav")); }
+
+void TF_PesagemAbateDetalhe::SomErro() { io::playSound(QStringLiteral("c:\\work\\erro.wav")); }
+
+void TF_PesagemAbateDetalhe::LiberarMemoriaProcesso()
+{
+    malloc_trim(0);
+    ui::processMessages();
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+void TF_PesagemAbateDetalhe::FormCreateDetalhe()
+{
+    stringbalanca.clear();
+    stringbalancaLog.clear();
+    integracaoEcotrece = 0;
+    UltimaTag = QStringLiteral("0");
+    TagAtual = QStringLiteral("0");
+    gravou_rfid = false;
+    setarDecimaisGlobal();
+    vIgnorarInteracoesBufferBalanca = 5;
+}
+
+void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
+
+void TF_PesagemAbateDetalhe::FormShowDetalhe()
+{
+    FormShow();
+    // 2.
+    Q_Parametro->close();
+    Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_Parametro->open();
+    Q_TestaMetodo->close();
+    Q_TestaMetodo->open();
+    // 3.
+    ativarBalanca = true;
+    utiliza_rfid = false;
+    v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate")).toString();
+    // 4.
+    LeParametrizacaoPeriferico(Empresa(), Estacao(), parametroPeriferico);
+    VerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        ConfigurarBalancaGenerica();
+    ComPortBeforeOpen();
+    // 5.
+    Nova_Pesagem = true;
+    pausa_leitura = true;
+    arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca")).toString();
+    layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca")).toString();
+    // 6.
+    fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
+    tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
+    k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
+    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    // 7.
+    reimpressao = 0;
+    qde_cabeca = 0;
+    B_SelecionaLote->setEnabled(false);
+    B_DigitarLote->setEnabled(false);
+    B_ProximoLote->setEnabled(false);
+    // 8.
+    const bool admin = UsuarioPossuiPapel(QStringLiteral("DRAVO_ADMIN")) ||
+                       UsuarioBanco().toUpper() == QLatin1String("DRAVO");
+    SpeedButton3->setVisible(admin || parametroPeriferico.balancaComunicacao == QLatin1String("I"));
+    SpeedButton6->setVisible(admin);
+    // 9: the sounds are looked up when played; a missing file beeps.
+    // 10.
+    const bool comArquivo = !arquivo_balanca.isEmpty();
+    b_Liga->setVisible(comArquivo);
+    LabelLoteId->setVisible(comArquivo);
+    LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
+    LabelNumeroLote->setVisible(!comArquivo);
+    LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
+    PanelLiga->setVisible(true);
+    // 11.
+    B_SegundaVia->setVisible(Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
+    // 12.
+    valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
+    NumEdit1->setText(rtl::FloatToStr(valorTara));
+    NumEdit1->setEnabled(false);
+    dbTara->setText(rtl::FloatToStr(valorTara));
+    taraInformada = 0;
+    // 13.
+    ConfigurarEnderecamento();
+    // 14.
+    Q_Veri_Permissao->close();
+    Q_Veri_Permissao->open();
+    permite_peso = Q_Veri_Permissao->isEmpty()
+                       ? 0
+                       : int(Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
+    // 15.
+    totalizou_lote = true;
+    Label8->setText(QStringLiteral("0.0"));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label22->setText(QStringLiteral("0.0"));
+    CorLiquido(Qt::red);
+    ui::processMessages();
+    // 16.
+    SpeedButton11->setEnabled(false);
+    SpeedButton4->setEnabled(false);
+    // 17.
+    atualiza_especie_combo();
+    // 18.
+    for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox5, DBLookupComboBox3,
+                         DBLookupComboBoxEndereco})
+        c->setEnabled(false);
+    DBEdit2->clear();
+    DBEdit4->clear();
+    Foca(SpinEdit1);
+    B_Estornar->setEnabled(false);
+    B_Graxaria->setEnabled(false);
+    // 19.
+    BandaTicket = 1;
+    nSequencia1 = 0;
+    nSequencia2 = 0;
+    Q_Balanca->close();
+    Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_Balanca->open();
+    // 20.
+    ConfigurarPortasComunicacao();
+    AbreLeitorComParametros();
+    // 21.
+    AtualizaIndicadorFator();
+    // 22.
+    const qint64 modo = Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
+    LabelProximaSequencia->setVisible(modo == 0);
+    PanelRastreabilidade->setVisible(modo == 1);
+    // 23.
+    ConfigurarPaineisResumo();
+    // 24.
+    PanelImpressaoSimultanea->setVisible(false);
+    ConfigurarImpressaoSimultanea();
+    // 25.
+    AbrirProximoRegistroAbate();
+    // 26.
+    AbrirPacotesGRF();
+    // 27.
+    PageControlBandas->setCurrentIndex(0);
+    const bool segunda = Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
+                         Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
+                         modo == 1;
+    PageControlBandas->setTabVisible(1, segunda);
+    CheckBoxMesmaClassificacao->setVisible(segunda);
+    PageControlBandas->setTabText(0, segunda ? QStringLiteral("Carcaça #1") : QStringLiteral("Carcaça #1/#2"));
+    // 29.
+    atualizar_parametros_pesagem = 1;
+}
+
+void TF_PesagemAbateDetalhe::SpeedButton1Click()
+{
+    DBEdit2->setEnabled(true);
+    DBEdit4->setEnabled(true);
+    B_Estornar->setEnabled(true);
+    B_Graxaria->setEnabled(true);
+    if (valorTara < 0) {
+        ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
+                                ui::Button::OK);
+        Foca(NumEdit1);
+        return;
+    }
+    totalizou_lote = false;
+    AbrirRegistroCarcaca();
+    SpinEdit1->setEnabled(false);
+    CheckBoxSubtotal->setEnabled(false);
+    NumEdit1->setEnabled(false);
+    Nova_Pesagem = true;
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
+        ConfigurarPortasComunicacao();
+        pausa_leitura = true;
+    }
+    PageControlBandas->setEnabled(true);
+    pausa_leitura = false;
+}
+
+bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
+{
+    const QString t = e->text();
+    bool engolida = false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (t == QLatin1String("x") || t == QLatin1String("X")) {
+        vCodigoBarraUSB = t;
+        engolida = true;
+    } else if (!vCodigoBarraUSB.isEmpty() && !enter) {
+        if (!t.isEmpty())
+            vCodigoBarraUSB += t;
+        engolida = true;
+    } else if (!vCodigoBarraUSB.isEmpty() && enter) {
+        const QString codigo = vCodigoBarraUSB.toUpper();
+        vCodigoBarraUSB.clear();
+        ProcessarCodigoLeitor(codigo);
+        return true;
+    }
+    if (engolida)
+        return true;
+    return FormKeyPress(e);
+}
+
+void TF_PesagemAbateDetalhe::FormCloseDetalhe()
+{
+    Q_TestaMetodo->close();
+    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
+                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    if (imprime && !totalizou_lote && layout_pesagem != QLatin1String("LAYOUT_F") && Q_Parametro->active() &&
+        Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && ativarBalanca) {
+        if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
+                                    ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
+            db::Query q;
+            q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE \n"
+                                    "    set data_fim = :data_fim \n"
+                                    "  where id_lote_abate = :id_lote_abate "));
+            q.paramByName(QStringLiteral("data_fim")).setValue(rtl::fromDays(DataHoraServidor()));
+            q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+            q.execSQL();
+            // The totals are printed after the lot row is marked; a printing failure is
+            // reported and the ports still close.
+            ui::guard([this] { ImprimirTotalizacaoLote(); });
+            ComPort->close();
+            ssClientBalanca->abort();
+        }
+    }
+    if (!arquivo_balanca.isEmpty())
+        b_Liga->setChecked(false);
+    if (ComPortLeitor->isOpen()) {
+        ComPortLeitor->close();
+        SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
+    }
+    pausa_leitura = true;
+    if (ComPort->isOpen())
+        ComPort->close();
+    if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
+        ssClientBalanca->abort();
+}
+
+void TF_PesagemAbateDetalhe::FormCloseQuery()
+{
+    // The requester stops before the port it writes to closes.
+    if (oTruTest) {
+        oTruTest->Terminate();
+        oTruTest.reset();
+    }
+    if (ComPort->isOpen()) {
+        ComPort->clearBuffers();
+        ComPort->close();
+    }
+}
+
+void TF_PesagemAbateDetalhe::closeEvent(QCloseEvent *e)
+{
+    if (!FormClose()) {
+        e->ignore();
+        return;
+    }
+    ui::guard([this] {
+        FormCloseQuery();
+        FormCloseDetalhe();
+    });
+    QDialog::closeEvent(e);
+}
+
+bool TF_PesagemAbateDetalhe::event(QEvent *e)
+{
+    const bool r = TCF_PesagemAbateDetalhe::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        FormActivateDetalhe();
+    return r;
+}
+
+void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
+{
+    pausa_leitura = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Seams
+
+void TF_PesagemAbateDetalhe::AbrirRegistroCarcaca()
+{
+    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Registro das carcaças (gravação das bandas)")) +
+                       QStringLiteral(" Os pesos da balança são apenas exibidos."));
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda1()
+{
+    if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
+        throw std::runtime_error(NaoDisponivel(QStringLiteral("Gravação do primeiro peso da carcaça")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda2()
+{
+    if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
+        throw std::runtime_error(NaoDisponivel(QStringLiteral("Gravação do segundo peso da carcaça")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
+{
+    throw std::runtime_error(
+        NaoDisponivel(QStringLiteral("Comando do leitor de código (%1)").arg(codigo)).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::atualiza_especie_combo()
+{
+    Q_Especie->close();
+    Q_Especie->open();
+    DBLookupComboBox1->clear();
+    for (int r = 0; r < Q_Especie->recordCount(); ++r)
+        DBLookupComboBox1->addItem(Q_Especie->rowValue(r, Q_Especie->fieldByName(QStringLiteral("DESCRICAO")).index()).toString(),
+                                   Q_Especie->rowValue(r, Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).index()));
+    Q_Especie->first();
+    DBLookupComboBox1->setCurrentIndex(Q_Especie->isEmpty() ? -1 : 0);
+    AtualizaParametrosPesagem(false);
+}
+
+bool TF_PesagemAbateDetalhe::ExisteEnderecamento(const QVariant &, const QDate &)
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Verificação do endereçamento do almoxarifado")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
+
+void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
+
+void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo() {}
+
+void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea() {}
+
+void TF_PesagemAbateDetalhe::AbrirPacotesGRF() {}
+
+void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Impressão da totalização do lote")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::SelecionaLote()
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Seleção de lote")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::ProximoLote()
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Próximo lote")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::DigitarLote()
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Digitação do lote")).toStdString());
+}
+
+void TF_PesagemAbateDetalhe::SegundaVia()
+{
+    throw std::runtime_error(NaoDisponivel(QStringLiteral("Segunda via de etiqueta")).toStdString());
+}

@@ -1,0 +1,304 @@
+#pragma once
+// The carcass-weighing window of one slaughter lot: its start-up and parameters, the scale
+// input (serial port, network scale, weight file, Tru-Test requests), the scale routines
+// (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
+// the scale log and closing.
+//
+// Steps that belong to work not built yet (the carcass record and its band saves, the
+// classification choices, totals, lot sequence, labels, tickets, outside services) are
+// virtual members named after what they do; see "Seams" below.
+
+#include "framework/C_DetailGrid5.h"
+#include "framework/Rotinas.h"
+#include "platform/io/SerialPort.h"
+#include "weighing/U_RotinaBalanca.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class TF_PesagemAbate;
+class TTruTest;
+
+namespace db {
+class Query;
+}
+namespace io {
+class ClientSocket;
+class DataPacket;
+class SerialPort;
+}
+
+// Visual ancestor: panels, labels, the band edits and the grid.
+class TCF_PesagemAbateDetalhe : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TCF_PesagemAbateDetalhe(QWidget *parent = nullptr);
+
+    // Lot.
+    QLabel *LabelLoteId;      // the lot id (weight-file mode)
+    QLabel *LabelNumeroLote;  // NUMERO_LOTE (scale mode)
+    // Scale display.
+    QLabel *Label8;           // gross ("Bruto"): what the scale delivered
+    QLabel *Label19;          // tare ("Tara")
+    QLabel *Label22;          // net ("Líquido"); its colour carries the state
+    QLabel *LabelFatorDeducao; // the factor in force and its deduction in kilograms
+    QLabel *LabelIndicadorFator; // the factor dots
+    QLabel *LedConfirma;      // lit: stable and usable weight
+    QLabel *dbTara;           // the tare of the parameters
+    QLabel *LabelStatusBalanca; // why the scale is silent (port or socket not opened)
+    QLabel *LabelStatusPesagem; // work of this window that is not available in this build
+    QLabel *LabelProximaSequencia;
+    QCheckBox *CheckBox2;     // "&Pesagem Automática"
+    QCheckBox *b_Liga;        // weight-file switch
+    QWidget *PanelLiga;
+    QLineEdit *DBEdit2;       // "Peso", band 1
+    QLineEdit *DBEdit4;       // "Peso2", band 2
+    QLineEdit *NumEdit1;      // typed tare (hidden, disabled)
+    QSpinBox *SpinEdit1;      // subtotal every n carcasses
+    QCheckBox *CheckBoxSubtotal;
+    // Choices of band 1 (filled by the classification work).
+    QComboBox *DBLookupComboBox1; // gender (species)
+    QComboBox *DBLookupComboBox2; // destination
+    QComboBox *DBLookupComboBox3; // quality
+    QComboBox *DBLookupComboBox5; // carcass typification
+    QComboBox *DBLookupComboBoxEndereco; // storage address
+    QComboBox *DBLookupComboBoxRaca, *DBLookupComboBoxIdade, *DBLookupComboBoxMercado, *DBLookupComboBoxOcorrencia;
+    QWidget *PanelRastreabilidade;
+    QTabWidget *PageControlBandas;
+    QWidget *TabCarcaca1, *TabCarcaca2;
+    QCheckBox *CheckBoxMesmaClassificacao;
+    QWidget *PanelImpressaoSimultanea;
+    ui::DBGrid *DBGridPrincipal;
+    // Tool bar.
+    QToolButton *SpeedButton1;  // "&Abrir Pesagem"
+    QToolButton *SpeedButton3;  // "&Configurar Balança"
+    QToolButton *SpeedButton6;  // "&Configurar &Leitor"
+    QToolButton *SpeedButton4;  // "&Totalizar Lote"
+    QToolButton *SpeedButton11; // "&Imprimir Romaneio"
+    QToolButton *B_SelecionaLote, *B_DigitarLote, *B_ProximoLote, *B_SegundaVia, *B_Estornar, *B_Graxaria;
+};
+
+class TF_PesagemAbateDetalhe : public TCF_PesagemAbateDetalhe {
+    Q_OBJECT
+public:
+    // `lista`: the lot list whose current lot, company and scale parameters this form reads.
+    explicit TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent = nullptr);
+    ~TF_PesagemAbateDetalhe() override;
+
+    TF_PesagemAbate *Lista;
+
+    // Properties set by the lot list.
+    QDate DataAbateEcoTrace;
+    bool VerificaTerminalDIF = false;
+    int CarcacaSelecionada = 0;
+    double PesoCarcaca1 = 0, PesoCarcaca2 = 0;
+
+    // Form state.
+    bool ativarBalanca = false;
+    bool pausa_leitura = true;
+    bool Nova_Pesagem = false;
+    bool leu_peso1 = false, leu_peso2 = false;
+    bool xleu_peso1 = false, xleu_peso2 = false, gravou = false;
+    int peso = 1;
+    int fator = 0;
+    QString tipo_fator;
+    double k = 0, fator_macho = 0, fator_femea = 0;
+    double fator_gravar = 0;
+    double nSequencia1 = 0, nSequencia2 = 0;
+    double valorTara = 0;
+    double taraInformada = 0;
+    double PesoMinimo = 0;
+    QString layout_pesagem;
+    QString arquivo_balanca;
+    QString v_gerar_abate_estoque;
+    int permite_peso = 0;
+    bool totalizou_lote = true;
+    int reimpressao = 0;
+    double qde_cabeca = 0;
+    int integracaoEcotrece = 0;
+    int vIgnorarInteracoesBufferBalanca = 5;
+    int atualizar_parametros_pesagem = 0;
+    QString vCodigoBarraUSB;
+    QVariant UltimaTag = QStringLiteral("0"), TagAtual = QStringLiteral("0");
+    bool gravou_rfid = false, utiliza_rfid = false;
+    TParametrizacaoPeriferico parametroPeriferico;
+    int BandaTicket = 1;
+    // Weight-file and Líder/Toledo history.
+    int ligou = 0;
+    int contador = 0;
+    double nPeso1 = 1, nPeso2 = 2, nPeso3 = 3;
+    QByteArray linha;
+    // Serial settings chosen for the scale port (also kept in the port).
+    int BaudRate = 2400, DataBits = 8;
+    io::StopBits StopBits = io::StopBits::One;
+    io::Parity Parity = io::Parity::None;
+    io::FlowControl FlowControl = io::FlowControl::None;
+
+    // Raw scale strings of the band being weighed.
+    QStringList stringbalanca;
+    QStringList stringbalancaLog;
+
+    TBalanca objBalanca;
+    std::unique_ptr<TTruTest> oTruTest;
+
+    io::SerialPort *ComPort;
+    io::DataPacket *ComDataPacketBalanca;
+    io::ClientSocket *ssClientBalanca;
+    io::SerialPort *ComPortLeitor;
+    io::DataPacket *ComDataPacket1;
+    QTimer *Timer2;
+
+    db::Query *Q_Parametro;
+    db::Query *Q_Veri_Permissao;
+    db::Query *Q_TestaMetodo;
+    db::Query *Q_Balanca;
+    db::Query *Q_Especie;
+    db::Query *Q_Principal;
+    db::Query *Q_LogBalanca;
+    db::Query *Q_ClassificacaoPesagem;
+
+    // Parameters.
+    QVariant ValorParametroPesagem(const QString &nome, int ativo);
+    void AtualizaParametrosPesagem(bool = false);
+    static void setarDecimaisGlobal();
+    static bool TestaReal(const QString &texto);
+    void SomOK();
+    void SomErro();
+    void LiberarMemoriaProcesso();
+
+    // Scale routines.
+    void ProcessarStringBalanca(const QByteArray &frame);
+    void RotinaBalancaGenerica(const QByteArray &frame);
+    void RotinaBalancaLider(const QByteArray &frame);
+    void RotinaBalancaToledo(const QByteArray &frame);
+    double ArredondarPeso(int decimais, int intervalo, double peso) const;
+    // The weight factor on `w`; `aplicado` (may be null) receives what was deducted by:
+    // the kilograms for "K", the percent for "P" and "A", 0 when nothing was deducted.
+    double AplicarFator(double w, double *aplicado = nullptr) const;
+    static void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
+                                    QByteArray &resultado);
+
+    // Connections.
+    void ConfigurarPortasComunicacao();
+    void ConfigurarBalancaGenerica();
+    void ComDataPacketBalancaPacket(const QString &str);
+    void ComPortBeforeOpen();
+    void ssClientBalancaRead();
+    void b_LigaOn();
+    void b_LigaOff();
+    void Timer2Timer();
+    void PreencherBandaArquivo();
+    void EnviaDados();
+    void ComPortLeitorBeforeOpen();
+    void ComDataPacket1Packet(const QString &str);
+    void SpeedButton3Click();
+    void SpeedButton6Click();
+    // Where the port set-up dialogs keep their settings.
+    QString ArquivoPortaPesagem() const;
+    QString ArquivoPortaLeitor() const;
+
+    // Scale log.
+    void AcumularStringBalanca(const QByteArray &frame);
+    void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
+
+    // Events.
+    void FormCreateDetalhe();
+    void FormShowDetalhe();
+    void FormActivateDetalhe();
+    bool FormKeyPressDetalhe(QKeyEvent *e);
+    void FormCloseDetalhe();
+    void FormCloseQuery();
+    void B_SairClickDetalhe();
+    void SpeedButton1Click(); // "&Abrir Pesagem"
+
+    // The lot row and company of the lot list.
+    QVariant Lote(const QString &coluna) const;
+    int Empresa() const;
+    QString Estacao() const;
+    QVariant ParametroBalanca(const QString &coluna) const;
+    bool Editando() const;
+
+    // ---- Seams: work of other issues. Each one either raises a clear "não disponível" error
+    // or does nothing the operator could take for a completed step.
+    // Opening the carcass record of the lot (carcass record and its events).
+    virtual void AbrirRegistroCarcaca();
+    // Band saves when a band edit loses the focus or takes Enter (band saving).
+    virtual void GravarPesoBanda1();
+    virtual void GravarPesoBanda2();
+    // Reader command codes typed on a keyboard reader.
+    virtual void ProcessarCodigoLeitor(const QString &codigo);
+    // Whether the production store has storage addresses with room for the slaughter date
+    // (storage addresses, classification choices).
+    virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
+    // Species list of the lot and the classification lookups (classification choices).
+    virtual void atualiza_especie_combo();
+    virtual void ConfigurarEnderecamento();
+    // Next slaughter record of the lot (lot sequence).
+    virtual void AbrirProximoRegistroAbate();
+    // Summary panels and grid headers (lot totals and summary display).
+    virtual void ConfigurarPaineisResumo();
+    // Simultaneous traced labels (band saving with labels).
+    virtual void ConfigurarImpressaoSimultanea();
+    // GRF packages of the label layouts (GRF upload).
+    virtual void AbrirPacotesGRF();
+    // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
+    virtual void ImprimirTotalizacaoLote();
+    // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
+    virtual void SelecionaLote();
+    virtual void ProximoLote();
+    virtual void DigitarLote();
+    virtual void SegundaVia();
+
+    // The serial port set-up dialog (false: cancelled).
+    virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
+
+    // Shown on the form by the seams that leave a step undone.
+    void AvisaNaoDisponivel(const QString &texto);
+    static QString NaoDisponivel(const QString &oQue);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void Exibe(double bruto, double liquido, double deducao);
+    void ExibeFator(double deducao);
+    void CorLiquido(const QColor &cor);
+    void AcendeLed(bool aceso);
+    void AbaixoDoMinimo();
+    void PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico);
+    void LimpaBuffersPorta();
+    void AtualizaIndicadorFator();
+    void StatusBalanca(const QString &texto);
+    void AbreLeitorComParametros();
+    double LerParametroBalancaF(const QString &coluna) const;
+    int LerParametroAguarda() const;
+    void Espera(int ms);
+    void ExcluiArquivoPeso();
+    bool FocoEm(QWidget *w) const;
+    void Foca(QWidget *w);
+    QString especieSexo() const;
+    QString especiePesagem() const;
+
+    // The Líder and Toledo routines share everything but the frame reading.
+    enum class Modelo { Lider, Toledo };
+    void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
+    bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
+
+    bool m_fechando = false;
+};
+
+extern double UltimoNumeroCarcaca;
+extern TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe;

@@ -1,0 +1,510 @@
+// The weighing form's scale routines: the dispatcher, the generic routine over TBalanca, the
+// Líder and Toledo routines, the weight factor, the weight rounding, the display, the band
+// filling and the scale log.
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "PesoDecimal.h"
+#include "U_PesagemAbate.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Query.h"
+#include "platform/io/SerialPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ProcessMessages.h"
+#include "rtl/DateTime.h"
+#include "rtl/Numbers.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+const QColor Verde(Qt::green), Amarelo(Qt::yellow), Vermelho(Qt::red);
+
+QString peso4(double v) { return rtl::FormatFloat(QStringLiteral("0000.0"), v); }
+
+// Net weights are stored with four decimal places, rounded as the database rounds.
+double quatroCasas(double v) { return pesagem::arredondaLonge(pesagem::PesoDecimal::deDouble(v), 4).paraDouble(); }
+
+double diferenca(double a, double b) { return (pesagem::PesoDecimal::deDouble(a) - pesagem::PesoDecimal::deDouble(b)).paraDouble(); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared rules
+
+double TF_PesagemAbateDetalhe::ArredondarPeso(int decimais, int intervalo, double peso) const
+{
+    // Computed here with the database's decimal ROUND and MOD: no query per frame.
+    return pesagem::ArredondarPeso(decimais, intervalo, peso);
+}
+
+double TF_PesagemAbateDetalhe::AplicarFator(double w, double *aplicado) const
+{
+    pesagem::FatorPeso f;
+    f.tipo = tipo_fator.isEmpty() ? QChar() : tipo_fator.at(0);
+    f.fator = fator;
+    f.k = k;
+    f.macho = fator_macho;
+    f.femea = fator_femea;
+    return pesagem::AplicarFatorPeso(w, f, especieSexo() == QLatin1String("M"), aplicado);
+}
+
+void TF_PesagemAbateDetalhe::CorLiquido(const QColor &cor)
+{
+    QPalette p = Label22->palette();
+    p.setColor(QPalette::WindowText, cor);
+    Label22->setPalette(p);
+    Label22->setProperty("cor", cor.name());
+}
+
+void TF_PesagemAbateDetalhe::AcendeLed(bool aceso)
+{
+    LedConfirma->setProperty("aceso", aceso);
+    LedConfirma->setStyleSheet(aceso ? QStringLiteral("color: lime") : QStringLiteral("color: gray"));
+}
+
+void TF_PesagemAbateDetalhe::ExibeFator(double deducao)
+{
+    // The window never hides a deduction: kind and kilograms beside the gross weight.
+    if (!LabelIndicadorFator->isVisible()) {
+        LabelFatorDeducao->setVisible(false);
+        return;
+    }
+    rtl::FormatSettings fs = rtl::formatSettings();
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ThousandSeparator = QLatin1Char('.');
+    const QString kg = rtl::FormatFloat(QStringLiteral("0.0"), deducao, fs);
+    QString texto;
+    if (tipo_fator == QLatin1String("K")) {
+        texto = QStringLiteral("Fator: −%1 kg").arg(kg);
+    } else {
+        const double perc = tipo_fator == QLatin1String("P") ? fator * k
+                                                             : (especieSexo() == QLatin1String("M") ? fator_macho : fator_femea);
+        texto = QStringLiteral("Fator: −%1 % (−%2 kg)").arg(rtl::FormatFloat(QStringLiteral("0.00"), perc, fs), kg);
+    }
+    LabelFatorDeducao->setText(texto);
+    LabelFatorDeducao->setVisible(true);
+}
+
+// `bruto`: what the scale delivered; `liquido`: after factor, rounding and tare.
+void TF_PesagemAbateDetalhe::Exibe(double bruto, double liquido, double deducao)
+{
+    Label8->setText(peso4(bruto));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label22->setText(peso4(liquido));
+    ExibeFator(deducao);
+}
+
+void TF_PesagemAbateDetalhe::LimpaBuffersPorta()
+{
+    if (ComPort->isOpen())
+        ComPort->clearBuffers();
+}
+
+void TF_PesagemAbateDetalhe::AbaixoDoMinimo()
+{
+    CorLiquido(Vermelho);
+    AcendeLed(false);
+    Nova_Pesagem = true;
+    if (atualizar_parametros_pesagem == 1)
+        AtualizaParametrosPesagem(false);
+    atualizar_parametros_pesagem = 0;
+    LimpaBuffersPorta();
+}
+
+void TF_PesagemAbateDetalhe::Espera(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+// Writes `v` into the band edit that has the focus. `bruto` is what the scale delivered.
+void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico)
+{
+    if (FocoEm(DBEdit2) && (!automatico || !leu_peso1)) {
+        Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
+        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+        Label8->setText(peso4(bruto));
+        Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+        Label22->setText(peso4(v));
+        ui::processMessages();
+        nSequencia1 = fatorRegistrado;
+        leu_peso1 = true;
+        if (automatico)
+            Foca(DBEdit4);
+        return;
+    }
+    if (!(leu_peso1 && FocoEm(DBEdit4)))
+        return;
+    if (!automatico && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() == 0)
+        Foca(DBEdit2);
+    if (especiePesagem() != QLatin1String("U")) {
+        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
+        Label8->setText(peso4(bruto));
+        Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+        Label22->setText(peso4(v));
+        ui::processMessages();
+        nSequencia2 = fatorRegistrado;
+        leu_peso2 = true;
+        if (automatico)
+            Foca(DBEdit2);
+    } else {
+        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+        Label8->setText(peso4(0));
+        Label19->setText(QStringLiteral("0.0"));
+        Label22->setText(peso4(0));
+        ui::processMessages();
+        leu_peso2 = true;
+        Foca(DBEdit2);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Dispatcher
+
+void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
+{
+    if (!ativarBalanca || pausa_leitura)
+        return;
+    AcumularStringBalanca(frame);
+    setarDecimaisGlobal();
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
+        RotinaBalancaGenerica(frame);
+    } else {
+        const QString modelo = ParametroBalanca(QStringLiteral("BALANCA")).toString().trimmed().toUpper();
+        if (modelo == QLatin1String("LIDER"))
+            RotinaBalancaLider(frame);
+        else if (modelo == QLatin1String("TOLEDO"))
+            RotinaBalancaToledo(frame);
+    }
+    ui::processMessages();
+}
+
+// ---------------------------------------------------------------------------------------
+// Generic routine
+
+void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
+{
+    try {
+        Espera(parametroPeriferico.TempoEspera);
+        objBalanca.processarString(frame);
+        if (!objBalanca.StringProcessada)
+            return;
+        const int decimais = parametroPeriferico.NumeroDecimais;
+        const int intervalo = parametroPeriferico.IntervaloPeso;
+        const double entregue = objBalanca.Peso();
+        const bool estavel = objBalanca.PesoEstavel();
+        double w = entregue;
+        double s = entregue;
+        double deducao = 0;
+        auto fatorEArredonda = [&](double x, bool registra) {
+            double aplicado = 0;
+            const double f = AplicarFator(x, &aplicado);
+            if (registra)
+                fator_gravar = aplicado;
+            deducao = diferenca(x, f);
+            return ArredondarPeso(decimais, intervalo, f);
+        };
+        const bool automatico = CheckBox2->isChecked();
+        if (w > 0)
+            w = fatorEArredonda(w, false);
+        const double liquidoExibido = diferenca(w, valorTara);
+        if (automatico)
+            Exibe(entregue, diferenca(s, valorTara) < 0 ? w : liquidoExibido, deducao);
+        else
+            Exibe(entregue, liquidoExibido < 0 ? 0 : liquidoExibido, deducao);
+        ui::processMessages();
+        if (w >= PesoMinimo) {
+            const bool verde = automatico && estavel;
+            CorLiquido(verde ? Verde : Amarelo);
+            AcendeLed(verde);
+            atualizar_parametros_pesagem = 1;
+        } else {
+            AbaixoDoMinimo();
+        }
+        ui::processMessages();
+
+        double v = 0, bruto = 0;
+        if ((estavel || !automatico) && s > 0) {
+            s = fatorEArredonda(s, true);
+            bruto = s;
+            const double liquido = diferenca(s, valorTara);
+            if ((!automatico || Nova_Pesagem) && liquido > 0)
+                v = quatroCasas(liquido);
+        }
+        Q_UNUSED(bruto);
+        if (automatico) {
+            if (v > PesoMinimo && Nova_Pesagem) {
+                Nova_Pesagem = false; // used up even when nothing below is written
+                if (Editando())
+                    PreencherBanda(v, entregue, fator_gravar, true);
+            }
+        } else if (Editando()) {
+            PreencherBanda(v, entregue, fator_gravar, false);
+        }
+    } catch (const std::exception &e) {
+        ui::Dialogs::messageDlg(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what()),
+                                ui::DialogType::Error, ui::Button::OK);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Líder and Toledo
+
+void TF_PesagemAbateDetalhe::ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim,
+                                                 const QByteArray &origem, QByteArray &resultado)
+{
+    QByteArray copia = origem;
+    resultado.clear();
+    if (inicio.isEmpty() || fim.isEmpty())
+        return;
+    for (;;) {
+        const qsizetype b = copia.indexOf(inicio) + 1;
+        const qsizetype e = copia.indexOf(fim) + 1;
+        if (b > 0 && e > 0 && e > b) {
+            resultado = copia.mid(b, e - b - 1);
+            copia.remove(0, e);
+        } else if (e > b || e <= 0) {
+            return;
+        } else {
+            copia.remove(0, e);
+        }
+    }
+}
+
+bool TF_PesagemAbateDetalhe::LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso,
+                                              QByteArray &estab)
+{
+    const QByteArray inicio(1, char(int(LerParametroBalancaF(QStringLiteral("INICIO_STRING")))));
+    const QByteArray fim(1, char(int(LerParametroBalancaF(QStringLiteral("FIM_STRING")))));
+    const qsizetype b = frame.indexOf(inicio) + 1;
+    const qsizetype e = frame.indexOf(fim) + 1;
+    textoPeso.clear();
+    estab.clear();
+    if (!(b > 0 && b < e)) {
+        linha.clear();
+        return false;
+    }
+    if (modelo == Modelo::Lider) {
+        ExtrairUltimoQuadro(inicio, fim, frame, linha);
+        if (linha.isEmpty())
+            return true;
+        estab = linha.right(1);
+        textoPeso = linha.left(linha.indexOf(estab)).replace(',', '.').trimmed();
+    } else {
+        linha = frame.mid(b + 3, qMax<qsizetype>(0, e - b - 2));
+        estab = frame.mid(b + 1, 1);
+        textoPeso = linha.left(6).trimmed();
+    }
+    return true;
+}
+
+void TF_PesagemAbateDetalhe::RotinaBalancaLider(const QByteArray &frame) { RotinaBalancaModelo(Modelo::Lider, frame); }
+
+void TF_PesagemAbateDetalhe::RotinaBalancaToledo(const QByteArray &frame) { RotinaBalancaModelo(Modelo::Toledo, frame); }
+
+void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray &frame)
+{
+    const bool automatico = CheckBox2->isChecked();
+    const int decimais = int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS")));
+    const int intervalo = int(LerParametroBalancaF(QStringLiteral("INTERVALO_PESO")));
+    const QByteArray caracterEstab = ParametroBalanca(QStringLiteral("CARACTER_ESTAB")).toString().toLatin1();
+    const double divisor = std::pow(10.0, decimais);
+    auto ler = [&](const QByteArray &texto, double &w) {
+        const QString t = QString::fromLatin1(texto);
+        if (t.isEmpty() || !TestaReal(t))
+            return false;
+        w = rtl::StrToFloat(t) / divisor;
+        return true;
+    };
+    auto fatorEArredonda = [&](double x, double &deducao) {
+        const double f = AplicarFator(x);
+        deducao = diferenca(x, f);
+        return ArredondarPeso(decimais, intervalo, f);
+    };
+    auto rearma = [&] {
+        contador = 0;
+        nPeso1 = 1;
+        nPeso2 = 2;
+        nPeso3 = 3;
+    };
+
+    Espera(int(LerParametroBalancaF(QStringLiteral("SLEEP"))));
+    linha = frame;
+    QByteArray textoPeso, estab;
+    const bool achou = LerQuadroModelo(modelo, frame, textoPeso, estab);
+
+    if (modelo == Modelo::Lider && !automatico) {
+        // Manual Líder: the weight as in automatic mode (scaled, and only when it converts);
+        // no colours, no stability, no minimum, no focus moves.
+        double w = 0, deducao = 0;
+        if (achou && ler(textoPeso, w) && Editando()) {
+            const double entregue = w;
+            if (w > 0)
+                w = fatorEArredonda(w, deducao);
+            const double liquido = quatroCasas(diferenca(w, valorTara));
+            if (FocoEm(DBEdit2)) {
+                Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(liquido);
+                Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+                Exibe(entregue, liquido, deducao);
+                nSequencia1 = fator;
+                leu_peso1 = true;
+            } else if (FocoEm(DBEdit4)) {
+                if (especiePesagem() != QLatin1String("U")) {
+                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
+                    Exibe(entregue, liquido, deducao);
+                    nSequencia2 = fator;
+                } else {
+                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+                    Label8->setText(peso4(0));
+                    Label19->setText(QStringLiteral("0.0"));
+                    Label22->setText(peso4(0));
+                }
+                leu_peso2 = true;
+            }
+        }
+        linha.clear();
+        return;
+    }
+    if (!achou)
+        return;
+
+    // Steps 2 and 3: display and re-arm.
+    double w = 0, deducao = 0;
+    const bool estavel = estab == caracterEstab;
+    if (ler(textoPeso, w)) {
+        const double entregue = w;
+        if (automatico) {
+            ++contador;
+            if (contador == 1)
+                nPeso1 = w;
+            else if (contador == 2) {
+                nPeso2 = w;
+                if (modelo == Modelo::Lider)
+                    contador = 0;
+            } else if (contador == 3) {
+                nPeso3 = w;
+                contador = 0;
+            }
+        }
+        if (w > 0)
+            w = fatorEArredonda(w, deducao);
+        const double liquido = diferenca(w, valorTara);
+        Exibe(entregue, automatico ? liquido : (liquido < 0 ? 0 : liquido), deducao);
+        ui::processMessages();
+        if (w >= PesoMinimo) {
+            const bool verde = automatico && estavel;
+            CorLiquido(verde ? Verde : Amarelo);
+            AcendeLed(verde);
+        } else {
+            CorLiquido(Vermelho);
+            AcendeLed(false);
+        }
+        ui::processMessages();
+    }
+    double semFator = 0;
+    if (ler(textoPeso, semFator) && semFator < PesoMinimo) {
+        Nova_Pesagem = true;
+        rearma();
+        LimpaBuffersPorta();
+    }
+
+    if (!automatico) {
+        // Manual Toledo: the focused band follows the scale.
+        double v = 0;
+        double bruto = 0;
+        if (ler(textoPeso, bruto) && bruto > 0) {
+            const double f = fatorEArredonda(bruto, deducao);
+            const double liquido = diferenca(f, valorTara);
+            v = liquido > 0 ? quatroCasas(liquido) : 0;
+        }
+        if (Editando())
+            PreencherBanda(v, bruto, fator, false);
+        return;
+    }
+
+    // Step 4: is the frame used?
+    bool usado = estavel;
+    if (!estavel && LerParametroAguarda() == 0) {
+        const bool iguais = std::trunc(nPeso1) == std::trunc(nPeso2) &&
+                            (modelo == Modelo::Lider || std::trunc(nPeso2) == std::trunc(nPeso3));
+        usado = iguais || Label22->property("cor").toString() == Verde.name();
+    }
+    if (!usado)
+        return;
+    // Steps 5 and 6.
+    double v = 0, entregue = 0;
+    if (ler(textoPeso, entregue) && entregue > 0) {
+        const double bruto = fatorEArredonda(entregue, deducao);
+        const double liquido = diferenca(bruto, valorTara);
+        if (Nova_Pesagem && liquido > 0)
+            v = quatroCasas(liquido);
+        else
+            linha.clear();
+    }
+    if (v > PesoMinimo && Nova_Pesagem) {
+        Nova_Pesagem = false;
+        if (Editando())
+            PreencherBanda(v, entregue, fator, true);
+    }
+}
+
+int TF_PesagemAbateDetalhe::LerParametroAguarda() const
+{
+    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+        return 0;
+    return int(Q_Parametro->fieldByName(QStringLiteral("AGUARDA_ESTABILIZACAO")).asInteger());
+}
+
+// ---------------------------------------------------------------------------------------
+// Scale log
+
+void TF_PesagemAbateDetalhe::AcumularStringBalanca(const QByteArray &frame)
+{
+    const QString texto = QString::fromLatin1(frame);
+    const QString anterior = stringbalanca.isEmpty() ? QStringLiteral("X") : stringbalanca.constLast();
+    stringbalanca.append(texto);
+    if (texto != anterior)
+        stringbalancaLog.append(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), QDateTime::currentDateTime()) +
+                                QLatin1Char(' ') + texto);
+}
+
+void TF_PesagemAbateDetalhe::GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda)
+{
+    if (linhas.isEmpty())
+        return;
+    auto executa = [&](double id, const QString &log) {
+        Q_LogBalanca->paramByName(QStringLiteral("p_log")).setAsString(log);
+        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem_log_balanca")).setAsFloat(id);
+        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem")).setAsFloat(idCarcacaPesagem);
+        Q_LogBalanca->paramByName(QStringLiteral("p_banda")).setAsInteger(banda);
+        Q_LogBalanca->execSQL();
+    };
+    try {
+        const double id = ProximoSequencial(QStringLiteral("dravo_pec.sq_carcaca_pesagem_log_balanca"));
+        QString bloco;
+        int n = 0;
+        for (const QString &l : linhas) {
+            bloco += l + QStringLiteral("\r\n");
+            if (++n == 50) {
+                executa(id, bloco);
+                bloco.clear();
+                n = 0;
+            }
+        }
+        if (n > 0)
+            executa(id, bloco);
+    } catch (const std::exception &e) {
+        // The failure itself becomes the band's log row.
+        const double id = ProximoSequencial(QStringLiteral("dravo_pec.sq_carcaca_pesagem_log_balanca"));
+        executa(id, QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,538 @@
+// The weighing form's connections: the scale on a serial port or a socket, the weight file,
+// the Tru-Test requester, the data frame written back to the scale, the code reader and the
+// two port set-up buttons.
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "PesoDecimal.h"
+#include "U_PesagemAbate.h"
+#include "U_TruTest.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Query.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/io/WindowsNames.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ProcessMessages.h"
+#include "rtl/Numbers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+io::Parity paridade(const QString &texto) { return paridadePorta(ParidadePeriferico(texto.trimmed())); }
+
+// Only the three known texts change the flow control.
+io::FlowControl fluxo(const QString &texto, io::FlowControl atual)
+{
+    const TControleFluxo f = ControleFluxoPeriferico(texto.trimmed(), cfNenhum);
+    if (f == cfNenhum && texto.trimmed().toUpper() != QLatin1String("NENHUM"))
+        return atual;
+    return fluxoPorta(f);
+}
+
+// Reading history of the weight file compared in tenths of a kilogram.
+qint64 decimos(double kg) { return qint64(pesagem::arredondaLonge(pesagem::PesoDecimal::deDouble(kg), 1).escala(1).m); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Set-up from the workstation's parameters
+
+void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica()
+{
+    const TParametrizacaoPeriferico &p = parametroPeriferico;
+    objBalanca.PosicaoCaracterEstabilizacao = qint16(p.PosicoesInicioEstab);
+    objBalanca.CaracterPesoEstavel = p.CaracterEstab.toLatin1();
+    objBalanca.PosicaoInicioPeso = qint16(p.PosicoesInicioPeso);
+    objBalanca.TamanhoPeso = qint16(p.TamanhoString);
+    objBalanca.CasasDecimaisPeso = qint16(p.NumeroDecimais);
+    objBalanca.UtilizaEstabilizacaoBalanca = qint16(p.UtilizaEstabilizacaoBalanca);
+    objBalanca.QuantidadeVerificacoesPeso = qint16(p.QuantidadeVerificacaoPeso);
+    objBalanca.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
+    objBalanca.CaracterInicioString = p.CaracterInicio;
+    objBalanca.FormaEnvioPeso = qint16(p.FormaEnvioPeso);
+    objBalanca.PosicaoInicioIndicadorPesagem = qint16(p.PosicaoInicioIndicadorPesagem);
+    objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
+    if (objBalanca.ProtocoloCapturaPeso == 2) {
+        oTruTest.reset();
+        oTruTest = std::make_unique<TTruTest>(ComPort, qint16(p.TempoEspera));
+    }
+}
+
+void TF_PesagemAbateDetalhe::StatusBalanca(const QString &texto)
+{
+    LabelStatusBalanca->setText(texto);
+    LabelStatusBalanca->setVisible(!texto.isEmpty());
+    if (!texto.isEmpty())
+        qCWarning(lcPesagem).noquote() << texto;
+}
+
+void TF_PesagemAbateDetalhe::ComPortBeforeOpen()
+{
+    auto caractere = [](int codigo) { return codigo == 0 ? QString() : QString(QChar(codigo)); };
+    ComDataPacketBalanca->startString = caractere(parametroPeriferico.CaracterInicio);
+    ComDataPacketBalanca->stopString = caractere(parametroPeriferico.CaracterFim);
+}
+
+void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
+{
+    StatusBalanca(QString());
+    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+        // A network scale; the connection result arrives as a signal and shows on the form.
+        ssClientBalanca->abort();
+        ssClientBalanca->host = parametroPeriferico.balancaIP;
+        ssClientBalanca->port = quint16(parametroPeriferico.balancaIpPorta);
+        if (ssClientBalanca->host.isEmpty() || ssClientBalanca->port == 0)
+            StatusBalanca(QStringLiteral("Balança em rede sem endereço nos parâmetros da estação %1.").arg(Estacao()));
+        else
+            ssClientBalanca->open();
+    } else {
+        const QString porta = ParametroBalanca(QStringLiteral("PORTA")).toString().trimmed();
+        if (porta.isEmpty()) {
+            StatusBalanca(QStringLiteral("Porta da balança não informada nos parâmetros da estação %1.").arg(Estacao()));
+        } else if (!PortaExiste(porta)) {
+            StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não existe ou está em uso.")
+                              .arg(porta, io::serialDevice(porta)));
+        } else {
+            ComPort->close();
+            io::SerialSettings &s = ComPort->settings;
+            s.port = porta;
+            static const int velocidades[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
+            const int bps = int(LerParametroBalancaF(QStringLiteral("BITS_SEGUNDOS")));
+            if (std::find(std::begin(velocidades), std::end(velocidades), bps) != std::end(velocidades))
+                s.baudRate = bps;
+            const int dados = int(LerParametroBalancaF(QStringLiteral("BITS_DADOS")));
+            if (dados >= 5 && dados <= 8)
+                s.dataBits = dados;
+            s.stopBits = bitsParada(LerParametroBalancaF(QStringLiteral("BITS_PARADA")));
+            s.parity = paridade(ParametroBalanca(QStringLiteral("PARIDADE")).toString());
+            s.flowControl = fluxo(ParametroBalanca(QStringLiteral("CONTROLE_FLUXO")).toString(), s.flowControl);
+            BaudRate = s.baudRate;
+            DataBits = s.dataBits;
+            StopBits = s.stopBits;
+            Parity = s.parity;
+            FlowControl = s.flowControl;
+            try {
+                ComPort->open();
+                ComPort->clearBuffers();
+            } catch (const io::PortError &e) {
+                StatusBalanca(e.message());
+            }
+        }
+    }
+    // The code reader.
+    const QString portaLeitor = ParametroBalanca(QStringLiteral("PORTA_LEITOR")).toString().trimmed();
+    if (!portaLeitor.isEmpty() && ParametroBalanca(QStringLiteral("TIPO_LEITOR")).toString() == QLatin1String("S") &&
+        PortaExiste(portaLeitor)) {
+        io::SerialSettings &s = ComPortLeitor->settings;
+        s.port = portaLeitor;
+        const int bps = int(LerParametroBalancaF(QStringLiteral("BITS_SEGUNDOS_LEITOR")));
+        if (bps == 2400 || bps == 4800 || bps == 9600 || bps == 14400 || bps == 19200 || bps == 38400)
+            s.baudRate = bps;
+        const int dados = int(LerParametroBalancaF(QStringLiteral("BITS_DADOS_LEITOR")));
+        if (dados >= 5 && dados <= 8)
+            s.dataBits = dados;
+        s.stopBits = bitsParada(LerParametroBalancaF(QStringLiteral("BITS_PARADA_LEITOR")));
+        s.parity = paridade(ParametroBalanca(QStringLiteral("PARIDADE_LEITOR")).toString());
+        s.flowControl = fluxo(ParametroBalanca(QStringLiteral("CONTROLE_FLUXO_LEITOR")).toString(), s.flowControl);
+        try {
+            ComPortLeitor->open();
+            ComPortLeitor->clearBuffers();
+        } catch (const io::PortError &e) {
+            StatusBalanca(e.message());
+        }
+    }
+}
+
+// Opens the reader again with the reader's own fields of the peripheral settings.
+void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
+{
+    const TParametrizacaoPeriferico &p = parametroPeriferico;
+    if (p.TipoLeitor != QLatin1String("S") || p.PortaComunicacaoLeitor.isEmpty() || !PortaExiste(p.PortaComunicacaoLeitor))
+        return;
+    if (ComPortLeitor->isOpen()) {
+        ComPortLeitor->close();
+        SalvaConfiguracaoPorta(ComPortLeitor, QString(), QStringLiteral("PORT.INI"));
+    }
+    TParametrizacaoPeriferico leitor = p;
+    leitor.Parametrizado = true;
+    leitor.PortaComunicacao = p.PortaComunicacaoLeitor;
+    leitor.BitsSegundos = p.BitsSegundosLeitor;
+    leitor.BitsDados = p.BitsDadosLeitor;
+    leitor.BitsParada = p.BitsParadaLeitor;
+    leitor.Paridade = p.ParidadeLeitor;
+    leitor.ControleFluxo = p.ControleFluxoLeitor;
+    if (!AbrePeriferico(ComPortLeitor, leitor) && !ComPortLeitor->isOpen())
+        StatusBalanca(QStringLiteral("Leitor de código na porta \"%1\" não foi aberto.").arg(p.PortaComunicacaoLeitor));
+}
+
+// ---------------------------------------------------------------------------------------
+// Scale input
+
+void TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket(const QString &str)
+{
+    if (pausa_leitura)
+        return;
+    if (vIgnorarInteracoesBufferBalanca > 4)
+        ProcessarStringBalanca(str.toLatin1());
+    else
+        ++vIgnorarInteracoesBufferBalanca;
+}
+
+void TF_PesagemAbateDetalhe::ssClientBalancaRead()
+{
+    const QByteArray recebido = ssClientBalanca->readAll();
+    // Input is held off, not queued: what arrives while reading is paused is dropped.
+    if (pausa_leitura)
+        return;
+    QByteArray frame;
+    objBalanca.geraStringLeitura(recebido, frame);
+    if (!frame.isEmpty())
+        ProcessarStringBalanca(frame);
+}
+
+// ---------------------------------------------------------------------------------------
+// Weight file
+
+void TF_PesagemAbateDetalhe::ExcluiArquivoPeso()
+{
+    const QString arquivo = io::localPath(arquivo_balanca);
+    for (int i = 0; i < 3 && QFile::exists(arquivo); ++i)
+        if (!QFile::remove(arquivo))
+            qCWarning(lcPesagem) << "arquivo de peso não excluído:" << arquivo;
+}
+
+void TF_PesagemAbateDetalhe::b_LigaOn()
+{
+    Timer2->start();
+    ligou = 1;
+    contador = 0;
+    nPeso1 = 1;
+    nPeso2 = 2;
+    nPeso3 = 3;
+    if (Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
+        Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
+        Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
+        xleu_peso1 = true;
+        xleu_peso2 = false;
+        Foca(DBEdit4);
+    } else {
+        xleu_peso1 = false;
+        xleu_peso2 = true;
+        Foca(DBEdit2);
+    }
+    gravou = false;
+    SpeedButton4->setEnabled(false);
+    SpeedButton11->setEnabled(false);
+    Nova_Pesagem = true;
+    ExcluiArquivoPeso();
+}
+
+void TF_PesagemAbateDetalhe::b_LigaOff()
+{
+    Timer2->stop();
+    Label22->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    CorLiquido(Qt::red);
+    AcendeLed(false);
+    Foca(DBLookupComboBox1);
+    Nova_Pesagem = false;
+    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
+                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    if (imprime) {
+        SpeedButton4->setEnabled(Q_Parametro->active() &&
+                                 Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0);
+        SpeedButton11->setEnabled(true);
+    } else {
+        SpeedButton4->setEnabled(false);
+        SpeedButton11->setEnabled(false);
+    }
+}
+
+void TF_PesagemAbateDetalhe::Timer2Timer()
+{
+    if (FocoEm(DBEdit4) && especiePesagem() == QLatin1String("U")) {
+        nPeso2 = 0;
+        xleu_peso2 = true;
+        PreencherBandaArquivo();
+        return;
+    }
+    const QString arquivo = io::localPath(arquivo_balanca);
+    if (!QFile::exists(arquivo))
+        return;
+    try {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("arquivo de peso não pôde ser aberto");
+        const QByteArray primeira = f.readLine();
+        f.close();
+        Q_ClassificacaoPesagem->close();
+        Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
+        Q_ClassificacaoPesagem->open();
+        const double menorClasse = Q_ClassificacaoPesagem->field(0).asFloat();
+
+        // Characters 4 to 9: the weight in tenths of a kilogram.
+        const QString campo = QString::fromLatin1(primeira.mid(3, 6));
+        const qint64 r = rtl::StrToInt(campo.trimmed());
+        const double lido = double(r) / 10;
+        double w = lido;
+        const double tara = valorTara;
+        const bool ativo = tipo_fator != QLatin1String("K") &&
+                           ValorParametroPesagem(QStringLiteral("ATIVO"), 1).toInt() == 1;
+        const pesagem::PesoDecimal pd = pesagem::PesoDecimal{r, 1};
+        if (tipo_fator == QLatin1String("K")) {
+            w = (pd - pesagem::PesoDecimal::deInteiro(fator)).paraDouble();
+        } else if (tipo_fator == QLatin1String("P") && ativo) {
+            pesagem::PesoDecimal d = pd * pesagem::PesoDecimal::deInteiro(fator) * pesagem::PesoDecimal::deDouble(k);
+            d.casas += 2;
+            w = (pd - d).paraDouble();
+        } else if (tipo_fator == QLatin1String("A") && ativo) {
+            const double p = especieSexo() == QLatin1String("M") ? fator_macho : fator_femea;
+            const pesagem::PesoDecimal cent = pesagem::arredondaPar(pesagem::PesoDecimal::deDouble(p) * pd, 0).escala(0);
+            w = (pd - pesagem::PesoDecimal{cent.m, 2}).paraDouble();
+        }
+        if (tipo_fator != QLatin1String("K"))
+            w = ArredondarPeso(int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS"))),
+                               int(LerParametroBalancaF(QStringLiteral("INTERVALO_PESO"))), w);
+        // Until the scale has been seen empty once, a carcass already on it counts as 0.
+        if (ligou == 1) {
+            if (decimos(w) <= decimos(menorClasse))
+                ligou = 0;
+            else
+                w = 0;
+        }
+        if (decimos(w) < decimos(menorClasse)) {
+            CorLiquido(Qt::red);
+            AcendeLed(false);
+            contador = 0;
+            nPeso1 = 1;
+            nPeso2 = 2;
+            nPeso3 = 3;
+            if (xleu_peso1 && xleu_peso2) {
+                if (gravou) {
+                    xleu_peso1 = false;
+                    gravou = false;
+                } else {
+                    xleu_peso2 = false;
+                }
+            }
+        } else {
+            CorLiquido(Qt::red);
+            AcendeLed(false);
+            ++contador;
+            if (contador == 1)
+                nPeso1 = w;
+            else if (contador == 2) {
+                nPeso2 = w;
+                contador = 0;
+            }
+        }
+        Label8->setText(rtl::FormatFloat(QStringLiteral("0000.0"), lido));
+        Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), tara));
+        Label22->setText(rtl::FormatFloat(QStringLiteral("0000.0"), w <= 0 ? -tara : (pesagem::PesoDecimal::deDouble(w) -
+                                                                                        pesagem::PesoDecimal::deDouble(tara)).paraDouble()));
+        ExibeFator((pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble() > 0 && w > 0
+                       ? (pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble()
+                       : 0);
+        if (qAbs(decimos(nPeso1) - decimos(nPeso2)) <= 2) {
+            if (xleu_peso1 || xleu_peso2)
+                CorLiquido(Qt::green);
+            AcendeLed(true);
+            PreencherBandaArquivo();
+            contador = 0;
+            nPeso1 = 1;
+            nPeso2 = 2;
+            nPeso3 = 3;
+        }
+        ExcluiArquivoPeso();
+    } catch (const std::exception &e) {
+        qCWarning(lcPesagem) << "arquivo de peso descartado:" << e.what();
+        ExcluiArquivoPeso();
+    }
+}
+
+void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
+{
+    if (!Editando())
+        return;
+    db::Field &p1 = Q_Principal->fieldByName(QStringLiteral("Peso"));
+    db::Field &p2 = Q_Principal->fieldByName(QStringLiteral("Peso2"));
+    if (p1.asFloat() != 0 && p2.asFloat() != 0)
+        return;
+    const double v = (pesagem::PesoDecimal::deDouble(nPeso2) - pesagem::PesoDecimal::deDouble(valorTara)).paraDouble();
+    const bool automatico = CheckBox2->isChecked();
+    if (p1.asFloat() != 0 && !xleu_peso2) {
+        p2.setAsFloat(v);
+        nSequencia2 = fator;
+        repaint();
+        if (automatico)
+            Foca(DBEdit2);
+    } else if (p1.asFloat() == 0 && !xleu_peso1) {
+        p1.setAsFloat(v);
+        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+        nSequencia1 = fator;
+        repaint();
+        if (automatico)
+            Foca(DBEdit4);
+        xleu_peso1 = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Data frame back to the scale
+
+void TF_PesagemAbateDetalhe::EnviaDados()
+{
+    if (!ComPort->isOpen())
+        return;
+    const double pesoBanda = Q_Principal->fieldByName(peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
+    QString quadro;
+    quadro += QChar(2);
+    quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), pesoBanda), 6);
+    quadro += QLatin1Char(' ');
+    quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), valorTara), 6);
+    quadro += QLatin1Char(' ');
+    quadro += rtl::FormatFloat(QStringLiteral("00000000"), Lote(QStringLiteral("Lote")).toDouble());
+    quadro += QLatin1Char('2');
+    quadro += QChar(3);
+    ComPort->write(quadro.toLatin1());
+}
+
+// ---------------------------------------------------------------------------------------
+// Code reader
+
+void TF_PesagemAbateDetalhe::ComPortLeitorBeforeOpen()
+{
+    ComDataPacket1->stopString = ParametroBalanca(QStringLiteral("STRING_FIM_LEITOR")).toString().trimmed();
+}
+
+void TF_PesagemAbateDetalhe::ComDataPacket1Packet(const QString &str)
+{
+    QString codigo = str.trimmed();
+    codigo.remove(QChar(0));
+    const int tamanho = ParametroBalanca(QStringLiteral("STRING_FIM_LEITOR")).toString().trimmed().toInt();
+    if (!codigo.isEmpty() && codigo.size() == tamanho) {
+        bool ok = false;
+        const int chave = codigo.mid(2, 4).toInt(&ok);
+        QComboBox *alvo = nullptr;
+        switch (codigo.at(0).unicode()) {
+        case u'1': alvo = DBLookupComboBox1; break;
+        case u'2': alvo = DBLookupComboBox2; break;
+        case u'3': alvo = DBLookupComboBox3->isEnabled() ? DBLookupComboBox3 : nullptr; break;
+        case u'4': alvo = DBLookupComboBox5; break;
+        default: break;
+        }
+        if (alvo && ok) {
+            const int i = alvo->findData(chave);
+            if (i >= 0) {
+                alvo->setCurrentIndex(i);
+                Q_EMIT alvo->activated(i);
+            }
+        }
+        ui::processMessages();
+        Foca(DBEdit2);
+    }
+    if (ComPortLeitor->isOpen())
+        ComPortLeitor->clearBuffers();
+    ComDataPacket1->resetBuffer();
+}
+
+// ---------------------------------------------------------------------------------------
+// Port set-up buttons
+
+QString TF_PesagemAbateDetalhe::ArquivoPortaPesagem() const { return io::localPath(QStringLiteral(".\\PORT_PESAGEM.INI")); }
+
+QString TF_PesagemAbateDetalhe::ArquivoPortaLeitor() const
+{
+    return QDir(io::workingFolder()).filePath(QStringLiteral("PORT_LEITOR.INI"));
+}
+
+bool TF_PesagemAbateDetalhe::DialogoConfiguracaoPorta(io::SerialPort *porta)
+{
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Configuração da porta"));
+    auto *f = new QFormLayout(&d);
+    auto *nome = new QLineEdit(porta->settings.port, &d);
+    auto *velocidade = new QComboBox(&d);
+    for (int v : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
+        velocidade->addItem(QString::number(v), v);
+    velocidade->setCurrentIndex(velocidade->findData(porta->settings.baudRate));
+    auto *dados = new QComboBox(&d);
+    for (int v = 5; v <= 8; ++v)
+        dados->addItem(QString::number(v), v);
+    dados->setCurrentIndex(dados->findData(porta->settings.dataBits));
+    auto *parada = new QComboBox(&d);
+    parada->addItem(QStringLiteral("1"), int(io::StopBits::One));
+    parada->addItem(QStringLiteral("1.5"), int(io::StopBits::OneAndHalf));
+    parada->addItem(QStringLiteral("2"), int(io::StopBits::Two));
+    parada->setCurrentIndex(parada->findData(int(porta->settings.stopBits)));
+    auto *par = new QComboBox(&d);
+    for (io::Parity p : {io::Parity::None, io::Parity::Odd, io::Parity::Even, io::Parity::Mark, io::Parity::Space})
+        par->addItem(io::parityText(p), int(p));
+    par->setCurrentIndex(par->findData(int(porta->settings.parity)));
+    auto *fl = new QComboBox(&d);
+    for (io::FlowControl p : {io::FlowControl::None, io::FlowControl::Hardware, io::FlowControl::Software})
+        fl->addItem(io::flowControlText(p), int(p));
+    fl->setCurrentIndex(fl->findData(int(porta->settings.flowControl)));
+    f->addRow(QStringLiteral("Porta"), nome);
+    f->addRow(QStringLiteral("Velocidade"), velocidade);
+    f->addRow(QStringLiteral("Bits de dados"), dados);
+    f->addRow(QStringLiteral("Bits de parada"), parada);
+    f->addRow(QStringLiteral("Paridade"), par);
+    f->addRow(QStringLiteral("Controle de fluxo"), fl);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    connect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    f->addRow(botoes);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    porta->settings.port = nome->text().trimmed();
+    porta->settings.baudRate = velocidade->currentData().toInt();
+    porta->settings.dataBits = dados->currentData().toInt();
+    porta->settings.stopBits = io::StopBits(parada->currentData().toInt());
+    porta->settings.parity = io::Parity(par->currentData().toInt());
+    porta->settings.flowControl = io::FlowControl(fl->currentData().toInt());
+    return true;
+}
+
+void TF_PesagemAbateDetalhe::SpeedButton3Click()
+{
+    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+        ConfigurarPortasComunicacao();
+        return;
+    }
+    DialogoConfiguracaoPorta(ComPort);
+    if (Lista && !Lista->parametrizado)
+        ComPort->storeSettings(ArquivoPortaPesagem());
+    pausa_leitura = true;
+}
+
+void TF_PesagemAbateDetalhe::SpeedButton6Click()
+{
+    ComPortLeitor->close();
+    DialogoConfiguracaoPorta(ComPortLeitor);
+    ComPortLeitor->storeSettings(ArquivoPortaLeitor());
+    try {
+        ComPortLeitor->open();
+        ComPortLeitor->clearBuffers();
+    } catch (const io::PortError &e) {
+        qCWarning(lcPesagem).noquote() << e.message();
+        ui::Dialogs::messageDlg(QStringLiteral("Não foi possível abrir a porta de comunicação: ") + ComPortLeitor->settings.port,
+                                ui::DialogType::Error, ui::Button::OK);
+    }
+}

@@ -1,0 +1,667 @@
+// The carcass-weighing form over the demo day: weight rounding and factor tables, the scale
+// routines over frame sequences, the weight file, the data frame written back to the scale,
+// the scale log, start-up and closing, and real scales played by scale-sim.
+
+#include "../platform/io/PtyPair.h"
+#include "ModalHelper.h"
+#include "TestDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/ui/Dialogs.h"
+#include "weighing/PesoDecimal.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A frame of the demo workstation's layout (scale-sim's framed format): start character,
+// stability character, blank, six digits in tenths, stop character.
+QByteArray quadro(double kg, bool estavel = true)
+{
+    return QByteArray("\x02") + (estavel ? 'E' : 'I') + ' ' +
+           QByteArray::number(qRound(kg * 10)).rightJustified(6, '0') + QByteArray(14, ' ') + "\x03";
+}
+
+// "245.6E" / "245.6I" / "0E" as a list of frames.
+QList<QByteArray> quadros(const QStringList &l)
+{
+    QList<QByteArray> r;
+    for (const QString &s : l)
+        r << quadro(s.chopped(1).toDouble(), s.endsWith(u'E'));
+    return r;
+}
+
+QByteArray lider(double kg, char estab)
+{
+    return QByteArray("\x02") + QByteArray::number(qRound(kg * 10)).rightJustified(5, '0') + estab + "\x03";
+}
+
+QByteArray toledo(double kg, char estab)
+{
+    return QByteArray("\x02") + 'A' + estab + 'B' + QByteArray::number(qRound(kg * 10)).rightJustified(6, '0') +
+           "000000\x03";
+}
+
+QString enderecoSim(QProcess &sim)
+{
+    if (!sim.waitForReadyRead(5000))
+        return {};
+    return QString::fromLatin1(sim.readLine()).trimmed();
+}
+
+// Captures what the seams are handed.
+class DetalheSondado : public TF_PesagemAbateDetalhe {
+public:
+    using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
+    QStringList codigos;
+    QList<int> bandasGravadas; // bands handed to the save with a weight
+    void ProcessarCodigoLeitor(const QString &codigo) override { codigos << codigo; }
+    // Stands for the band save, which is not part of this form's scale work.
+    void GravarPesoBanda1() override
+    {
+        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
+            bandasGravadas << 1;
+    }
+    void GravarPesoBanda2() override
+    {
+        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
+            bandasGravadas << 2;
+    }
+};
+
+} // namespace
+
+class TstPesagemDetalhe : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    std::unique_ptr<TF_PesagemAbate> lista;
+    std::unique_ptr<DetalheSondado> form;
+
+    // Maps COM3 (the demo scale) to `dispositivo` (nothing: a device that does not exist).
+    void mapeia(const QString &dispositivo)
+    {
+        QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n")
+                    .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
+                         pasta.filePath(QStringLiteral("sem-leitor")), pasta.path())
+                    .toUtf8());
+        qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
+    }
+
+    // The lot list on the demo day with lot 101 selected, and the weighing form shown.
+    void abre(int lote = 101)
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lista.get()));
+        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        form = std::make_unique<DetalheSondado>(lista.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Opens the weighing and puts a new carcass row in the buffer (the carcass-record work
+    // does this for real).
+    void abrePesagem(bool comRegistro = true)
+    {
+        form->SpeedButton1->click();
+        QVERIFY(!form->pausa_leitura);
+        if (comRegistro) {
+            form->Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(101);
+            form->Q_Principal->open();
+            form->Q_Principal->append();
+            form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(0);
+            form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+        }
+    }
+
+    double campo(const char *nome) { return form->Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
+    QString cor() { return form->Label22->property("cor").toString(); }
+    QString mensagens()
+    {
+        QStringList m;
+        for (const auto &r : dialogos->requests())
+            m << r.text;
+        return m.join(u'\n');
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("ClientName", "DEMO-PESAGEM");
+        mapeia(QString());
+        tdb = std::make_unique<TestDatabase>(true);
+        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        base->adopt(tdb->connectionName());
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        lista.reset();
+        dialogos.reset();
+        base.reset();
+        tdb.reset();
+        qunsetenv("ClientName");
+        qunsetenv("DRAVO_IO_MAP");
+    }
+
+    // ---- Rules without a form
+
+    void arredondarPeso_data()
+    {
+        QTest::addColumn<int>("decimais");
+        QTest::addColumn<int>("intervalo");
+        QTest::addColumn<double>("peso");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("1 casa, intervalo 2, já par") << 1 << 2 << 123.4 << 123.4;
+        QTest::newRow("1 casa, intervalo 2, meio sobe e vai ao par") << 1 << 2 << 123.45 << 123.6;
+        QTest::newRow("1 casa, intervalo 2, ímpar sobe") << 1 << 2 << 250.25 << 250.4;
+        QTest::newRow("1 casa, intervalo 2, negativo") << 1 << 2 << -1.3 << -1.2;
+        QTest::newRow("1 casa, intervalo 1") << 1 << 1 << 0.05 << 0.1;
+        QTest::newRow("2 casas, intervalo 1: decimal, não binário") << 2 << 1 << 1.005 << 1.01;
+        QTest::newRow("2 casas, intervalo 1: 2.675") << 2 << 1 << 2.675 << 2.68;
+        QTest::newRow("2 casas, intervalo 2: 1.015") << 2 << 2 << 1.015 << 1.02;
+        QTest::newRow("1 casa, intervalo 5, não múltiplo") << 1 << 5 << 123.34 << 123.0;
+        QTest::newRow("1 casa, intervalo 5, múltiplo") << 1 << 5 << 123.46 << 123.5;
+        QTest::newRow("3 casas, intervalo 5, uma casa a menos") << 3 << 5 << 1.2344 << 1.23;
+        QTest::newRow("intervalo 5 com 0 casas: sem mudança") << 0 << 5 << 123.34 << 123.34;
+        QTest::newRow("intervalo 5 com 4 casas: sem mudança") << 4 << 5 << 123.34 << 123.34;
+        QTest::newRow("intervalo 3: sem mudança") << 1 << 3 << 123.45 << 123.45;
+        QTest::newRow("0 casas, intervalo 2") << 0 << 2 << 244.5 << 246.0;
+    }
+    void arredondarPeso()
+    {
+        QFETCH(int, decimais);
+        QFETCH(int, intervalo);
+        QFETCH(double, peso);
+        QFETCH(double, esperado);
+        QCOMPARE(pesagem::ArredondarPeso(decimais, intervalo, peso), esperado);
+    }
+
+    void fator_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("fator");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<double>("macho");
+        QTest::addColumn<double>("femea");
+        QTest::addColumn<bool>("sexoMacho");
+        QTest::addColumn<double>("peso");
+        QTest::addColumn<double>("esperado");
+        QTest::addColumn<double>("deduzido");
+        QTest::newRow("K 5: 14 fica") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 14.0 << 14.0 << 0.0;
+        QTest::newRow("K 5: 15 fica (guarda estrita)") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 15.0 << 15.0 << 0.0;
+        QTest::newRow("K 5: 16 vira 11") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 16.0 << 11.0 << 5.0;
+        QTest::newRow("K 2: decimal exato") << "K" << 2 << 0.0 << 0.0 << 0.0 << true << 129.3 << 127.3 << 2.0;
+        QTest::newRow("P 40: guarda nunca passa") << "P" << 40 << 1.0 << 0.0 << 0.0 << true << 300.0 << 300.0 << 0.0;
+        QTest::newRow("P 2 k 1") << "P" << 2 << 1.0 << 0.0 << 0.0 << true << 120.0 << 117.6 << 2.0;
+        QTest::newRow("P 2 k 0.5") << "P" << 2 << 0.5 << 0.0 << 0.0 << true << 120.0 << 118.8 << 1.0;
+        QTest::newRow("A macho: meio vai ao par (252.5 -> 252)") << "A" << 1 << 0.0 << 2.5 << 9.0 << true << 101.0 << 98.48 << 2.5;
+        QTest::newRow("A fêmea: meio vai ao par (50.75 -> 51)") << "A" << 1 << 0.0 << 9.0 << 0.5 << false << 101.5 << 100.99 << 0.5;
+        QTest::newRow("A: guarda pelo fator") << "A" << 40 << 0.0 << 2.0 << 2.0 << true << 100.0 << 100.0 << 0.0;
+        QTest::newRow("outro tipo: sem fator") << "X" << 5 << 1.0 << 1.0 << 1.0 << true << 100.0 << 100.0 << 0.0;
+    }
+    void fator()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, fator);
+        QFETCH(double, k);
+        QFETCH(double, macho);
+        QFETCH(double, femea);
+        QFETCH(bool, sexoMacho);
+        QFETCH(double, peso);
+        QFETCH(double, esperado);
+        QFETCH(double, deduzido);
+        pesagem::FatorPeso f;
+        f.tipo = tipo.at(0);
+        f.fator = fator;
+        f.k = k;
+        f.macho = macho;
+        f.femea = femea;
+        double d = -1;
+        QCOMPARE(pesagem::AplicarFatorPeso(peso, f, sexoMacho, &d), esperado);
+        QCOMPARE(d, deduzido);
+    }
+
+    void extrairUltimoQuadro_data()
+    {
+        QTest::addColumn<QByteArray>("origem");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("um par") << QByteArray("\x02" "02456E\x03") << QByteArray("02456E");
+        QTest::newRow("dois pares: o segundo") << QByteArray("\x02" "01000E\x03\x02" "02456E\x03") << QByteArray("02456E");
+        QTest::newRow("fim antes do início: pula") << QByteArray("9E\x03\x02" "02456E\x03") << QByteArray("02456E");
+        QTest::newRow("par incompleto no fim") << QByteArray("\x02" "02456E\x03\x02" "031") << QByteArray("02456E");
+        QTest::newRow("sem par") << QByteArray("02456E") << QByteArray();
+    }
+    void extrairUltimoQuadro()
+    {
+        QFETCH(QByteArray, origem);
+        QFETCH(QByteArray, esperado);
+        QByteArray r = "lixo";
+        TF_PesagemAbateDetalhe::ExtrairUltimoQuadro("\x02", "\x03", origem, r);
+        QCOMPARE(r, esperado);
+    }
+
+    // ---- Start-up
+
+    void inicio()
+    {
+        abre();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Detalhes da Pesagem da Carcaça "));
+        QVERIFY(form->ativarBalanca);
+        QVERIFY(form->pausa_leitura);
+        QVERIFY(form->Nova_Pesagem);
+        QCOMPARE(form->tipo_fator, QStringLiteral("K"));
+        QCOMPARE(form->fator, 2);
+        QCOMPARE(form->permite_peso, 1);
+        QCOMPARE(form->atualizar_parametros_pesagem, 1);
+        QCOMPARE(form->parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
+        QCOMPARE(form->objBalanca.PosicaoInicioPeso, qint16(4));
+        QCOMPARE(form->objBalanca.CaracterPesoEstavel, QByteArray("E"));
+        QCOMPARE(form->LabelNumeroLote->text(), QStringLiteral("0101"));
+        QVERIFY(!form->B_SelecionaLote->isEnabled());
+        // Without the second band tab the first reads "Carcaça #1/#2" and the check box is hidden.
+        QCOMPARE(form->PageControlBandas->tabText(0), QStringLiteral("Carcaça #1/#2"));
+        QVERIFY(!form->CheckBoxMesmaClassificacao->isVisible());
+        // A factor in force is always shown; the port that is not there is named on the form.
+        QVERIFY(form->LabelIndicadorFator->isVisible());
+        QCOMPARE(form->LabelIndicadorFator->text(), QStringLiteral(".."));
+        QVERIFY(form->LabelStatusBalanca->isVisible());
+        QVERIFY2(form->LabelStatusBalanca->text().contains(u"COM3"), qPrintable(form->LabelStatusBalanca->text()));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        // What this build does not do is said, on the form or as an error, never done in silence.
+        abrePesagem();
+        QVERIFY(form->LabelStatusPesagem->isVisible());
+        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form->TF_PesagemAbateDetalhe::GravarPesoBanda1());
+    }
+
+    // The assessor's row wins over the general one; a species group's tare overrides the
+    // company's and a typed one.
+    void parametrosPesagem()
+    {
+        tdb->exec("INSERT INTO DRAVO_PEC.PARAMETRO_PESAGEM_ASSESSOR (ID_ENTIDADE, FATOR, TIPO_FATOR, K, ATIVO, HABILITA_PROCESSO) "
+                  "VALUES (601, 3, 'P', 1, 1, 1)");
+        tdb->exec("INSERT INTO DRAVO_PEC.PARAMETRO_PESAGEM_ASSESSOR (ID_ENTIDADE, FATOR, TIPO_FATOR, ATIVO, HABILITA_PROCESSO) "
+                  "VALUES (602, 9, 'K', 1, 1)");
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET TARA_PESAGEM_CARCACA = 1.5");
+        abre();
+        QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt(), 3);
+        QCOMPARE(form->tipo_fator, QStringLiteral("P"));
+        QCOMPARE(form->valorTara, 1.5);
+        QVERIFY_THROWS_EXCEPTION(std::exception, form->ValorParametroPesagem(QStringLiteral("fator; drop"), 1));
+        form->taraInformada = 3;
+        form->AtualizaParametrosPesagem();
+        QCOMPARE(form->valorTara, 3.0);
+        tdb->exec("INSERT INTO DRAVO_PEC.TARA_GRUPO_ESPECIE (ID_GRUPO_ESPECIE, CODIGO_EMPRESA, TARA) VALUES (1, 1, 2.25)");
+        form->AtualizaParametrosPesagem();
+        QCOMPARE(form->valorTara, 2.25);
+        // No row at all: nothing to deduct.
+        tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM");
+        tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM_ASSESSOR");
+        QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 0), QVariant(0));
+        form->AtualizaParametrosPesagem();
+        QCOMPARE(form->fator, 0);
+        QVERIFY(!form->LabelIndicadorFator->isVisible());
+    }
+
+    // A typed x, 1, 2, 3 and Enter go to the reader-code routine as X123, not to the control.
+    void leitorDeTeclado()
+    {
+        abre();
+        form->SpinEdit1->setEnabled(true);
+        form->SpinEdit1->setFocus();
+        QTest::keyClicks(form->SpinEdit1, QStringLiteral("x123"));
+        QTest::keyClick(form->SpinEdit1, Qt::Key_Return);
+        QCOMPARE(form->codigos, QStringList{QStringLiteral("X123")});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->SpinEdit1));
+        QCOMPARE(form->SpinEdit1->value(), 0);
+    }
+
+    // Closing after a weighing asks to total the lot; No leaves the lot row as it was.
+    void fechamentoPerguntaTotalizar()
+    {
+        tdb->exec("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1");
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0");
+        abre();
+        abrePesagem(false);
+        dialogos->answer(ui::Button::No);
+        form->close();
+        QVERIFY2(mensagens().contains(u"Deseja Totalizar o Lote?"), qPrintable(mensagens()));
+        QVERIFY(tdb->scalar("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101").isNull());
+        QVERIFY(form->pausa_leitura);
+    }
+
+    // "Detalhes" opens the form modally for the selected lot and releases it afterwards.
+    void detalhesAbreModal()
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lista.get()));
+        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}));
+        QString titulo, lote;
+        quandoModal([&](QWidget *w) {
+            titulo = w->windowTitle();
+            if (F_PesagemAbateDetalhe)
+                lote = F_PesagemAbateDetalhe->LabelNumeroLote->text();
+            w->close();
+        });
+        lista->b_detalhe->click();
+        QCOMPARE(titulo, QStringLiteral("Detalhes da Pesagem da Carcaça "));
+        QCOMPARE(lote, QStringLiteral("0101"));
+        QVERIFY(!F_PesagemAbateDetalhe);
+        // A store that needs its addresses checked: that check is not built, and says so.
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0");
+        lista->b_detalhe->click();
+        QVERIFY2(mensagens().contains(u"não disponível"), qPrintable(mensagens()));
+        QVERIFY(!F_PesagemAbateDetalhe);
+    }
+
+    // ---- Generic routine over frame sequences
+
+    void rotinaGenerica_data()
+    {
+        QTest::addColumn<bool>("automatico");
+        QTest::addColumn<bool>("editando");
+        QTest::addColumn<QString>("pesagem");  // species PESAGEM
+        QTest::addColumn<int>("foco");         // band edit with the focus
+        QTest::addColumn<QStringList>("seq");
+        QTest::addColumn<double>("peso1");
+        QTest::addColumn<double>("peso2");
+        QTest::addColumn<bool>("nova");
+        QTest::addColumn<QString>("cor");
+        const QString verde = QColor(Qt::green).name(), amarelo = QColor(Qt::yellow).name(),
+                      vermelho = QColor(Qt::red).name();
+        // Demo factor: K 2. Minimum 40 kg.
+        QTest::newRow("instável não grava; estável grava a banda 1 líquida")
+            << true << true << "B" << 1 << QStringList{"245.6I", "245.6E"} << 243.6 << 0.0 << false << verde;
+        QTest::newRow("segundo quadro igual não grava a banda 2")
+            << true << true << "B" << 1 << QStringList{"245.6E", "245.6E", "245.6E"} << 243.6 << 0.0 << false << verde;
+        QTest::newRow("abaixo do mínimo rearma; banda 2")
+            << true << true << "B" << 1 << QStringList{"245.6E", "10E", "240.2E"} << 243.6 << 238.2 << false << verde;
+        QTest::newRow("no mínimo exato não grava")
+            << true << true << "B" << 1 << QStringList{"42E"} << 0.0 << 0.0 << true << verde;
+        QTest::newRow("sem registro em edição a leitura é consumida")
+            << true << false << "B" << 1 << QStringList{"245.6E"} << 0.0 << 0.0 << false << verde;
+        QTest::newRow("manual segue cada quadro, nunca verde")
+            << false << true << "B" << 1 << QStringList{"100.2I", "120.4E"} << 118.4 << 0.0 << true << amarelo;
+        QTest::newRow("espécie U: banda 2 recebe zero")
+            << true << true << "U" << 2 << QStringList{"200E"} << 0.0 << 0.0 << false << verde;
+        QTest::newRow("balança vazia: vermelho")
+            << true << true << "B" << 1 << QStringList{"0.4E"} << 0.0 << 0.0 << true << vermelho;
+    }
+    void rotinaGenerica()
+    {
+        QFETCH(bool, automatico);
+        QFETCH(bool, editando);
+        QFETCH(QString, pesagem);
+        QFETCH(int, foco);
+        QFETCH(QStringList, seq);
+        QFETCH(double, peso1);
+        QFETCH(double, peso2);
+        QFETCH(bool, nova);
+        QFETCH(QString, cor);
+        tdb->exec("UPDATE DRAVO_PEC.ESPECIE_GADO SET PESAGEM = :p", {{"P", pesagem}});
+        abre();
+        abrePesagem(editando);
+        form->CheckBox2->setChecked(automatico);
+        form->Nova_Pesagem = true;
+        form->PesoMinimo = 40;
+        if (foco == 2)
+            form->leu_peso1 = true;
+        (foco == 1 ? form->DBEdit2 : form->DBEdit4)->setFocus();
+        for (const QByteArray &q : quadros(seq))
+            form->ProcessarStringBalanca(q);
+        if (editando) {
+            QCOMPARE(campo("Peso"), peso1);
+            QCOMPARE(campo("Peso2"), peso2);
+        }
+        QCOMPARE(form->Nova_Pesagem, nova);
+        QCOMPARE(this->cor(), cor);
+        // The weight the scale delivered stays on screen with the deduction beside it.
+        if (pesagem != QLatin1String("U"))
+            QCOMPARE(form->Label8->text(), QString::number(seq.constLast().chopped(1).toDouble(), 'f', 1).rightJustified(6, u'0'));
+        if (seq.constLast().chopped(1).toDouble() > 6)
+            QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2,0 kg"));
+        if (peso1 > 0 && automatico) {
+            QCOMPARE(form->nSequencia1, 2.0);
+            QCOMPARE(form->bandasGravadas.value(0), 1); // leaving band 1 saves it
+        }
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+    }
+
+    // Frames are dropped while reading is paused; after a band save the next five serial
+    // packets are dropped and the sixth is processed.
+    void quadrosDescartados()
+    {
+        abre();
+        form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100)));
+        QVERIFY(form->stringbalanca.isEmpty());
+        abrePesagem(false);
+        form->vIgnorarInteracoesBufferBalanca = 0;
+        for (int i = 0; i < 6; ++i)
+            form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100 + i)));
+        QCOMPARE(form->stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
+    }
+
+    // ---- Líder and Toledo
+
+    void lideresToledo_data()
+    {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<bool>("automatico");
+        QTest::addColumn<int>("aguarda");
+        QTest::addColumn<QList<QByteArray>>("seq");
+        QTest::addColumn<double>("peso1");
+        QTest::newRow("líder estável grava") << "LIDER" << true << 1 << QList<QByteArray>{lider(245.6, 'E')} << 243.6;
+        QTest::newRow("líder instável, aguarda: descarta") << "LIDER" << true << 1 << QList<QByteArray>{lider(245.6, 'I')} << 0.0;
+        QTest::newRow("líder dois pares: o segundo")
+            << "LIDER" << true << 1 << QList<QByteArray>{lider(100, 'E') + lider(245.6, 'E')} << 243.6;
+        QTest::newRow("líder manual: pelas casas decimais")
+            << "LIDER" << false << 1 << QList<QByteArray>{lider(245.6, 'I')} << 243.6;
+        QTest::newRow("líder manual: texto inválido ignorado")
+            << "LIDER" << false << 1 << QList<QByteArray>{QByteArray("\x02" "2A4E\x03")} << 0.0;
+        QTest::newRow("toledo estável grava") << "TOLEDO" << true << 1 << QList<QByteArray>{toledo(245.6, 'E')} << 243.6;
+        QTest::newRow("toledo instável, sem aguardar: dois iguais não bastam")
+            << "TOLEDO" << true << 0 << QList<QByteArray>{toledo(245.6, 'I'), toledo(245.9, 'I')} << 0.0;
+        QTest::newRow("toledo instável, sem aguardar: três com a mesma parte inteira")
+            << "TOLEDO" << true << 0 << QList<QByteArray>{toledo(245.6, 'I'), toledo(245.9, 'I'), toledo(245.6, 'I')} << 243.6;
+        QTest::newRow("toledo: abaixo do mínimo zera o histórico")
+            << "TOLEDO" << true << 0
+            << QList<QByteArray>{toledo(245.6, 'I'), toledo(245.6, 'I'), toledo(0, 'I'), toledo(245.6, 'I')} << 0.0;
+        QTest::newRow("toledo manual segue a balança") << "TOLEDO" << false << 1 << QList<QByteArray>{toledo(120.4, 'I')} << 118.4;
+    }
+    void lideresToledo()
+    {
+        QFETCH(QString, modelo);
+        QFETCH(bool, automatico);
+        QFETCH(int, aguarda);
+        QFETCH(QList<QByteArray>, seq);
+        QFETCH(double, peso1);
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BALANCA = :b, CARACTER_ESTAB = 'E'", {{"B", modelo}});
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET AGUARDA_ESTABILIZACAO = :a", {{"A", aguarda}});
+        abre();
+        form->parametroPeriferico.TipoRotinaBalanca = QStringLiteral("L");
+        abrePesagem();
+        form->CheckBox2->setChecked(automatico);
+        form->Nova_Pesagem = true;
+        form->PesoMinimo = 40;
+        form->DBEdit2->setFocus();
+        for (const QByteArray &q : seq)
+            form->ProcessarStringBalanca(q);
+        QCOMPARE(campo("Peso"), peso1);
+        if (peso1 > 0)
+            QCOMPARE(form->nSequencia1, 2.0);
+    }
+
+    // ---- Weight file
+
+    // A carcass on the scale when the switch goes on counts as 0 until the scale is seen
+    // empty; two readings within 0.2 kg fill the band; every file is deleted once read.
+    void arquivoDePeso()
+    {
+        const QString arquivo = pasta.filePath(QStringLiteral("peso.txt"));
+        tdb->exec("UPDATE DRAVO.CONFIG_DRAVO SET ARQUIVO_BALANCA = 'C:\\Balanca\\peso.txt'");
+        abre();
+        QVERIFY(form->b_Liga->isVisible());
+        abrePesagem();
+        form->b_Liga->setChecked(true);
+        auto le = [&](const char *linha) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(linha);
+            f.close();
+            form->Timer2Timer();
+            QVERIFY(!QFile::exists(arquivo));
+        };
+        le("PB 002456\r\n");
+        le("PB 002456\r\n");
+        QCOMPARE(campo("Peso"), 0.0); // on the scale before the switch: taken as 0
+        le("PB 000000\r\n");
+        le("PB 001234\r\n");
+        le("PB 001235\r\n"); // 0.1 kg apart: stable
+        QCOMPARE(campo("Peso"), 121.5); // K 2: 123.5 - 2, not rounded
+        QCOMPARE(form->nSequencia1, 2.0);
+        QCOMPARE(form->Label8->text(), QStringLiteral("0123.5"));
+        QCOMPARE(form->bandasGravadas, QList<int>{1});
+        le("PB 000000\r\n"); // the carcass left: band 2 opens
+        le("PB 001300\r\n");
+        le("PB 001303\r\n"); // 0.3 kg apart: not stable
+        QCOMPARE(campo("Peso2"), 0.0);
+        le("PB 001304\r\n"); // within 0.2 kg of the reading before: the band takes that one
+        QCOMPARE(campo("Peso2"), 128.3);
+    }
+
+    // ---- Scale log
+
+    void logDaBalanca()
+    {
+        abre();
+        abrePesagem(false);
+        for (int i = 0; i < 10; ++i)
+            form->AcumularStringBalanca(quadro(100));
+        QCOMPARE(form->stringbalanca.size(), 10);
+        QCOMPARE(form->stringbalancaLog.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} \x02"))
+                    .match(form->stringbalancaLog.first())
+                    .hasMatch());
+
+        QStringList linhas;
+        for (int i = 0; i < 120; ++i)
+            linhas << QStringLiteral("linha %1").arg(i);
+        form->GravarLogBalanca(linhas, 77, 1);
+        form->GravarLogBalanca({}, 78, 2);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA").toInt(), 1);
+        const QString texto =
+            tdb->scalar("SELECT STRING_BALANCA FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = 77 "
+                        "AND BANDA = 1")
+                .toString();
+        QCOMPARE(texto, linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
+    // ---- Real peers
+
+    // The data frame written back to the scale, byte for byte at the other end of the pty.
+    void enviaDados()
+    {
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        mapeia(pty.slave());
+        abre();
+        QVERIFY2(form->ComPort->isOpen(), qPrintable(form->LabelStatusBalanca->text()));
+        QVERIFY(!form->LabelStatusBalanca->isVisible());
+        QCOMPARE(form->BaudRate, 9600);
+        abrePesagem();
+        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
+        form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
+        form->valorTara = 1.5;
+        form->peso = 1;
+        QByteArray lido;
+        form->EnviaDados();
+        QTRY_VERIFY_WITH_TIMEOUT((lido += pty.read(10)).size() >= 25, 3000);
+        QCOMPARE(lido, QByteArray("\x02 243.6    1.5 00000101" "2\x03"));
+        lido.clear();
+        form->peso = 2;
+        form->EnviaDados();
+        QTRY_VERIFY_WITH_TIMEOUT((lido += pty.read(10)).size() >= 25, 3000);
+        QCOMPARE(lido, QByteArray("\x02" "1240.3    1.5 00000101" "2\x03"));
+    }
+
+    void simuladorPty()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--every", "20", "weight 0 x5; weight 245.6 x500"});
+        const QString dispositivo = enderecoSim(sim);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+        mapeia(dispositivo);
+        abre();
+        abrePesagem(false);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0245.6"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Label22->text(), QStringLiteral("0243.6"), 5000);
+        sim.kill();
+        sim.waitForFinished();
+    }
+
+    void simuladorTcp()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--tcp", "0", "--every", "20", "weight 0 x5; weight 231.4 x500"});
+        const QString onde = enderecoSim(sim);
+        QVERIFY2(onde.startsWith(u"127.0.0.1:"), qPrintable(onde + sim.readAllStandardError()));
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PADRAO = CASE WHEN ID_PARAMETRO_BALANCA_ITEM = 2 THEN 1 ELSE 0 END");
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :p WHERE ID_PARAMETRO_BALANCA_ITEM = 2",
+                  {{"P", onde.section(u':', 1).toInt()}});
+        abre();
+        QCOMPARE(form->parametroPeriferico.balancaComunicacao, QStringLiteral("T"));
+        abrePesagem(false);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0231.4"), 5000);
+        sim.kill();
+        sim.waitForFinished();
+        // The scale going away shows on the form.
+        QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
+    }
+
+    // A Tru-Test scale is polled with "{RW}" from the form's timer and its answers shown.
+    void simuladorTruTest()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--format", "trutest", "weight 310.2"});
+        const QString dispositivo = enderecoSim(sim);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+        mapeia(dispositivo);
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = 30, "
+                  "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1");
+        abre();
+        QVERIFY(form->oTruTest);
+        abrePesagem(false);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0310.2"), 5000);
+        form->close();
+        QVERIFY(!form->oTruTest);
+        QVERIFY(!form->ComPort->isOpen());
+        sim.kill();
+        sim.waitForFinished();
+    }
+};
+
+QTEST_MAIN(TstPesagemDetalhe)
+#include "tst_pesagemdetalhe.moc"
