@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -278,11 +279,15 @@ private:
     void CorLiquido(const QColor &cor);
     void AcendeLed(bool aceso);
     void AbaixoDoMinimo();
+    void MostraBanda(double bruto, double v);
     void PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico);
     void LimpaBuffersPorta();
     void AtualizaIndicadorFator();
     void StatusBalanca(const QString &texto);
     void AbreLeitorComParametros();
+    // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
+    // workstation's scale parameters; `velocidades` are the baud rates accepted.
+    void ConfiguraPorta(io::SerialSettings &s, const QString &sufixo, std::initializer_list<int> velocidades) const;
     double LerParametroBalancaF(const QString &coluna) const;
     int LerParametroAguarda() const;
     void Espera(int ms);

@@ -126,16 +126,21 @@ void TF_PesagemAbateDetalhe::Espera(int ms)
         QThread::msleep(ulong(ms));
 }
 
+void TF_PesagemAbateDetalhe::MostraBanda(double bruto, double v)
+{
+    Label8->setText(peso4(bruto));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label22->setText(peso4(v));
+    ui::processMessages();
+}
+
 // Writes `v` into the band edit that has the focus. `bruto` is what the scale delivered.
 void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico)
 {
     if (FocoEm(DBEdit2) && (!automatico || !leu_peso1)) {
         Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
         Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
-        Label8->setText(peso4(bruto));
-        Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
-        Label22->setText(peso4(v));
-        ui::processMessages();
+        MostraBanda(bruto, v);
         nSequencia1 = fatorRegistrado;
         leu_peso1 = true;
         if (automatico)
@@ -148,10 +153,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         Foca(DBEdit2);
     if (especiePesagem() != QLatin1String("U")) {
         Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
-        Label8->setText(peso4(bruto));
-        Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
-        Label22->setText(peso4(v));
-        ui::processMessages();
+        MostraBanda(bruto, v);
         nSequencia2 = fatorRegistrado;
         leu_peso2 = true;
         if (automatico)

@@ -89,6 +89,21 @@ void TF_PesagemAbateDetalhe::ComPortBeforeOpen()
     ComDataPacketBalanca->stopString = caractere(parametroPeriferico.CaracterFim);
 }
 
+void TF_PesagemAbateDetalhe::ConfiguraPorta(io::SerialSettings &s, const QString &sufixo,
+                                            std::initializer_list<int> velocidades) const
+{
+    auto coluna = [&](const char *nome) { return QLatin1String(nome) + sufixo; };
+    const int bps = int(LerParametroBalancaF(coluna("BITS_SEGUNDOS")));
+    if (std::find(velocidades.begin(), velocidades.end(), bps) != velocidades.end())
+        s.baudRate = bps;
+    const int dados = int(LerParametroBalancaF(coluna("BITS_DADOS")));
+    if (dados >= 5 && dados <= 8)
+        s.dataBits = dados;
+    s.stopBits = bitsParada(LerParametroBalancaF(coluna("BITS_PARADA")));
+    s.parity = paridade(ParametroBalanca(coluna("PARIDADE")).toString());
+    s.flowControl = fluxo(ParametroBalanca(coluna("CONTROLE_FLUXO")).toString(), s.flowControl);
+}
+
 void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
 {
     StatusBalanca(QString());
@@ -112,17 +127,8 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
             ComPort->close();
             io::SerialSettings &s = ComPort->settings;
             s.port = porta;
-            static const int velocidades[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                              19200, 38400, 56000, 57600, 115200, 128000, 256000};
-            const int bps = int(LerParametroBalancaF(QStringLiteral("BITS_SEGUNDOS")));
-            if (std::find(std::begin(velocidades), std::end(velocidades), bps) != std::end(velocidades))
-                s.baudRate = bps;
-            const int dados = int(LerParametroBalancaF(QStringLiteral("BITS_DADOS")));
-            if (dados >= 5 && dados <= 8)
-                s.dataBits = dados;
-            s.stopBits = bitsParada(LerParametroBalancaF(QStringLiteral("BITS_PARADA")));
-            s.parity = paridade(ParametroBalanca(QStringLiteral("PARIDADE")).toString());
-            s.flowControl = fluxo(ParametroBalanca(QStringLiteral("CONTROLE_FLUXO")).toString(), s.flowControl);
+            ConfiguraPorta(s, QString(),
+                           {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000});
             BaudRate = s.baudRate;
             DataBits = s.dataBits;
             StopBits = s.stopBits;
@@ -142,15 +148,7 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
         PortaExiste(portaLeitor)) {
         io::SerialSettings &s = ComPortLeitor->settings;
         s.port = portaLeitor;
-        const int bps = int(LerParametroBalancaF(QStringLiteral("BITS_SEGUNDOS_LEITOR")));
-        if (bps == 2400 || bps == 4800 || bps == 9600 || bps == 14400 || bps == 19200 || bps == 38400)
-            s.baudRate = bps;
-        const int dados = int(LerParametroBalancaF(QStringLiteral("BITS_DADOS_LEITOR")));
-        if (dados >= 5 && dados <= 8)
-            s.dataBits = dados;
-        s.stopBits = bitsParada(LerParametroBalancaF(QStringLiteral("BITS_PARADA_LEITOR")));
-        s.parity = paridade(ParametroBalanca(QStringLiteral("PARIDADE_LEITOR")).toString());
-        s.flowControl = fluxo(ParametroBalanca(QStringLiteral("CONTROLE_FLUXO_LEITOR")).toString(), s.flowControl);
+        ConfiguraPorta(s, QStringLiteral("_LEITOR"), {2400, 4800, 9600, 14400, 19200, 38400});
         try {
             ComPortLeitor->open();
             ComPortLeitor->clearBuffers();
