@@ -2,7 +2,6 @@
 // routines over frame sequences, the weight file, the data frame written back to the scale,
 // the scale log, start-up and closing, and real scales played by scale-sim.
 
-#include "../platform/io/PtyPair.h"
 #include "ModalHelper.h"
 #include "TestDatabase.h"
 #include "platform/db/Database.h"
@@ -581,12 +580,15 @@ private Q_SLOTS:
 
     // ---- Real peers
 
-    // The data frame written back to the scale, byte for byte at the other end of the pty.
+    // The data frame written back to the scale, byte for byte at the scale's end of the pty.
     void enviaDados()
     {
-        PtyPair pty;
-        QVERIFY(pty.ok());
-        mapeia(pty.slave());
+        const QString captura = pasta.filePath(QStringLiteral("recebido.bin"));
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--capture", captura, "pause 60000"});
+        const QString dispositivo = enderecoSim(sim);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+        mapeia(dispositivo);
         abre();
         QVERIFY2(form->ComPort->isOpen(), qPrintable(form->LabelStatusBalanca->text()));
         QVERIFY(!form->LabelStatusBalanca->isVisible());
@@ -596,28 +598,50 @@ private Q_SLOTS:
         form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
         form->valorTara = 1.5;
         form->peso = 1;
-        QByteArray lido;
         form->EnviaDados();
-        QTRY_VERIFY_WITH_TIMEOUT((lido += pty.read(10)).size() >= 25, 3000);
-        QCOMPARE(lido, QByteArray("\x02 243.6    1.5 00000101" "2\x03"));
-        lido.clear();
         form->peso = 2;
         form->EnviaDados();
-        QTRY_VERIFY_WITH_TIMEOUT((lido += pty.read(10)).size() >= 25, 3000);
-        QCOMPARE(lido, QByteArray("\x02" "1240.3    1.5 00000101" "2\x03"));
+        auto capturado = [&] {
+            QFile f(captura);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(capturado().size() >= 50, 5000);
+        QCOMPARE(capturado(), QByteArray("\x02 243.6    1.5 00000101" "2\x03"
+                                         "\x02" "1240.3    1.5 00000101" "2\x03"));
+        sim.kill();
+        sim.waitForFinished();
     }
 
+    // Frames of each scale model played over a pty reach the form's labels.
+    void simuladorPty_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("bruto");
+        QTest::newRow("genérica") << "framed" << "0245.6";
+        QTest::newRow("líder") << "lider" << "0245.6";
+        QTest::newRow("toledo") << "toledo" << "0245.6";
+    }
     void simuladorPty()
     {
+        QFETCH(QString, formato);
+        QFETCH(QString, bruto);
         QProcess sim;
-        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--every", "20", "weight 0 x5; weight 245.6 x500"});
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--format", formato, "--every", "20", "weight 0 x5; weight 245.6 x500"});
         const QString dispositivo = enderecoSim(sim);
         QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
         mapeia(dispositivo);
+        if (formato != QLatin1String("framed")) {
+            const QString modelo = formato.toUpper();
+            tdb->exec("INSERT INTO DRAVO_PCP.BALANCA (ID_BALANCA, NOME_MODELO_BALANCA, ROTINA) VALUES (2, :m, 'M')",
+                      {{"M", modelo}});
+            tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET ID_BALANCA = 2 WHERE ID_PARAMETRO_BALANCA_ITEM = 1");
+            tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BALANCA = :m", {{"M", modelo}});
+        }
         abre();
         abrePesagem(false);
-        QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0245.6"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), bruto, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label22->text(), QStringLiteral("0243.6"), 5000);
+        QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2,0 kg"));
         sim.kill();
         sim.waitForFinished();
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum class Formato { Framed, Indicator, TruTest, WeightFile };
+enum class Formato { Framed, Indicator, TruTest, WeightFile, Lider, Toledo };
 enum class Transporte { Pty, Tcp, File };
 
 struct Opcoes {
@@ -42,6 +42,7 @@ struct Opcoes {
     char instavel = 'I';
     int posIndicador = 2;
     int every = 200;
+    QString captura; // where the bytes the station writes back go
 };
 
 // The weight as the scale writes it: implied decimals (or a point), zero-padded to `largura`.
@@ -172,6 +173,11 @@ private:
     // Tru-Test scales answer each "{RW}" with the reading of the moment.
     void recebido(const QByteArray &dados)
     {
+        if (!m_o.captura.isEmpty()) {
+            QFile f(m_o.captura);
+            if (f.open(QIODevice::Append))
+                f.write(dados);
+        }
         if (m_o.formato != Formato::TruTest)
             return;
         m_pedidos += dados;
@@ -192,6 +198,19 @@ private:
 
     QByteArray quadro(const QByteArray &campo, bool estavel)
     {
+        if (m_o.formato == Formato::Lider || m_o.formato == Formato::Toledo) {
+            // Líder: the weight then the stability character; Toledo: two status characters
+            // around the stability character, the weight and a zero tare.
+            QByteArray q = m_o.formato == Formato::Lider
+                               ? campo + (estavel ? m_o.estavel : m_o.instavel)
+                               : QByteArray("A") + (estavel ? m_o.estavel : m_o.instavel) + 'B' + campo +
+                                     QByteArray(m_o.largura, '0');
+            if (m_o.inicio)
+                q.prepend(char(m_o.inicio));
+            if (m_o.fim)
+                q.append(char(m_o.fim));
+            return q;
+        }
         QByteArray q(m_o.comprimento, ' ');
         if (m_o.formato == Formato::Indicator) {
             colocar(q, m_o.posIndicador, QByteArray::number(m_indicador) + ' ' + campo);
@@ -333,7 +352,8 @@ int main(int argc, char **argv)
         {QStringLiteral("pty"), QStringLiteral("Cria um pseudo-terminal e imprime o dispositivo.")},
         {QStringLiteral("tcp"), QStringLiteral("Servidor TCP em 127.0.0.1 (0: porta livre; imprime host:porta)."), QStringLiteral("porta")},
         {QStringLiteral("file"), QStringLiteral("Grava num arquivo."), QStringLiteral("caminho")},
-        {QStringLiteral("format"), QStringLiteral("framed, indicator, trutest ou weightfile (padrão framed)."), QStringLiteral("formato")},
+        {QStringLiteral("format"), QStringLiteral("framed, indicator, trutest, weightfile, lider ou toledo (padrão framed)."), QStringLiteral("formato")},
+        {QStringLiteral("capture"), QStringLiteral("Acrescenta ao arquivo os bytes que a estação envia à balança."), QStringLiteral("arquivo")},
         {QStringLiteral("start"), QStringLiteral("Código do caractere inicial (padrão 2; 0: nenhum)."), QStringLiteral("código")},
         {QStringLiteral("stop"), QStringLiteral("Código do caractere final (padrão 3; 0: nenhum)."), QStringLiteral("código")},
         {QStringLiteral("length"), QStringLiteral("Caracteres entre início e fim (padrão 24)."), QStringLiteral("n")},
@@ -373,6 +393,10 @@ int main(int argc, char **argv)
             o.formato = Formato::TruTest;
         else if (formato == QLatin1String("weightfile"))
             o.formato = Formato::WeightFile;
+        else if (formato == QLatin1String("lider"))
+            o.formato = Formato::Lider;
+        else if (formato == QLatin1String("toledo"))
+            o.formato = Formato::Toledo;
         else
             throw ErroScript((QStringLiteral("formato desconhecido: ") + formato).toStdString());
         if (o.formato == Formato::TruTest && o.transporte == Transporte::File)
@@ -389,6 +413,7 @@ int main(int argc, char **argv)
         o.posEstab = inteiro(p, QStringLiteral("stab-pos"), o.posEstab);
         o.posIndicador = inteiro(p, QStringLiteral("indicator-pos"), o.posIndicador);
         o.every = inteiro(p, QStringLiteral("every"), o.every);
+        o.captura = p.value(QStringLiteral("capture"));
         const QByteArray estavel = desescapar(p.value(QStringLiteral("stable-char")));
         const QByteArray instavel = desescapar(p.value(QStringLiteral("unstable-char")));
         if (!estavel.isEmpty())
