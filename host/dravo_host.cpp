@@ -4,11 +4,13 @@
 
 #include "platform/oracle/Oracle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -56,7 +58,28 @@ void gravaSessao(const QSqlDatabase &db, const QList<QPair<QString, QString>> &l
     }
 }
 
-void capturaJanelas(const QString &arquivo, bool listar)
+// Clicks the first visible, enabled button called `nome` of the window in front, as an
+// operator would (end-to-end tests drive a station this way).
+void clica(const QString &nome)
+{
+    QList<QWidget *> janelas;
+    if (QWidget *m = QApplication::activeModalWidget())
+        janelas << m;
+    janelas << QApplication::topLevelWidgets();
+    for (QWidget *w : janelas) {
+        if (!w->isVisible())
+            continue;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>(nome)) {
+            if (b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+    }
+    std::fprintf(stderr, "dravo-host: botão não encontrado: %s\n", qPrintable(nome));
+}
+
+void capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
 {
     QWidget *alvo = QApplication::activeModalWidget();
     const auto janelas = QApplication::topLevelWidgets();
@@ -67,6 +90,11 @@ void capturaJanelas(const QString &arquivo, bool listar)
             alvo = w;
         if (listar)
             std::printf("janela: %s\n", qPrintable(w->windowTitle()));
+    }
+    if (rotulos && alvo) {
+        for (const QLabel *l : alvo->findChildren<QLabel *>())
+            if (l->isVisible() && !l->objectName().isEmpty() && !l->text().isEmpty())
+                std::printf("rótulo: %s=%s\n", qPrintable(l->objectName()), qPrintable(l->text()));
     }
     std::fflush(stdout);
     if (!arquivo.isEmpty() && alvo) {
@@ -99,10 +127,12 @@ bool algumaJanelaVisivel()
 // --auto-close: counts from the moment the first window is shown, then captures and closes
 // the windows. A window closed before its modal loop began would leave that loop waiting, so
 // while the station's call has not returned, a loop left with nothing on screen is ended.
+// --click: the clicks count from the same moment. `ms` < 0: nothing is closed.
 class FechamentoAutomatico : public QObject {
 public:
-    FechamentoAutomatico(int ms, const QString &screenshot, bool listar)
-        : m_ms(ms), m_screenshot(screenshot), m_listar(listar)
+    FechamentoAutomatico(int ms, const QString &screenshot, bool listar, bool rotulos,
+                         const QList<QPair<QString, int>> &cliques)
+        : m_ms(ms), m_screenshot(screenshot), m_listar(listar), m_rotulos(rotulos), m_cliques(cliques)
     {
         qApp->installEventFilter(this);
         m_vigia.setInterval(100);
@@ -119,11 +149,15 @@ public:
     {
         if (!m_armado && e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
             m_armado = true;
-            QTimer::singleShot(m_ms, this, [this] {
-                capturaJanelas(m_screenshot, m_listar);
-                fechaJanelas();
-                m_vigia.start();
-            });
+            for (const auto &c : std::as_const(m_cliques))
+                QTimer::singleShot(c.second, this, [nome = c.first] { clica(nome); });
+            if (m_ms >= 0) {
+                QTimer::singleShot(m_ms, this, [this] {
+                    capturaJanelas(m_screenshot, m_listar, m_rotulos);
+                    fechaJanelas();
+                    m_vigia.start();
+                });
+            }
         }
         return false;
     }
@@ -132,6 +166,8 @@ private:
     int m_ms;
     QString m_screenshot;
     bool m_listar;
+    bool m_rotulos;
+    QList<QPair<QString, int>> m_cliques;
     bool m_armado = false;
     int m_vaziosSeguidos = 0;
     QTimer m_vigia;
@@ -161,6 +197,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("auto-close"), QStringLiteral("Fecha as janelas da estação após MS milissegundos."), QStringLiteral("MS")});
     p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
+    p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
+    p.addOption({QStringLiteral("click"), QStringLiteral("Clica o botão NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
     if (!p.parse(app->arguments()))
         return falha(p.errorText() + QStringLiteral("\n") + p.helpText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -263,9 +301,21 @@ int main(int argc, char **argv)
 
             const QString screenshot = p.value(QStringLiteral("screenshot"));
             const bool listar = p.isSet(QStringLiteral("print-windows"));
+            const bool rotulos = p.isSet(QStringLiteral("print-labels"));
+            QList<QPair<QString, int>> cliques;
+            for (const QString &clique : p.values(QStringLiteral("click"))) {
+                const QString nome = clique.section(QLatin1Char('@'), 0, 0);
+                bool msOk = false;
+                const int ms = clique.contains(QLatin1Char('@')) ? clique.section(QLatin1Char('@'), 1).toInt(&msOk) : 500;
+                if (nome.isEmpty() || (clique.contains(QLatin1Char('@')) && (!msOk || ms < 0))) {
+                    dlclose(h);
+                    return falha(QStringLiteral("--click espera NOME@MS"));
+                }
+                cliques.push_back({nome, ms});
+            }
             std::unique_ptr<FechamentoAutomatico> fechamento;
-            if (autoClose >= 0)
-                fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar);
+            if (autoClose >= 0 || !cliques.isEmpty())
+                fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar, rotulos, cliques);
             const bool modal = !p.isSet(QStringLiteral("non-modal"));
             try {
                 if (classificacao) {

@@ -38,6 +38,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit
 fi
 shot="$run/station.png"
+# Unattended: "Detalhes" opens the first lot's weighing form, "&Abrir Pesagem" opens its
+# weighing, and the screenshot shows the simulated scale's weight on the form.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
-  --auto-close "${AUTO_CLOSE_MS:-4000}" --screenshot "$shot" --print-windows "$@"
+  --click b_detalhe@1500 --click SpeedButton1@3000 \
+  --auto-close "${AUTO_CLOSE_MS:-6000}" --screenshot "$shot" --print-windows "$@"
 echo "screenshot: $shot"

@@ -118,13 +118,14 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
             ssClientBalanca->open();
     } else {
         const QString porta = ParametroBalanca(QStringLiteral("PORTA")).toString().trimmed();
+        // Our own open port would look busy to the check below.
+        ComPort->close();
         if (porta.isEmpty()) {
             StatusBalanca(QStringLiteral("Porta da balança não informada nos parâmetros da estação %1.").arg(Estacao()));
         } else if (!PortaExiste(porta)) {
             StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não existe ou está em uso.")
                               .arg(porta, io::serialDevice(porta)));
         } else {
-            ComPort->close();
             io::SerialSettings &s = ComPort->settings;
             s.port = porta;
             ConfiguraPorta(s, QString(),
@@ -144,8 +145,11 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
     }
     // The code reader.
     const QString portaLeitor = ParametroBalanca(QStringLiteral("PORTA_LEITOR")).toString().trimmed();
-    if (!portaLeitor.isEmpty() && ParametroBalanca(QStringLiteral("TIPO_LEITOR")).toString() == QLatin1String("S") &&
-        PortaExiste(portaLeitor)) {
+    const bool leitorSerial =
+        !portaLeitor.isEmpty() && ParametroBalanca(QStringLiteral("TIPO_LEITOR")).toString() == QLatin1String("S");
+    if (leitorSerial)
+        ComPortLeitor->close();
+    if (leitorSerial && PortaExiste(portaLeitor)) {
         io::SerialSettings &s = ComPortLeitor->settings;
         s.port = portaLeitor;
         ConfiguraPorta(s, QStringLiteral("_LEITOR"), {2400, 4800, 9600, 14400, 19200, 38400});

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,11 +20,15 @@ class TstHost : public QObject {
         QString saida, erros, dialogos;
     };
 
-    Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {}, bool semTela = false)
+    // `semTela`: no display at all; `xvfb`: under a virtual X display when xvfb-run is there
+    // (real window painting).
+    Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {}, bool semTela = false,
+                  bool xvfb = false)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString xvfbRun = xvfb ? QStandardPaths::findExecutable("xvfb-run") : QString();
+        e.insert("QT_QPA_PLATFORM", xvfbRun.isEmpty() ? "offscreen" : "xcb");
         if (semTela)
             for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
                 e.remove(v);
@@ -34,7 +39,10 @@ class TstHost : public QObject {
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             e.insert(it.key(), it.value());
         p.setProcessEnvironment(e);
-        p.start(DRAVO_HOST, args);
+        if (xvfbRun.isEmpty())
+            p.start(DRAVO_HOST, args);
+        else
+            p.start(xvfbRun, QStringList{"-a", "-s", "-screen 0 1280x800x24", DRAVO_HOST} + args);
         if (!p.waitForFinished(60000))
             p.kill();
         Execucao r;
@@ -204,6 +212,46 @@ private Q_SLOTS:
         QTest::newRow("classificacao") << PATCH_CLASSIFICACAO
                                        << QStringList{"DBSyncXE", "Ex_F_ClassificacaoFinal", "LibExit", "SetEmpresa"};
     }
+
+    // The operator opens the first lot's weighing form from the list and opens the weighing:
+    // the simulated scale's weight is on the form (and in the screenshot).
+    void pesagemComBalancaSimulada()
+    {
+        QProcess sim;
+        sim.start(SCALE_SIM, {"--pty", "--every", "50", "weight 0 x5; weight 245.6 x2000"});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
+        const QString mapa = dir.filePath("dravo-io.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
+                        .arg(dispositivo, dir.path())
+                        .toUtf8());
+        }
+        const QString tela = dir.filePath("pesagem.png");
+        const Execucao r = roda({"--db", banco, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000",
+                                 "--auto-close", "6000", "--screenshot", tela, "--print-windows", "--print-labels"},
+                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}}, false, true);
+        sim.kill();
+        sim.waitForFinished();
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains("janela: Detalhes da Pesagem da Carcaça"), qPrintable(r.saida));
+        QVERIFY2(r.saida.contains("rótulo: Label8=0245.6"), qPrintable(r.saida + r.erros));
+        QVERIFY2(r.saida.contains("rótulo: Label22=0243.6"), qPrintable(r.saida));
+        QVERIFY2(r.saida.contains("rótulo: LabelFatorDeducao=Fator: −2,0 kg"), qPrintable(r.saida));
+        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        QVERIFY2(!r.saida.contains("rótulo: LabelStatusBalanca"), qPrintable(r.saida)); // the port opened
+        QFile png(tela);
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        const QByteArray cabecalho = png.read(24);
+        QVERIFY(cabecalho.startsWith("\x89PNG"));
+        const quint32 largura = (quint32(uchar(cabecalho[16])) << 24) | (quint32(uchar(cabecalho[17])) << 16) |
+                                (quint32(uchar(cabecalho[18])) << 8) | quint32(uchar(cabecalho[19]));
+        QVERIFY2(largura > 400, qPrintable(QString::number(largura)));
+    }
+
     void somenteAsExportacoes()
     {
         QFETCH(QString, biblioteca);
