@@ -2,11 +2,13 @@
 // routines over frame sequences, the weight file, the data frame written back to the scale,
 // the scale log, start-up and closing, and real scales played by scale-sim.
 
+#include "../platform/io/PtyPair.h"
 #include "ModalHelper.h"
 #include "TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/ClientSocket.h"
+#include "platform/io/IniFile.h"
 #include "platform/io/SerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "weighing/PesoDecimal.h"
@@ -14,6 +16,7 @@
 #include "weighing/U_PesagemAbateDetalhe.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +71,13 @@ public:
     QStringList codigos;
     QList<int> bandasGravadas; // bands handed to the save with a weight
     void ProcessarCodigoLeitor(const QString &codigo) override { codigos << codigo; }
+    // The port set-up dialog, answered with these settings.
+    io::SerialSettings escolhida;
+    bool DialogoConfiguracaoPorta(io::SerialPort *porta) override
+    {
+        porta->settings = escolhida;
+        return true;
+    }
     // Stands for the band save, which is not part of this form's scale work.
     void GravarPesoBanda1() override
     {
@@ -511,6 +521,68 @@ private Q_SLOTS:
         QCOMPARE(campo("Peso"), peso1);
         if (peso1 > 0)
             QCOMPARE(form->nSequencia1, 2.0);
+    }
+
+    // ---- Ports, reader and set-up buttons
+
+    // The settings are kept as values even when the device refuses them; the refusal is
+    // named on the form.
+    void configuracaoDaPorta()
+    {
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        mapeia(pty.slave());
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BITS_SEGUNDOS = 19200, BITS_DADOS = 7, BITS_PARADA = 1.5, "
+                  "PARIDADE = 'Par', CONTROLE_FLUXO = 'Xyz'");
+        abre();
+        QCOMPARE(form->BaudRate, 19200);
+        QCOMPARE(form->DataBits, 7);
+        QCOMPARE(form->StopBits, io::StopBits::OneAndHalf);
+        QCOMPARE(form->Parity, io::Parity::Even);
+        QCOMPARE(form->FlowControl, io::FlowControl::None); // unknown text: unchanged
+        QVERIFY(!form->ComPort->isOpen());
+        QVERIFY2(form->LabelStatusBalanca->isVisible() && form->LabelStatusBalanca->text().contains(u"COM3"),
+                 qPrintable(form->LabelStatusBalanca->text()));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+    }
+
+    // A code of the configured length chooses by its first character and its key in 3 to 6;
+    // any other length is ignored.
+    void leitorDeCodigo()
+    {
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET STRING_FIM_LEITOR = '6'");
+        abre();
+        QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 1);
+        form->ComDataPacket1Packet(QStringLiteral("1X00022"));
+        QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 1);
+        form->ComDataPacket1Packet(QStringLiteral(" 1X0002\r"));
+        QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 2);
+        QCOMPARE(form->Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
+    }
+
+    // The scale's set-up button keeps the settings in PORT_PESAGEM.INI when the workstation has
+    // no scale parameters; the reader's always in PORT_LEITOR.INI.
+    void botoesDeConfiguracao()
+    {
+        tdb->exec("INSERT INTO SYS.USER$ (USER#, NAME, TYPE#) VALUES (101, 'DRAVO_ADMIN', 0)");
+        tdb->exec("INSERT INTO SYS.SYSAUTH$ (GRANTEE#, PRIVILEGE#) VALUES (2, 101)");
+        abre();
+        QVERIFY(form->SpeedButton3->isVisible());
+        QVERIFY(form->SpeedButton6->isVisible());
+        abrePesagem(false);
+        form->escolhida.port = QStringLiteral("COM7");
+        form->escolhida.baudRate = 4800;
+        lista->parametrizado = false;
+        form->SpeedButton3->click();
+        QVERIFY(form->pausa_leitura);
+        io::IniFile pesagem(form->ArquivoPortaPesagem());
+        QVERIFY(pesagem.exists());
+        QCOMPARE(pesagem.value(QStringLiteral("ComPort"), QStringLiteral("BaudRate")), QStringLiteral("4800"));
+        form->escolhida.port = QStringLiteral("COM8");
+        form->SpeedButton6->click();
+        io::IniFile leitor(form->ArquivoPortaLeitor());
+        QCOMPARE(leitor.value(QStringLiteral("ComPortLeitor"), QStringLiteral("Port")), QStringLiteral("COM8"));
+        QVERIFY2(mensagens().contains(u"Não foi possível abrir a porta de comunicação: COM8"), qPrintable(mensagens()));
     }
 
     // ---- Weight file
