@@ -434,6 +434,13 @@ END;)"));
     // Leaving a band edit saves that band.
     Foco->setExit(DBEdit2, [this](QWidget *) { GravarPesoBanda1(); });
     Foco->setExit(DBEdit4, [this](QWidget *) { GravarPesoBanda2(); });
+    // A network scale ("I") is connected again whenever a band is about to be weighed.
+    auto reconecta = [this](QWidget *) {
+        if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+            ConfigurarPortasComunicacao();
+    };
+    Foco->setEnter(DBEdit2, reconecta);
+    Foco->setEnter(DBEdit4, reconecta);
 
     FormCreateDetalhe();
 }

@@ -168,10 +168,7 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
     const TParametrizacaoPeriferico &p = parametroPeriferico;
     if (p.TipoLeitor != QLatin1String("S") || p.PortaComunicacaoLeitor.isEmpty() || !PortaExiste(p.PortaComunicacaoLeitor))
         return;
-    if (ComPortLeitor->isOpen()) {
-        ComPortLeitor->close();
-        SalvaConfiguracaoPorta(ComPortLeitor, QString(), QStringLiteral("PORT.INI"));
-    }
+    FechaPeriferico(ComPortLeitor);
     TParametrizacaoPeriferico leitor = p;
     leitor.Parametrizado = true;
     leitor.PortaComunicacao = p.PortaComunicacaoLeitor;
