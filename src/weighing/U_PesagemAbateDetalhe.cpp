@@ -660,6 +660,7 @@ void TF_PesagemAbateDetalhe::FormCreateDetalhe()
     TagAtual = QStringLiteral("0");
     gravou_rfid = false;
     setarDecimaisGlobal();
+    CriarObjetosPesagem();
     vIgnorarInteracoesBufferBalanca = 5;
 }
 
@@ -743,6 +744,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     SpeedButton4->setEnabled(false);
     // 17.
     atualiza_especie_combo();
+    AbrirListasClassificacao();
     // 18.
     for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox5, DBLookupComboBox3,
                          DBLookupComboBoxEndereco})
@@ -785,6 +787,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     PageControlBandas->setTabVisible(1, segunda);
     CheckBoxMesmaClassificacao->setVisible(segunda);
     PageControlBandas->setTabText(0, segunda ? QStringLiteral("Carcaça #1") : QStringLiteral("Carcaça #1/#2"));
+    // 28: the band-2 lists with the others; the grid captions with the summary panels.
     // 29.
     atualizar_parametros_pesagem = 1;
 }
@@ -958,6 +961,10 @@ bool TF_PesagemAbateDetalhe::ExisteEnderecamento(const QVariant &, const QDate &
 {
     throw std::runtime_error(NaoDisponivel(QStringLiteral("Verificação do endereçamento do almoxarifado")).toStdString());
 }
+
+void TF_PesagemAbateDetalhe::AbrirListasClassificacao() {}
+
+void TF_PesagemAbateDetalhe::CriarObjetosPesagem() {}
 
 void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 

@@ -245,6 +245,12 @@ public:
     virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
     // Species list of the lot and the classification lookups (classification choices).
     virtual void atualiza_especie_combo();
+    // The other choice lists of band 1 and band 2: destination, quality, typification,
+    // storage addresses, breed, age, market, occurrence (classification choices).
+    virtual void AbrirListasClassificacao();
+    // Objects of the form that other work owns: the carcass-label printer (labels), the
+    // ECOTRACE client (outside services) and the rendering-plant head-count form.
+    virtual void CriarObjetosPesagem();
     virtual void ConfigurarEnderecamento();
     // Next slaughter record of the lot (lot sequence).
     virtual void AbrirProximoRegistroAbate();
