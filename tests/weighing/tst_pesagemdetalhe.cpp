@@ -606,6 +606,7 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(arquivo));
         };
         le("PB 002456\r\n");
+        QCOMPARE(form->Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
         le("PB 002456\r\n");
         QCOMPARE(campo("Peso"), 0.0); // on the scale before the switch: taken as 0
         le("PB 000000\r\n");
