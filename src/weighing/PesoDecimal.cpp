@@ -6,34 +6,34 @@ namespace pesagem {
 
 namespace {
 
-__int128 potencia10(int n)
+Inteiro128 potencia10(int n)
 {
-    __int128 r = 1;
+    Inteiro128 r = 1;
     for (int i = 0; i < n; ++i)
         r *= 10;
     return r;
 }
 
 // Divides by 10^n with the rest deciding by `paraPar` (halves to even) or away from zero.
-__int128 divideArredondando(__int128 m, int n, bool paraPar)
+Inteiro128 divideArredondando(Inteiro128 m, int n, bool paraPar)
 {
     if (n <= 0)
         return m * potencia10(-n);
-    const __int128 d = potencia10(n);
+    const Inteiro128 d = potencia10(n);
     const bool negativo = m < 0;
-    const __int128 a = negativo ? -m : m;
-    __int128 q = a / d;
-    const __int128 resto = a % d;
-    const __int128 dobro = resto * 2;
+    const Inteiro128 a = negativo ? -m : m;
+    Inteiro128 q = a / d;
+    const Inteiro128 resto = a % d;
+    const Inteiro128 dobro = resto * 2;
     if (dobro > d || (dobro == d && (!paraPar || (q % 2) != 0)))
         ++q;
     return negativo ? -q : q;
 }
 
 // Floor modulo (m - n * FLOOR(m / n)), n > 0.
-__int128 modPiso(__int128 m, __int128 n)
+Inteiro128 modPiso(Inteiro128 m, Inteiro128 n)
 {
-    __int128 r = m % n;
+    Inteiro128 r = m % n;
     if (r < 0)
         r += n;
     return r;
@@ -137,7 +137,7 @@ double ArredondarPeso(int decimais, int intervalo, double peso)
     const PesoDecimal p = PesoDecimal::deDouble(peso);
     // r in units of the last place: the interval is `intervalo` of those units.
     const PesoDecimal r = arredondaLonge(p, decimais).escala(decimais);
-    const __int128 resto = modPiso(r.m, intervalo);
+    const Inteiro128 resto = modPiso(r.m, intervalo);
     if (resto == 0)
         return r.paraDouble();
     if (intervalo == 5)

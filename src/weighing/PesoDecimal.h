@@ -8,8 +8,11 @@
 
 namespace pesagem {
 
+// 128 bits hold the products of two weights with all their digits.
+__extension__ typedef __int128 Inteiro128;
+
 struct PesoDecimal {
-    __int128 m = 0; // value = m / 10^casas
+    Inteiro128 m = 0; // value = m / 10^casas
     int casas = 0;
 
     // A double enters with 15 significant digits, as the database takes it.

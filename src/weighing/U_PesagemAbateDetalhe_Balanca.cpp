@@ -13,8 +13,8 @@
 #include "platform/io/SerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -16,7 +16,7 @@
 #include "platform/io/WindowsNames.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
