@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace pesagem {
 
 namespace {
@@ -66,8 +68,14 @@ PesoDecimal PesoDecimal::deDouble(double v)
     }
     r.casas -= expoente;
     if (r.casas < 0) {
-        r.m *= potencia10(-r.casas);
+        // Callers pass only values below 1e15 (representavel), which never get here with
+        // more than 20 places to add.
+        r.m *= potencia10(qMin(-r.casas, 20));
         r.casas = 0;
+    } else if (r.casas > 18) {
+        // Below a billionth of a gram nothing is a weight: 18 places keep the arithmetic in range.
+        r.m = r.casas - 18 > 30 ? 0 : divideArredondando(r.m, r.casas - 18, false);
+        r.casas = 18;
     }
     if (negativo)
         r.m = -r.m;
@@ -129,8 +137,12 @@ PesoDecimal arredondaPar(PesoDecimal v, int casas)
     return {divideArredondando(v.m, v.casas - casas, true), casas};
 }
 
+bool representavel(double v) { return std::isfinite(v) && std::fabs(v) < 1e15; }
+
 double ArredondarPeso(int decimais, int intervalo, double peso)
 {
+    if (!representavel(peso))
+        return peso;
     const bool aplica = intervalo == 1 || intervalo == 2 || (intervalo == 5 && decimais >= 1 && decimais <= 3);
     if (!aplica || decimais < 0 || decimais > 18)
         return peso;
@@ -149,6 +161,8 @@ double AplicarFatorPeso(double w, const FatorPeso &f, bool sexoMacho, double *de
 {
     if (deduzido)
         *deduzido = 0;
+    if (!representavel(w) || !representavel(f.k) || !representavel(f.macho) || !representavel(f.femea))
+        return w;
     const PesoDecimal p = PesoDecimal::deDouble(w);
     const PesoDecimal fator = PesoDecimal::deInteiro(f.fator);
     const PesoDecimal cem = PesoDecimal::deInteiro(100);

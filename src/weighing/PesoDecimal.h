@@ -29,6 +29,10 @@ PesoDecimal operator-(PesoDecimal a, PesoDecimal b);
 PesoDecimal operator*(PesoDecimal a, PesoDecimal b);
 int compara(PesoDecimal a, PesoDecimal b);
 
+// Finite and below 1e15 in magnitude: what the decimal arithmetic here takes. Anything else
+// is no weight, and the routines below leave it as it is.
+bool representavel(double v);
+
 // ROUND(v, casas): halves away from zero.
 PesoDecimal arredondaLonge(PesoDecimal v, int casas);
 // The run time's Round at `casas` places: halves to even.

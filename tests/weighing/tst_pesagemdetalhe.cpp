@@ -197,6 +197,7 @@ private Q_SLOTS:
         QTest::newRow("intervalo 5 com 4 casas: sem mudança") << 4 << 5 << 123.34 << 123.34;
         QTest::newRow("intervalo 3: sem mudança") << 1 << 3 << 123.45 << 123.45;
         QTest::newRow("0 casas, intervalo 2") << 0 << 2 << 244.5 << 246.0;
+        QTest::newRow("ruído minúsculo fica zero") << 2 << 1 << 5e-324 << 0.0;
     }
     void arredondarPeso()
     {
