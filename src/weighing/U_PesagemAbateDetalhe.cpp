@@ -340,8 +340,8 @@ END;)"));
    AND C.CODIGO_EMPRESA = DRAVO.PKG_DRAVO.GET_EMPRESA
    AND C.ID_ESPECIE_GADO = :id_especie_gado)"));
 
-    // Keyboard shortcuts of the form's menu (the factor shortcuts and "Gera Peso" are not part
-    // of this station: factors are set in the plant database, where they are visible).
+    // Keyboard shortcuts of the form's menu. None changes the weight factor or puts a weight no
+    // scale delivered into a band: factors are set in the plant database, where they are visible.
     auto atalho = [this](const char *nome, const QString &texto, const QKeySequence &tecla, auto acao) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QLatin1String(nome));
