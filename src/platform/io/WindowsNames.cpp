@@ -99,9 +99,10 @@ QString tempFolder()
 
 QString localPath(const QString &windowsPath)
 {
+    // Already a local path (checked before the slashes turn into backslashes).
+    if (windowsPath.trimmed().startsWith(QLatin1Char('/')) && !windowsPath.contains(QLatin1Char('\\')))
+        return windowsPath.trimmed();
     const QString path = normalized(windowsPath.trimmed());
-    if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
-        return path; // already a local path
     const IniFile map = mapping();
 
     // The longest mapped prefix (C:\Work by default).

@@ -71,6 +71,7 @@ private Q_SLOTS:
         QTest::newRow("pasta mais longa") << "path" << "C:\\Work\\sons\\ok.wav" << d + "/sons/ok.wav";
         QTest::newRow("pasta de trabalho") << "path" << ".\\PORT.INI" << d + "/cwd/PORT.INI";
         QTest::newRow("outra unidade") << "path" << "D:\\Balanca\\peso.txt" << d + "/cwd/d/Balanca/peso.txt";
+        QTest::newRow("caminho local fica") << "path" << "/srv/balanca/peso.txt" << "/srv/balanca/peso.txt";
         QTest::newRow("temporaria") << "temp" << "" << d + "/tmp/";
     }
     void mapeamento()
