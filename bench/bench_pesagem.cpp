@@ -3,7 +3,7 @@
 // The rounding is decimal arithmetic in the station, not a query per frame: the second
 // benchmark shows what one database round trip per rounding would cost.
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"

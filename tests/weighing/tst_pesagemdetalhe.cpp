@@ -2,9 +2,9 @@
 // routines over frame sequences, the weight file, the data frame written back to the scale,
 // the scale log, start-up and closing, and real scales played by scale-sim.
 
-#include "../platform/io/PtyPair.h"
-#include "ModalHelper.h"
-#include "TestDatabase.h"
+#include "platform/io/PtyPair.h"
+#include "framework/ModalHelper.h"
+#include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/ClientSocket.h"
