@@ -329,7 +329,7 @@ void ConfiguraPortaSerial(io::SerialSettings &s, const QString &porta, int bitsS
         s.baudRate = bitsSegundos;
     if (bitsDados >= 5 && bitsDados <= 8)
         s.dataBits = bitsDados;
-    s.stopBits = bitsParada(bitsParada);
+    s.stopBits = ::bitsParada(bitsParada);
     s.parity = paridadePorta(paridade);
     s.flowControl = fluxoPorta(controleFluxo);
 }

@@ -11,7 +11,7 @@
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"
 #include "platform/io/SerialPort.h"
-#include "weighing/U_RotinaBalanca.h"
+#include "U_RotinaBalanca.h"
 
 #include <QDate>
 #include <QElapsedTimer>
