@@ -82,9 +82,9 @@ QVariant ValorConfiguracao(const QString &coluna, const QString &banco)
 }
 
 QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
-                         const QString &condicao, const QVariant &valorChave)
+                         const QString &condicao, const QVariant &valorChave, const QString &banco)
 {
-    Query q;
+    Query q(banco);
     MontaBuscaValorCampo(q, tabela, campo, campoChave, condicao);
     q.paramByName(QStringLiteral("1")).setAsString(db::Field::variantToString(valorChave, db::FieldType::Unknown));
     q.open();

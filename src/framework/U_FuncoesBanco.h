@@ -23,7 +23,8 @@ QString NomeEmpresa(double empresa);
 QImage LogotipoEmpresa(); // null image: no logo
 QVariant ValorConfiguracao(const QString &coluna, const QString &banco = QStringLiteral("Data_Base"));
 QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
-                         const QString &condicao, const QVariant &valorChave);
+                         const QString &condicao, const QVariant &valorChave,
+                         const QString &banco = QStringLiteral("Data_Base"));
 // The one-field lookup's statement (key bound as :1), for the routines that bind and read it
 // in their own way.
 void MontaBuscaValorCampo(db::Query &query, const QString &tabela, const QString &campo, const QString &campoChave,

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "platform/oracle/Oracle.h"
 
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -10,6 +11,12 @@
 namespace db {
 
 namespace {
+// Worker threads register databases of their own while the user-interface thread looks names up.
+QMutex &registryLock()
+{
+    static QMutex m;
+    return m;
+}
 QList<Database *> &registry()
 {
     static QList<Database *> r;
@@ -19,6 +26,7 @@ QList<Database *> &registry()
 
 Database::Database(const QString &databaseName, QObject *owner) : QObject(owner), m_name(databaseName)
 {
+    QMutexLocker l(&registryLock());
     registry().push_back(this);
 }
 
@@ -28,11 +36,13 @@ Database::~Database()
         close();
     } catch (...) {
     }
+    QMutexLocker l(&registryLock());
     registry().removeAll(this);
 }
 
 Database *Database::find(const QString &databaseName)
 {
+    QMutexLocker l(&registryLock());
     for (Database *d : registry())
         if (d->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
             return d;
@@ -118,6 +128,38 @@ void Database::open()
     m_own = true;
     if (afterConnect)
         afterConnect(*this); // failures propagate; the connection stays open
+}
+
+Database::CloneSource Database::cloneSource() const
+{
+    const QSqlDatabase conn = connection();
+    CloneSource src;
+    src.connectionName = conn.connectionName();
+    if (oracle::isStandIn(conn))
+        src.session = oracle::sessionState(conn);
+    return src;
+}
+
+void Database::openClone(const CloneSource &source)
+{
+    if (connected())
+        return;
+    const QString connName = QStringLiteral("dravo-%1-%2").arg(m_name, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    {
+        QSqlDatabase conn = QSqlDatabase::cloneDatabase(source.connectionName, connName);
+        if (!conn.open()) {
+            const QString err = conn.lastError().text();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(err));
+        }
+        if (oracle::isStandIn(conn)) {
+            oracle::setupConnection(conn);
+            oracle::restoreSessionState(conn, source.session);
+        }
+    }
+    m_connName = connName;
+    m_own = true;
 }
 
 void Database::close()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,15 @@ public:
     // Opens a connection of its own from params() ("DATABASE FILE" or "SERVER NAME" names
     // the SQLite file here) and runs afterConnect.
     void open();
+    // Opens, on the calling thread, a connection of its own to the database that `source`
+    // (from cloneSource() of a connected database, read on that database's thread) describes,
+    // with the same session state (user, company). For worker threads.
+    struct CloneSource {
+        QString connectionName;
+        QVariantMap session;
+    };
+    CloneSource cloneSource() const;
+    void openClone(const CloneSource &source);
     void close();
     bool connected() const;
 

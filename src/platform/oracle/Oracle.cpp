@@ -198,6 +198,26 @@ void setSessionUser(const QSqlDatabase &db, const QString &user)
     writeState(handleOf(db), userKey(), user.trimmed().toUpper());
 }
 
+QVariantMap sessionState(const QSqlDatabase &db)
+{
+    setupConnection(db);
+    RawStatement st(handleOf(db), QStringLiteral("SELECT NAME, VALUE FROM temp.ORA_SESSION"));
+    QVariantMap state;
+    while (st.step()) {
+        const QString name = st.value(0).toString();
+        if (!name.startsWith(currvalKey(QString())))
+            state.insert(name, st.value(1));
+    }
+    return state;
+}
+
+void restoreSessionState(const QSqlDatabase &db, const QVariantMap &state)
+{
+    setupConnection(db);
+    for (auto it = state.cbegin(); it != state.cend(); ++it)
+        writeState(handleOf(db), it.key(), it.value());
+}
+
 void createSchema(const QSqlDatabase &db)
 {
     runScripts(db, {QStringLiteral("SYS.sql"), QStringLiteral("DRAVO.sql"), QStringLiteral("DRAVO_FIS.sql"),

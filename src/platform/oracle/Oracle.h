@@ -35,6 +35,12 @@ void setupConnection(const QSqlDatabase &db);
 // The database user the session runs as (Oracle's USER); the host sets it from its login.
 void setSessionUser(const QSqlDatabase &db, const QString &user);
 
+// The session's state (user, package variables such as the working company), to give a
+// second connection of the same process the same session (a worker thread's). Sequence
+// CURRVALs stay with their session.
+QVariantMap sessionState(const QSqlDatabase &db);
+void restoreSessionState(const QSqlDatabase &db, const QVariantMap &state);
+
 // Builds every schema (tables, sequences, synonyms) into an empty database.
 void createSchema(const QSqlDatabase &db);
 // Adds the demo day (companies, parameters, lots ...) on top of createSchema.

@@ -222,7 +222,9 @@ CREATE TABLE DRAVO_PEC.REGISTRO_ABATE (
   ID_LOTE_ABATE      NUMBER(10),
   DATA_ABATE         DATE,
   SEQUENCIA_ABATE    NUMBER(10),
-  ID_CARCACA_PESAGEM NUMBER(10)
+  ID_CARCACA_PESAGEM NUMBER(10),
+  CRACHA             VARCHAR2(30),
+  IMPRIMIU           NUMBER(1) DEFAULT 0
 );
 
 -- Lots by date and purchase order; pens, weighings, slaughter records and settlements by lot;

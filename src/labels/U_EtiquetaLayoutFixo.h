@@ -1,0 +1,79 @@
+// Fixed-width label layouts: the steps the label generator and the carcass-label printer
+// share. The layout's field rows become one Oracle query returning, per label, one column per
+// field already formatted; its rows go to a temporary file, one trimmed line per layout line
+// in Windows-1252, and the file goes to the printer port as one line.
+#pragma once
+
+#include "U_GeraEtiquetaProducao.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class DataSet;
+class Query;
+enum class FieldType;
+}
+
+// The layout row (both kinds of layout): ID_LAYOUT_EXP, DESCRICAO, ..., SQL, ATIVO and
+// NOVO_LAYOUT (0 when null), for key `chave`; opened.
+void AbreLayoutEtiqueta(db::Query &layout, double chave);
+
+// One field row of a layout, as the field query reads it.
+struct TCampoLayoutEtiqueta {
+    QString ordemRegistro; // ORDEM_REGISTRO as text
+    bool fixo = false;     // FIXO = 1
+    QString tipo;          // "V", "U" or constant
+    QString formato;
+    QString tamanho;       // TAMANHO as text
+    QString conteudo;
+    bool eliminaEspaco = false; // ELIMINA_ESPACO_VAZIO = 1
+};
+
+// The select item of one field (empty when the column's type yields none). `tipoColuna` is
+// the type of the data query's column CONTEUDO (V and U fields). Sets `unicode` for TIPO "U".
+QString MontaColunaLayout(const TCampoLayoutEtiqueta &campo, db::FieldType tipoColuna, bool &unicode);
+// The label query from the select items and the data query's text.
+QString MontaSqlEtiqueta(const QStringList &itens, const QString &sqlDados);
+
+// Creates the empty temporary label file for box `numeroCaixa` under the temporary folder's
+// DRAVO folder and returns its path. The name is never shared with another label: when every
+// candidate name is taken the print fails (EEtiqueta).
+QString ArquivoEtiquetaTemporario(const QString &numeroCaixa);
+
+// Line mode: the lines of every row of the label query, each trimmed.
+QStringList LinhasEtiqueta(db::DataSet &etiqueta);
+// UNICODE mode: every value of every row, UNICODE columns decoded, no breaks.
+QString TextoUnicodeEtiqueta(db::DataSet &etiqueta);
+
+QString MensagemEtiquetaSemLinhas(double chave, db::Query &dados);
+QString MensagemErroEtiqueta(db::Query &layout, const QString &mensagem);
+
+// Sending a label file: what went wrong, for the two reporting styles.
+enum class TFalhaEnvioArquivo { Nenhuma, ArquivoAusente, AbrirArquivo, LerArquivo, AbrirPorta, Escrever, Fechar, Spooler };
+struct TEnvioArquivo {
+    TFalhaEnvioArquivo falha = TFalhaEnvioArquivo::Nenhuma;
+    bool enviado = false; // bytes reached the port
+};
+// Reads the file's lines (Windows-1252), joins them and sends them with one CR LF. Stops at
+// the first failure, except a read failure, after which what was read is still sent.
+TEnvioArquivo EnviarArquivoEtiqueta(const QString &arquivo, const QString &porta);
+
+// How a printer reports the outcome of a fixed-width print.
+struct TAvisosLayoutFixo {
+    std::function<void(const QString &)> inativo;   // the layout is inactive
+    std::function<void(const QString &)> semLinhas; // the label query returned no row
+    std::function<void(const QString &)> erro;      // a step failed ("Erro ao Imprimir Etiqueta")
+    // Sends the label file; true when the label went out. May throw.
+    std::function<bool(const QString &arquivo)> enviarArquivo;
+};
+
+// Prints `etq` with the fixed-width layout whose row `layout` holds, on `databaseName`.
+// True only when every step succeeded and the label reached the port. The layout's use is
+// stamped whatever happened; the temporary file is always deleted.
+bool ImprimirLayoutFixo(const TEtiqueta &etq, db::Query &layout, double chave, const QString &databaseName,
+                        bool &Impressaodll, const TAvisosLayoutFixo &avisos);
+
+// Prints `etq` with the new (ZPL) layout `chave`; failures throw.
+void ImprimirLayoutZPL(const TEtiqueta &etq, double chave, const QString &databaseName);

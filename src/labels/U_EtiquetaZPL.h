@@ -1,0 +1,40 @@
+// Unit U_EtiquetaZPL: printing of new (ZPL) label layouts and sending finished label text to a
+// printer port or the raw spooler.
+#pragma once
+
+#include "U_ParametrosEtiqueta.h"
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+// A label-printing error; the message is the one the operator sees.
+class EEtiqueta : public std::runtime_error {
+public:
+    explicit EEtiqueta(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+    QString mensagem() const { return QString::fromStdString(what()); }
+};
+
+// Prints every result row of new layout `idLayout` as one label on `porta`. `sqlFixa`, when
+// not empty, replaces the layout's query; `resolucao` ("1" 203 dpi, "2" 300 dpi, "3" 600 dpi),
+// when not empty, replaces the workstation's setting (empty setting: "1"). Every failure
+// throws EEtiqueta (or the database layer's error); rows sent before it stay printed.
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
+                         double idLayout, const QString &resolucao,
+                         const QString &databaseName = QStringLiteral("Data_Base"));
+
+// One finished label in UTF-8, followed by CR LF, to a port; "GENERIC" goes to the raw
+// spooler. A blank text sends nothing. Failures throw EEtiqueta with the port message.
+void EnviarEtiquetaPorta(const QString &texto, const QString &porta);
+
+// A raw spooler document of `dados` to the first printer whose name contains
+// `nomeImpressora`. No such printer, or a spooler failure, throws io::PrinterError.
+void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &dados);
+
+// "Problemas ao abrir conexão com a porta <porta> da impressora !"
+QString MensagemConexaoPorta(const QString &porta);
+
+// Sends raw label bytes to a port as every label path does: "GENERIC" (any case) to the raw
+// spooler, searching the printers for `nomeSpooler`; other ports through the port mapping.
+// Throws io::PrinterError.
+void EnviarBytesPorta(const QByteArray &dados, const QString &porta, const QString &nomeSpooler);

@@ -1,0 +1,124 @@
+// Raw jobs through a real CUPS scheduler: "GENERIC" finds the queue whose name contains
+// "Generic", "TSPRN" the default destination; the bytes that reach the printer's socket are
+// compared; a stopped queue or no such queue gives the port error instead of a lost label.
+#include "CarcacasEtiqueta.h"
+#include "CupsPrivado.h"
+#include "FixtureEtiqueta.h"
+#include "labels/U_EtiquetaZPL.h"
+#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The printer: every connection is one job; its bytes are kept when it closes.
+class Impressora : public QObject {
+public:
+    QTcpServer servidor;
+    QList<QByteArray> trabalhos;
+
+    Impressora()
+    {
+        servidor.listen(QHostAddress::LocalHost);
+        connect(&servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = servidor.nextPendingConnection()) {
+                auto *dados = new QByteArray;
+                connect(s, &QTcpSocket::readyRead, s, [s, dados] { *dados += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s, dados] {
+                    *dados += s->readAll();
+                    trabalhos << *dados;
+                    delete dados;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+};
+
+class TstCups : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CupsPrivado> cups;
+    std::unique_ptr<Impressora> impressora;
+    std::unique_ptr<FixtureEtiqueta> fx;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        cups = std::make_unique<CupsPrivado>();
+        if (!cups->ok())
+            QSKIP(qPrintable(u"CUPS de teste indisponível, teste não executado: "_s + cups->erro()));
+        qInfo("cupsd próprio em execução");
+    }
+    void init()
+    {
+        impressora = std::make_unique<Impressora>();
+        QString saida;
+        QVERIFY2(cups->fila(u"Zebra_Generic_Teste"_s, impressora->servidor.serverPort(), &saida), qPrintable(saida));
+        QVERIFY2(cups->comando(u"lpadmin"_s, {u"-d"_s, u"Zebra_Generic_Teste"_s}, &saida), qPrintable(saida));
+        fx = std::make_unique<FixtureEtiqueta>();
+        criaCarcacasEtiqueta(*fx->tdb);
+    }
+    void cleanup()
+    {
+        fx.reset();
+        cups->comando(u"lpadmin"_s, {u"-x"_s, u"Zebra_Generic_Teste"_s});
+        impressora.reset();
+    }
+
+    // One raw job per ZPL row, the text alone (the spooler adds no line break).
+    void zplGeneric()
+    {
+        TEtiqueta e;
+        e.idLayoutImpressao = 7;
+        e.portaImpressora = u"generic"_s;
+        e.cracha = u"1234A"_s;
+        e.dataAbate = DIA_ABATE;
+        TImprimeEtqClass etq(u"Data_Base"_s);
+        e.sqlFixaImpressao = u"SELECT * FROM (SELECT CRACHA, ORIGEM FROM ("_s +
+                             fx->tdb->scalar(u"SELECT SQL FROM DRAVO_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 7"_s).toString() +
+                             u")) WHERE ORIGEM = 2"_s;
+        QVERIFY(etq.imprimirEtiqueta(e));
+        QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 2, 30000);
+        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{"^XA1234A/2^XZ", "^XA1234B/2^XZ"}));
+        QCOMPARE(fx->mensagens(), QStringList());
+    }
+
+    // A fixed-width label to the default printer ("TSPRN") and to "GENERIC".
+    void fixaPadraoEGeneric()
+    {
+        TImprimeEtqClass etq(u"Data_Base"_s);
+        TEtiqueta e;
+        e.idLayoutImpressao = 20;
+        e.numeroCaixa = u"ISENTO"_s;
+        e.cracha = u"1234A"_s;
+        e.dataAbate = DIA_ABATE;
+        e.portaImpressora = u"TSPRN"_s;
+        QVERIFY(etq.imprimirEtiqueta(e));
+        QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 1, 30000);
+        e.portaImpressora = u"GENERIC"_s;
+        QVERIFY(etq.imprimirEtiqueta(e));
+        QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 2, 30000);
+        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{ETIQUETA_20, ETIQUETA_20}));
+    }
+
+    // A stopped queue would hold the label and report success; no queue at all would lose it.
+    void filaParadaOuAusente()
+    {
+        QString saida;
+        QVERIFY2(cups->comando(u"cupsdisable"_s, {u"Zebra_Generic_Teste"_s}, &saida), qPrintable(saida));
+        QVERIFY_THROWS_EXCEPTION(EEtiqueta, EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s));
+        QVERIFY2(cups->comando(u"lpadmin"_s, {u"-x"_s, u"Zebra_Generic_Teste"_s}, &saida), qPrintable(saida));
+        try {
+            EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s);
+            QFAIL("sem erro");
+        } catch (const EEtiqueta &x) {
+            QCOMPARE(x.mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora !"_s);
+        }
+        QCOMPARE(impressora->trabalhos, QList<QByteArray>());
+    }
+};
+
+QTEST_MAIN(TstCups)
+#include "tst_cups.moc"
