@@ -29,7 +29,11 @@ if [ -z "$pty" ]; then
   echo "scale-sim não iniciou: $(cat "$run/scale-sim.err")" >&2
   exit 1
 fi
-printf '[serial]\nCOM3=%s\n' "$pty" >"$run/dravo-io.ini"
+# Label printers of the demo write files a user can open (run/etiquetas/*.prn); to print on a
+# real printer, name it instead, e.g. LPT1=cups:Zebra or LPT1=device:/dev/usb/lp0.
+mkdir -p "$run/etiquetas"
+printf '[serial]\nCOM3=%s\n[printers]\nLPT1=file:%s/etiquetas/lpt1.prn\nLPT2=file:%s/etiquetas/lpt2.prn\n' \
+  "$pty" "$run" "$run" >"$run/dravo-io.ini"
 export DRAVO_IO_MAP="$run/dravo-io.ini"
 echo "balança (COM3): $pty"
 

@@ -49,20 +49,20 @@ private Q_SLOTS:
     {
         fx = std::make_unique<FixtureEtiqueta>();
         for (const QString &s : {
-                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (1, 'LOGOS')"_s,
-                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (2, 'SELOS')"_s,
-                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (3, 'FONTES')"_s,
-                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (4, 'OUTROS')"_s,
-                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (11, 1, 'logo.grf', '~DGLOGO,4,1,FF00')"_s,
-                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (21, 2, 'sif.grf', '~DGSIF,2,1,0F')"_s,
-                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (41, 4, 'x.grf', 'X')"_s,
+                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (51, 'LOGOS')"_s,
+                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (52, 'SELOS')"_s,
+                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (53, 'FONTES')"_s,
+                 u"INSERT INTO DRAVO_PCP.PACOTE_GRF (ID_PACOTE_GRF, DESCRICAO) VALUES (54, 'OUTROS')"_s,
+                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (511, 51, 'logo.grf', '~DGLOGO,4,1,FF00')"_s,
+                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (521, 52, 'sif.grf', '~DGSIF,2,1,0F')"_s,
+                 u"INSERT INTO DRAVO_PCP.ARQUIVOS_GRF (ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO) VALUES (541, 54, 'x.grf', 'X')"_s,
                  u"INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO) VALUES (10, 'CARCACA')"_s,
                  u"INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO) VALUES (11, 'CLASSIFICACAO')"_s,
                  // package 2 linked by both layouts, package 3 after it
-                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (10, 1)"_s,
-                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (10, 2)"_s,
-                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (11, 2)"_s,
-                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (11, 3)"_s,
+                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (10, 51)"_s,
+                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (10, 52)"_s,
+                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (11, 52)"_s,
+                 u"INSERT INTO DRAVO_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (11, 53)"_s,
                  u"INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 10)"_s,
                  u"INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 11)"_s})
             fx->tdb->exec(s);
@@ -74,15 +74,15 @@ private Q_SLOTS:
         TF_ImpressaoEtiquetaInternaGRF f;
         F_ImpressaoEtiquetaInternaGRF = &f;
         f.show();
-        QCOMPARE(marcados(*f.Q_Grf), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(marcados(*f.Q_Grf), (QList<qint64>{51, 52, 53}));
         QCOMPARE(f.Q_Layout->recordCount(), 2);
         f.InverterSelecao();
-        QCOMPARE(marcados(*f.Q_Grf), QList<qint64>{4});
+        QCOMPARE(marcados(*f.Q_Grf), (QList<qint64>{1, 54}));
         f.MarcarTodos(1);
-        QCOMPARE(marcados(*f.Q_Grf).size(), 4);
+        QCOMPARE(marcados(*f.Q_Grf).size(), 5); // the demo's package too
         f.b_DesmarcarTodos->click();
         QCOMPARE(marcados(*f.Q_Grf), QList<qint64>());
-        QCOMPARE(fx->tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PCP.PACOTE_GRF"_s).toInt(), 4); // nothing written back
+        QCOMPARE(fx->tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PCP.PACOTE_GRF"_s).toInt(), 5); // nothing written back
     }
 
     // Files go out one by one, unchanged, each one logged; a file that could not be sent keeps
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(registros(), 2);
         QCOMPARE(fx->tdb->scalar(u"SELECT NOME_ARQUIVO || '|' || DESCRICAO_PACOTE || '|' || USUARIO_IMPRESSAO || '|' || "
                                  "ESTACAO_TRABALHO || '|' || PORTA_IMPRESSAO FROM DRAVO_PCP.ARQUIVOS_GRF_IMPRESSAO "
-                                 "WHERE ID_ARQUIVOS_GRF = 21"_s)
+                                 "WHERE ID_ARQUIVOS_GRF = 521"_s)
                      .toString(),
                  u"sif.grf|SELOS|OPERADOR|ESTACAO-TESTE|LPT1"_s);
         QVERIFY(fx->mensagens().contains(u"Procedimento de Envio concluído!"_s));
@@ -148,9 +148,7 @@ private Q_SLOTS:
         QCOMPARE(fx->mensagens(), QStringList{u"A porta de impressão não foi selecionada!"_s});
         GravaPortaImpressao(u"LPT1"_s);
         f.MarcarTodos(0);
-        f.Q_Grf->first();
-        f.Q_Grf->next();
-        f.Q_Grf->next(); // package 3 has no file
+        QVERIFY(f.Q_Grf->locate(u"ID_PACOTE_GRF"_s, {53})); // a package without files
         f.Q_Grf->edit();
         f.Q_Grf->fieldByName(u"SELECIONADO"_s).setValue(1);
         f.Q_Grf->post();

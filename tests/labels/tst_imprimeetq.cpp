@@ -4,6 +4,7 @@
 #include "FixtureEtiqueta.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "rtl/DateTime.h"
 #include "ui/Guard.h"
 
 #include <QtTest>
@@ -86,6 +87,27 @@ private Q_SLOTS:
         QCOMPARE(fx->porta(u"lpt1.prn"_s) != "<nada>", impresso);
         QVERIFY(carimbado(layout)); // the layout's use is stamped on every path
         QCOMPARE(fx->temporarios(), QStringList());
+    }
+
+    // The carcass label of the demo, as the band-1 save asks for it: layout and port from the
+    // company's slaughter parameters.
+    void etiquetaDaDemo()
+    {
+        TEtiqueta e;
+        e.numeroCaixa = u"ISENTO"_s;
+        e.idCarcacaPesagem = 1;
+        e.dataAbate = rtl::date();
+        e.idLayoutImpressao = fx->tdb->scalar(u"SELECT ID_LAYOUT_ETQ_ABATE FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1"_s).toDouble();
+        e.portaImpressora = fx->tdb->scalar(u"SELECT PORTA_IMPRESSAO_ETQ_ABATE FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1"_s).toString();
+        e.banda = 1;
+        e.qtdEtiquetas = 1;
+        e.imprimeTesteira = true;
+        e.dataBaseName = u"Data_Base"_s;
+        TImprimeEtqClass impressora(u"Data_Base"_s);
+        QVERIFY(impressora.imprimirEtiqueta(e));
+        QCOMPARE(fx->porta(u"lpt1.prn"_s),
+                 "LOTE 0102CARCACA 0001PESO    141,5   kgABATE " + QDate::currentDate().toString(u"dd/MM/yyyy"_s).toLatin1() + "\r\n");
+        QCOMPARE(fx->mensagens(), QStringList());
     }
 
     void layoutAusente()
