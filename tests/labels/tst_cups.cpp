@@ -24,17 +24,17 @@ public:
         servidor.listen(QHostAddress::LocalHost);
         connect(&servidor, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = servidor.nextPendingConnection()) {
-                auto *dados = new QByteArray;
-                connect(s, &QTcpSocket::readyRead, s, [s, dados] { *dados += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s, dados] {
-                    *dados += s->readAll();
-                    trabalhos << *dados;
-                    delete dados;
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { m_dados[s] += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    trabalhos << m_dados.take(s) + s->readAll();
                     s->deleteLater();
                 });
             }
         });
     }
+
+private:
+    QHash<QTcpSocket *, QByteArray> m_dados;
 };
 
 class TstCups : public QObject {
