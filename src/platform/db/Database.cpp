@@ -135,7 +135,8 @@ Database::CloneSource Database::cloneSource() const
     const QSqlDatabase conn = connection();
     CloneSource src;
     src.connectionName = conn.connectionName();
-    if (oracle::isStandIn(conn))
+    src.backend = backend().kind();
+    if (src.backend == Backend::Kind::StandIn)
         src.session = oracle::sessionState(conn);
     return src;
 }
@@ -153,9 +154,16 @@ void Database::openClone(const CloneSource &source)
             QSqlDatabase::removeDatabase(connName);
             throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(err));
         }
-        if (oracle::isStandIn(conn)) {
-            oracle::setupConnection(conn);
-            oracle::restoreSessionState(conn, source.session);
+        try {
+            m_backend = Backend::create(source.backend, conn);
+            if (source.backend == Backend::Kind::StandIn)
+                oracle::restoreSessionState(conn, source.session);
+        } catch (...) {
+            m_backend.reset();
+            conn.close();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName);
+            throw;
         }
     }
     m_connName = connName;

@@ -41,6 +41,7 @@ public:
     // with the same session state (user, company). For worker threads.
     struct CloneSource {
         QString connectionName;
+        Backend::Kind backend = Backend::Kind::Auto;
         QVariantMap session;
     };
     CloneSource cloneSource() const;
