@@ -5,9 +5,9 @@
 #include "platform/db/Query.h"
 #include "platform/io/Printers.h"
 #include "platform/io/WindowsNames.h"
-#include "rtl/Cp1252.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/Cp1252.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QDir>
 #include <QFile>

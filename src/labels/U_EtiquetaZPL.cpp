@@ -3,8 +3,8 @@
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Query.h"
 #include "platform/io/Printers.h"
-#include "rtl/Cp1252.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/Cp1252.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QRegularExpression>
 

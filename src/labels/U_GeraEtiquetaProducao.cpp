@@ -5,9 +5,9 @@
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_MensagemPadrao.h"
 #include "platform/db/Query.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
-#include "ui/Guard.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Guard.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "U_EtiquetaZPL.h"
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Query.h"
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
-#include "ui/Dialogs.h"
-#include "ui/Guard.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Query.h"
 #include "platform/io/Printers.h"
-#include "ui/DBGrid.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "U_ParametrosEtiqueta.h"
 
-#include "rtl/DateTime.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QDateTime>
 #include <stdexcept>

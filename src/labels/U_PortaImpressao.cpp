@@ -1,7 +1,7 @@
 #include "U_PortaImpressao.h"
 
 #include "platform/io/WindowsNames.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QFile>

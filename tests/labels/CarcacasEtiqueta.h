@@ -2,7 +2,7 @@
 // (three lines), 21 (UNICODE), 22 (inactive), 23 (a field naming a missing column), ZPL layout 7.
 #pragma once
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "labels/U_GeraEtiquetaProducao.h"
 
 inline const double DIA_ABATE = 46000; // 09/12/2025

@@ -2,9 +2,9 @@
 // folder, and a scripted answerer for the dialogs: what every label test starts from.
 #pragma once
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/db/Database.h"
-#include "ui/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // GRF upload: the packages of the station's layouts are marked, the files of the marked
 // packages go to the chosen port one by one, each file sent is logged, a failed file never
 // stops the others and a second send resends only what was not sent.
-#include "../framework/ModalHelper.h"
+#include "framework/ModalHelper.h"
 #include "FixtureEtiqueta.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
 #include "labels/U_PortaImpressao.h"

@@ -4,8 +4,8 @@
 #include "FixtureEtiqueta.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
-#include "rtl/DateTime.h"
-#include "ui/Guard.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/Guard.h"
 
 #include <QtTest>
 
