@@ -140,7 +140,7 @@ io::FlowControl fluxoPorta(TControleFluxo f)
 }
 
 namespace colunas {
-// Whole numbers are read as the original's integer fields read a number: rounded, halves to even.
+// Whole numbers are read as an integer field reads a number: rounded, halves to even.
 int inteiro(db::DataSet &q, const char *campo)
 {
     return static_cast<int>(rtl::Round(q.fieldByName(QLatin1String(campo)).asFloat()));
