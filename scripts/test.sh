@@ -20,7 +20,10 @@ suite "$build" "$@"
 if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   asan="${ASAN_BUILD_DIR:-$root/build-asan}"
   BUILD_DIR="$asan" "$root/scripts/build.sh" -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_BENCHMARKS=OFF
-  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+  # strndup is not intercepted: the X keyboard library reads past its own buffer there when a
+  # test runs a station under Xvfb. Leaks of the X11/D-Bus stack are suppressed by library name.
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_strndup=0"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   suite "$asan" "$@"
 fi
