@@ -237,6 +237,17 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
     PanelImpressaoSimultanea = new QWidget(Client);
     PanelImpressaoSimultanea->setObjectName(QStringLiteral("PanelImpressaoSimultanea"));
     PanelImpressaoSimultanea->setVisible(false);
+    {
+        auto *portas = new QHBoxLayout(PanelImpressaoSimultanea);
+        CbImpressora1 = new QComboBox(PanelImpressaoSimultanea);
+        CbImpressora1->setObjectName(QStringLiteral("CbImpressora1"));
+        CbImpressora2 = new QComboBox(PanelImpressaoSimultanea);
+        CbImpressora2->setObjectName(QStringLiteral("CbImpressora2"));
+        portas->addWidget(new QLabel(QStringLiteral("Impressora #1"), PanelImpressaoSimultanea));
+        portas->addWidget(CbImpressora1);
+        portas->addWidget(new QLabel(QStringLiteral("Impressora #2"), PanelImpressaoSimultanea));
+        portas->addWidget(CbImpressora2);
+    }
     raiz->addWidget(PanelImpressaoSimultanea);
 
     DBGridPrincipal = new ui::DBGrid(Client);
@@ -304,19 +315,7 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
  WHERE E.ATIVO = 1
  ORDER BY E.DESCRICAO)"));
 
-    // The carcass rows of the lot with what the scale routines write; the carcass record work
-    // owns the full statement and its update object.
-    Q_Principal = new db::Query(this);
-    Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
-    Q_Principal->setSql(QStringLiteral(
-        R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE, C.CARCACA1, C.PESO1 "Peso", C.CARCACA2,
-       C.PESO2 "Peso2", C.SEQUENCIA1, C.SEQUENCIA2, C.TARA, C.NOME_TERMINAL, C.ID_ESPECIE_GADO,
-       E.PESAGEM PESAGEM_UNICA
-  FROM DRAVO_PEC.CARCACA_PESAGEM C
-  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
- WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
- ORDER BY C.ID_CARCACA_PESAGEM)"));
-    Q_Principal->setCachedUpdates(true);
+    CriarRegistroCarcaca();
     DBGridPrincipal->setDataSet(Q_Principal);
 
     Q_LogBalanca = new db::Query(this);
@@ -431,16 +430,15 @@ END;)"));
     connect(Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
     connect(Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
     connect(Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
-    // Leaving a band edit saves that band.
-    Foco->setExit(DBEdit2, [this](QWidget *) { GravarPesoBanda1(); });
-    Foco->setExit(DBEdit4, [this](QWidget *) { GravarPesoBanda2(); });
-    // A network scale ("I") is connected again whenever a band is about to be weighed.
-    auto reconecta = [this](QWidget *) {
-        if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
-            ConfigurarPortasComunicacao();
-    };
-    Foco->setEnter(DBEdit2, reconecta);
-    Foco->setEnter(DBEdit4, reconecta);
+    // Entering and leaving the band edits; Enter in them (manual weighing).
+    Foco->setEnter(DBEdit2, [this](QWidget *) { DBEdit2Enter(); });
+    Foco->setEnter(DBEdit4, [this](QWidget *) { DBEdit4Enter(); });
+    Foco->setExit(DBEdit2, [this](QWidget *) { DBEdit2Exit(); });
+    Foco->setExit(DBEdit4, [this](QWidget *) { DBEdit4Exit(); });
+    for (QComboBox *cb : {CbImpressora1, CbImpressora2}) {
+        ui::connectGuarded(cb, &QComboBox::currentIndexChanged, this, [this] { ConfigurarImpressaoSimultanea(); });
+        ui::connectGuarded(cb, &QComboBox::currentTextChanged, this, [this] { ConfigurarImpressaoSimultanea(); });
+    }
 
     FormCreateDetalhe();
 }
@@ -792,32 +790,6 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     atualizar_parametros_pesagem = 1;
 }
 
-void TF_PesagemAbateDetalhe::SpeedButton1Click()
-{
-    DBEdit2->setEnabled(true);
-    DBEdit4->setEnabled(true);
-    B_Estornar->setEnabled(true);
-    B_Graxaria->setEnabled(true);
-    if (valorTara < 0) {
-        ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
-                                ui::Button::OK);
-        Foca(NumEdit1);
-        return;
-    }
-    totalizou_lote = false;
-    AbrirRegistroCarcaca();
-    SpinEdit1->setEnabled(false);
-    CheckBoxSubtotal->setEnabled(false);
-    NumEdit1->setEnabled(false);
-    Nova_Pesagem = true;
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
-        ConfigurarPortasComunicacao();
-        pausa_leitura = true;
-    }
-    PageControlBandas->setEnabled(true);
-    pausa_leitura = false;
-}
-
 bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
 {
     const QString t = e->text();
@@ -837,6 +809,11 @@ bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
         return true;
     }
     if (engolida)
+        return true;
+    // The band edits see their keys before Enter moves on as Tab.
+    if (FocoEm(DBEdit2) && DBEdit2KeyDown(e))
+        return true;
+    if (FocoEm(DBEdit4) && DBEdit4KeyDown(e))
         return true;
     return FormKeyPress(e);
 }
@@ -920,24 +897,6 @@ void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 // ---------------------------------------------------------------------------------------
 // Seams
 
-void TF_PesagemAbateDetalhe::AbrirRegistroCarcaca()
-{
-    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Registro das carcaças (gravação das bandas)")) +
-                       QStringLiteral(" Os pesos da balança são apenas exibidos."));
-}
-
-void TF_PesagemAbateDetalhe::GravarPesoBanda1()
-{
-    if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
-        throw std::runtime_error(NaoDisponivel(QStringLiteral("Gravação do primeiro peso da carcaça")).toStdString());
-}
-
-void TF_PesagemAbateDetalhe::GravarPesoBanda2()
-{
-    if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
-        throw std::runtime_error(NaoDisponivel(QStringLiteral("Gravação do segundo peso da carcaça")).toStdString());
-}
-
 void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
 {
     throw std::runtime_error(
@@ -971,8 +930,6 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
 
 void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo() {}
-
-void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea() {}
 
 void TF_PesagemAbateDetalhe::AbrirPacotesGRF() {}
 

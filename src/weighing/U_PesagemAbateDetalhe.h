@@ -4,12 +4,13 @@
 // (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
 // the scale log and closing.
 //
-// Steps that belong to work not built yet (the carcass record and its band saves, the
-// classification choices, totals, lot sequence, labels, tickets, outside services) are
-// virtual members named after what they do; see "Seams" below.
+// The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp. Steps that
+// belong to work not built yet (the classification choices, totals, lot sequence, labels,
+// tickets, outside services) are virtual members named after what they do; see "Seams" below.
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"
+#include "platform/db/DataSet.h"
 #include "platform/io/SerialPort.h"
 #include "U_RotinaBalanca.h"
 
@@ -20,7 +21,9 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +37,7 @@ class TTruTest;
 
 namespace db {
 class Query;
+class UpdateSQL;
 }
 namespace io {
 class ClientSocket;
@@ -81,6 +85,7 @@ public:
     QWidget *TabCarcaca1, *TabCarcaca2;
     QCheckBox *CheckBoxMesmaClassificacao;
     QWidget *PanelImpressaoSimultanea;
+    QComboBox *CbImpressora1, *CbImpressora2; // ports of the simultaneous traced labels
     ui::DBGrid *DBGridPrincipal;
     // Tool bar.
     QToolButton *SpeedButton1;  // "&Abrir Pesagem"
@@ -169,6 +174,61 @@ public:
     db::Query *Q_Principal;
     db::Query *Q_LogBalanca;
     db::Query *Q_ClassificacaoPesagem;
+    db::UpdateSQL *Upd_Principal;
+    db::Query *Q_ClassifPeso;
+
+    // Carcass record state.
+    bool gerando_Estorno = false;
+    bool ImprimindoEtiquetaPrimeirabanda = false;
+    double ultima_cabeca = 0, primeira_cabeca = 0;
+    int conta_cabeca = 0;
+    bool vazio = true;
+    int imprime_total = 0;
+    int qde_linha = 0;
+    double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
+    bool existe_registro_abate = false;
+    QWidget *ultimoEditComFocu = nullptr;
+
+    // What the simultaneous traced labels are configured with (read by the label printer).
+    struct ConfigEtiquetaSimultanea {
+        bool ExecLayoutImpressaoDataUtilizacao = false, ExecRegistraImpressao = false;
+        QVariant IDLayout;
+        QDate DataAbate;
+        int QtdeEtiqueta = 0;
+        struct Entrada {
+            QString Porta, Pecas;
+        } Config[2];
+        bool ImpressaoSimultanea = false;
+        bool pronta = false; // false: a check stopped the configuration
+    } vImpressaoEtq;
+
+    // Carcass record and its events.
+    void CriarRegistroCarcaca();
+    void Q_PrincipalAfterOpen();
+    void Q_PrincipalAfterInsert();
+    void Q_PrincipalAfterEdit();
+    void Q_PrincipalBeforePost();
+    void Q_PrincipalAfterPost();
+    void Q_PrincipalUpdateError(const std::exception &e);
+    void Q_PrincipalUpdateRecord(db::UpdateKind kind);
+    void B_GravaClick();
+    void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca);
+    void AtualizaDadosPesagem();
+    void CopiarClassificacaoRegistroAbate();
+    double MaiorNumeroCarcaca();
+
+    // Band saves.
+    void DBEdit2Enter();
+    void DBEdit2Exit();
+    bool DBEdit2KeyDown(QKeyEvent *e);
+    void DBEdit4Enter();
+    void DBEdit4Exit();
+    bool DBEdit4KeyDown(QKeyEvent *e);
+    void ClassificarPesoCarcaca();
+    bool LoteCompletamentePesado();
+    bool ImprimeEtiquetaNaPesagem();
+    bool ImprimirEtiquetaRastreadaSimultanea();
+    void imprimirEtiquetaClassificacaoFinal(double idCarcaca);
 
     // Parameters.
     QVariant ValorParametroPesagem(const QString &nome, int ativo);
@@ -233,9 +293,7 @@ public:
 
     // ---- Seams: work of other issues. Each one either raises a clear "não disponível" error
     // or does nothing the operator could take for a completed step.
-    // Opening the carcass record of the lot (carcass record and its events).
-    virtual void AbrirRegistroCarcaca();
-    // Band saves when a band edit loses the focus or takes Enter (band saving).
+    // Band saves when a band edit loses the focus or takes Enter.
     virtual void GravarPesoBanda1();
     virtual void GravarPesoBanda2();
     // Reader command codes typed on a keyboard reader.
@@ -256,7 +314,7 @@ public:
     virtual void AbrirProximoRegistroAbate();
     // Summary panels and grid headers (lot totals and summary display).
     virtual void ConfigurarPaineisResumo();
-    // Simultaneous traced labels (band saving with labels).
+    // Simultaneous traced labels: their configuration.
     virtual void ConfigurarImpressaoSimultanea();
     // GRF packages of the label layouts (GRF upload).
     virtual void AbrirPacotesGRF();
@@ -267,6 +325,29 @@ public:
     virtual void ProximoLote();
     virtual void DigitarLote();
     virtual void SegundaVia();
+
+    // Lot totals and summary grids, and the heads still to weigh in the lot.
+    virtual void AtualizaGrids();
+    virtual double RestantesLote();
+    // The rule of the same classification for band 2 (classification choices).
+    virtual void AplicarMesmaClassificacao();
+    // Storage address of a new carcass and the room left in its chamber (storage addresses).
+    virtual void ValidarEnderecoCarcaca();
+    virtual double RestanteCamara();
+    virtual void MoverEnderecosCamaraEsgotada();
+    // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
+    // the first says whether to wait, the second whether the carcass may be weighed.
+    virtual bool AguardarClassificacaoAntesAbate();
+    virtual bool VerificarCarcacaForaSequencia();
+    // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
+    virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
+    virtual void ImprimirEtiquetasCracha(const QString &cracha);
+    // Ticket lines of a weighed band and the ticket header (weighing tickets).
+    virtual void ImprimirLinhasTicket(int banda);
+    virtual void ImprimirCabecalhoTicket();
+    // Outside services: the carcass typification and the weight of a band (outside-service calls).
+    virtual void BuscarTipificacaoRedsoft(int banda);
+    virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
 
     // The serial port set-up dialog (false: cancelled).
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
@@ -309,6 +390,33 @@ private:
     bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
 
     bool m_fechando = false;
+
+    // Carcass record helpers.
+    db::Field &C(const char *campo) const;
+    double Par(const char *coluna) const;
+    QString ParS(const char *coluna) const;
+    int ImprimirPesagemCarcaca() const;
+    bool EspecieUnica() const;
+    bool EnderecamentoEmUso() const;
+    void AbrirPrincipal();
+    void GravaPendentes();
+    void ExigeClasse(double total, bool comDialogo);
+    void ClassificaTotal(bool comDialogo);
+    void RetomaLeituraBalanca();
+    void LeituraDePesoMinimo(double w, const QString &mensagem);
+    // One band save: the database work in one transaction, what waits on devices and the
+    // network after the commit; a failure puts the carcass back as it was before the save.
+    struct GravacaoBanda {
+        int banda = 1;
+        std::vector<std::function<void()>> aposGravar;
+        QString avisoCamara;
+    };
+    GravacaoBanda *m_gravacao = nullptr;
+    bool m_emGravacao = false;
+    bool m_ultimaGravacaoOk = false;
+    void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
+                     const std::function<void()> &depois);
+    void DepoisDeGravar(std::function<void()> f);
 };
 
 extern double UltimoNumeroCarcaca;

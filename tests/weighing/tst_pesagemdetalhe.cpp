@@ -128,18 +128,15 @@ class TstPesagemDetalhe : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    // Opens the weighing and puts a new carcass row in the buffer (the carcass-record work
-    // does this for real).
+    // Opens the weighing: the opening puts a new carcass row in the buffer.
     void abrePesagem(bool comRegistro = true)
     {
         form->SpeedButton1->click();
         QVERIFY(!form->pausa_leitura);
         if (comRegistro) {
-            form->Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(101);
-            form->Q_Principal->open();
-            form->Q_Principal->append();
-            form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(0);
-            form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+            QVERIFY(form->Editando());
+            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
+            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
         }
     }
 
@@ -299,11 +296,13 @@ private Q_SLOTS:
         QVERIFY(form->LabelStatusBalanca->isVisible());
         QVERIFY2(form->LabelStatusBalanca->text().contains(u"COM3"), qPrintable(form->LabelStatusBalanca->text()));
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-        // What this build does not do is said, on the form or as an error, never done in silence.
+        // Opening the weighing starts a carcass, whose band 1 the form's own save stores.
         abrePesagem();
-        QVERIFY(form->LabelStatusPesagem->isVisible());
         form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form->TF_PesagemAbateDetalhe::GravarPesoBanda1());
+        form->leu_peso1 = true;
+        form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 120.0);
     }
 
     // The assessor's row wins over the general one; a species group's tare overrides the

@@ -1,0 +1,1467 @@
+// The carcass record of the weighing form (its record set, update statements and events,
+// the opening of the weighing) and the band saves.
+//
+// A band save runs its database writes in one write transaction: the carcass row (insert
+// and update of band 1, or the completion update of band 2) and the scale log rows either
+// all reach the database or none does. Labels, tickets, the weight sent back to the scale
+// and the outside services wait until the commit, so no transaction stays open while the
+// station waits on a device or the network. A failed save puts the carcass back on screen as
+// it was before the save, so the operator can save the band again.
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "U_PesagemAbate.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FocusRouter.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ProcessMessages.h"
+#include "rtl/Numbers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+// Stored column → record-set field, for the columns whose field has another name.
+QString campoDaColuna(const QString &coluna)
+{
+    if (coluna == QLatin1String("CARCACA1"))
+        return QStringLiteral("Número Carcaça1");
+    if (coluna == QLatin1String("PESO1"))
+        return QStringLiteral("Peso");
+    if (coluna == QLatin1String("CARCACA2"))
+        return QStringLiteral("Número Carcaça2");
+    if (coluna == QLatin1String("PESO2"))
+        return QStringLiteral("Peso2");
+    return coluna;
+}
+
+// Two stations gave the same number to a carcass of one lot: the unique index refused the
+// second. The band save numbers the carcass again and retries.
+class ConflitoNumeroCarcaca : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
+bool violaChaveUnica(const std::exception &e)
+{
+    const QString t = QString::fromUtf8(e.what());
+    return t.contains(QLatin1String("ORA-00001")) || t.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+}
+
+QVariant escolhido(const QComboBox *c)
+{
+    return c && c->currentIndex() >= 0 ? c->currentData() : QVariant();
+}
+
+void escolhe(QComboBox *c, const QVariant &v)
+{
+    if (!c || v.isNull())
+        return;
+    const int i = c->findData(v);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+}
+
+// Weights are stored with three decimals: look classes up on the stored value, so a total
+// equal to a class's upper bound falls in that class.
+double pesoArmazenado(double w) { return double(std::llround(w * 1000.0)) / 1000.0; }
+
+const char *const kInsert = R"(INSERT /*PRG# 7184*/ INTO DRAVO_PEC.CARCACA_PESAGEM
+  (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, CARCACA1, PESO1, CARCACA2, PESO2, SEQUENCIA1, SEQUENCIA2,
+   ID_ESPECIE_GADO, ID_CLASSIFICACAO_PESAGEM, PERCENTUAL_DESCONTO_PESO, ID_QUALIDADE_CARCACA,
+   ID_QUALIDADE_CARCACA_B, ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_GADO_B, ID_TIPIFICACAO_CARCACA, IMPRESSO,
+   CODIGO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO_B, TARA, NOME_TERMINAL,
+   ID_RACA, ID_IDADE, ID_DESTINO_ABATE, ID_OCORRENCIA_ABATE)
+VALUES
+  (:ID_CARCACA_PESAGEM, :ID_LOTE_ABATE, :CARCACA1, :PESO1, :CARCACA2, :PESO2, :SEQUENCIA1, :SEQUENCIA2,
+   :ID_ESPECIE_GADO, :ID_CLASSIFICACAO_PESAGEM, :PERCENTUAL_DESCONTO_PESO, :ID_QUALIDADE_CARCACA,
+   :ID_QUALIDADE_CARCACA_B, :ID_TIPIFICACAO_GADO, :ID_TIPIFICACAO_GADO_B, :ID_TIPIFICACAO_CARCACA, :IMPRESSO,
+   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO_B, :TARA, :NOME_TERMINAL,
+   :ID_RACA, :ID_IDADE, :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE))";
+
+const char *const kModify = R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET CARCACA1 = :CARCACA1, PESO1 = :PESO1, CARCACA2 = :CARCACA2, PESO2 = :PESO2,
+       SEQUENCIA1 = :SEQUENCIA1, SEQUENCIA2 = :SEQUENCIA2, ID_ESPECIE_GADO = :ID_ESPECIE_GADO,
+       ID_CLASSIFICACAO_PESAGEM = :ID_CLASSIFICACAO_PESAGEM, PERCENTUAL_DESCONTO_PESO = :PERCENTUAL_DESCONTO_PESO,
+       ID_QUALIDADE_CARCACA = :ID_QUALIDADE_CARCACA, ID_QUALIDADE_CARCACA_B = :ID_QUALIDADE_CARCACA_B,
+       ID_TIPIFICACAO_GADO = :ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_GADO_B = :ID_TIPIFICACAO_GADO_B,
+       ID_TIPIFICACAO_CARCACA = :ID_TIPIFICACAO_CARCACA, IMPRESSO = :IMPRESSO,
+       ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO, ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO_ALMOXARIFADO_B,
+       TARA = :TARA, NOME_TERMINAL = :NOME_TERMINAL, ID_RACA = :ID_RACA, ID_IDADE = :ID_IDADE,
+       ID_DESTINO_ABATE = :ID_DESTINO_ABATE, ID_OCORRENCIA_ABATE = :ID_OCORRENCIA_ABATE
+ WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM)";
+
+const char *const kDelete =
+    R"(DELETE /*PRG# 7184*/ FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :OLD_ID_CARCACA_PESAGEM)";
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The record set
+
+void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
+{
+    Q_Principal = new db::Query(this);
+    Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
+    // Destination, quality and weight class are outer joins here: a stored carcass stays on
+    // screen even when one of its lookup rows is missing.
+    Q_Principal->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE,
+       C.CARCACA1 "Número Carcaça1", C.PESO1 "Peso", C.CARCACA2 "Número Carcaça2", C.PESO2 "Peso2",
+       NVL(C.PESO1, 0) + NVL(C.PESO2, 0) "Total", C.SEQUENCIA1, C.SEQUENCIA2,
+       C.ID_ESPECIE_GADO, E.DESCRICAO "Espécie", E.PESAGEM PESAGEM_UNICA, E.SEXO,
+       C.ID_CLASSIFICACAO_PESAGEM, CP.DESCRICAO "Classificação", C.PERCENTUAL_DESCONTO_PESO,
+       C.ID_QUALIDADE_CARCACA, Q.DESCRICAO "Qualidade", C.ID_QUALIDADE_CARCACA_B, QB.DESCRICAO DESCRICAO_QUALIDADE_B,
+       C.ID_TIPIFICACAO_GADO, T.DESCRICAO "Tipificação", T.SIGLA, C.ID_TIPIFICACAO_GADO_B,
+       TB.DESCRICAO DESCRICAO_DESTINO_B, C.ID_TIPIFICACAO_CARCACA, C.IMPRESSO, C.CODIGO_ALMOXARIFADO,
+       C.ID_ENDERECO_ALMOXARIFADO, C.ID_ENDERECO_ALMOXARIFADO_B, C.TARA, C.NOME_TERMINAL,
+       C.ID_RACA, C.ID_IDADE, C.ID_DESTINO_ABATE, C.ID_OCORRENCIA_ABATE,
+       RA.SEQUENCIA_ABATE "Rastreabilidade",
+       (SELECT MAX(TG.IDENTIFICACAO) FROM DRAVO_PCP.TAG_RFID TG
+         WHERE TG.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE AND TG.BANDA = 1) TAG_PESO1,
+       (SELECT MAX(TG.IDENTIFICACAO) FROM DRAVO_PCP.TAG_RFID TG
+         WHERE TG.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE AND TG.BANDA = 2) TAG_PESO2,
+       CASE WHEN NVL(T.GERA_QUARTEIO_VIRTUAL, 0) = 1 OR NVL(TB.GERA_QUARTEIO_VIRTUAL, 0) = 1
+            THEN 1 ELSE 0 END GERA_QUARTEIO_VIRTUAL
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+  LEFT JOIN DRAVO_PEC.CLASSIFICACAO_PESAGEM CP ON CP.ID_CLASSIFICACAO_PESAGEM = C.ID_CLASSIFICACAO_PESAGEM
+  LEFT JOIN DRAVO_PEC.QUALIDADE_CARCACA Q ON Q.ID_QUALIDADE_CARCACA = C.ID_QUALIDADE_CARCACA
+  LEFT JOIN DRAVO_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO
+  LEFT JOIN DRAVO_PEC.QUALIDADE_CARCACA QB ON QB.ID_QUALIDADE_CARCACA = C.ID_QUALIDADE_CARCACA_B
+  LEFT JOIN DRAVO_PEC.TIPIFICACAO_GADO TB ON TB.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO_B
+  LEFT JOIN DRAVO_PEC.REGISTRO_ABATE RA ON RA.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND (   (NVL(C.PESO2, 0) = 0 AND E.PESAGEM = 'U')
+        OR (NVL(C.PESO2, 0) = 0 AND NVL(E.PESAGEM, 'B') <> 'U' AND UPPER(C.NOME_TERMINAL) = UPPER(:NOME_TERMINAL))
+        OR (C.PESO1 > 0 AND C.PESO2 > 0 AND NVL(E.PESAGEM, 'B') <> 'U')
+        OR (NVL(C.PESO1, 0) = 0 AND NVL(C.PESO2, 0) = 0 AND C.CONDENADO = 1))
+/*FILTRO*/
+ ORDER BY C.ID_CARCACA_PESAGEM)"));
+    Q_Principal->setCachedUpdates(true);
+
+    Upd_Principal = new db::UpdateSQL(this);
+    Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
+    Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
+    Upd_Principal->modifySQL = QString::fromUtf8(kModify);
+    Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
+
+    Q_ClassifPeso = new db::Query(this);
+    Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
+    Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
+  FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
+ WHERE C.ATIVO = 1
+   AND C.ID_ESPECIE_GADO = :ID_ESPECIE_GADO
+   AND C.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND :PESO BETWEEN C.PESO_INICIAL AND C.PESO_FINAL
+ ORDER BY C.PESO_INICIAL)"));
+
+    Q_Principal->afterOpen = [this](db::DataSet &) { Q_PrincipalAfterOpen(); };
+    Q_Principal->afterInsert = [this](db::DataSet &) { Q_PrincipalAfterInsert(); };
+    Q_Principal->afterEdit = [this](db::DataSet &) { Q_PrincipalAfterEdit(); };
+    Q_Principal->beforePost = [this](db::DataSet &) { Q_PrincipalBeforePost(); };
+    Q_Principal->afterPost = [this](db::DataSet &) { Q_PrincipalAfterPost(); };
+    Q_Principal->onUpdateRecord = [this](db::DataSet &, db::UpdateKind kind, db::UpdateAction &action) {
+        Q_PrincipalUpdateRecord(kind);
+        action = db::UpdateAction::Applied;
+    };
+}
+
+db::Field &TF_PesagemAbateDetalhe::C(const char *campo) const
+{
+    return Q_Principal->fieldByName(QString::fromUtf8(campo));
+}
+
+double TF_PesagemAbateDetalhe::Par(const char *coluna) const
+{
+    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+        return 0;
+    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asFloat();
+}
+
+QString TF_PesagemAbateDetalhe::ParS(const char *coluna) const
+{
+    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+        return QString();
+    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asString();
+}
+
+int TF_PesagemAbateDetalhe::ImprimirPesagemCarcaca() const
+{
+    if (!Q_Veri_Permissao->active() || Q_Veri_Permissao->isEmpty())
+        return 0;
+    return int(Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger());
+}
+
+// The storage-address choice is in use when it is shown with its addresses loaded.
+bool TF_PesagemAbateDetalhe::EnderecamentoEmUso() const
+{
+    return DBLookupComboBoxEndereco->isVisible() && DBLookupComboBoxEndereco->count() > 0;
+}
+
+bool TF_PesagemAbateDetalhe::EspecieUnica() const { return especiePesagem() == QLatin1String("U"); }
+
+// The update handler: the statements of Upd_Principal bound from the record's fields.
+void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
+{
+    const QString &texto = kind == db::UpdateKind::Insert   ? Upd_Principal->insertSQL
+                           : kind == db::UpdateKind::Modify ? Upd_Principal->modifySQL
+                                                            : Upd_Principal->deleteSQL;
+    db::Query q(Upd_Principal->databaseName);
+    q.setSql(texto);
+    for (db::Param &p : q.params()) {
+        const QString nome = p.name().toUpper();
+        if (nome == QLatin1String("OLD_ID_CARCACA_PESAGEM")) {
+            const db::Field &f = C("ID_CARCACA_PESAGEM");
+            p.setValue(f.oldValue().isNull() ? f.value() : f.oldValue());
+        } else {
+            p.setValue(Q_Principal->fieldByName(campoDaColuna(nome)).value());
+        }
+    }
+    try {
+        q.execSQL();
+    } catch (const std::exception &e) {
+        if (kind == db::UpdateKind::Insert && violaChaveUnica(e))
+            throw ConflitoNumeroCarcaca(
+                QStringLiteral("A carcaça número %1 deste lote já foi gravada por outra estação. "
+                               "Grave a banda de novo: a carcaça recebe o próximo número livre.")
+                    .arg(rtl::FormatFloat(QStringLiteral("0000"), C("Número Carcaça1").asFloat())));
+        Q_PrincipalUpdateError(e);
+        throw;
+    }
+}
+
+// Writes the pending changes of the record set: inside the band save's transaction, or in a
+// short one of its own.
+void TF_PesagemAbateDetalhe::GravaPendentes()
+{
+    db::Database &base = db::Database::byName(Q_Principal->databaseName());
+    const bool propria = !base.inTransaction();
+    if (propria)
+        base.startTransaction();
+    try {
+        Q_Principal->applyUpdates();
+        if (propria)
+            base.commit();
+    } catch (...) {
+        if (propria && base.inTransaction())
+            base.rollback();
+        throw;
+    }
+    Q_Principal->commitUpdates();
+}
+
+double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT GREATEST(NVL(MAX(CARCACA1), 0), NVL(MAX(CARCACA2), 0)) ULTIMO "
+                            "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asFloat();
+}
+
+void TF_PesagemAbateDetalhe::AbrirPrincipal()
+{
+    Q_Principal->close();
+    Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    Q_Principal->paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
+    Q_Principal->open();
+}
+
+void TF_PesagemAbateDetalhe::updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM\n"
+                            "   SET IMPRESSO = :IMPRESSO\n"
+                            " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
+                            "   AND IMPRESSO <> :IMPRESSO\n"
+                            "   AND id_carcaca_pesagem = :id_carcaca_pesagem"));
+    q.paramByName(QStringLiteral("IMPRESSO")).setAsInteger(impresso);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(idCarcaca);
+    q.execSQL();
+}
+
+// ---------------------------------------------------------------------------------------
+// "&Abrir Pesagem"
+
+void TF_PesagemAbateDetalhe::SpeedButton1Click()
+{
+    // 1.
+    DBEdit2->setEnabled(true);
+    DBEdit4->setEnabled(true);
+    B_Estornar->setEnabled(true);
+    B_Graxaria->setEnabled(true);
+    // 2.
+    AtualizaDadosPesagem();
+    // 3.
+    if (valorTara < 0) {
+        ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
+                                ui::Button::OK);
+        Foca(NumEdit1);
+        return;
+    }
+    // 5.
+    imprime_total = 1;
+    totalizou_lote = false;
+    conta_cabeca = 0;
+    // 6.
+    AbrirPrincipal();
+    vazio = Q_Principal->isEmpty();
+    AtualizaGrids();
+    // 7.
+    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    qde_linha = 0;
+    // 8.
+    Q_Principal->last();
+    if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
+        Q_Principal->edit();
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+        q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+        q.open();
+        primeira_cabeca = q.field(0).asFloat();
+        Foca(DBEdit4);
+        if (Q_Especie->active() && !Q_Especie->isEmpty())
+            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        leu_peso1 = !EspecieUnica();
+    } else {
+        Q_Principal->append();
+        primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    }
+    // 9.
+    SpeedButton1->setEnabled(false);
+    const double modo = Par("MODO_CLASSIFICACAO_FINAL");
+    if (modo > 0) {
+        for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox5})
+            c->setEnabled(true);
+        DBLookupComboBox3->setEnabled(Par("UTILIZA_CLASS_AUTO_CARCACA") == 0);
+    }
+    if (EnderecamentoEmUso())
+        DBLookupComboBoxEndereco->setEnabled(modo > 0);
+    if (!CheckBox2->isChecked() && !FocoEm(DBEdit4))
+        Foca(DBLookupComboBox1);
+    // 10.
+    SpeedButton4->setEnabled(false);
+    SpeedButton11->setEnabled(false);
+    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+        if (Par("IMPRIME_ROMANEIO_FINAL") != 0) {
+            SpeedButton11->setEnabled(true);
+        } else if (ImprimirPesagemCarcaca() == 1) {
+            SpeedButton4->setEnabled(true);
+            SpeedButton11->setEnabled(true);
+            if (layout_pesagem != QLatin1String("LAYOUT_A"))
+                ImprimirCabecalhoTicket();
+        }
+    } else {
+        ImprimirCabecalhoTicket();
+    }
+    // 11.
+    SpinEdit1->setEnabled(false);
+    CheckBoxSubtotal->setEnabled(false);
+    NumEdit1->setEnabled(false);
+    Nova_Pesagem = true;
+    // 12.
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
+        ConfigurarPortasComunicacao();
+        pausa_leitura = true;
+    }
+    // 13.
+    if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
+        SpeedButton11->setEnabled(true);
+    // 14.
+    if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
+        Foca(DBEdit2);
+    // 15.
+    PageControlBandas->setEnabled(true);
+    B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
+    // 16.
+    pausa_leitura = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dataset events
+
+void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
+{
+    // Display formats: the grid shows weights with one decimal and numbers with four digits.
+    if (DBGridPrincipal)
+        DBGridPrincipal->viewport()->update();
+}
+
+void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
+{
+    // 1.
+    leu_peso1 = false;
+    leu_peso2 = false;
+    // 2.
+    C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
+    C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
+    // 3.
+    C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
+    C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
+    UltimoNumeroCarcaca += 2;
+    // 4.
+    C("Peso").setAsFloat(0);
+    C("Peso2").setAsFloat(0);
+    C("Total").setAsFloat(0);
+    // 5.
+    C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
+    C("Espécie").setAsString(DBLookupComboBox1->currentText());
+    C("PESAGEM_UNICA").setAsString(especiePesagem());
+    // 6.
+    if (Par("UTILIZA_CLASS_AUTO_CARCACA") != 0) {
+        if (C("ID_QUALIDADE_CARCACA").asFloat() == 0) {
+            db::Query q;
+            q.setSql(QStringLiteral(R"(SELECT RA.ID_QUALIDADE
+  FROM DRAVO_PEC.REGISTRO_ABATE RA
+ WHERE RA.ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND RA.ID_CLASSIFICACAO_AUTO IS NOT NULL
+   AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_CARCACA_PESAGEM = RA.ID_CARCACA_PESAGEM)
+ ORDER BY RA.SEQUENCIA_ABATE)"));
+            q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+            q.open();
+            if (!q.isEmpty()) {
+                escolhe(DBLookupComboBox3, q.field(0).value());
+                C("ID_QUALIDADE_CARCACA").setValue(q.field(0).value());
+            }
+        }
+    } else {
+        C("ID_QUALIDADE_CARCACA").setValue(escolhido(DBLookupComboBox3));
+    }
+    // 7.
+    C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
+    C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
+    C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
+    C("ID_IDADE").setValue(escolhido(DBLookupComboBoxIdade));
+    C("ID_DESTINO_ABATE").setValue(escolhido(DBLookupComboBoxMercado));
+    C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
+    if (EnderecamentoEmUso())
+        C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
+    // 8.
+    C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 ? 1 : 0);
+    // 9.
+    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    DBEdit2->setEnabled(true);
+}
+
+void TF_PesagemAbateDetalhe::Q_PrincipalAfterEdit()
+{
+    if (C("ID_ESPECIE_GADO").asFloat() > 0)
+        escolhe(DBLookupComboBox1, C("ID_ESPECIE_GADO").value());
+    escolhe(DBLookupComboBox3, C("ID_QUALIDADE_CARCACA").value());
+    escolhe(DBLookupComboBox2, C("ID_TIPIFICACAO_GADO").value());
+    escolhe(DBLookupComboBox5, C("ID_TIPIFICACAO_CARCACA").value());
+    escolhe(DBLookupComboBoxRaca, C("ID_RACA").value());
+    escolhe(DBLookupComboBoxIdade, C("ID_IDADE").value());
+    escolhe(DBLookupComboBoxMercado, C("ID_DESTINO_ABATE").value());
+    escolhe(DBLookupComboBoxOcorrencia, C("ID_OCORRENCIA_ABATE").value());
+    if (EnderecamentoEmUso())
+        escolhe(DBLookupComboBoxEndereco, C("ID_ENDERECO_ALMOXARIFADO").value());
+    // The band-2 choices live on the second band page, built with the classification choices.
+}
+
+// The weight class of `total` for the current species and company; none: the class message,
+// with its own dialog (insert post and band 1) or as the save's error text (band 2).
+void TF_PesagemAbateDetalhe::ExigeClasse(double total, bool comDialogo)
+{
+    const QString semClasse = QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
+    Q_ClassifPeso->close();
+    Q_ClassifPeso->paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(C("ID_ESPECIE_GADO").value());
+    Q_ClassifPeso->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    Q_ClassifPeso->paramByName(QStringLiteral("PESO")).setAsFloat(pesoArmazenado(total));
+    Q_ClassifPeso->open();
+    if (Q_ClassifPeso->isEmpty()) {
+        if (comDialogo) {
+            ui::Dialogs::messageDlg(semClasse, ui::DialogType::Error, ui::Button::OK);
+            Foca(DBEdit4);
+            ui::Abort();
+        }
+        Foca(DBLookupComboBox1);
+        throw db::DbError(semClasse);
+    }
+    C("Classificação").setAsString(Q_ClassifPeso->fieldByName(QStringLiteral("DESCRICAO")).asString());
+    C("ID_CLASSIFICACAO_PESAGEM").setValue(Q_ClassifPeso->fieldByName(QStringLiteral("ID_CLASSIFICACAO_PESAGEM")).value());
+    C("PERCENTUAL_DESCONTO_PESO").setAsFloat(Par("PERC_DESCONTO_ACERTO_PRECO"));
+}
+
+// The weight class of the carcass's "Total" less the price-adjustment discount, when there
+// is a total.
+void TF_PesagemAbateDetalhe::ClassificaTotal(bool comDialogo)
+{
+    const double total = C("Total").asFloat();
+    if (total <= 0)
+        return;
+    double desconto = 0;
+    if (Par("UTILIZA_DESCONTO_DEFAULT_PRECO") == 1 && Par("PERC_DESCONTO_ACERTO_PRECO") > 0)
+        desconto = total * Par("PERC_DESCONTO_ACERTO_PRECO") / 100.0;
+    ExigeClasse(total - desconto, comDialogo);
+}
+
+void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
+{
+    const bool novo = Q_Principal->state() == db::DataSetState::Insert;
+    // 1.
+    C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
+    C("Espécie").setAsString(DBLookupComboBox1->currentText());
+    if (DBLookupComboBox3->currentIndex() >= 0) {
+        C("ID_QUALIDADE_CARCACA").setValue(escolhido(DBLookupComboBox3));
+        C("Qualidade").setAsString(DBLookupComboBox3->currentText());
+    }
+    C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
+    C("SEQUENCIA1").setAsFloat(nSequencia1);
+    C("SEQUENCIA2").setAsFloat(nSequencia2);
+    C("NOME_TERMINAL").setAsString(Estacao());
+    C("TARA").setAsFloat(valorTara);
+    C("CODIGO_ALMOXARIFADO").setValue(DBLookupComboBoxEndereco->currentIndex() >= 0
+                                          ? DBLookupComboBoxEndereco->property("codigo_almoxarifado")
+                                          : QVariant());
+    // 2.
+    if (C("Peso2").asFloat() != 0) {
+        if (vIdEnderecoAlmoxarifadoB != 0)
+            C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(vIdEnderecoAlmoxarifadoB);
+    } else {
+        if (EnderecamentoEmUso())
+            C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
+        C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
+        C("Tipificação").setAsString(DBLookupComboBox2->currentText());
+    }
+    // 3.
+    for (const char *end : {"ID_ENDERECO_ALMOXARIFADO", "ID_ENDERECO_ALMOXARIFADO_B"})
+        if (!C(end).isNull() && C(end).asFloat() == 0)
+            C(end).clear();
+    // 4.
+    if (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 0) {
+        if (vIdtipificacaoGadoB != 0) {
+            C("ID_TIPIFICACAO_GADO_B").setAsFloat(vIdtipificacaoGadoB);
+            const int i = DBLookupComboBox2->findData(vIdtipificacaoGadoB);
+            C("DESCRICAO_DESTINO_B").setAsString(i >= 0 ? DBLookupComboBox2->itemText(i) : QString());
+        } else {
+            C("ID_TIPIFICACAO_GADO_B").setValue(escolhido(DBLookupComboBox2));
+            C("DESCRICAO_DESTINO_B").setAsString(DBLookupComboBox2->currentText());
+        }
+    }
+    // 5.
+    if (PanelRastreabilidade->isVisible() || Par("MODO_CLASSIFICACAO_FINAL") == 1) {
+        C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
+        C("ID_IDADE").setValue(escolhido(DBLookupComboBoxIdade));
+        C("ID_DESTINO_ABATE").setValue(escolhido(DBLookupComboBoxMercado));
+        C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
+    } else {
+        db::Query q;
+        q.setSql(QStringLiteral(R"(SELECT RA.ID_IDADE, RA.SEQUENCIA_ABATE
+  FROM DRAVO_PEC.REGISTRO_ABATE RA
+  JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = RA.CODIGO_EMPRESA
+ WHERE RA.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND NVL(P.MODO_CLASSIFICACAO_FINAL, 0) = 0)"));
+        q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(C("ID_CARCACA_PESAGEM").value());
+        q.open();
+        C("ID_IDADE").setValue(q.isEmpty() ? QVariant() : q.field(0).value());
+        if (!q.isEmpty() && !q.field(1).isNull())
+            C("Rastreabilidade").setValue(q.field(1).value());
+        C("ID_RACA").clear();
+        C("ID_DESTINO_ABATE").clear();
+        C("ID_OCORRENCIA_ABATE").clear();
+    }
+    // 6. A stored band-1 weight cannot be changed by hand.
+    if (!CheckBox2->isChecked() && !novo) {
+        const double guardado = db::Field::variantToFloat(C("Peso").oldValue());
+        if (guardado > 0 && guardado != C("Peso").asFloat())
+            C("Peso").setAsFloat(guardado);
+    }
+    // 7. The numbers of a new carcass come from the database again.
+    if (novo) {
+        UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+        C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
+        C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
+        UltimoNumeroCarcaca += 2;
+        if (EnderecamentoEmUso())
+            ValidarEnderecoCarcaca();
+    }
+    // 8.
+    {
+        db::Query q;
+        q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, E.DESCRICAO, E.PESAGEM
+  FROM DRAVO_PEC.REGISTRO_ABATE RA
+  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = RA.ID_ESPECIE
+ WHERE RA.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND RA.CLASSIFICADO = 1)"));
+        q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(C("ID_CARCACA_PESAGEM").value());
+        q.open();
+        if (!q.isEmpty()) {
+            C("ID_ESPECIE_GADO").setValue(q.field(0).value());
+            C("Espécie").setAsString(q.field(1).asString());
+        }
+    }
+    // 9.
+    if (novo && C("ID_CLASSIFICACAO_PESAGEM").isNull()) {
+        C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+        ExigeClasse(C("Total").asFloat(), true);
+    }
+    // 10.
+    AplicarMesmaClassificacao();
+    // 11.
+    {
+        int i = DBLookupComboBox2->findData(C("ID_TIPIFICACAO_GADO").value());
+        if (i >= 0)
+            C("Tipificação").setAsString(DBLookupComboBox2->itemText(i));
+        i = DBLookupComboBox3->findData(C("ID_QUALIDADE_CARCACA").value());
+        if (i >= 0)
+            C("Qualidade").setAsString(DBLookupComboBox3->itemText(i));
+    }
+    // 12.
+    CopiarClassificacaoRegistroAbate();
+}
+
+void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
+{
+    db::Query q;
+    q.setSql(QStringLiteral(R"(SELECT RA.ID_TIPIFICACAO, NVL(RA.ID_TIPIFICACAO_B, RA.ID_TIPIFICACAO) ID_TIPIFICACAO_B,
+       RA.ID_QUALIDADE, NVL(RA.ID_QUALIDADE_B, RA.ID_QUALIDADE) ID_QUALIDADE_B,
+       RA.ID_ENDERECO_ALMOXARIFADO,
+       NVL(RA.ID_ENDERECO_ALMOXARIFADO_B, RA.ID_ENDERECO_ALMOXARIFADO) ID_ENDERECO_ALMOXARIFADO_B,
+       NVL(P.UTILIZA_END_CLASS_FINAL, 0) UTILIZA_END_CLASS_FINAL
+  FROM DRAVO_PEC.REGISTRO_ABATE RA
+  JOIN DRAVO_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE
+  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
+  JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+ WHERE RA.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND NVL(P.MODO_CLASSIFICACAO_FINAL, 0) = 0)"));
+    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(C("ID_CARCACA_PESAGEM").value());
+    q.open();
+    if (q.isEmpty())
+        return;
+    auto v = [&](const char *c) { return q.fieldByName(QString::fromUtf8(c)).value(); };
+    C("ID_TIPIFICACAO_GADO").setValue(v("ID_TIPIFICACAO"));
+    C("ID_TIPIFICACAO_GADO_B").setValue(v("ID_TIPIFICACAO_B"));
+    C("ID_QUALIDADE_CARCACA").setValue(v("ID_QUALIDADE"));
+    C("ID_QUALIDADE_CARCACA_B").setValue(v("ID_QUALIDADE_B"));
+    if (q.fieldByName(QStringLiteral("UTILIZA_END_CLASS_FINAL")).asInteger() == 1) {
+        C("ID_ENDERECO_ALMOXARIFADO").setValue(v("ID_ENDERECO_ALMOXARIFADO"));
+        C("ID_ENDERECO_ALMOXARIFADO_B").setValue(v("ID_ENDERECO_ALMOXARIFADO_B"));
+    }
+}
+
+void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
+{
+    if (m_gravacao)
+        m_gravacao->aposGravar.push_back(std::move(f));
+    else
+        f();
+}
+
+void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
+{
+    // 1.
+    if (integracaoEcotrece == 1)
+        return;
+    // 2. The band-1 label post: the row is in the table before its label prints.
+    if (ImprimindoEtiquetaPrimeirabanda) {
+        GravaPendentes();
+        AtualizaParametrosPesagem();
+        return;
+    }
+    // 3. A carcass without a band-1 weight is not kept.
+    if (C("Peso").asFloat() == 0) {
+        Q_Principal->remove();
+        UltimoNumeroCarcaca -= 2;
+        Q_Principal->append();
+        ui::Abort();
+    }
+    // 4.
+    GravaPendentes();
+    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    conta_cabeca += 1;
+    Q_Parametro->close();
+    Q_Parametro->open();
+    // 5.
+    if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
+        const double id = ultima_cabeca;
+        const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
+        DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
+    }
+    // 6.
+    AtualizaGrids();
+    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+        if (ImprimirPesagemCarcaca() != 1) {
+            DBEdit2->clear();
+            DBEdit4->clear();
+            Q_Principal->append();
+            if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+                Foca(DBLookupComboBox1);
+            else
+                Foca(DBEdit2);
+        } else if (Par("IMPRIME_ROMANEIO_FINAL") == 0) {
+            DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
+        }
+    } else {
+        DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
+    }
+    // 7.
+    xleu_peso1 = xleu_peso2 = gravou = true;
+    if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
+        RestanteCamara() <= 0) {
+        const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
+                              QStringLiteral(" está Esgotada! ");
+        if (m_gravacao) {
+            // The band is still saved and its follow-up still runs; the warning comes after.
+            m_gravacao->avisoCamara = aviso;
+        } else {
+            ui::Dialogs::messageDlg(aviso, ui::DialogType::Error, ui::Button::OK);
+            MoverEnderecosCamaraEsgotada();
+            ui::Abort();
+        }
+    }
+    if (!CheckBox2->isChecked())
+        Foca(DBEdit2);
+    // 8.
+    AtualizaParametrosPesagem();
+}
+
+void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
+{
+    if (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert)
+        Q_Principal->cancel();
+    if (!arquivo_balanca.isEmpty())
+        return;
+    pausa_leitura = true;
+    SomErro();
+    ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
+}
+
+void TF_PesagemAbateDetalhe::B_GravaClick()
+{
+    if (Editando())
+        Q_Principal->post();
+}
+
+// ---------------------------------------------------------------------------------------
+// Pre-filling the next carcass
+
+void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
+{
+    // 1.
+    db::Query conta;
+    conta.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE "
+                                " WHERE DATA_ABATE = :DATA_ABATE AND ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    conta.paramByName(QStringLiteral("DATA_ABATE")).setValue(Lote(QStringLiteral("DATA_ABATE")));
+    conta.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    conta.open();
+    const double registros = conta.field(0).asFloat();
+    existe_registro_abate = registros > 0;
+    // 2, 3.
+    db::Query q;
+    q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
+       RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
+       RA.ID_ENDERECO_ALMOXARIFADO_B
+  FROM DRAVO_PEC.REGISTRO_ABATE RA
+  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = RA.ID_ESPECIE
+ WHERE RA.ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND RA.CLASSIFICADO = 1
+   AND RA.ID_CARCACA_PESAGEM IS NULL
+   AND NVL(RA.CLASSIFICADO_DIF, 0) = :DIF
+ ORDER BY RA.DATA_CLASSIFICACAO)"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    q.paramByName(QStringLiteral("DIF")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    q.open();
+    if (q.isEmpty())
+        return;
+    auto v = [&](const char *c) { return q.fieldByName(QString::fromUtf8(c)).value(); };
+    vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
+    escolhe(DBLookupComboBox3, v("ID_QUALIDADE"));
+    escolhe(DBLookupComboBox2, v("ID_TIPIFICACAO"));
+    escolhe(DBLookupComboBox5, v("ID_TIPIFICACAO_CARCACA"));
+    escolhe(DBLookupComboBoxIdade, v("ID_IDADE"));
+    escolhe(DBLookupComboBoxRaca, v("ID_RACA"));
+    escolhe(DBLookupComboBoxMercado, v("ID_DESTINO_ABATE"));
+    escolhe(DBLookupComboBoxOcorrencia, v("ID_OCORRENCIA_ABATE"));
+    if (db::Field::variantToFloat(v("ID_ESPECIE")) > 0) {
+        escolhe(DBLookupComboBox1, v("ID_ESPECIE"));
+        if (Q_Especie->active())
+            Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
+    }
+    // 4: the storage addresses of the record belong to the storage-address work.
+    vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Band edits
+
+void TF_PesagemAbateDetalhe::DBEdit2Enter()
+{
+    if (PageControlBandas->isTabVisible(1))
+        PageControlBandas->setCurrentIndex(0);
+    if (Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
+        Q_Principal->append();
+    AtualizaGrids();
+    if (AguardarClassificacaoAntesAbate())
+        return;
+    if (VerificarCarcacaForaSequencia()) {
+        if (Q_Especie->active() && !Q_Especie->isEmpty())
+            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        if (!arquivo_balanca.isEmpty()) {
+            b_Liga->setEnabled(true);
+            b_Liga->setChecked(true);
+        }
+    }
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+        ConfigurarPortasComunicacao();
+}
+
+void TF_PesagemAbateDetalhe::DBEdit4Enter()
+{
+    if (PageControlBandas->isTabVisible(1))
+        PageControlBandas->setCurrentIndex(1);
+    AplicarMesmaClassificacao();
+    AtualizaGrids();
+    if (Q_Especie->active() && !Q_Especie->isEmpty())
+        PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    if (Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
+        Foca(DBEdit2);
+    if (EspecieUnica())
+        Foca(DBEdit2);
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+        ConfigurarPortasComunicacao();
+}
+
+void TF_PesagemAbateDetalhe::DBEdit2Exit()
+{
+    if (!Q_Principal->active())
+        return;
+    if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0) {
+        if (LoteCompletamentePesado())
+            Foca(DBEdit2);
+        else
+            GravarPesoBanda1();
+    }
+    gerando_Estorno = false;
+    ultimoEditComFocu = DBEdit2;
+}
+
+void TF_PesagemAbateDetalhe::DBEdit4Exit()
+{
+    if (!Q_Principal->active())
+        return;
+    if (CheckBox2->isChecked() && Editando()) {
+        if (EspecieUnica() && C("Peso").asFloat() > 0) {
+            if (!LoteCompletamentePesado())
+                GravarPesoBanda2();
+        } else if (C("Peso2").asFloat() > 0) {
+            if (LoteCompletamentePesado())
+                Foca(DBEdit4);
+            else
+                GravarPesoBanda2();
+        }
+    }
+    gerando_Estorno = false;
+    AbrirProximoRegistroAbate();
+    ultimoEditComFocu = DBEdit4;
+}
+
+bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
+{
+    // Tab keeps moving the focus; the edit never takes a typed weight.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    if (CheckBox2->isChecked())
+        return true;
+    if (!Q_Principal->active() || !Editando() || C("Peso").asFloat() <= 0)
+        return false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !LoteCompletamentePesado()) {
+        GravarPesoBanda1();
+        if (EspecieUnica() && Editando() && C("Peso").asFloat() > 0) {
+            GravarPesoBanda2();
+            Foca(DBEdit2);
+        }
+        return true;
+    }
+    Foca(DBEdit2);
+    return enter;
+}
+
+bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
+{
+    // Tab keeps moving the focus; the edit never takes a typed weight.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    if (CheckBox2->isChecked())
+        return true;
+    if (!Q_Principal->active() || !Editando())
+        return false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (EspecieUnica() && C("Peso").asFloat() > 0) {
+        GravarPesoBanda2();
+        return true;
+    }
+    if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
+        GravarPesoBanda2();
+        // After a failed save the focus stays here, on the weight to save again.
+        if (m_ultimaGravacaoOk)
+            Foca(DBEdit2);
+        return true;
+    }
+    if (enter && C("Peso2").asFloat() == 0) {
+        Foca(DBEdit2);
+        return true;
+    }
+    return false;
+}
+
+bool TF_PesagemAbateDetalhe::LoteCompletamentePesado()
+{
+    if (RestantesLote() <= 0 && Q_Principal->active()) {
+        ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"),
+                             QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"),
+                             ui::Button::OK);
+        return true;
+    }
+    return false;
+}
+
+bool TF_PesagemAbateDetalhe::ImprimeEtiquetaNaPesagem()
+{
+    return (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 1 ||
+            (Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0)) &&
+           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 0 && !gerando_Estorno;
+}
+
+bool TF_PesagemAbateDetalhe::ImprimirEtiquetaRastreadaSimultanea()
+{
+    return Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0 &&
+           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Band saves
+
+void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensagem)
+{
+    if (w > PesoMinimo)
+        return;
+    if (DBLookupComboBox1->isEnabled())
+        Foca(DBLookupComboBox1);
+    throw db::DbError(mensagem);
+}
+
+void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
+                                         const std::function<void()> &gravar, const std::function<void()> &depois)
+{
+    // A focus change inside a save (a message, a moved focus) must not start another save.
+    if (m_emGravacao)
+        return;
+    m_emGravacao = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{m_emGravacao};
+    m_ultimaGravacaoOk = false;
+    QPointer<QWidget> focoAntes = QApplication::focusWidget();
+    db::Database &base = db::Database::byName(Q_Principal->databaseName());
+    GravacaoBanda g;
+    g.banda = banda;
+    struct Instantaneo {
+        QStringList nomes;
+        QVariantList valores;
+        double id = 0;
+        double ultimo = 0;
+        bool leu1 = false, leu2 = false;
+    } foto;
+    auto restaura = [&] {
+        // The carcass goes back on screen as it was before the save: the row as it is in the
+        // table now, with the pending values of the band on top.
+        const QSignalBlocker calado(DBEdit2);
+        db::Query existe;
+        existe.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
+        existe.paramByName(QStringLiteral("ID")).setAsFloat(foto.id);
+        existe.open();
+        AbrirPrincipal();
+        bool achou = false;
+        if (existe.field(0).asFloat() > 0) {
+            const int col = C("ID_CARCACA_PESAGEM").index();
+            for (int r = 0; r < Q_Principal->recordCount() && !achou; ++r) {
+                if (db::Field::variantToFloat(Q_Principal->rowValue(r, col)) == foto.id) {
+                    Q_Principal->setRecNo(r + 1);
+                    achou = true;
+                }
+            }
+        }
+        if (achou)
+            Q_Principal->edit();
+        else
+            Q_Principal->append();
+        for (int i = 0; i < foto.nomes.size(); ++i)
+            Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
+        UltimoNumeroCarcaca = foto.ultimo;
+        leu_peso1 = foto.leu1;
+        leu_peso2 = foto.leu2;
+    };
+    try {
+        antes();
+        foto.nomes = Q_Principal->fieldNames();
+        for (const QString &n : foto.nomes)
+            foto.valores << Q_Principal->fieldByName(n).value();
+        foto.id = C("ID_CARCACA_PESAGEM").asFloat();
+        foto.ultimo = UltimoNumeroCarcaca;
+        foto.leu1 = leu_peso1;
+        foto.leu2 = leu_peso2;
+        for (int tentativa = 1;; ++tentativa) {
+            g.aposGravar.clear();
+            g.avisoCamara.clear();
+            m_gravacao = &g;
+            try {
+                base.startTransaction();
+                gravar();
+                base.commit();
+                m_gravacao = nullptr;
+                break;
+            } catch (const ConflitoNumeroCarcaca &) {
+                m_gravacao = nullptr;
+                if (base.inTransaction())
+                    base.rollback();
+                if (tentativa == 3)
+                    throw;
+                qCWarning(lcPesagem) << "número de carcaça já usado por outra estação; numerando de novo";
+                restaura();
+            }
+        }
+    } catch (const std::exception &e) {
+        const bool gravando = m_gravacao != nullptr || base.inTransaction();
+        m_gravacao = nullptr;
+        if (base.inTransaction())
+            base.rollback();
+        integracaoEcotrece = 0;
+        ImprimindoEtiquetaPrimeirabanda = false;
+        if (gravando && !foto.nomes.isEmpty())
+            ui::guard(restaura);
+        pausa_leitura = true;
+        Foca(CbImpressora1);
+        ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
+                                            : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
+                                    QString::fromUtf8(e.what()),
+                                ui::DialogType::Error, ui::Button::OK);
+        B_Estornar->setEnabled(false);
+        B_Graxaria->setEnabled(false);
+        SpeedButton1->setEnabled(true);
+        // The weight stays on screen, and the focus where the save started: the operator
+        // saves the band again from its edit.
+        if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
+            Foca(focoAntes);
+        return;
+    }
+    m_ultimaGravacaoOk = true;
+    // Committed: what waits on devices and the network. Each failure is shown; the band stays.
+    for (const auto &f : g.aposGravar)
+        ui::guard(f);
+    if (!g.avisoCamara.isEmpty()) {
+        ui::Dialogs::messageDlg(g.avisoCamara, ui::DialogType::Error, ui::Button::OK);
+        ui::guard([this] { MoverEnderecosCamaraEsgotada(); });
+    }
+    ui::guard(depois);
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda1()
+{
+    // 1.
+    pausa_leitura = true;
+    const double w = C("Peso").asFloat();
+    double r = C("Rastreabilidade").asFloat();
+    const double id = C("ID_CARCACA_PESAGEM").asFloat();
+    ImprimindoEtiquetaPrimeirabanda = false;
+    const bool arquivo = !arquivo_balanca.isEmpty();
+    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
+    bool classifica = false;
+    const QString minimo = QStringLiteral("Peso miníno inválido para está espécie!");
+    GravarBanda(
+        1,
+        [&] {
+            // 2.
+            if (w != 0) {
+                b_Liga->setEnabled(false);
+                C("Espécie").setAsString(DBLookupComboBox1->currentText());
+                BuscarTipificacaoRedsoft(1);
+                if (arquivo) {
+                    if (w > 0) {
+                        LeituraDePesoMinimo(w, minimo);
+                        peso = 1;
+                        BandaTicket = BandaTicket == 1 ? 2 : 1;
+                        if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+                            if (ImprimirPesagemCarcaca() == 1)
+                                ImprimirLinhasTicket(1);
+                        } else {
+                            ImprimirLinhasTicket(1);
+                        }
+                        if (ComPort->isOpen() && enviaBalanca)
+                            EnviaDados();
+                        classifica = true;
+                    }
+                } else {
+                    if (!leu_peso1)
+                        LeituraDePesoMinimo(PesoMinimo, minimo);
+                    LeituraDePesoMinimo(w, minimo);
+                    peso = 1;
+                    BandaTicket = BandaTicket == 1 ? 2 : 1;
+                    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+                        if (Par("IMPRIME_ROMANEIO_FINAL") == 0 && ImprimirPesagemCarcaca() == 1)
+                            ImprimirLinhasTicket(1);
+                        classifica = true;
+                    } else {
+                        ImprimirLinhasTicket(1);
+                    }
+                }
+            } else if (arquivo && b_Liga->isChecked()) {
+                Foca(DBEdit2);
+            } else if (EspecieUnica()) {
+                Foca(DBLookupComboBox1);
+            }
+        },
+        [&] {
+            if (classifica)
+                ClassificarPesoCarcaca();
+            // 3.
+            if (permite_peso == 1)
+                AtualizaIndicadorFator();
+            // 4.
+            gerando_Estorno = false;
+            // 5.
+            if (Editando()) {
+                integracaoEcotrece = 1;
+                try {
+                    Q_Principal->post();
+                    GravaPendentes();
+                    Q_Principal->edit();
+                } catch (...) {
+                    integracaoEcotrece = 0;
+                    throw;
+                }
+                integracaoEcotrece = 0;
+            }
+            // 6.
+            GravarLogBalanca(stringbalancaLog, id, 1);
+        },
+        [&] {
+            SomOK();
+            if (w != 0 && !arquivo && ComPort->isOpen() && enviaBalanca)
+                EnviaDados();
+            // 7, 8.
+            EnviarPesoServicos(1, w, r, id);
+            // 9.
+            RetomaLeituraBalanca();
+        });
+}
+
+// The end of a saved band: the scale strings are done with and the scale is read again.
+void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
+{
+    if (CheckBox2->isChecked())
+        Espera(300);
+    stringbalanca.clear();
+    stringbalancaLog.clear();
+    pausa_leitura = false;
+    if (CheckBox2->isChecked())
+        vIgnorarInteracoesBufferBalanca = 0;
+}
+
+void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
+{
+    // 1.
+    C("Peso2").setAsFloat(0);
+    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+    // 2, 3.
+    ClassificaTotal(true);
+    // 4.
+    ImprimindoEtiquetaPrimeirabanda = true;
+    try {
+        Q_Principal->post();
+    } catch (...) {
+        ImprimindoEtiquetaPrimeirabanda = false;
+        throw;
+    }
+    Q_Principal->edit();
+    Q_Parametro->close();
+    Q_Parametro->open();
+    // 5.
+    if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
+        !gerando_Estorno) {
+        const double id = C("ID_CARCACA_PESAGEM").asFloat();
+        DepoisDeGravar([this, id] { ImprimirEtiquetaCarcaca(id, 1); });
+    }
+    // 6.
+    ImprimindoEtiquetaPrimeirabanda = false;
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda2()
+{
+    if (!Editando() && !Q_Principal->active())
+        return;
+    if (C("Peso2").asFloat() == 0 && !EspecieUnica())
+        return;
+    // 1.
+    pausa_leitura = true;
+    const double w2 = C("Peso2").asFloat();
+    const double id = C("ID_CARCACA_PESAGEM").asFloat();
+    const double r = C("Rastreabilidade").asFloat();
+    const bool arquivo = !arquivo_balanca.isEmpty();
+    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
+    bool envia = false;
+    GravarBanda(
+        2,
+        [&] {
+            // 2.
+            BuscarTipificacaoRedsoft(2);
+            // 3.
+            if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
+                AplicarMesmaClassificacao();
+            // 4.
+            if (Q_Especie->active() && !Q_Especie->isEmpty())
+                PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+            if (!Editando())
+                Q_Principal->edit();
+            C("PESAGEM_UNICA").setAsString(especiePesagem());
+            auto classifica = [&] {
+                ClassificaTotal(false);
+                peso = 2;
+            };
+            if (!EspecieUnica()) {
+                if (arquivo) {
+                    // 5.
+                    if (C("Peso2").asFloat() > 0) {
+                        LeituraDePesoMinimo(C("Peso2").asFloat(), QStringLiteral("Peso miníno inválido para está espécie!"));
+                        C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+                        classifica();
+                    }
+                } else {
+                    // 6.
+                    const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
+                    if (!leu_peso2)
+                        LeituraDePesoMinimo(PesoMinimo, msg);
+                    LeituraDePesoMinimo(C("Peso2").asFloat(), msg);
+                    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+                    classifica();
+                    envia = true;
+                }
+            } else {
+                // 7.
+                C("Peso2").setAsFloat(0);
+                C("Total").setAsFloat(C("Peso").asFloat());
+                classifica();
+                envia = true;
+            }
+        },
+        [&] {
+            // 8. The completion post.
+            B_GravaClick();
+            if (EspecieUnica()) {
+                if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+                    Foca(DBLookupComboBox1);
+                else
+                    Foca(DBEdit2);
+            }
+            // 9.
+            leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
+            leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            gerando_Estorno = false;
+            GravarLogBalanca(stringbalancaLog, id, 2);
+        },
+        [&] {
+            if (envia && ComPort->isOpen() && enviaBalanca)
+                EnviaDados();
+            SomOK();
+            // 10.
+            if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
+                imprimirEtiquetaClassificacaoFinal(ultima_cabeca);
+            // 11.
+            RetomaLeituraBalanca();
+            // 12.
+            EnviarPesoServicos(2, w2, r, id);
+            LiberarMemoriaProcesso();
+        });
+}
+
+// ---------------------------------------------------------------------------------------
+// Simultaneous traced labels
+
+void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT CRACHA FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
+    q.open();
+    if (q.isEmpty() || q.field(0).asString().isEmpty())
+        return;
+    ConfigurarImpressaoSimultanea();
+    if (vImpressaoEtq.pronta)
+        ImprimirEtiquetasCracha(q.field(0).asString());
+}
+
+void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
+{
+    vImpressaoEtq.pronta = false;
+    if (!ImprimirEtiquetaRastreadaSimultanea())
+        return;
+    // 1.
+    vImpressaoEtq.ExecLayoutImpressaoDataUtilizacao = true;
+    vImpressaoEtq.ExecRegistraImpressao = true;
+    vImpressaoEtq.IDLayout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO")).value();
+    vImpressaoEtq.DataAbate = Lote(QStringLiteral("DATA_ABATE")).toDateTime().date();
+    vImpressaoEtq.QtdeEtiqueta = 1;
+    vImpressaoEtq.Config[0].Porta = CbImpressora1->currentText();
+    vImpressaoEtq.Config[1].Porta = CbImpressora2->currentText();
+    // 2.
+    const QString semPorta = QStringLiteral("Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho ");
+    if (parametroPeriferico.portaImpressora1.isEmpty()) {
+        ui::Dialogs::messageDlg(semPorta.arg(1) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
+        return;
+    }
+    if (parametroPeriferico.portaImpressora2.isEmpty()) {
+        ui::Dialogs::messageDlg(semPorta.arg(2) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
+        return;
+    }
+    // 3.
+    if (vImpressaoEtq.IDLayout.isNull()) {
+        ui::Dialogs::messageDlg(QStringLiteral("É necessário informar o layout de etiqueta na aba \"Classificação Final\" "
+                                               "no programa \"Parâmetros Compra de Gado\" !"),
+                                ui::DialogType::Warning, ui::Button::OK);
+        return;
+    }
+    // 4. The message names the layout that was read.
+    if (Par("LAYOUT_ATIVO") == 0) {
+        ui::Dialogs::messageDlg(QStringLiteral("O Layout (") + rtl::FloatToStr(db::Field::variantToFloat(vImpressaoEtq.IDLayout)) +
+                                    QStringLiteral(") parametrizado na aba \"Classificação Final\" no programa "
+                                                   "\"Parâmetros Compra de Gado\", está \"Inativo\" "),
+                                ui::DialogType::Warning, ui::Button::OK);
+        return;
+    }
+    // 5.
+    vImpressaoEtq.ImpressaoSimultanea = Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
+    vImpressaoEtq.Config[0].Pecas.clear();
+    vImpressaoEtq.Config[1].Pecas.clear();
+    if (vImpressaoEtq.ImpressaoSimultanea) {
+        auto pecas = [this](const char *traseiro, const char *agulha, const char *dianteiro) {
+            QString p;
+            if (Par(traseiro) > 0)
+                p += QStringLiteral("1,");
+            if (Par(agulha) > 0)
+                p += QStringLiteral("2,");
+            if (Par(dianteiro) > 0)
+                p += QStringLiteral("3,");
+            p.chop(1);
+            return p;
+        };
+        vImpressaoEtq.Config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
+        vImpressaoEtq.Config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
+    } else {
+        vImpressaoEtq.Config[0].Pecas = QStringLiteral("1,2,3");
+    }
+    vImpressaoEtq.pronta = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Seams: work of other issues
+
+void TF_PesagemAbateDetalhe::AtualizaGrids() {}
+
+// The heads still to weigh, counted as the lot totals count them: a weighed band is half a
+// head, a weighed single-weighing carcass one head; rendering-plant heads are done too.
+double TF_PesagemAbateDetalhe::RestantesLote()
+{
+    db::Query q;
+    q.setSql(QStringLiteral(R"(SELECT NVL(SUM(CASE WHEN NVL(C.PESO1, 0) > 0 THEN CASE WHEN E.PESAGEM = 'U' THEN 1 ELSE 0.5 END ELSE 0 END
+                + CASE WHEN NVL(C.PESO2, 0) > 0 THEN 0.5 ELSE 0 END), 0) PESADAS
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    q.open();
+    const double cabecas = db::Field::variantToFloat(Lote(QStringLiteral("Cabeças")));
+    return cabecas - q.field(0).asFloat() - db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_BOI"))) -
+           db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_VACA")));
+}
+
+void TF_PesagemAbateDetalhe::AplicarMesmaClassificacao() {}
+
+void TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca()
+{
+    throw db::DbError(NaoDisponivel(QStringLiteral("Validação do endereço da carcaça")));
+}
+
+double TF_PesagemAbateDetalhe::RestanteCamara()
+{
+    throw db::DbError(NaoDisponivel(QStringLiteral("Capacidade da câmara")));
+}
+
+void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
+{
+    Foca(DBLookupComboBoxEndereco);
+}
+
+bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate() { return false; }
+
+bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia() { return true; }
+
+void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda)
+{
+    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Etiqueta da carcaça %1 (banda %2)")
+                                         .arg(rtl::FloatToStr(idCarcaca))
+                                         .arg(banda)));
+}
+
+void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
+{
+    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Etiquetas rastreadas do crachá %1").arg(cracha)));
+}
+
+void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
+{
+    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Linha do ticket de pesagem (banda %1)").arg(banda)));
+}
+
+void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
+{
+    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Cabeçalho do ticket de pesagem")));
+}
+
+void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int)
+{
+    // Configured or not, the typification is not fetched in this build: say so on screen.
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = :NOME"));
+    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("BUSCA_TIPIFICACAO_CARCACA"));
+    q.open();
+    if (q.field(0).asFloat() > 0)
+        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Tipificação da carcaça pelo Redsoft")));
+}
+
+void TF_PesagemAbateDetalhe::EnviarPesoServicos(int, double, double, double)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = :NOME"));
+    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("ATUALIZA_PESO_CARCACA"));
+    q.open();
+    if (q.field(0).asFloat() > 0)
+        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Envio do peso ao Redsoft")));
+    if (Q_TestaMetodo->active() && !Q_TestaMetodo->isEmpty())
+        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Envio do peso ao ECOTRACE")));
+}

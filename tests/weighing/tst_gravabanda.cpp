@@ -1,0 +1,400 @@
+// Saving the bands of a carcass on the demo day: the record set's events and writes, a table
+// of band saves, a failed save that leaves nothing half-written, two stations numbering one
+// lot at once and a station killed in the middle of its saves.
+
+#include "TestDatabase.h"
+#include "oracle/Oracle.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const char *const kFilho = "DRAVO_TESTE_BANDA_FILHO";
+
+void mapeiaPastas(const QString &pasta)
+{
+    QFile f(pasta + QStringLiteral("/dravo-io.ini"));
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("sem pasta");
+    f.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
+                .arg(pasta)
+                .toUtf8());
+    qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
+}
+
+// The lot list with `lote` selected and the weighing form of that lot, shown.
+struct Estacao {
+    std::unique_ptr<TF_PesagemAbate> lista;
+    std::unique_ptr<TF_PesagemAbateDetalhe> form;
+    explicit Estacao(int lote = 101)
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        if (!lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}))
+            qFatal("lote %d não listado", lote);
+        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
+        form->show();
+    }
+    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
+    // Both bands of one carcass saved as the scale routines leave them.
+    void pesa(double p1, double p2)
+    {
+        f("Peso").setAsFloat(p1);
+        form->leu_peso1 = true;
+        form->stringbalancaLog = {QStringLiteral("banda 1 %1").arg(p1)};
+        form->GravarPesoBanda1();
+        f("Peso2").setAsFloat(p2);
+        form->leu_peso2 = true;
+        form->stringbalancaLog = {QStringLiteral("banda 2 %1").arg(p2)};
+        form->GravarPesoBanda2();
+    }
+};
+
+// A station in a process of its own: weighs carcasses of lot 101 in manual weighing until
+// it has weighed BANDA_CARCACAS of them (0: until it is killed). Prints each finished one.
+int estacaoFilha()
+{
+    const QString caminho = qEnvironmentVariable(kFilho);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("filho"));
+        c.setDatabaseName(caminho);
+        if (!c.open())
+            return 2;
+        oracle::setupConnection(c);
+        oracle::setSessionUser(c, QStringLiteral("OPERADOR"));
+    }
+    db::Database base(QStringLiteral("Data_Base"));
+    base.adopt(QStringLiteral("filho"));
+    ui::ScriptedAnswerer dialogos;
+    Estacao e;
+    e.form->CheckBox2->setChecked(false);
+    e.form->SpeedButton1->click();
+    const int total = qEnvironmentVariableIntValue("BANDA_CARCACAS");
+    QTextStream out(stdout);
+    for (int i = 0; total == 0 || i < total; ++i) {
+        const int antes = int(dialogos.count());
+        e.pesa(100 + i % 60, 98 + i % 60);
+        if (dialogos.count() != antes) {
+            QTextStream(stderr) << "falha: " << dialogos.last().text << "\n";
+            return 3;
+        }
+        out << "carcaca " << i << "\n";
+        out.flush();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TstGravaBanda : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    std::unique_ptr<Estacao> est;
+
+    void abre()
+    {
+        est = std::make_unique<Estacao>();
+        est->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(est->form.get()));
+        est->form->SpeedButton1->click();
+        QVERIFY(est->form->Editando());
+    }
+    TF_PesagemAbateDetalhe *form() const { return est->form.get(); }
+    QString mensagens() const
+    {
+        QStringList m;
+        for (const auto &r : dialogos->requests())
+            m << r.text;
+        return m.join(u'\n');
+    }
+    // Runs raw SQL on the test connection (triggers and checks the stations never use).
+    QSqlQuery bruto(const QString &sql)
+    {
+        QSqlQuery q(tdb->connection());
+        if (!q.exec(sql))
+            qWarning() << q.lastError().text() << sql;
+        return q;
+    }
+    // Saves band 1 then band 2 as the operator does: leaving the edit (automatic weighing) or
+    // Enter in it (manual weighing).
+    void salvaBanda(int banda, double w, bool automatico)
+    {
+        TF_PesagemAbateDetalhe *f = form();
+        QLineEdit *edit = banda == 1 ? f->DBEdit2 : f->DBEdit4;
+        if (QApplication::focusWidget() != edit) {
+            edit->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        }
+        f->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+        (banda == 1 ? f->leu_peso1 : f->leu_peso2) = true;
+        f->stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
+        if (automatico)
+            (banda == 1 ? f->DBEdit4 : f->DBEdit2)->setFocus();
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("ClientName", "DEMO-PESAGEM");
+        mapeiaPastas(pasta.path());
+        tdb = std::make_unique<TestDatabase>(true);
+        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        base->adopt(tdb->connectionName());
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+    }
+    void cleanup()
+    {
+        est.reset();
+        dialogos.reset();
+        base.reset();
+        tdb.reset();
+        qunsetenv("ClientName");
+    }
+
+    // The record set's events in their order, and the three writes of a carcass: the insert
+    // at the band-1 label post, the update at the end of band 1, the update at completion.
+    void eventosEEscritas()
+    {
+        bruto(QStringLiteral("CREATE TEMP TABLE escritas (n INTEGER PRIMARY KEY, op TEXT, peso1 REAL, peso2 REAL, classe REAL)"));
+        for (const char *op : {"INSERT", "UPDATE"})
+            bruto(QStringLiteral("CREATE TEMP TRIGGER t_%1 AFTER %1 ON \"DRAVO_PEC.CARCACA_PESAGEM\" BEGIN "
+                                 "INSERT INTO escritas (op, peso1, peso2, classe) VALUES ('%2', NEW.PESO1, NEW.PESO2, "
+                                 "NEW.ID_CLASSIFICACAO_PESAGEM); END")
+                      .arg(QLatin1String(op), QLatin1String(op).left(1)));
+        abre();
+        QStringList log;
+        auto conta = [this] {
+            QSqlQuery q = bruto(QStringLiteral("SELECT COUNT(*) FROM escritas"));
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        db::DataSet *ds = form()->Q_Principal;
+        auto embrulha = [&](db::DataSet::Event &ev, const QString &nome) {
+            db::DataSet::Event antigo = ev;
+            ev = [&log, &conta, antigo, nome](db::DataSet &d) {
+                log << QStringLiteral("%1@%2").arg(nome).arg(conta());
+                antigo(d);
+            };
+        };
+        embrulha(ds->afterInsert, QStringLiteral("AfterInsert"));
+        embrulha(ds->afterEdit, QStringLiteral("AfterEdit"));
+        embrulha(ds->beforePost, QStringLiteral("BeforePost"));
+        embrulha(ds->afterPost, QStringLiteral("AfterPost"));
+        salvaBanda(1, 120.0, true);
+        QCOMPARE(log, (QStringList{QStringLiteral("BeforePost@0"), QStringLiteral("AfterPost@0"), QStringLiteral("AfterEdit@1"),
+                                   QStringLiteral("BeforePost@1"), QStringLiteral("AfterPost@1"), QStringLiteral("AfterEdit@2")}));
+        log.clear();
+        salvaBanda(2, 118.0, true);
+        QCOMPARE(log, (QStringList{QStringLiteral("BeforePost@2"), QStringLiteral("AfterPost@2"), QStringLiteral("AfterInsert@3")}));
+        QSqlQuery q = bruto(QStringLiteral("SELECT op, peso1, peso2, classe FROM escritas ORDER BY n"));
+        QStringList escritasFeitas;
+        while (q.next())
+            escritasFeitas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()).arg(q.value(3).toInt());
+        // Band 1 alone is a light carcass; both bands make it a heavy one.
+        QCOMPARE(escritasFeitas, (QStringList{QStringLiteral("I 120 0 1"), QStringLiteral("U 120 0 1"), QStringLiteral("U 120 118 2")}));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        // The scale log has one row per band.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), 2);
+        // The next carcass takes the next two numbers.
+        QCOMPARE(form()->Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
+    }
+
+    void salvaBandas_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<bool>("automatico");
+        QTest::addColumn<double>("peso1");
+        QTest::addColumn<double>("peso2");
+        QTest::addColumn<QString>("mensagem");   // expected in the dialogs; empty: none
+        QTest::addColumn<QString>("gravado");    // "PESO1 PESO2 classe desconto", empty: no row
+        const QString desconto = QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCONTO_DEFAULT_PRECO = 1, PERC_DESCONTO_ACERTO_PRECO = 2");
+        const QString unica = QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET PESAGEM = 'U' WHERE ID_ESPECIE_GADO = 1");
+        const QString minimo1 = QStringLiteral("Peso miníno inválido para está espécie!");
+        const QString minimo2 = QStringLiteral("Peso mínino inválido para esta espécie!");
+        QTest::newRow("automática, duas bandas") << QString() << true << 120.0 << 118.0 << QString() << QStringLiteral("120 118 2 0");
+        QTest::newRow("manual, duas bandas") << QString() << false << 120.0 << 118.0 << QString() << QStringLiteral("120 118 2 0");
+        QTest::newRow("banda 1 no mínimo da espécie") << QString() << true << 40.0 << 0.0 << minimo1 << QString();
+        QTest::newRow("banda 2 no mínimo da espécie") << QString() << true << 40.1 << 40.0 << minimo2 << QStringLiteral("40.1 0 1 0");
+        QTest::newRow("total igual ao fim da classe") << QString() << true << 100.0 << 100.0 << QString() << QStringLiteral("100 100 1 0");
+        QTest::newRow("sem desconto: classe pesada") << QString() << false << 102.0 << 102.0 << QString() << QStringLiteral("102 102 2 0");
+        QTest::newRow("desconto de 2%: classe leve") << desconto << false << 102.0 << 102.0 << QString() << QStringLiteral("102 102 1 2");
+        QTest::newRow("espécie de pesagem única, automática") << unica << true << 150.0 << 0.0 << QString() << QStringLiteral("150 0 1 0");
+        QTest::newRow("espécie de pesagem única, manual") << unica << false << 150.0 << 0.0 << QString() << QStringLiteral("150 0 1 0");
+        QTest::newRow("lote completo") << QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 4 WHERE ID_LOTE_ABATE = 101")
+                                      << true << 120.0 << 0.0 << QStringLiteral("Todas as cabeças deste lote foram pesadas!") << QString();
+        QTest::newRow("sem classe de peso") << QStringLiteral("UPDATE DRAVO_PEC.CLASSIFICACAO_PESAGEM SET ATIVO = 0 WHERE ID_ESPECIE_GADO = 1")
+                                           << false << 120.0 << 0.0
+                                           << QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.") << QString();
+    }
+    void salvaBandas()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(bool, automatico);
+        QFETCH(double, peso1);
+        QFETCH(double, peso2);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, gravado);
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        abre();
+        form()->CheckBox2->setChecked(automatico);
+        salvaBanda(1, peso1, automatico);
+        if (peso2 > 0)
+            salvaBanda(2, peso2, automatico);
+        if (mensagem.isEmpty())
+            QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        else
+            QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens()));
+        QSqlQuery q = bruto(QStringLiteral("SELECT PESO1, PESO2, ID_CLASSIFICACAO_PESAGEM, PERCENTUAL_DESCONTO_PESO "
+                                           "  FROM \"DRAVO_PEC.CARCACA_PESAGEM\" WHERE ID_LOTE_ABATE = 101"));
+        QStringList linhas;
+        while (q.next())
+            linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toInt()).arg(q.value(3).toDouble());
+        QCOMPARE(linhas, gravado.isEmpty() ? QStringList{} : QStringList{gravado});
+    }
+
+    // A write that fails in the middle of a band undoes the whole band; the weight stays on
+    // screen and saving again stores the band once.
+    void falhaDesfazBanda_data()
+    {
+        QTest::addColumn<int>("banda");
+        QTest::newRow("banda 1") << 1;
+        QTest::newRow("banda 2") << 2;
+    }
+    void falhaDesfazBanda()
+    {
+        QFETCH(int, banda);
+        abre();
+        form()->CheckBox2->setChecked(false);
+        if (banda == 2)
+            salvaBanda(1, 120.0, false);
+        bruto(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON \"DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA\" "
+                             "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+        salvaBanda(banda, banda == 1 ? 120.0 : 118.0, false);
+        QVERIFY2(mensagens().contains(banda == 1 ? QStringLiteral("Problemas ao registrar o primeiro peso")
+                                                 : QStringLiteral("Problemas ao registrar o segundo peso")),
+                 qPrintable(mensagens()));
+        const QString guardado = QStringLiteral("SELECT COUNT(*) || ' ' || NVL(SUM(PESO1), 0) || ' ' || NVL(SUM(PESO2), 0) "
+                                                "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
+        QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("0 0 0") : QStringLiteral("1 120 0"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
+        QVERIFY(form()->Editando());
+        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+                 banda == 1 ? 120.0 : 118.0);
+        bruto(QStringLiteral("DROP TRIGGER falha"));
+        dialogos->clear();
+        form()->stringbalancaLog = {QStringLiteral("de novo")};
+        QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
+    }
+
+    // Two stations weigh the same lot at the same moment: every carcass number is used once.
+    void duasEstacoesNumeram()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        const int cada = 15;
+        QList<QProcess *> filhos;
+        for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
+            auto *p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFilho), tdb->path());
+            env.insert(QStringLiteral("ClientName"), QString::fromLatin1(nome));
+            env.insert(QStringLiteral("BANDA_CARCACAS"), QString::number(cada));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            filhos << p;
+        }
+        for (QProcess *p : filhos) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
+                 2 * cada);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(DISTINCT CARCACA1) + COUNT(DISTINCT CARCACA2) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                            " WHERE ID_LOTE_ABATE = 101")).toInt(),
+                 4 * cada);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT MAX(CARCACA2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
+                 4 * cada);
+    }
+
+    // A station killed at random moments of its saves leaves every band whole or absent.
+    void mortaNoMeioDaGravacao()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
+        const QString caminho = tdb->path();
+        est.reset();
+        base.reset();
+        tdb->connection().close();
+        for (int rodada = 0; rodada < 12; ++rodada) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFilho), caminho);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(p.waitForStarted());
+            // Wait for the first carcass, then kill at a random moment of the next ones.
+            QVERIFY2(p.waitForReadyRead(20000), p.readAllStandardError().constData());
+            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(5000));
+        }
+        QVERIFY(tdb->connection().open());
+        oracle::setupConnection(tdb->connection());
+        QSqlQuery ic(tdb->connection());
+        QVERIFY(ic.exec(QStringLiteral("PRAGMA integrity_check")) && ic.next());
+        QCOMPARE(ic.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM")).toInt() >= 12);
+        // A stored band has its weight, its class and its scale-log row; a log row has its band.
+        const QString semLog = QStringLiteral(
+            "SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = 101 AND ("
+            " NVL(C.PESO1, 0) = 0 OR C.ID_CLASSIFICACAO_PESAGEM IS NULL"
+            " OR NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA L WHERE L.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM AND L.BANDA = 1)"
+            " OR (NVL(C.PESO2, 0) > 0 AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA L"
+            "      WHERE L.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM AND L.BANDA = 2)))");
+        QCOMPARE(tdb->scalar(semLog).toInt(), 0);
+        const QString logSemBanda = QStringLiteral(
+            "SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA L WHERE NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM C"
+            " WHERE C.ID_CARCACA_PESAGEM = L.ID_CARCACA_PESAGEM AND ((L.BANDA = 1 AND C.PESO1 > 0) OR (L.BANDA = 2 AND C.PESO2 > 0)))");
+        QCOMPARE(tdb->scalar(logSemBanda).toInt(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kFilho)) {
+        QTemporaryDir pasta;
+        mapeiaPastas(pasta.path());
+        return estacaoFilha();
+    }
+    TstGravaBanda t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_gravabanda.moc"
