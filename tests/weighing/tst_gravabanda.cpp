@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -43,13 +45,14 @@ void mapeiaPastas(const QString &pasta)
 struct Estacao {
     std::unique_ptr<TF_PesagemAbate> lista;
     std::unique_ptr<TF_PesagemAbateDetalhe> form;
-    explicit Estacao(int lote = 101)
+    using Fabrica = std::function<TF_PesagemAbateDetalhe *(TF_PesagemAbate *)>;
+    explicit Estacao(const Fabrica &fabrica = {})
     {
         lista = std::make_unique<TF_PesagemAbate>();
         lista->show();
-        if (!lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}))
-            qFatal("lote %d não listado", lote);
-        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
+        if (!lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}))
+            qFatal("lote 101 não listado");
+        form.reset(fabrica ? fabrica(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
         form->show();
     }
     db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
@@ -101,6 +104,18 @@ int estacaoFilha()
     return 0;
 }
 
+// A store whose chamber is full: the address checks of the storage-address work answer here.
+class FormCamaraCheia : public TF_PesagemAbateDetalhe {
+public:
+    using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
+    int movidos = 0;
+    QList<int> servicos; // bands reported to the outside services
+    void ValidarEnderecoCarcaca() override {}
+    double RestanteCamara() override { return 0; }
+    void MoverEnderecosCamaraEsgotada() override { ++movidos; }
+    void EnviarPesoServicos(int banda, double, double, double) override { servicos << banda; }
+};
+
 } // namespace
 
 class TstGravaBanda : public QObject {
@@ -111,9 +126,9 @@ class TstGravaBanda : public QObject {
     std::unique_ptr<ui::ScriptedAnswerer> dialogos;
     std::unique_ptr<Estacao> est;
 
-    void abre()
+    void abre(const Estacao::Fabrica &fabrica = {})
     {
-        est = std::make_unique<Estacao>();
+        est = std::make_unique<Estacao>(fabrica);
         est->form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(est->form.get()));
         est->form->SpeedButton1->click();
@@ -309,6 +324,72 @@ private Q_SLOTS:
         QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
+    }
+
+    // A full chamber at the completion of band 2: the band is still saved with its scale log
+    // and its service calls, and the warning comes after the save.
+    void camaraCheiaDepoisDaGravacao()
+    {
+        FormCamaraCheia *f = nullptr;
+        abre([&f](TF_PesagemAbate *lista) { return f = new FormCamaraCheia(lista); });
+        f->DBLookupComboBoxEndereco->addItem(QStringLiteral("CAMARA 01"), 7);
+        f->DBLookupComboBoxEndereco->setCurrentIndex(0);
+        QVERIFY(f->DBLookupComboBoxEndereco->isVisible());
+        salvaBanda(1, 120.0, true);
+        salvaBanda(2, 118.0, true);
+        QCOMPARE(mensagens(), QStringLiteral("A Capacidade da Câmara CAMARA 01 está Esgotada! "));
+        QCOMPARE(f->movidos, 1);
+        QCOMPARE(f->servicos, (QList<int>{1, 2}));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 || ' ' || ID_ENDERECO_ALMOXARIFADO FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                            " WHERE ID_LOTE_ABATE = 101")).toString(),
+                 QStringLiteral("120 118 7"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE BANDA = 2")).toInt(), 1);
+    }
+
+    // The simultaneous traced labels: the checks of their configuration and the pieces per printer.
+    void impressaoSimultanea_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("porta2");
+        QTest::addColumn<QString>("esperado"); // the message, or the pieces of printers 1 and 2
+        QTest::newRow("peças por impressora") << QString() << QStringLiteral("LPT2") << QStringLiteral("1,3|2");
+        QTest::newRow("impressora 1 sem traseiro") << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET IMPRIMIR_P1_TRASEIRO = 0")
+                                       << QStringLiteral("LPT2") << QStringLiteral("3|2");
+        QTest::newRow("sem porta 2") << QString() << QString()
+                                     << QStringLiteral("Atenção! Porta Impressora#2 não informada nos parâmetros da Estação de Trabalho DEMO-PESAGEM");
+        QTest::newRow("layout inativo: nomeia o layout lido")
+            << QStringLiteral("UPDATE DRAVO_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 77") << QStringLiteral("LPT2")
+            << QStringLiteral("O Layout (77) parametrizado na aba \"Classificação Final\" no programa \"Parâmetros Compra de Gado\", está \"Inativo\" ");
+        QTest::newRow("sem layout") << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = NULL")
+                                    << QStringLiteral("LPT2")
+                                    << QStringLiteral("É necessário informar o layout de etiqueta na aba \"Classificação Final\" no programa \"Parâmetros Compra de Gado\" !");
+    }
+    void impressaoSimultanea()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(QString, porta2);
+        QFETCH(QString, esperado);
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO) VALUES (77, 'CLASSIFICACAO', 1)"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, MODO_CLASSIFICACAO_FINAL = 0,"
+                                 " UTILIZA_ETIQUETAS_SIMULTANEAS = 1, LAYOUT_ETIQUETA_CLASSIFICACAO = 77, IMPRIMIR_P1_TRASEIRO = 1,"
+                                 " IMPRIMIR_P1_DIANTEIRO = 1, IMPRIMIR_P2_PONTA_AGULHA = 1"));
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        abre();
+        dialogos->clear();
+        form()->parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
+        form()->parametroPeriferico.portaImpressora2 = porta2;
+        form()->ConfigurarImpressaoSimultanea();
+        const auto &c = form()->vImpressaoEtq;
+        if (esperado.contains(u'|')) {
+            QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+            QVERIFY(c.pronta);
+            QCOMPARE(c.Config[0].Pecas + u'|' + c.Config[1].Pecas, esperado);
+            QCOMPARE(c.IDLayout.toInt(), 77);
+        } else {
+            QCOMPARE(mensagens(), esperado);
+            QVERIFY(!c.pronta);
+        }
     }
 
     // Two stations weigh the same lot at the same moment: every carcass number is used once.

@@ -302,7 +302,7 @@ private Q_SLOTS:
         form->leu_peso1 = true;
         form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-        QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 120.0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toDouble(), 120.0);
     }
 
     // The assessor's row wins over the general one; a species group's tare overrides the
