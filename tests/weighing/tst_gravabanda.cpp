@@ -30,13 +30,14 @@ namespace {
 
 const char *const kFilho = "DRAVO_TESTE_BANDA_FILHO";
 
-void mapeiaPastas(const QString &pasta)
+// COM3 (the demo scale) is `balanca`, or a device that does not exist.
+void mapeiaPastas(const QString &pasta, const QString &balanca = QString())
 {
     QFile f(pasta + QStringLiteral("/dravo-io.ini"));
     if (!f.open(QIODevice::WriteOnly))
         qFatal("sem pasta");
-    f.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
-                .arg(pasta)
+    f.write(QStringLiteral("[serial]\nCOM3=%2\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
+                .arg(pasta, balanca.isEmpty() ? pasta + QStringLiteral("/sem-porta") : balanca)
                 .toUtf8());
     qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
 }
@@ -390,6 +391,44 @@ private Q_SLOTS:
             QCOMPARE(mensagens(), esperado);
             QVERIFY(!c.pronta);
         }
+    }
+
+    // The demo lot weighed whole by the simulated scale over a pty in automatic weighing: both
+    // bands of each of its four heads, net of the demo's 2 kg factor, classed and logged.
+    void loteInteiroPelaBalanca()
+    {
+        QStringList roteiro;
+        for (int i = 0; i < 4; ++i)
+            roteiro << QStringLiteral("weight 0 x15; weight %1 x30; weight 0 x15; weight %2 x30").arg(100 + 2 * i).arg(120 + 2 * i);
+        roteiro << QStringLiteral("weight 0 x1000");
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), QStringLiteral("--every"), QStringLiteral("10"),
+                                             roteiro.join(QStringLiteral("; "))});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + QString::fromLocal8Bit(sim.readAllStandardError())));
+        mapeiaPastas(pasta.path(), dispositivo);
+        abre();
+        QVERIFY(form()->CheckBox2->isChecked());
+        form()->DBEdit2->setFocus();
+        const QString completas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0");
+        QTRY_VERIFY2_WITH_TIMEOUT(tdb->scalar(completas).toInt() == 4, qPrintable(mensagens()), 30000);
+        sim.kill();
+        sim.waitForFinished();
+        QSqlQuery q = bruto(QStringLiteral("SELECT CARCACA1, CARCACA2, PESO1, PESO2, ID_CLASSIFICACAO_PESAGEM, "
+                                           "(SELECT COUNT(*) FROM \"DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA\" L "
+                                           "  WHERE L.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM) "
+                                           "FROM \"DRAVO_PEC.CARCACA_PESAGEM\" C WHERE ID_LOTE_ABATE = 101 ORDER BY CARCACA1"));
+        QStringList linhas;
+        while (q.next())
+            linhas << QStringLiteral("%1/%2 %3+%4 classe %5 log %6")
+                          .arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble()).arg(q.value(3).toDouble())
+                          .arg(q.value(4).toInt()).arg(q.value(5).toInt());
+        QCOMPARE(linhas, (QStringList{QStringLiteral("1/2 98+118 classe 2 log 2"), QStringLiteral("3/4 100+120 classe 2 log 2"),
+                                      QStringLiteral("5/6 102+122 classe 2 log 2"), QStringLiteral("7/8 104+124 classe 2 log 2")}));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        // The lot is complete: nothing more is weighed.
+        QVERIFY(form()->RestantesLote() <= 0);
     }
 
     // Two stations weigh the same lot at the same moment: every carcass number is used once.
