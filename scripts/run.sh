@@ -14,9 +14,9 @@ rm -f "$db" "$db-wal" "$db-shm"
 cd "$run"
 
 # The demo workstation of the seed, and its serial scale (COM3) played by scale-sim on a
-# pseudo-terminal: a carcass swinging onto the hook, then settling.
+# pseudo-terminal: the two halves of a carcass in turn, each swinging onto the hook, then settling.
 export ClientName="${ClientName:-DEMO-PESAGEM}"
-"$build/bin/scale-sim" --pty "weight 0 x5; swing 245 6 x6; weight 245.6 x10; loop" \
+"$build/bin/scale-sim" --pty "weight 0 x20; swing 125 6 x6; weight 125.4 x30; weight 0 x20; swing 123 6 x6; weight 123.8 x30; loop" \
   >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
