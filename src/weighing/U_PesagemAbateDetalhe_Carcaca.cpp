@@ -25,7 +25,7 @@
 #include "platform/ui/FocusRouter.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ProcessMessages.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
