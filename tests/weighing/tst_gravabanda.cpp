@@ -2,8 +2,8 @@
 // of band saves, a failed save that leaves nothing half-written, two stations numbering one
 // lot at once and a station killed in the middle of its saves.
 
-#include "TestDatabase.h"
-#include "oracle/Oracle.h"
+#include "support/TestDatabase.h"
+#include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"

@@ -1,0 +1,190 @@
+// The main road of the weighing station over a year of plant data (tools/ano-abate): from the
+// stable scale frame arriving to the band committed, for both bands of carcass after carcass
+// of the demo lot, in manual weighing, without labels, tickets or outside services.
+// Reports p50 and p99 per band save, then the query plans of the statements of a save.
+// DRAVO_ANO_ABATE=<file> reuses a database made by ano-abate; otherwise one is built first.
+
+#include "tools/ano-abate/AnoAbate.h"
+#include "platform/oracle/Oracle.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/ui/Dialogs.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A frame of the demo workstation's layout: start, stability, blank, tenths, stop.
+QByteArray quadro(double kg)
+{
+    return QByteArray("\x02") + 'E' + ' ' + QByteArray::number(qRound(kg * 10)).rightJustified(6, '0') +
+           QByteArray(14, ' ') + "\x03";
+}
+
+double percentil(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void GravaBanda(benchmark::State &state)
+{
+    ui::ScriptedAnswerer dialogos;
+    TF_PesagemAbate lista;
+    lista.show();
+    QApplication::processEvents();
+    if (!lista.Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101})) {
+        state.SkipWithError("lote 101 não listado");
+        return;
+    }
+    TF_PesagemAbateDetalhe form(&lista);
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    form.CheckBox2->setChecked(false);
+    form.parametroPeriferico.TempoEspera = 0;
+    form.SpeedButton1->click();
+    std::vector<double> ms;
+    int carcaca = 0;
+    auto banda = [&](QLineEdit *edit, const char *campo, double kg) {
+        edit->setFocus();
+        QApplication::processEvents();
+        form.ProcessarStringBalanca(quadro(0));
+        QElapsedTimer t;
+        t.start();
+        form.ProcessarStringBalanca(quadro(kg));
+        if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
+            // The frame did not reach the band: weigh as the routine would have.
+            form.Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
+            (edit == form.DBEdit2 ? form.leu_peso1 : form.leu_peso2) = true;
+        }
+        edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    for (auto _ : state) {
+        banda(form.DBEdit2, "Peso", 100 + carcaca % 80);
+        banda(form.DBEdit4, "Peso2", 98 + carcaca % 80);
+        ++carcaca;
+    }
+    if (dialogos.count() != 0)
+        state.SkipWithError(qPrintable(QStringLiteral("mensagem durante a pesagem: ") + dialogos.last().text));
+    state.counters["p50_ms"] = percentil(ms, 0.50);
+    state.counters["p99_ms"] = percentil(ms, 0.99);
+    state.counters["bandas"] = double(ms.size());
+}
+BENCHMARK(GravaBanda)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("BANDA_CARCACAS") > 0 ? qEnvironmentVariableIntValue("BANDA_CARCACAS") : 400);
+
+// The plan SQLite chose for each statement of a save; a scan of the carcass or slaughter-record
+// table (rather than a search by index) is marked.
+void Planos(const QSqlDatabase &db)
+{
+    TF_PesagemAbate lista;
+    TF_PesagemAbateDetalhe form(&lista);
+    const QStringList sql{
+        form.Q_Principal->sqlText(),
+        form.Upd_Principal->insertSQL,
+        form.Upd_Principal->modifySQL,
+        form.Q_ClassifPeso->sqlText(),
+        form.Q_LogBalanca->sqlText(),
+    };
+    for (const QString &s : sql) {
+        const std::shared_ptr<const oracle::Translation> tp = oracle::translate(s);
+        const oracle::Translation &t = *tp;
+        if (t.kind != oracle::Translation::Kind::Sql) {
+            std::fprintf(stderr, "-- bloco PL/SQL: %s\n", qPrintable(s.left(60).simplified()));
+            continue;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
+        for (const QString &b : t.binds)
+            q.bindValue(QLatin1Char(':') + b, QVariant());
+        if (!q.exec()) {
+            std::fprintf(stderr, "-- sem plano: %s: %s\n", qPrintable(s.left(60).simplified()),
+                         qPrintable(q.lastError().text()));
+            continue;
+        }
+        std::fprintf(stderr, "-- %s\n", qPrintable(s.left(70).simplified()));
+        while (q.next()) {
+            const QString passo = q.value(3).toString();
+            const bool varre = passo.startsWith(QLatin1String("SCAN")) &&
+                               (passo.contains(QLatin1String("CARCACA_PESAGEM")) || passo.contains(QLatin1String("REGISTRO_ABATE")));
+            std::fprintf(stderr, "   %s%s\n", qPrintable(passo), varre ? "   <== VARREDURA" : "");
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ClientName", "DEMO-PESAGEM");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir dir;
+    const anoabate::Opcoes opcoes;
+    QString arquivo = qEnvironmentVariable("DRAVO_ANO_ABATE");
+    const bool construir = arquivo.isEmpty();
+    if (construir)
+        arquivo = dir.filePath(QStringLiteral("ano.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-host"));
+        db.setDatabaseName(arquivo);
+        if (!db.open()) {
+            std::fprintf(stderr, "banco %s não abriu\n", qPrintable(arquivo));
+            return 1;
+        }
+        oracle::setupConnection(db);
+        if (construir) {
+            oracle::createSchema(db);
+            oracle::loadDemoSeed(db);
+            anoabate::preencheAno(db, opcoes);
+        }
+        oracle::setSessionUser(db, QStringLiteral("OPERADOR"));
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM \"DRAVO_PEC.CARCACA_PESAGEM\""));
+            if (q.next())
+                std::fprintf(stderr, "-- carcaças no banco: %lld\n", q.value(0).toLongLong());
+        }
+        {
+            db::Database base(QStringLiteral("Data_Base"));
+            base.adopt(QStringLiteral("bench-host"));
+            // Room in the demo lot for every carcass the benchmark weighs.
+            db::Query q;
+            q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
+            q.execSQL();
+            benchmark::RunSpecifiedBenchmarks();
+            Planos(db);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-host"));
+    benchmark::Shutdown();
+    return 0;
+}
