@@ -63,19 +63,11 @@ int main(int argc, char **argv)
     if (construir)
         arquivo = dir.filePath(QStringLiteral("ano.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-host"));
-        db.setDatabaseName(arquivo);
-        if (!db.open()) {
+        if (!anoabate::abreAno(QStringLiteral("bench-host"), arquivo, construir, opcoes)) {
             std::fprintf(stderr, "banco %s não abriu\n", qPrintable(arquivo));
             return 1;
         }
-        oracle::setupConnection(db);
-        if (construir) {
-            oracle::createSchema(db);
-            oracle::loadDemoSeed(db);
-            anoabate::preencheAno(db, opcoes);
-        }
-        oracle::setSessionUser(db, QStringLiteral("OPERADOR"));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-host"), false);
         {
             db::Database base(QStringLiteral("Data_Base"));
             base.adopt(QStringLiteral("bench-host"));

@@ -151,3 +151,19 @@ Totais preencheAno(const QSqlDatabase &db, const Opcoes &o)
 }
 
 } // namespace anoabate
+
+bool anoabate::abreAno(const QString &nome, const QString &arquivo, bool construir, const Opcoes &o)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(arquivo);
+    if (!db.open())
+        return false;
+    oracle::setupConnection(db);
+    if (construir) {
+        oracle::createSchema(db);
+        oracle::loadDemoSeed(db);
+        preencheAno(db, o);
+    }
+    oracle::setSessionUser(db, QStringLiteral("OPERADOR"));
+    return true;
+}

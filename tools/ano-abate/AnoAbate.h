@@ -32,4 +32,8 @@ Totais preencheAno(const QSqlDatabase &db, const Opcoes &o = {});
 // The slaughter days preencheAno fills, oldest first.
 QList<QDate> diasDeAbate(const Opcoes &o);
 
+// Opens the year database `arquivo` on the connection `nome` (the benchmarks' host connection),
+// building it first when `construir` is set; session user OPERADOR. False when it does not open.
+bool abreAno(const QString &nome, const QString &arquivo, bool construir, const Opcoes &o = {});
+
 } // namespace anoabate
