@@ -29,4 +29,7 @@ public:
     static void SetFlagField(db::DataSet &dataSet, const QStringList &campos, unsigned flags);
     // The named fields are written, compared and key; every other field leaves the WHERE clause.
     static void SetFlagKey(db::DataSet &dataSet, const QStringList &chaves);
+    // The provider's write of the current record: UPDATE `tabela` SET every changed field
+    // marked in-update, WHERE the key fields equal their old values. A row not found is an error.
+    static void AplicaAlteracoes(db::DataSet &dataSet, const QString &tabela, const QString &chave);
 };

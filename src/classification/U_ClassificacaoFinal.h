@@ -1,26 +1,204 @@
 #pragma once
-// Unit U_ClassificacaoFinal: the classification station's working window. Only its shell is
-// built so far: the window itself and the fields other units already set. Its start-up
-// (station, company, peripheral settings, lists), badge reading and saving are not built:
-// FormCreate is the seam that work fills.
+// Unit U_ClassificacaoFinal: the classification station's working window. The operator scans
+// the badge of a carcass half, completes the choices and saves; the save writes the slaughter
+// record, its anomaly history and the linked weighing row in one transaction.
 
 #include "C_Single_Form7.h"
+#include "U_Rotinas7.h"
 
+#include <QVariant>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTimer;
+class QWidget;
+class TF_ClassificacaoFinal;
+namespace db {
+class Query;
+}
+namespace io {
+class DataPacket;
+class SerialPort;
+}
+
+namespace classificacao {
+
+// Work of the form that other units of the library do. Each slot is filled by the unit that
+// builds it; an empty slot refuses with a message, it never pretends the work was done.
+struct GanchosClassificacao {
+    // Label layout check and printing of the saved classification (band, badge).
+    std::function<void(TF_ClassificacaoFinal &, const QString &banda, const QString &cracha)> ImprimeEtiquetas;
+    // Outside services informed after a commit.
+    std::function<void(TF_ClassificacaoFinal &, const QString &banda)> EnviaClassificacaoEcotrace;
+    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> AtualizaPesoResgateEcotrace;
+    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> EnviaCarcacaRedsoft;
+    // Quality asked of the grading service (sequence, band number, slaughter date).
+    std::function<void(TF_ClassificacaoFinal &, const QString &sequencia, int banda, const QDate &data)>
+        ConsultaQualidadeAutomatica;
+    // Storage address and chamber: a false result refuses (the check showed its reason).
+    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> F_ValidaEnderecamentoBloqueado;
+    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> PosicoesCamara;
+    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco, const QVariant &especie)> F_ValidaEndereco;
+    // Chamber destination check after the record is applied, inside the save's transaction.
+    std::function<bool(TF_ClassificacaoFinal &)> VerificaDestinoCamara;
+    // Room left in the chamber of the chosen address; false refuses (full, message shown).
+    std::function<bool(TF_ClassificacaoFinal &)> CapacidadeCamara;
+    // Barcode commands (codes that do not start with a digit).
+    std::function<void(TF_ClassificacaoFinal &, const QString &comando)> ExecutaComandoCodigoBarras;
+};
+GanchosClassificacao &ganchos();
+
+} // namespace classificacao
 
 class TF_ClassificacaoFinal : public TCF_Single_Form7 {
     Q_OBJECT
 public:
     explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
+    ~TF_ClassificacaoFinal() override;
 
-    // Printer port of the blank label (the large message dialog's port question sets it).
+    // ---- private state of the form (public: the other units of the form use it)
+    QString estacaoTrabalho;
+    QVariant v_DEFAULT_COMPANY;
+    classificacao::TParametrizacaoPeriferico parametroPeriferico;
+    bool FVerificaTerminalDIF = false;
+    QVariant vTipoSequenciaAbate;
+    int solicita_senha_class_final = 1;
+    QString vBanda = QStringLiteral("AB");
+    QString vCracha;
+    QString vSequencia;
+    QString vCodigoBarraUSB;
+    QVariant vEndereco;
+    QString banda;
     QString porta;
+    double layout_impressao = 0;
+    double campo = 0;
+    QString TempSQL;
+    int nImprimiu = 0;
+    bool vConfirmaTransacao = false;
+    bool vErro = false;
+    bool vAtualizarScroll = false;
+    bool ModoExclusaoOcorrenciaAtivo = false;
 
-    // The form's start-up: not built yet. It shows that the station cannot classify.
+    // ---- controls
+    QToolButton *B_Grava, *B_Porta, *B_UltimaEtiqueta, *B_EtiquetaBranco, *B_SegundaVia, *bEstorno, *B_CarregarGRF;
+    QLabel *lblLeitor;
+    QDateEdit *cxDateEditDataAbate;
+    QCheckBox *CheckBoxEtiqueta;
+    QLabel *lblImpressora;
+    QComboBox *cmbPorta1, *cmbPorta2;
+    QLabel *lblEstacaoTrabalhoDIF;
+    QLineEdit *EditCracha;
+    QCheckBox *chkManual;
+    QLabel *lblGenero;
+    QLineEdit *DBEditEspecie, *DBEditTipificacao, *DBEditTipificacaoCarcaca, *DBEditQualidade, *DBEditIdade;
+    QComboBox *DBLookupEspecie, *DBLookupTipificacao, *DBLookupTipificacaoCarcaca, *DBLookupQualidade, *DBLookupIdade;
+    QWidget *pnlIdade;
+    QLabel *lblEndereco;
+    QLineEdit *DBEditEndereco;
+    QComboBox *DBLookupEndereco;
+    QLabel *pnlCamara;
+    QLabel *lblSequenciaLote, *lblNumeroLote, *lblSequenciaAbate, *lblUltimaSequencia;
+    QLabel *lblGerandoEtiquetas;
+    QProgressBar *Gauge;
+    QWidget *pnlClassificados;
+
+    // ---- reader port
+    io::SerialPort *ComPortLeitor;
+    io::DataPacket *DataPacketLeitor;
+
+    // ---- timers
+    QTimer *Timer2, *TimerLeitorUSB, *TimerFocoAutomatico, *TimerClassificados;
+
+    // ---- data components (all on the library's connection)
+    db::Query *Q_Parametros, *cdsParametroBalanca, *Q_Registro, *cds_Registro;
+    db::Query *cds_Especie, *cds_Tipificacao, *cds_TipificacaoCarcaca, *cds_Qualidade, *cds_Idade, *cds_Endereco;
+    db::Query *Q_TestaMetodo, *Q_TestaMetodoRedSoft, *Q_LinhaProducao;
+
+    // ---- start-up and close
     void FormCreate();
+    void FormShow();
+    void FormClose();
+    QString BuscaEstacaoTrabalho();
+    bool VerificaTerminalDIF();
+
+    // ---- messages and sound
+    void ExibeMensagem(const QString &texto, int tamanhoFonte);
+    // The message dialog closed by Timer2 after 2800 ms.
+    void MensagemAutoFechar(const QString &texto, int tamanhoFonte = 0);
+    void TocaSomOk();
+
+    // ---- reading and identification
+    void ConfiguraLeitor();
+    void AjustaModoLeitura();
+    bool InformaGenero();
+    void FiltraEspecieRegistro();
+    void DataPacketLeitorPacket(const QString &pacote);
+    void IdentificaEtiquetaLida();
+    // Opens the record of the badge for the band in vBanda; true when a record was found.
+    bool AbreRegistro(const QString &cracha);
+    void PreencheQualidadeAutomatica();
+    void AplicaCodigoEscolha(const QString &codigo);
+    void TimerLeitorUSBTimer();
+
+    // ---- saving
+    void B_GravaClick();
+    void ValidaOrdemBandas();
+    bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
+    void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
+                              const QString &naoUsado = QStringLiteral("0"));
+    void cds_RegistroBeforePost();
+    void cds_RegistroAfterPost();
+    void cds_RegistroReconcileError(const QString &mensagem);
+    bool RacaControlaClassificacao(const QVariant &raca);
+
+    // ---- lists
+    void AbreEspecie(const QVariant &idLote, int confirmarGenero, const QString &sexo);
+    void AbreIdade(const QVariant &idEspecie);
+    void AbreListasFixas();
+    void AbreEndereco();
+    void AtualizaPaineisClassificados();
+
+    // ---- parameters (Null reads as the given value)
+    QVariant Parametro(const char *coluna) const;
+    int ParametroInt(const char *coluna, int seNulo = 0) const;
+    QDate DataAbate() const;
+    int Empresa() const;
+    bool MetodoC() const;
+    bool ModoBanda() const;
+    bool IdadeVisivel() const;
+    bool EnderecoVisivel() const;
+
+    // Band of a badge text: position 13 "A" or "B", else "AB"; the whole code under method "C".
+    static QString BandaDoCodigo(const QString &texto, bool metodoC);
+    // The characters of a serial packet that make a code: digits, "A" and "B", in order.
+    static QString FiltraCodigoSerial(const QString &pacote);
+
+Q_SIGNALS:
+    // After each save routine, with whether it committed (tests and the host's log).
+    void gravacaoConcluida(bool confirmada);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
-    QLabel *m_aviso = nullptr;
+    void MontaTela();
+    void MontaDados();
+    void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
+    void ResetaFormulario();
+    QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
+                            const QString &condicao = QString());
+    void InsereAnomalia(const QVariant &registro, const QString &motivo);
+    void MostraRegistro();
+    bool m_mostrado = false;
+    bool m_leitorSerial = false;
+    bool m_dentroDaGravacao = false;
 };
 
 extern TF_ClassificacaoFinal *F_ClassificacaoFinal;

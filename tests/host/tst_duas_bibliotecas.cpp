@@ -89,8 +89,14 @@ private Q_SLOTS:
         pesagem(tdb);
         classificacao(tdb);
         QVERIFY(tdb.connection().isOpen());
+        // Company 2 has no printer row for the workstation: the classification form says so
+        // each time it opens, and nothing else is asked.
         QFile log(dir.filePath("dialogos.log"));
-        QVERIFY2(!log.exists(), "nenhum diálogo esperado");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList linhas = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linhas.size(), 2);
+        for (const QString &l : linhas)
+            QVERIFY2(l.endsWith(QStringLiteral("Estação de trabalho não cadastrada. DEMO-PESAGEM")), qPrintable(l));
     }
 };
 

@@ -283,7 +283,10 @@ private Q_SLOTS:
         QVERIFY2(r.erros.contains("DBSyncXE: conectado, empresa \"2\""), qPrintable(r.erros));
         QVERIFY(r.saida.contains("janela: Classificação Final"));
         QVERIFY(r.erros.contains("LibExit: objetos liberados"));
-        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        // Company 2 has no printer row for this workstation; nothing else is asked.
+        QVERIFY2(r.dialogos.trimmed().section(QLatin1Char('\t'), 2).startsWith(
+                     QStringLiteral("Estação de trabalho não cadastrada. ")) && r.dialogos.trimmed().count(QLatin1Char('\n')) == 0,
+                 qPrintable(r.dialogos));
         QCOMPARE(linhasSessao(), 0);
     }
 

@@ -1,0 +1,582 @@
+// The classification form: start-up, badge reading, the save in one transaction and the
+// rules at post, on the demo plant (lot 201, badges 0001 to 0003 of today).
+
+#include "TestDatabase.h"
+#include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_Global_Library.h"
+#include "classification/U_PatchClassificacao.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString hoje() { return QDate::currentDate().toString(QStringLiteral("ddMMyyyy")); }
+
+} // namespace
+
+class TstClassificacaoFinal : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<ui::ScriptedAnswerer> respostas;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
+
+    QStringList mensagens() const
+    {
+        QStringList m;
+        for (const ui::DialogRequest &r : respostas->requests())
+            m << r.text;
+        return m;
+    }
+    QVariant valor(const QString &sql) { return tdb->scalar(sql); }
+    int classificadoDe(int registro)
+    {
+        return valor(QStringLiteral("SELECT NVL(CLASSIFICADO,0) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                         .arg(registro))
+            .toInt();
+    }
+    QString tabelas()
+    {
+        QString s;
+        for (const QString &t : {QStringLiteral("DRAVO_PEC.REGISTRO_ABATE"), QStringLiteral("DRAVO_PEC.CARCACA_PESAGEM"),
+                                 QStringLiteral("DRAVO_PEC.HISTORICO_ANOMALIA")}) {
+            QSqlQuery q = QSqlQuery(tdb->connection());
+            q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(t));
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i)
+                    s += q.value(i).toString() + QLatin1Char('|');
+                s += QLatin1Char('\n');
+            }
+        }
+        return s;
+    }
+    void abreForm()
+    {
+        form = std::make_unique<TF_ClassificacaoFinal>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->EditCracha->setFocus();
+    }
+    // A weighing of lot 201 at the demo's weighing station.
+    void inserePesagem(int id, double peso1, double peso2)
+    {
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                 "PESO1, PESO2, NOME_TERMINAL, ID_CLASSIFICACAO_PESAGEM, ID_ENDERECO_ALMOXARIFADO_B, "
+                                 "ID_TIPIFICACAO_GADO_B) VALUES (:i, 201, 3, :p1, :p2, 'DEMO-PESAGEM', 7, 55, 2)"),
+                  {{QStringLiteral("I"), id}, {QStringLiteral("P1"), peso1}, {QStringLiteral("P2"), peso2}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026");
+        qputenv("ClientName", "DEMO-CLASSIFICACAO");
+        tdb = std::make_unique<TestDatabase>(true);
+        // The keyboard reader: no serial port to open in these tests.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'L' WHERE ID_PARAMETRO_BALANCA = 2"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = 0"));
+        respostas = std::make_unique<ui::ScriptedAnswerer>();
+        classificacao::ganchos() = {};
+        classificacao::CarregaBiblioteca();
+        classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(tdb->path()).toUtf8());
+    }
+    void cleanup()
+    {
+        form.reset();
+        classificacao::LibExit();
+        respostas.reset();
+        tdb.reset();
+        classificacao::ganchos() = {};
+    }
+
+    // ---------------------------------------------------------------- start-up
+
+    void inicio_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("mensagem");      // the only message shown (empty: none)
+        QTest::addColumn<bool>("concluido");        // start-up reached its end
+        QTest::addColumn<bool>("idade");
+        QTest::addColumn<int>("altura");
+        QTest::addColumn<bool>("focoAutomatico");
+        QTest::addColumn<bool>("qualidade");
+        QTest::addColumn<QString>("destino");       // restored from yesterday's classification
+        QTest::addColumn<QString>("legenda");
+        QTest::newRow("demo") << QString() << QString() << true << false << 524 << false << true
+                              << "MERCADO INTERNO" << "Classificação Final";
+        QTest::newRow("sem layout de etiqueta: parâmetros nulos")
+            << "UPDATE DRAVO_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = NULL" << QString() << true << false
+            << 524 << true << true << "MERCADO INTERNO" << "Classificação Final";
+        QTest::newRow("painel de idade") << "UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1"
+                                         << QString() << true << true << -1 << false << true << "MERCADO INTERNO"
+                                         << "Classificação Final";
+        QTest::newRow("endereçamento na classificação")
+            << "UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1" << QString() << true << false << 616
+            << false << true << "MERCADO INTERNO" << "Classificação Final";
+        QTest::newRow("qualidade automática") << "UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_CLASS_AUTO_CARCACA = 1"
+                                              << QString() << true << false << 524 << false << false
+                                              << "MERCADO INTERNO" << "Classificação Final";
+        QTest::newRow("sem tipo de sequência")
+            << "UPDATE DRAVO.CONFIG_DRAVO SET TIPO_SEQUENCIA_ABATE = NULL"
+            << "Atenção! Parâmetro \"Tipo Sequência Abate\" não informado nas configurações globais do sistema" << false
+            << false << -1 << false << true << QString() << "Classificação Final";
+        QTest::newRow("terminal DIF") << "UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TERMINAL_DIF = 1 WHERE ID_PARAMETRO_BALANCA = 2"
+                                      << QString() << true << false << 524 << false << true << "MERCADO INTERNO"
+                                      << "Classificação DIF";
+        QTest::newRow("nada classificado ontem nem hoje")
+            << "DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1000" << QString() << true << false << 524
+            << false << true << QString() << "Classificação Final";
+    }
+    void inicio()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, concluido);
+        QFETCH(bool, idade);
+        QFETCH(int, altura);
+        QFETCH(bool, focoAutomatico);
+        QFETCH(bool, qualidade);
+        QFETCH(QString, destino);
+        QFETCH(QString, legenda);
+        if (!sql.isEmpty())
+            tdb->exec(sql);
+        abreForm();
+        QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(form->TimerClassificados->isActive(), concluido);
+        QCOMPARE(form->pnlIdade->isVisible(), idade);
+        if (altura > 0)
+            QCOMPARE(form->height(), altura);
+        QCOMPARE(form->TimerFocoAutomatico->isActive(), focoAutomatico);
+        QCOMPARE(form->DBEditQualidade->isEnabled(), qualidade);
+        QCOMPARE(form->DBEditTipificacao->text(), destino);
+        QCOMPARE(form->lblEstacaoTrabalhoDIF->text(), legenda);
+        QCOMPARE(form->solicita_senha_class_final, 1);
+    }
+
+    // The printer row: missing, the station goes on without ports; port 1 empty, asked once
+    // and stored with one printer.
+    void linhaDaImpressora()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = NULL, "
+                                 "QTDE_IMPRESSORAS_ESTACAO = NULL WHERE ID_PARAMETRO_BALANCA = 2"));
+        abreForm();
+        QCOMPARE(mensagens(), QStringList{QStringLiteral("Selecione a porta da Impressora                 ")});
+        QCOMPARE(valor(QStringLiteral("SELECT PORTA_IMPRESSORA_1 || '/' || QTDE_IMPRESSORAS_ESTACAO FROM "
+                                      "DRAVO_PCP.PARAMETRO_BALANCA WHERE ID_PARAMETRO_BALANCA = 2"))
+                     .toString(),
+                 QStringLiteral("PRN/1"));
+        QVERIFY(!form->cmbPorta2->isVisible());
+        form.reset();
+        respostas->clear();
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PCP.PARAMETRO_BALANCA WHERE ID_PARAMETRO_BALANCA = 2"));
+        abreForm();
+        QCOMPARE(mensagens(), QStringList{QStringLiteral("Estação de trabalho não cadastrada. DEMO-CLASSIFICACAO")});
+        QVERIFY(form->TimerClassificados->isActive());
+    }
+
+    // ---------------------------------------------------------------- reading
+
+    void leituraSerial_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("pacote");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("classificado"); // record classified by the read (0: none)
+        QTest::addColumn<QString>("banda");
+        const QString d = hoje();
+        const QString banda = QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = 1");
+        QTest::newRow("12 caracteres: carcaça inteira") << QString() << "0001" + d << QString() << 1001 << "AB";
+        QTest::newRow("ruído filtrado") << QString() << "\x02" "X0002" + d + "\x03" << QString() << 1002 << "AB";
+        QTest::newRow("banda sem modo banda") << QString() << "0001" + d + "A" << "Código de Barras Inválido!" << 0 << "A";
+        QTest::newRow("modo banda, banda A") << banda << "0001" + d + "A" << QString() << 1001 << "A";
+        QTest::newRow("modo banda sem a letra")
+            << banda << "0001" + d << "É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "
+            << 0 << "AB";
+        QTest::newRow("data de outro dia") << QString() << "000101012000" << "Data da Etiqueta Inválida: 01/01/2000" << 0
+                                           << "AB";
+        QTest::newRow("X e F2 guarda só o 2") << QString() << "XF2" << "Data inválida" << 0 << "AB";
+        QTest::newRow("crachá inexistente") << QString() << "0007" + d << "Crachá inexistente ou Já foi Lido ! " << 0
+                                            << "AB";
+        QTest::newRow("já classificado")
+            << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1001" << "0001" + d
+            << "Crachá inexistente ou Já foi Lido ! " << 0 << "AB";
+        QTest::newRow("método C: o código inteiro") << "UPDATE DRAVO_PEC.PARAMETROS SET METODO_IDENTIFICA_ANIMAL_ABATE = "
+                                                       "'C'; UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566778899' "
+                                                       "WHERE ID_REGISTRO_ABATE = 1003"
+                                                    << "5566778899" << QString() << 1003 << "AB";
+        QTest::newRow("comando: letra na frente")
+            << QString() << "XALTC"
+            << "O comando de código de barras XALTC ainda não está disponível nesta versão da Classificação Final." << 0
+            << "AB";
+    }
+    void leituraSerial()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, pacote);
+        QFETCH(QString, mensagem);
+        QFETCH(int, classificado);
+        QFETCH(QString, banda);
+        for (const QString &s : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            tdb->exec(s);
+        abreForm();
+        respostas->clear();
+        form->DataPacketLeitorPacket(pacote);
+        QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(form->vBanda, banda);
+        for (int r : {1001, 1002, 1003})
+            QCOMPARE(classificadoDe(r), r == classificado ? 1 : 0);
+    }
+
+    // The keyboard wedge: 11 characters get a leading zero; Enter identifies and saves.
+    void leituraTeclado()
+    {
+        abreForm();
+        respostas->clear();
+        QTest::keyClicks(form->EditCracha, hoje().prepend(QStringLiteral("002")));
+        QCOMPARE(form->EditCracha->text().size(), 11);
+        QTest::keyClick(form->EditCracha, Qt::Key_Return);
+        QCOMPARE(mensagens(), QStringList());
+        QCOMPARE(classificadoDe(1002), 1);
+        QVERIFY(form->EditCracha->text().isEmpty());
+    }
+
+    // A six-character choice code read while another control has the focus picks the item.
+    void codigoDeEscolha()
+    {
+        abreForm();
+        form->chkManual->setFocus();
+        form->DataPacketLeitorPacket(QStringLiteral("200002"));
+        QCOMPARE(form->DBEditTipificacao->text(), QStringLiteral("EXPORTACAO"));
+        form->DataPacketLeitorPacket(QStringLiteral("300002"));
+        QCOMPARE(form->DBEditQualidade->text(), QStringLiteral("PREMIUM"));
+        form->EditCracha->setFocus();
+        form->DataPacketLeitorPacket(QStringLiteral("0003") + hoje());
+        QCOMPARE(valor(QStringLiteral("SELECT ID_TIPIFICACAO || '/' || ID_QUALIDADE FROM DRAVO_PEC.REGISTRO_ABATE "
+                                      "WHERE ID_REGISTRO_ABATE = 1003"))
+                     .toString(),
+                 QStringLiteral("2/2"));
+    }
+
+    // ---------------------------------------------------------------- saving
+
+    // What the weighing station reads of a classification: the record classified, not yet
+    // weighed, of the day and company, with the choices; the audit row of the save.
+    void gravacaoCompleta()
+    {
+        abreForm();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QCOMPARE(valor(QStringLiteral(
+                           "SELECT count(*) FROM DRAVO_PEC.REGISTRO_ABATE r, DRAVO_PEC.LOTE_ABATE l, "
+                           "DRAVO_PEC.ORDEM_COMPRA_GADO o WHERE l.id_lote_abate = r.id_lote_abate AND "
+                           "o.id_ordem_compra_gado = l.id_ordem_compra_gado AND r.data_abate = TRUNC(SYSDATE) AND "
+                           "o.codigo_empresa = 1 AND r.id_carcaca_pesagem IS NULL AND r.classificado = 1 AND "
+                           "nvl(r.classificado_dif,0) = 0"))
+                     .toInt(),
+                 1);
+        QCOMPARE(valor(QStringLiteral("SELECT ID_ESPECIE || '/' || ID_TIPIFICACAO || '/' || ID_QUALIDADE || '/' || "
+                                      "ID_TIPIFICACAO_CARCACA || '/' || ULTIMO_PONTO_ATUALIZADO || '/' || "
+                                      "ULTIMA_BANDA_CLASSIFICADA FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"))
+                     .toString(),
+                 QStringLiteral("3/1/1/1/FIN/AB"));
+        QCOMPARE(valor(QStringLiteral("SELECT OBSERVACAO FROM DRAVO.LOG_DRAVO")).toString(),
+                 QStringLiteral("ID_LOTE_ABATE:201; ID_REGISTRO_ABATE:1001; Codigo de Barras:0001") + hoje());
+    }
+
+    // A refusal in the rules, a database error while applying, a declined chamber check:
+    // every table the save writes stays as it was, and the form is ready for the next badge.
+    void atomicidade_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("regra recusa (segunda banda não pesada)") << "regra" << "Atenção! Aguarde a pesagem da segunda banda ! ";
+        QTest::newRow("registro apagado por outro posto") << "banco"
+                                                          << "Registro não encontrado ou alterado por outro usuário: "
+                                                             "DRAVO_PEC.REGISTRO_ABATE";
+        QTest::newRow("destino da câmara recusado") << "camara" << QString();
+    }
+    void atomicidade()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        // The anomaly history is written before the refusal in every case: a DIA whose age disagrees.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET ID_DESTINO_ABATE = 1 WHERE ID_LOTE_ABATE = 201"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO) VALUES (1, 'UE')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO) VALUES ('I#D.I.A.', 'DIA')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                                 "DESCLASSIFICA) VALUES (1, 'I#D.I.A.', 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DIA (ID_DIA, DATA_NASCIMENTO, ID_IDADE) VALUES (1, SYSDATE - 1500, 3)"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_DIA = 1, ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 1001"));
+        inserePesagem(501, 120.5, caso == QStringLiteral("regra") ? 0 : 119.5);
+        if (caso == QStringLiteral("camara")) {
+            tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, VALIDA_DESTINO_CAMARA = 1"));
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, "
+                                     "CODIGO_ALMOXARIFADO, DESCRICAO) VALUES (77, 10, 'CAMARA 1 - TRILHO 3')"));
+            auto &g = classificacao::ganchos();
+            g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
+            g.PosicoesCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
+            g.F_ValidaEndereco = [](TF_ClassificacaoFinal &, const QVariant &, const QVariant &) { return true; };
+            g.CapacidadeCamara = [](TF_ClassificacaoFinal &) { return true; };
+            g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &) { return false; };
+        }
+        abreForm();
+        form->DBEditIdade->setText(QStringLiteral("ATE 24 MESES"));
+        if (caso == QStringLiteral("camara"))
+            form->DBEditEndereco->setText(QStringLiteral("CAMARA 1 - TRILHO 3"));
+        if (caso == QStringLiteral("banco")) {
+            // Another station removes the record after it was read.
+            form->EditCracha->setText(QStringLiteral("0001") + hoje());
+            QVERIFY(form->AbreRegistro(QStringLiteral("0001")));
+            form->cds_Registro->edit();
+            tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"));
+        }
+        const QString antes = tabelas();
+        QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        respostas->clear();
+        if (caso == QStringLiteral("banco"))
+            form->B_GravaClick();
+        else
+            form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QCOMPARE(fim.count(), caso == QStringLiteral("regra") ? 1 : 1);
+        QCOMPARE(fim.first().first().toBool(), false);
+        QCOMPARE(tabelas(), antes);
+        if (!mensagem.isEmpty())
+            QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens().join(QLatin1Char('|'))));
+        QVERIFY(form->EditCracha->text().isEmpty());
+        QVERIFY(!Global_Library->DBXConnection->inTransaction());
+        // The same save without the fault writes the record, its anomaly and the weighing at once.
+        if (caso == QStringLiteral("camara")) {
+            classificacao::ganchos().VerificaDestinoCamara = [](TF_ClassificacaoFinal &) { return true; };
+            form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+            QCOMPARE(classificadoDe(1001), 1);
+            QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 "
+                                          "AND MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.'"))
+                         .toInt(),
+                     1);
+            QCOMPARE(valor(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"))
+                         .toInt(),
+                     501);
+        }
+    }
+
+    // kill -9 while the save holds its transaction (inside the chamber check, after every
+    // write): nothing of it is left. The same run allowed to finish writes everything.
+    void interrompidaPorKill()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, VALIDA_DESTINO_CAMARA = 1"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, "
+                                 "CODIGO_ALMOXARIFADO, DESCRICAO) VALUES (77, 10, 'CAMARA 1 - TRILHO 3')"));
+        inserePesagem(501, 120.5, 119.5);
+        const QString antes = tabelas();
+        for (const bool mata : {true, false}) {
+            QProcess filho;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            filho.setProcessEnvironment(env);
+            filho.start(QStringLiteral(CLASSIFICA_INTERROMPIDA),
+                        {tdb->path(), QStringLiteral("0001") + hoje(), mata ? QStringLiteral("espera") : QStringLiteral("segue")});
+            QVERIFY(filho.waitForStarted());
+            if (mata) {
+                QString saida;
+                QDeadlineTimer limite(60000);
+                while (!saida.contains(QStringLiteral("DENTRO")) && !limite.hasExpired() &&
+                       filho.state() == QProcess::Running) {
+                    filho.waitForReadyRead(200);
+                    saida += QString::fromUtf8(filho.readAllStandardOutput());
+                }
+                QVERIFY2(saida.contains(QStringLiteral("DENTRO")), qPrintable(saida + filho.readAllStandardError()));
+                // The other station cannot see anything of the open save.
+                QCOMPARE(tabelas(), antes);
+                filho.kill();
+                QVERIFY(filho.waitForFinished());
+                QCOMPARE(tabelas(), antes);
+            } else {
+                QVERIFY(filho.waitForFinished(60000));
+                QVERIFY2(filho.exitCode() == 0, filho.readAllStandardError().constData());
+                QCOMPARE(classificadoDe(1001), 1);
+                QCOMPARE(valor(QStringLiteral("SELECT ID_TIPIFICACAO_GADO || '/' || ID_ENDERECO_ALMOXARIFADO FROM "
+                                              "DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 501"))
+                             .toString(),
+                         QStringLiteral("1/77"));
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- rules
+
+    // Which weighing the record takes: the lowest free one of the lot, weighed for the band.
+    void ligacaoPesagem_data()
+    {
+        QTest::addColumn<bool>("modoBanda");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<double>("peso2");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("pesagem");
+        const QString d = hoje();
+        QTest::newRow("inteira pesada") << false << "0001" + d << 119.5 << 0 << QString() << 501;
+        QTest::newRow("banda B sem peso2") << true << "0001" + d + "B" << 0.0 << 0
+                                           << "Atenção! Aguarde a pesagem da segunda banda ! " << 0;
+        QTest::newRow("banda A só com peso1") << true << "0001" + d + "A" << 0.0 << 0 << QString() << 501;
+        QTest::newRow("sem pesagem livre, classifica antes") << false << "0002" + d << -1.0 << 0 << QString() << 0;
+        QTest::newRow("sem pesagem livre, pesa antes") << false << "0002" + d << -1.0 << 2
+                                                       << "Atenção! Aguarde a pesagem da carcaça ! " << 0;
+    }
+    void ligacaoPesagem()
+    {
+        QFETCH(bool, modoBanda);
+        QFETCH(QString, codigo);
+        QFETCH(double, peso2);
+        QFETCH(int, modo);
+        QFETCH(QString, mensagem);
+        QFETCH(int, pesagem);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = :b, "
+                                 "MODO_CLASSIFICACAO_FINAL = :m"),
+                  {{QStringLiteral("B"), modoBanda ? 1 : 0}, {QStringLiteral("M"), modo}});
+        if (peso2 >= 0) {
+            inserePesagem(502, 130, peso2);
+            inserePesagem(501, 120.5, peso2); // inserted last, still the lowest id
+        }
+        abreForm();
+        respostas->clear();
+        form->DataPacketLeitorPacket(codigo);
+        QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        const QString reg = codigo.startsWith(QStringLiteral("0001")) ? QStringLiteral("1001") : QStringLiteral("1002");
+        QCOMPARE(valor(QStringLiteral("SELECT NVL(ID_CARCACA_PESAGEM, 0) FROM DRAVO_PEC.REGISTRO_ABATE WHERE "
+                                      "ID_REGISTRO_ABATE = ") + reg)
+                     .toInt(),
+                 pesagem);
+    }
+
+    // Band mode: A then B of one carcass keeps each half's address and destination on the
+    // weighing row; the B save does not copy the A values over the B half.
+    void enderecoDaBandaB()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = 1"));
+        inserePesagem(501, 120.5, 119.5);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ID_ENDERECO_ALMOXARIFADO = 44 WHERE ID_CARCACA_PESAGEM = 501"));
+        abreForm();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje() + QStringLiteral("A"));
+        const QString linha = QStringLiteral("SELECT ID_TIPIFICACAO_GADO || '/' || ID_TIPIFICACAO_GADO_B || '/' || "
+                                             "ID_ENDERECO_ALMOXARIFADO || '/' || ID_ENDERECO_ALMOXARIFADO_B FROM "
+                                             "DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 501");
+        QCOMPARE(valor(linha).toString(), QStringLiteral("1/2/44/55"));
+        form->chkManual->setFocus();
+        form->DataPacketLeitorPacket(QStringLiteral("200002")); // band B goes for export
+        form->EditCracha->setFocus();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje() + QStringLiteral("B"));
+        QCOMPARE(valor(QStringLiteral("SELECT CLASSIFICADO || '/' || CLASSIFICADO_BANDA_B || '/' || ID_TIPIFICACAO_B "
+                                      "FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"))
+                     .toString(),
+                 QStringLiteral("1/1/2"));
+        // The weighing's B address (55) came with the weighing and stays.
+        QCOMPARE(valor(linha).toString(), QStringLiteral("1/2/44/55"));
+    }
+
+    void ordemBandas_data()
+    {
+        QTest::addColumn<QStringList>("leituras");
+        QTest::addColumn<QString>("mensagem"); // of the last read
+        QTest::addColumn<int>("classificadosB");
+        const QString d = hoje();
+        QTest::newRow("primeira do dia é B") << QStringList{"0001" + d + "B"}
+                                             << "Atenção! É necessário ler a Etiqueta da banda \"A\" desta Sequência de Abate"
+                                             << 0;
+        QTest::newRow("A de outra sequência antes do B")
+            << QStringList{"0001" + d + "A", "0002" + d + "A"}
+            << "Atenção! É necessário ler a Etiqueta Sequência 1 Banda \"B\"" << 0;
+        QTest::newRow("A então B") << QStringList{"0001" + d + "A", "0001" + d + "B"} << QString() << 1;
+    }
+    void ordemBandas()
+    {
+        QFETCH(QStringList, leituras);
+        QFETCH(QString, mensagem);
+        QFETCH(int, classificadosB);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = 1, "
+                                 "VALIDA_CLASSIF_FINAL_BANDA = 1"));
+        abreForm();
+        for (const QString &l : leituras) {
+            respostas->clear();
+            form->EditCracha->setFocus();
+            form->DataPacketLeitorPacket(l);
+        }
+        QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE CLASSIFICADO_BANDA_B = 1")).toInt(),
+                 classificadosB);
+    }
+
+    // Age against the DIA, with a tolerance of 2 months on the band 12-24.
+    void idadeDIA_data()
+    {
+        QTest::addColumn<double>("meses");
+        QTest::addColumn<int>("anomalias");
+        QTest::newRow("25,5 meses: dentro da tolerância") << 25.5 << 0;
+        QTest::newRow("26,5 meses: anomalia") << 26.5 << 1;
+    }
+    void idadeDIA()
+    {
+        QFETCH(double, meses);
+        QFETCH(int, anomalias);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1, TOLERANCIA_MES = 2, "
+                                 "UTILIZA_TOLERANCIA_DESCL_IDADE = 1"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.IDADE SET MESES_INICIO = 12, MESES_FIM = 24 WHERE ID_IDADE = 1"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET ID_DESTINO_ABATE = 1 WHERE ID_LOTE_ABATE = 201"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO) VALUES (1, 'UE')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO) VALUES ('I#D.I.A.', 'DIA')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                                 "DESCLASSIFICA) VALUES (1, 'I#D.I.A.', 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DIA (ID_DIA, DATA_NASCIMENTO) VALUES (1, ADD_MONTHS(SYSDATE, -:m))"),
+                  {{QStringLiteral("M"), meses}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_DIA = 1, ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 1001"));
+        abreForm();
+        form->DBEditIdade->setText(QStringLiteral("ATE 24 MESES"));
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QCOMPARE(classificadoDe(1001), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 AND "
+                                      "MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.' AND PONTO_CONTROLE = 'FIN' AND "
+                                      "RESULTADO_CLASSIFICACAO = 'NE'"))
+                     .toInt(),
+                 anomalias);
+    }
+
+    // Refusals that close the record: an age band the gender does not allow; choices missing.
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("idade");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("idade não permitida ao gênero")
+            << "INSERT INTO DRAVO_PEC.GENERO_IDADE (GENERO, ID_IDADE) VALUES ('F', 2)" << "ACIMA DE 36 MESES"
+            << "Idade não permitida para o Gênero Informado! ";
+        QTest::newRow("classificação incompleta") << QString() << QString() << "Informe Todas as Classificações !";
+    }
+    void recusas()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, idade);
+        QFETCH(QString, mensagem);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1"));
+        if (!sql.isEmpty())
+            tdb->exec(sql);
+        abreForm();
+        form->DBEditIdade->setText(idade);
+        respostas->clear();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QCOMPARE(mensagens(), QStringList{mensagem});
+        QCOMPARE(classificadoDe(1001), 0);
+    }
+};
+
+QTEST_MAIN(TstClassificacaoFinal)
+#include "tst_classificacao_final.moc"
