@@ -23,7 +23,7 @@ public:
     ui::KeyPreview *Preview;
 
     // Key preview; true: the key is swallowed.
-    bool FormKeyPress(QKeyEvent *e);
+    virtual bool FormKeyPress(QKeyEvent *e);
 
     // The named fields get exactly `flags` and are no longer required.
     static void SetFlagField(db::DataSet &dataSet, const QStringList &campos, unsigned flags);

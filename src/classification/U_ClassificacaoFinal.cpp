@@ -224,12 +224,15 @@ void TF_ClassificacaoFinal::MontaTela()
         DBLookupIdade->hide();
         l->addWidget(DBLookupIdade);
     }
+    pnlIdade->hide(); // shown by the company's parameters
     centro->addWidget(pnlIdade, linha++, 0, 1, 3);
     escolha(QStringLiteral("<F11> Endereçamento"), "DBEditEndereco", "DBLookupEndereco", DBEditEndereco,
             DBLookupEndereco, &lblEndereco);
     pnlCamara = new QLabel(QStringLiteral("Câmara:"), Client);
     pnlCamara->setObjectName(QStringLiteral("pnlCamara"));
     centro->addWidget(pnlCamara, linha++, 1);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblEndereco, DBEditEndereco, pnlCamara})
+        w->hide();
     raiz->addLayout(centro);
 
     auto *grupos = new QHBoxLayout;
@@ -507,6 +510,13 @@ void TF_ClassificacaoFinal::MontaDados()
  WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND R.DATA_ABATE >= :DATA_ABATE - 10
  ORDER BY R.DATA_ABATE)SQL"));
+}
+
+bool TF_ClassificacaoFinal::FormKeyPress(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && QApplication::focusWidget() == EditCracha)
+        return false;
+    return TCF_Single_Form7::FormKeyPress(e);
 }
 
 // ---------------------------------------------------------------- parameters

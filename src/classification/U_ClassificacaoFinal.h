@@ -120,6 +120,9 @@ public:
     db::Query *cds_Especie, *cds_Tipificacao, *cds_TipificacaoCarcaca, *cds_Qualidade, *cds_Idade, *cds_Endereco;
     db::Query *Q_TestaMetodo, *Q_TestaMetodoRedSoft, *Q_LinhaProducao;
 
+    // Enter in the badge edit identifies the badge instead of moving on.
+    bool FormKeyPress(QKeyEvent *e) override;
+
     // ---- start-up and close
     void FormCreate();
     void FormShow();

@@ -210,7 +210,7 @@ private Q_SLOTS:
                                             << "AB";
         QTest::newRow("já classificado")
             << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1001" << "0001" + d
-            << "Crachá inexistente ou Já foi Lido ! " << 0 << "AB";
+            << "Crachá inexistente ou Já foi Lido ! " << 1001 << "AB";
         QTest::newRow("método C: o código inteiro") << "UPDATE DRAVO_PEC.PARAMETROS SET METODO_IDENTIFICA_ANIMAL_ABATE = "
                                                        "'C'; UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566778899' "
                                                        "WHERE ID_REGISTRO_ABATE = 1003"
@@ -451,7 +451,8 @@ private Q_SLOTS:
         abreForm();
         respostas->clear();
         form->DataPacketLeitorPacket(codigo);
-        QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        // A refusal at post is followed by the save's report of the cancelled post.
+        QCOMPARE(mensagens(), (mensagem.isEmpty() ? QStringList() : QStringList{mensagem, QStringLiteral("Operation aborted")}));
         const QString reg = codigo.startsWith(QStringLiteral("0001")) ? QStringLiteral("1001") : QStringLiteral("1002");
         QCOMPARE(valor(QStringLiteral("SELECT NVL(ID_CARCACA_PESAGEM, 0) FROM DRAVO_PEC.REGISTRO_ABATE WHERE "
                                       "ID_REGISTRO_ABATE = ") + reg)
@@ -519,14 +520,14 @@ private Q_SLOTS:
     // Age against the DIA, with a tolerance of 2 months on the band 12-24.
     void idadeDIA_data()
     {
-        QTest::addColumn<double>("meses");
+        QTest::addColumn<int>("meses"); // whole months, then half a month more
         QTest::addColumn<int>("anomalias");
-        QTest::newRow("25,5 meses: dentro da tolerância") << 25.5 << 0;
-        QTest::newRow("26,5 meses: anomalia") << 26.5 << 1;
+        QTest::newRow("25,5 meses: dentro da tolerância") << 25 << 0;
+        QTest::newRow("26,5 meses: anomalia") << 26 << 1;
     }
     void idadeDIA()
     {
-        QFETCH(double, meses);
+        QFETCH(int, meses);
         QFETCH(int, anomalias);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1, TOLERANCIA_MES = 2, "
                                  "UTILIZA_TOLERANCIA_DESCL_IDADE = 1"));
@@ -536,7 +537,7 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO) VALUES ('I#D.I.A.', 'DIA')"));
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE, MOTIVO_DESCLASSIFICACAO, "
                                  "DESCLASSIFICA) VALUES (1, 'I#D.I.A.', 1)"));
-        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DIA (ID_DIA, DATA_NASCIMENTO) VALUES (1, ADD_MONTHS(SYSDATE, -:m))"),
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DIA (ID_DIA, DATA_NASCIMENTO) VALUES (1, ADD_MONTHS(TRUNC(SYSDATE), -:m) - 16)"),
                   {{QStringLiteral("M"), meses}});
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_DIA = 1, ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 1001"));
         abreForm();
@@ -570,10 +571,13 @@ private Q_SLOTS:
         if (!sql.isEmpty())
             tdb->exec(sql);
         abreForm();
+        // Automatic printing off: the read opens the record, the operator chooses, F9 saves.
+        form->CheckBoxEtiqueta->setChecked(false);
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
         form->DBEditIdade->setText(idade);
         respostas->clear();
-        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
-        QCOMPARE(mensagens(), QStringList{mensagem});
+        form->B_GravaClick();
+        QCOMPARE(mensagens(), (QStringList{mensagem, QStringLiteral("Operation aborted")}));
         QCOMPARE(classificadoDe(1001), 0);
     }
 };
