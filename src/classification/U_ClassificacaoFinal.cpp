@@ -870,6 +870,8 @@ void TF_ClassificacaoFinal::ConfiguraLeitor()
         m_leitorSerial = ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
         if (DataPacketLeitor->stopString.isEmpty())
             DataPacketLeitor->stopString = QStringLiteral("\r");
+        if (m_leitorSerial)
+            qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << parametroPeriferico.PortaComunicacaoLeitor;
     }
     AjustaModoLeitura();
 }
@@ -1487,6 +1489,8 @@ void TF_ClassificacaoFinal::B_GravaClick()
         }
     }
     const bool confirmada = vConfirmaTransacao;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << vCracha
+                                      << vBanda;
     ResetaFormulario();
     if (confirmada)
         TocaSomOk();
