@@ -196,20 +196,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("banda");
         const QString d = hoje();
         const QString banda = QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = 1");
-        QTest::newRow("12 caracteres: carcaça inteira") << QString() << "0001" + d << QString() << 1001 << "AB";
-        QTest::newRow("ruído filtrado") << QString() << "\x02" "X0002" + d + "\x03" << QString() << 1002 << "AB";
-        QTest::newRow("banda sem modo banda") << QString() << "0001" + d + "A" << "Código de Barras Inválido!" << 0 << "A";
-        QTest::newRow("modo banda, banda A") << banda << "0001" + d + "A" << QString() << 1001 << "A";
+        QTest::newRow("12 caracteres: carcaça inteira") << QString() << QStringLiteral("0001") + d << QString() << 1001 << "AB";
+        QTest::newRow("ruído filtrado") << QString() << QStringLiteral("\x02X0002") + d + QStringLiteral("\x03") << QString() << 1002 << "AB";
+        QTest::newRow("banda sem modo banda") << QString() << QStringLiteral("0001") + d + QStringLiteral("A") << "Código de Barras Inválido!" << 0 << "A";
+        QTest::newRow("modo banda, banda A") << banda << QStringLiteral("0001") + d + QStringLiteral("A") << QString() << 1001 << "A";
         QTest::newRow("modo banda sem a letra")
-            << banda << "0001" + d << "É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "
+            << banda << QStringLiteral("0001") + d << "É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "
             << 0 << "AB";
         QTest::newRow("data de outro dia") << QString() << "000101012000" << "Data da Etiqueta Inválida: 01/01/2000" << 0
                                            << "AB";
         QTest::newRow("X e F2 guarda só o 2") << QString() << "XF2" << "Data inválida" << 0 << "AB";
-        QTest::newRow("crachá inexistente") << QString() << "0007" + d << "Crachá inexistente ou Já foi Lido ! " << 0
+        QTest::newRow("crachá inexistente") << QString() << QStringLiteral("0007") + d << "Crachá inexistente ou Já foi Lido ! " << 0
                                             << "AB";
         QTest::newRow("já classificado")
-            << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1001" << "0001" + d
+            << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1001" << QStringLiteral("0001") + d
             << "Crachá inexistente ou Já foi Lido ! " << 1001 << "AB";
         QTest::newRow("método C: o código inteiro") << "UPDATE DRAVO_PEC.PARAMETROS SET METODO_IDENTIFICA_ANIMAL_ABATE = "
                                                        "'C'; UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566778899' "
@@ -395,7 +395,7 @@ private Q_SLOTS:
                     filho.waitForReadyRead(200);
                     saida += QString::fromUtf8(filho.readAllStandardOutput());
                 }
-                QVERIFY2(saida.contains(QStringLiteral("DENTRO")), qPrintable(saida + filho.readAllStandardError()));
+                QVERIFY2(saida.contains(QStringLiteral("DENTRO")), qPrintable(saida + QString::fromUtf8(filho.readAllStandardError())));
                 // The other station cannot see anything of the open save.
                 QCOMPARE(tabelas(), antes);
                 filho.kill();
@@ -425,12 +425,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("pesagem");
         const QString d = hoje();
-        QTest::newRow("inteira pesada") << false << "0001" + d << 119.5 << 0 << QString() << 501;
-        QTest::newRow("banda B sem peso2") << true << "0001" + d + "B" << 0.0 << 0
+        QTest::newRow("inteira pesada") << false << QStringLiteral("0001") + d << 119.5 << 0 << QString() << 501;
+        QTest::newRow("banda B sem peso2") << true << QStringLiteral("0001") + d + QStringLiteral("B") << 0.0 << 0
                                            << "Atenção! Aguarde a pesagem da segunda banda ! " << 0;
-        QTest::newRow("banda A só com peso1") << true << "0001" + d + "A" << 0.0 << 0 << QString() << 501;
-        QTest::newRow("sem pesagem livre, classifica antes") << false << "0002" + d << -1.0 << 0 << QString() << 0;
-        QTest::newRow("sem pesagem livre, pesa antes") << false << "0002" + d << -1.0 << 2
+        QTest::newRow("banda A só com peso1") << true << QStringLiteral("0001") + d + QStringLiteral("A") << 0.0 << 0 << QString() << 501;
+        QTest::newRow("sem pesagem livre, classifica antes") << false << QStringLiteral("0002") + d << -1.0 << 0 << QString() << 0;
+        QTest::newRow("sem pesagem livre, pesa antes") << false << QStringLiteral("0002") + d << -1.0 << 2
                                                        << "Atenção! Aguarde a pesagem da carcaça ! " << 0;
     }
     void ligacaoPesagem()
@@ -491,13 +491,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensagem"); // of the last read
         QTest::addColumn<int>("classificadosB");
         const QString d = hoje();
-        QTest::newRow("primeira do dia é B") << QStringList{"0001" + d + "B"}
+        QTest::newRow("primeira do dia é B") << QStringList{QStringLiteral("0001") + d + QStringLiteral("B")}
                                              << "Atenção! É necessário ler a Etiqueta da banda \"A\" desta Sequência de Abate"
                                              << 0;
         QTest::newRow("A de outra sequência antes do B")
-            << QStringList{"0001" + d + "A", "0002" + d + "A"}
+            << QStringList{QStringLiteral("0001") + d + QStringLiteral("A"), QStringLiteral("0002") + d + QStringLiteral("A")}
             << "Atenção! É necessário ler a Etiqueta Sequência 1 Banda \"B\"" << 0;
-        QTest::newRow("A então B") << QStringList{"0001" + d + "A", "0001" + d + "B"} << QString() << 1;
+        QTest::newRow("A então B") << QStringList{QStringLiteral("0001") + d + QStringLiteral("A"), QStringLiteral("0001") + d + QStringLiteral("B")} << QString() << 1;
     }
     void ordemBandas()
     {
