@@ -13,11 +13,25 @@ rm -f "$db" "$db-wal" "$db-shm"
 "$build/bin/dravo-host" --init "$db" --demo
 cd "$run"
 
-# The demo workstation of the seed, and its serial scale (COM3) played by scale-sim on a
-# pseudo-terminal: the two halves of a carcass in turn, each swinging onto the hook, then settling.
-export ClientName="${ClientName:-DEMO-PESAGEM}"
-"$build/bin/scale-sim" --pty "weight 0 x20; swing 125 6 x6; weight 125.4 x30; weight 0 x20; swing 123 6 x6; weight 123.8 x30; loop" \
-  >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
+classificacao=0
+for arg in "$@"; do [ "$arg" = classificacao ] && classificacao=1; done
+if [ "$classificacao" = 1 ]; then
+  # The demo's classification workstation and its badge reader (COM5): the badges of
+  # today's three records of lot 201, one every two seconds. Storage addresses are not chosen
+  # at classification in this run (their chamber checks are not built).
+  sqlite3 "$db" 'UPDATE "DRAVO_PEC.PARAMETROS" SET UTILIZA_END_CLASS_FINAL = 0'
+  export ClientName="${ClientName:-DEMO-CLASSIFICACAO}"
+  hoje="$(date +%d%m%Y)"
+  script="pause 2000; code \"0001$hoje\"; pause 2000; code \"0002$hoje\"; pause 2000; code \"0003$hoje\"; pause 60000"
+  porta=COM5
+else
+  # The demo workstation of the seed, and its serial scale (COM3) played by scale-sim on a
+  # pseudo-terminal: the two halves of a carcass in turn, each swinging onto the hook, then settling.
+  export ClientName="${ClientName:-DEMO-PESAGEM}"
+  script="weight 0 x20; swing 125 6 x6; weight 125.4 x30; weight 0 x20; swing 123 6 x6; weight 123.8 x30; loop"
+  porta=COM3
+fi
+"$build/bin/scale-sim" --pty "$script" >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
@@ -32,10 +46,10 @@ fi
 # Label printers of the demo write files a user can open (run/etiquetas/*.prn); to print on a
 # real printer, name it instead, e.g. LPT1=cups:Zebra or LPT1=device:/dev/usb/lp0.
 mkdir -p "$run/etiquetas"
-printf '[serial]\nCOM3=%s\n[printers]\nLPT1=file:%s/etiquetas/lpt1.prn\nLPT2=file:%s/etiquetas/lpt2.prn\n' \
-  "$pty" "$run" "$run" >"$run/dravo-io.ini"
+printf '[serial]\n%s=%s\n[printers]\nLPT1=file:%s/etiquetas/lpt1.prn\nLPT2=file:%s/etiquetas/lpt2.prn\n' \
+  "$porta" "$pty" "$run" "$run" >"$run/dravo-io.ini"
 export DRAVO_IO_MAP="$run/dravo-io.ini"
-echo "balança (COM3): $pty"
+echo "$porta: $pty"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$build/bin/dravo-host" --db "$db" "$@"
@@ -43,8 +57,14 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 shot="$run/station.png"
 # Unattended: "Detalhes" opens the first lot's weighing form, "&Abrir Pesagem" opens its
-# weighing, and the screenshot shows the simulated scale's weight on the form.
+# weighing, and the screenshot shows the simulated scale's weight on the form. The
+# classification station only waits for the three badges.
+clicks=(--click b_detalhe@1500 --click SpeedButton1@3000)
+fecha=6000
+if [ "$classificacao" = 1 ]; then
+  clicks=()
+  fecha=9000
+fi
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
-  --click b_detalhe@1500 --click SpeedButton1@3000 \
-  --auto-close "${AUTO_CLOSE_MS:-6000}" --screenshot "$shot" --print-windows "$@"
+  "${clicks[@]}" --auto-close "${AUTO_CLOSE_MS:-$fecha}" --screenshot "$shot" --print-windows "$@"
 echo "screenshot: $shot"
