@@ -400,10 +400,9 @@ void TF_ClassificacaoFinal::MontaDados()
                      db::pfInUpdate);
     };
     // Each post is written at once.
-    cdsParametroBalanca->afterPost = [this](db::DataSet &ds) {
+    cdsParametroBalanca->afterPost = [](db::DataSet &ds) {
         ds.applyUpdates();
         ds.commitUpdates();
-        (void)this;
     };
     cdsParametroBalanca->onUpdateRecord = [](db::DataSet &ds, db::UpdateKind, db::UpdateAction &acao) {
         TCF_Global_Form7::AplicaAlteracoes(ds, QStringLiteral("DRAVO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"));
@@ -1428,7 +1427,6 @@ void TF_ClassificacaoFinal::B_GravaClick()
                     throw db::DbError(QStringLiteral("Falha ao gravar o registro de abate"));
                 if (base->inTransaction())
                     base->commit();
-                cds_Registro->commitUpdates();
             } catch (const std::exception &e) {
                 vConfirmaTransacao = false;
                 if (!vErro)
@@ -1514,6 +1512,8 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
     vConfirmaTransacao = true;
     vCodigoBarraUSB.clear();
     cds_Registro->applyUpdates();
+    if (!vErro)
+        cds_Registro->commitUpdates(); // nothing is pending after a clean apply
     // After the apply: the chosen occurrences and the classified panels (their units).
     AtualizaPaineisClassificados();
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {

@@ -293,6 +293,48 @@ private Q_SLOTS:
                  QStringLiteral("ID_LOTE_ABATE:201; ID_REGISTRO_ABATE:1001; Codigo de Barras:0001") + hoje());
     }
 
+    // After the commit: labels print unless the traceability labels print at the weighing;
+    // a failing outside service is logged and neither stops the labels nor the reset.
+    void depoisDoCommit_data()
+    {
+        QTest::addColumn<int>("local");
+        QTest::addColumn<bool>("ecotraceFalha");
+        QTest::addColumn<int>("impressoes");
+        QTest::newRow("etiquetas na pesagem: não imprime") << 1 << false << 0;
+        QTest::newRow("etiquetas na classificação") << 0 << false << 1;
+        QTest::newRow("ECOTRACE falha, imprime assim mesmo") << 0 << true << 1;
+    }
+    void depoisDoCommit()
+    {
+        QFETCH(int, local);
+        QFETCH(bool, ecotraceFalha);
+        QFETCH(int, impressoes);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = :l"),
+                  {{QStringLiteral("L"), local}});
+        QStringList impressas, enviadas;
+        auto &g = classificacao::ganchos();
+        g.ImprimeEtiquetas = [&impressas](TF_ClassificacaoFinal &, const QString &banda, const QString &cracha) {
+            impressas << cracha + QLatin1Char('/') + banda;
+        };
+        g.EnviaClassificacaoEcotrace = [&enviadas, ecotraceFalha](TF_ClassificacaoFinal &, const QString &banda) {
+            if (ecotraceFalha)
+                throw std::runtime_error("ECOTRACE fora do ar");
+            enviadas << banda;
+        };
+        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &, double, double) {};
+        abreForm();
+        respostas->clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+        form->DataPacketLeitorPacket(QStringLiteral("0002") + hoje());
+        QCOMPARE(classificadoDe(1002), 1);
+        QCOMPARE(impressas.size(), impressoes);
+        if (impressoes)
+            QCOMPARE(impressas.first(), QStringLiteral("0002/AB"));
+        QCOMPARE(enviadas.size(), ecotraceFalha ? 0 : 1);
+        QCOMPARE(mensagens(), QStringList());
+        QVERIFY(form->EditCracha->text().isEmpty());
+    }
+
     // A refusal in the rules, a database error while applying, a declined chamber check:
     // every table the save writes stays as it was, and the form is ready for the next badge.
     void atomicidade_data()
@@ -310,7 +352,8 @@ private Q_SLOTS:
         QFETCH(QString, caso);
         QFETCH(QString, mensagem);
         // The anomaly history is written before the refusal in every case: a DIA whose age disagrees.
-        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1, "
+                                 "LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET ID_DESTINO_ABATE = 1 WHERE ID_LOTE_ABATE = 201"));
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO) VALUES (1, 'UE')"));
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO) VALUES ('I#D.I.A.', 'DIA')"));
@@ -341,6 +384,10 @@ private Q_SLOTS:
             form->cds_Registro->edit();
             tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"));
         }
+        int impressoes = 0;
+        classificacao::ganchos().ImprimeEtiquetas = [&impressoes](TF_ClassificacaoFinal &, const QString &, const QString &) {
+            ++impressoes;
+        };
         const QString antes = tabelas();
         QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
         respostas->clear();
@@ -351,6 +398,7 @@ private Q_SLOTS:
         QCOMPARE(fim.count(), caso == QStringLiteral("regra") ? 1 : 1);
         QCOMPARE(fim.first().first().toBool(), false);
         QCOMPARE(tabelas(), antes);
+        QCOMPARE(impressoes, 0);
         if (!mensagem.isEmpty())
             QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens().join(QLatin1Char('|'))));
         QVERIFY(form->EditCracha->text().isEmpty());
