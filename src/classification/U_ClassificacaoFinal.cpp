@@ -138,7 +138,6 @@ void TF_ClassificacaoFinal::MontaTela()
     // Label printing, second copy, reversal and GRF upload are other units' work.
     for (QToolButton *b : {B_UltimaEtiqueta, B_EtiquetaBranco, B_SegundaVia, bEstorno, B_CarregarGRF})
         b->setEnabled(false);
-    B_Grava->setShortcut(QKeySequence(Qt::Key_F9));
 
     auto *raiz = new QVBoxLayout(Client);
     auto *cabecalho = new QHBoxLayout;

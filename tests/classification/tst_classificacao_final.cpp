@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -269,6 +270,38 @@ private Q_SLOTS:
     }
 
     // ---------------------------------------------------------------- saving
+    // F9 on a badge typed but not identified opens the record itself; under method "C" by
+    // the whole code, as reading does.
+    void f9SemIdentificar_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("registro");
+        QTest::newRow("layout fixo") << QString() << QStringLiteral("0002") + hoje() << 1002;
+        QTest::newRow("método C: código inteiro")
+            << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET METODO_IDENTIFICA_ANIMAL_ABATE = 'C'; "
+                              "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566778899' WHERE ID_REGISTRO_ABATE = 1003; "
+                              "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566000000' WHERE ID_REGISTRO_ABATE = 1002")
+            << QStringLiteral("5566778899") << 1003;
+    }
+    void f9SemIdentificar()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, digitado);
+        QFETCH(int, registro);
+        for (const QString &c : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            tdb->exec(c);
+        abreForm();
+        form->chkManual->click();
+        form->EditCracha->setText(digitado);
+        respostas->clear();
+        form->B_Grava->click();
+        QCOMPARE(mensagens(), QStringList());
+        for (int r : {1001, 1002, 1003})
+            QCOMPARE(classificadoDe(r), r == registro ? 1 : 0);
+        QVERIFY(!form->chkManual->isChecked());
+    }
+
 
     // What the weighing station reads of a classification: the record classified, not yet
     // weighed, of the day and company, with the choices; the audit row of the save.
@@ -563,6 +596,77 @@ private Q_SLOTS:
         QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
         QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE CLASSIFICADO_BANDA_B = 1")).toInt(),
                  classificadosB);
+    }
+
+    // Chronology of the destination: a band ending outside its months writes the motive once.
+    void cronologia_data()
+    {
+        QTest::addColumn<int>("minimo");
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<int>("anomalias");
+        QTest::newRow("faixa dentro") << 12 << 30 << 0;
+        QTest::newRow("faixa termina antes do mínimo") << 30 << 48 << 1;
+        QTest::newRow("faixa termina depois do máximo") << 0 << 20 << 1;
+    }
+    void cronologia()
+    {
+        QFETCH(int, minimo);
+        QFETCH(int, maximo);
+        QFETCH(int, anomalias);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET INFORMAR_IDADE_CLASSIF_FINAL = 1, "
+                                 "PONTO_DESCLASS_CRONOLOGIA = 'FIN'"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET ID_DESTINO_ABATE = 1 WHERE ID_LOTE_ABATE = 201"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, EXIGENCIA_CRONOLOGIA, "
+                                 "MES_MININO_CRONOLOGIA, MES_MAXIMO_CRONOLOGIA, MOTIVO_DESCLASS_CRONOLOGIA) "
+                                 "VALUES (1, 'COTA', 1, :mi, :ma, 'CRONO')"),
+                  {{QStringLiteral("MI"), minimo}, {QStringLiteral("MA"), maximo}});
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO) VALUES ('CRONO', 'C')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE, MOTIVO_DESCLASSIFICACAO, "
+                                 "DESCLASSIFICA) VALUES (1, 'CRONO', 1)"));
+        // An earlier row of the motive is replaced, not repeated.
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, "
+                                 "MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE) VALUES (900, 1001, 'CRONO', 'CAL')"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 1001"));
+        abreForm();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje()); // age band 1: 0 to 24 months
+        QCOMPARE(classificadoDe(1001), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 "
+                                      "AND MOTIVO_DESCLASSIFICACAO = 'CRONO' AND PONTO_CONTROLE = 'FIN'"))
+                     .toInt(),
+                 anomalias);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001"))
+                     .toInt(),
+                 1); // the earlier row is gone when the motive was written again
+    }
+
+    // The weight class of the weighing row follows the carcass's total; a total of 0 (a band
+    // not weighed) keeps the stored class.
+    void classeDePeso_data()
+    {
+        QTest::addColumn<bool>("modoBanda");
+        QTest::addColumn<QVariant>("peso2");
+        QTest::addColumn<int>("classe");
+        QTest::newRow("240 kg: leve") << false << QVariant(119.5) << 1;
+        QTest::newRow("260 kg: pesada") << false << QVariant(139.5) << 2;
+        QTest::newRow("banda A sem peso2: classe guardada") << true << QVariant() << 7;
+    }
+    void classeDePeso()
+    {
+        QFETCH(bool, modoBanda);
+        QFETCH(QVariant, peso2);
+        QFETCH(int, classe);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = :b"),
+                  {{QStringLiteral("B"), modoBanda ? 1 : 0}});
+        inserePesagem(501, 120.5, 0);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = :p WHERE ID_CARCACA_PESAGEM = 501"),
+                  {{QStringLiteral("P"), peso2}});
+        abreForm();
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje() + (modoBanda ? QStringLiteral("A") : QString()));
+        QCOMPARE(classificadoDe(1001), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT ID_CLASSIFICACAO_PESAGEM FROM DRAVO_PEC.CARCACA_PESAGEM WHERE "
+                                      "ID_CARCACA_PESAGEM = 501"))
+                     .toInt(),
+                 classe);
     }
 
     // Age against the DIA, with a tolerance of 2 months on the band 12-24.
