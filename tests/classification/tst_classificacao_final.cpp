@@ -486,10 +486,12 @@ private Q_SLOTS:
                 QVERIFY(filho.waitForFinished(60000));
                 QVERIFY2(filho.exitCode() == 0, filho.readAllStandardError().constData());
                 QCOMPARE(classificadoDe(1001), 1);
-                QCOMPARE(valor(QStringLiteral("SELECT ID_TIPIFICACAO_GADO || '/' || ID_ENDERECO_ALMOXARIFADO FROM "
+                // A whole-carcass save gives both halves the new destination and address.
+                QCOMPARE(valor(QStringLiteral("SELECT ID_TIPIFICACAO_GADO || '/' || ID_ENDERECO_ALMOXARIFADO || '/' || "
+                                              "ID_TIPIFICACAO_GADO_B || '/' || ID_ENDERECO_ALMOXARIFADO_B FROM "
                                               "DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 501"))
                              .toString(),
-                         QStringLiteral("1/77"));
+                         QStringLiteral("1/77/1/77"));
             }
         }
     }
