@@ -512,8 +512,17 @@ void TF_ClassificacaoFinal::MontaDados()
 
 bool TF_ClassificacaoFinal::FormKeyPress(QKeyEvent *e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && QApplication::focusWidget() == EditCracha)
+    QWidget *foco = QApplication::focusWidget();
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && foco == EditCracha)
         return false;
+    // A reader typing while another control has the focus still fills the badge edit.
+    if (e->type() == QEvent::KeyPress && e->text().size() == 1 && e->text().at(0).isDigit() && foco != EditCracha &&
+        foco && isAncestorOf(foco)) {
+        EditCracha->setFocus();
+        QKeyEvent copia(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(EditCracha, &copia);
+        return true;
+    }
     return TCF_Single_Form7::FormKeyPress(e);
 }
 

@@ -244,7 +244,10 @@ private Q_SLOTS:
     {
         abreForm();
         respostas->clear();
-        QTest::keyClicks(form->EditCracha, hoje().prepend(QStringLiteral("002")));
+        form->chkManual->setFocus(); // the first digit brings the focus back
+        QTest::keyClick(form->chkManual, Qt::Key_0, Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), form->EditCracha);
+        QTest::keyClicks(form->EditCracha, hoje().prepend(QStringLiteral("02")));
         QCOMPARE(form->EditCracha->text().size(), 11);
         QTest::keyClick(form->EditCracha, Qt::Key_Return);
         QCOMPARE(mensagens(), QStringList());
