@@ -12,9 +12,9 @@
 #include "platform/io/WindowsNames.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ProcessMessages.h"
-#include "rtl/DateTime.h"
-#include "rtl/FormatSettings.h"
-#include "rtl/Numbers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Numbers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The classification form: start-up, badge reading, the save in one transaction and the
 // rules at post, on the demo plant (lot 201, badges 0001 to 0003 of today).
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_PatchClassificacao.h"

@@ -2,8 +2,8 @@
 // pseudo-terminal (COM5 of the demo workstation) sends the badges of today's records; each
 // is classified and becomes what the weighing station waits for.
 
-#include "../platform/io/PtyPair.h"
-#include "oracle/Oracle.h"
+#include "platform/io/PtyPair.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QDate>
 #include <QProcess>
