@@ -87,6 +87,8 @@ private Q_SLOTS:
         // The keyboard reader: no serial port to open in these tests.
         tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'L' WHERE ID_PARAMETRO_BALANCA = 2"));
         tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = 0"));
+        // Addresses are not chosen at classification here; the cases that choose them say so.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
         respostas = std::make_unique<ui::ScriptedAnswerer>();
         classificacao::ganchos() = {};
         classificacao::CarregaBiblioteca();
@@ -651,8 +653,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("modoBanda");
         QTest::addColumn<QVariant>("peso2");
         QTest::addColumn<int>("classe");
-        QTest::newRow("240 kg: leve") << false << QVariant(119.5) << 1;
-        QTest::newRow("260 kg: pesada") << false << QVariant(139.5) << 2;
+        QTest::newRow("240 kg: leve") << false << QVariant(119.5) << 4;
+        QTest::newRow("260 kg: pesada") << false << QVariant(139.5) << 41;
         QTest::newRow("banda A sem peso2: classe guardada") << true << QVariant() << 7;
     }
     void classeDePeso()
@@ -662,6 +664,10 @@ private Q_SLOTS:
         QFETCH(int, classe);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = :b"),
                   {{QStringLiteral("B"), modoBanda ? 1 : 0}});
+        // The heifer's one demo class split at 240 kg.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CLASSIFICACAO_PESAGEM SET PESO_FINAL = 240 WHERE ID_CLASSIFICACAO_PESAGEM = 4"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CLASSIFICACAO_PESAGEM (ID_CLASSIFICACAO_PESAGEM, CODIGO_EMPRESA, "
+                                 "ID_ESPECIE_GADO, DESCRICAO, PESO_INICIAL, PESO_FINAL) VALUES (41, 1, 3, 'PESADA', 240.001, 999)"));
         inserePesagem(501, 120.5, 0);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = :p WHERE ID_CARCACA_PESAGEM = 501"),
                   {{QStringLiteral("P"), peso2}});

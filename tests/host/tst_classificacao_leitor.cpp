@@ -38,6 +38,8 @@ private Q_SLOTS:
     {
         const QString banco = dir.filePath(QStringLiteral("demo.db"));
         QCOMPARE(QProcess::execute(QStringLiteral(DRAVO_HOST), {QStringLiteral("--init"), banco, QStringLiteral("--demo")}), 0);
+        // Storage addresses are not chosen at classification in this run.
+        consulta(banco, QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
         PtyPair leitor;
         QVERIFY(leitor.ok());
         const QString mapa = dir.filePath(QStringLiteral("dravo-io.ini"));
