@@ -96,6 +96,14 @@ private Q_SLOTS:
                                                 "AND ID_TIPIFICACAO_CARCACA = 1 AND ID_ESPECIE = 3"))
                      .toInt(),
                  3);
+        // The weighing form's pre-fill of the next carcass reads the classification by lot.
+        QCOMPARE(consulta(banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE RA "
+                                                "JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = RA.ID_ESPECIE "
+                                                "WHERE RA.ID_LOTE_ABATE = 201 AND RA.DATA_ABATE = TRUNC(SYSDATE) AND RA.CLASSIFICADO = 1 "
+                                                "AND RA.ID_CARCACA_PESAGEM IS NULL AND NVL(RA.CLASSIFICADO_DIF, 0) = 0 "
+                                                "AND RA.ID_QUALIDADE = 1 AND NVL(RA.ID_TIPIFICACAO_B, RA.ID_TIPIFICACAO) = 1"))
+                     .toInt(),
+                 3);
     }
 };
 
