@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,9 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +51,27 @@ double percentil(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
     return v[i];
+}
+
+// DRAVO_TRACE_SQL=1: every statement SQLite ran during the band saves, how often and how long.
+struct Rastro {
+    long n = 0;
+    double total = 0, maior = 0;
+};
+std::map<std::string, Rastro> rastros;
+bool rastreando = false;
+
+int rastreia(unsigned tipo, void *, void *p, void *x)
+{
+    if (tipo != SQLITE_TRACE_PROFILE || !rastreando)
+        return 0;
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
+    const double ms = double(*static_cast<sqlite3_int64 *>(x)) / 1e6;
+    Rastro &r = rastros[sql ? sql : "?"];
+    ++r.n;
+    r.total += ms;
+    r.maior = std::max(r.maior, ms);
+    return 0;
 }
 
 void GravaBanda(benchmark::State &state)
@@ -71,6 +97,7 @@ void GravaBanda(benchmark::State &state)
         edit->setFocus();
         QApplication::processEvents();
         form.ProcessarStringBalanca(quadro(0));
+        rastreando = true;
         QElapsedTimer t;
         t.start();
         form.ProcessarStringBalanca(quadro(kg));
@@ -81,6 +108,7 @@ void GravaBanda(benchmark::State &state)
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        rastreando = false;
     };
     for (auto _ : state) {
         banda(form.DBEdit2, "Peso", 100 + carcaca % 80);
@@ -171,7 +199,13 @@ int main(int argc, char **argv)
             db::Query q;
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
             q.execSQL();
+            if (qEnvironmentVariableIntValue("DRAVO_TRACE_SQL") > 0)
+                sqlite3_trace_v2(*static_cast<sqlite3 **>(db.driver()->handle().data()), SQLITE_TRACE_PROFILE,
+                                 rastreia, nullptr);
             benchmark::RunSpecifiedBenchmarks();
+            for (const auto &[sql, r] : rastros)
+                std::fprintf(stderr, "%6ld x %8.3f ms (max %7.3f)  %s\n", r.n, r.total / double(r.n), r.maior,
+                             QString::fromUtf8(sql.c_str()).simplified().left(qEnvironmentVariableIntValue("DRAVO_TRACE_SQL") > 1 ? 4000 : 150).toUtf8().constData());
             Planos(db);
         }
         db.close();

@@ -728,7 +728,9 @@ QString withNumberChecks(const QString &src, const QVector<Token> &t, int b, int
         const bool column = k - s >= 2 && (t[s].kind == Tk::Quoted || (t[s].kind == Tk::Word && !notColumn.contains(t[s].up)));
         if (column && t[s + 1].kind == Tk::Word && numeric.contains(t[s + 1].up)) {
             const QString name = src.mid(t[s].pos, t[s].end - t[s].pos);
-            checks += QStringLiteral(", CONSTRAINT %1 CHECK (TYPEOF(%2) IN ('integer', 'real', 'null'))")
+            // Two values, not three: SQLite checks a longer IN list through a temporary b-tree
+            // built on every write, which made each insert of a wide table cost milliseconds.
+            checks += QStringLiteral(", CONSTRAINT %1 CHECK (TYPEOF(%2) NOT IN ('text', 'blob'))")
                           .arg(quoteName(QStringLiteral("NUMBER:%1.%2").arg(table.join(QLatin1Char('.')), partOf(t[s]).text)), name);
         }
         s = k + 1;

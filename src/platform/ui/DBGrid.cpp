@@ -18,6 +18,9 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Columns fit the rows in view: fitting them to every row on each reset (every new or
+    // cancelled record) grew with the record set and slowed each band save.
+    horizontalHeader()->setResizeContentsPrecision(0);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { Q_EMIT titleClick(section); });

@@ -337,8 +337,8 @@ private Q_SLOTS:
                                 "pai NUMBER(10) REFERENCES dravo_pec.y (id) ON DELETE CASCADE)"
                              << "CREATE TABLE \"DRAVO_PEC.X\" (ID NUMBER(10) PRIMARY KEY, DATA DATE DEFAULT (ORA_SYSDATE()), "
                                 "PAI NUMBER(10) REFERENCES \"DRAVO_PEC.Y\" (ID) ON DELETE CASCADE, "
-                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.ID\" CHECK (TYPEOF(ID) IN ('integer', 'real', 'null')), "
-                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.PAI\" CHECK (TYPEOF(PAI) IN ('integer', 'real', 'null')))";
+                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.ID\" CHECK (TYPEOF(ID) NOT IN ('text', 'blob')), "
+                                "CONSTRAINT \"NUMBER:DRAVO_PEC.X.PAI\" CHECK (TYPEOF(PAI) NOT IN ('text', 'blob')))";
         QTest::newRow("concatenação") << "SELECT a || ' - ' || NVL(b, 'x') NOME FROM t"
                                       << "SELECT ORA_CONCAT(A, ' - ', NVL(B, 'x')) NOME FROM T";
     }
