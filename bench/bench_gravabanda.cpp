@@ -74,6 +74,20 @@ int rastreia(unsigned tipo, void *, void *p, void *x)
     return 0;
 }
 
+// The moment the band's transaction is durable: SQLite calls the WAL hook after each commit.
+// The hook then checkpoints as SQLite's own automatic checkpoint does (1000 pages).
+QElapsedTimer *relogio = nullptr;
+double commitMs = -1;
+
+int aposCommit(void *, sqlite3 *h, const char *base, int paginas)
+{
+    if (relogio && commitMs < 0)
+        commitMs = double(relogio->nsecsElapsed()) / 1e6;
+    if (paginas >= 1000)
+        sqlite3_wal_checkpoint(h, base);
+    return SQLITE_OK;
+}
+
 void GravaBanda(benchmark::State &state)
 {
     ui::ScriptedAnswerer dialogos;
@@ -91,7 +105,7 @@ void GravaBanda(benchmark::State &state)
     form.CheckBox2->setChecked(false);
     form.parametroPeriferico.TempoEspera = 0;
     form.SpeedButton1->click();
-    std::vector<double> ms;
+    std::vector<double> ms, ateCommit;
     int carcaca = 0;
     auto banda = [&](QLineEdit *edit, const char *campo, double kg) {
         edit->setFocus();
@@ -100,6 +114,8 @@ void GravaBanda(benchmark::State &state)
         rastreando = true;
         QElapsedTimer t;
         t.start();
+        relogio = &t;
+        commitMs = -1;
         form.ProcessarStringBalanca(quadro(kg));
         if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
@@ -108,6 +124,8 @@ void GravaBanda(benchmark::State &state)
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ateCommit.push_back(commitMs);
+        relogio = nullptr;
         rastreando = false;
     };
     for (auto _ : state) {
@@ -119,6 +137,8 @@ void GravaBanda(benchmark::State &state)
         state.SkipWithError(qPrintable(QStringLiteral("mensagem durante a pesagem: ") + dialogos.last().text));
     state.counters["p50_ms"] = percentil(ms, 0.50);
     state.counters["p99_ms"] = percentil(ms, 0.99);
+    state.counters["commit_p50_ms"] = percentil(ateCommit, 0.50);
+    state.counters["commit_p99_ms"] = percentil(ateCommit, 0.99);
     state.counters["bandas"] = double(ms.size());
 }
 BENCHMARK(GravaBanda)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("BANDA_CARCACAS") > 0 ? qEnvironmentVariableIntValue("BANDA_CARCACAS") : 400);
@@ -199,9 +219,10 @@ int main(int argc, char **argv)
             db::Query q;
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
             q.execSQL();
+            sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
+            sqlite3_wal_hook(h, aposCommit, nullptr);
             if (qEnvironmentVariableIntValue("DRAVO_TRACE_SQL") > 0)
-                sqlite3_trace_v2(*static_cast<sqlite3 **>(db.driver()->handle().data()), SQLITE_TRACE_PROFILE,
-                                 rastreia, nullptr);
+                sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);
             benchmark::RunSpecifiedBenchmarks();
             for (const auto &[sql, r] : rastros)
                 std::fprintf(stderr, "%6ld x %8.3f ms (max %7.3f)  %s\n", r.n, r.total / double(r.n), r.maior,

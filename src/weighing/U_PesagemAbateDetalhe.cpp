@@ -642,8 +642,10 @@ void TF_PesagemAbateDetalhe::SomErro() { io::playSound(QStringLiteral("c:\\work\
 
 void TF_PesagemAbateDetalhe::LiberarMemoriaProcesso()
 {
-    malloc_trim(0);
     ui::processMessages();
+    // The trim walks the whole heap (milliseconds): it waits until the event that saved the
+    // carcass is over instead of delaying it.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 // ---------------------------------------------------------------------------------------

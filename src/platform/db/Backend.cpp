@@ -2,6 +2,7 @@
 #include "DbError.h"
 #include "platform/oracle/Oracle.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -65,7 +66,9 @@ public:
     {
         try {
             QVector<oracle::ColumnKind> kinds;
-            QSqlQuery q = oracle::execute(conn, sql, binds, &kinds);
+            QSqlQuery q = kept(sql);
+            oracle::execute(conn, sql, binds, q, &kinds);
+            m_kept.insert(sql, q);
             types.clear();
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
@@ -78,7 +81,10 @@ public:
 
     int exec(const QSqlDatabase &conn, const QString &sql, QVariantMap &binds, QSqlQuery &kept) override
     {
+        if (kept.lastQuery().isEmpty())
+            kept = this->kept(sql);
         guarded([&] { oracle::execute(conn, sql, binds, kept); });
+        m_kept.insert(sql, kept);
         return finished(kept);
     }
 
@@ -86,8 +92,20 @@ public:
     void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
     void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
     bool inTransaction(const QSqlDatabase &conn) const override { return oracle::inTransaction(conn); }
+    void dropStatements() override { m_kept.clear(); }
 
 private:
+    // The routines' short-lived queries run the same few texts over and over: each text keeps
+    // its prepared statement here, so a run only binds and steps it.
+    QSqlQuery kept(const QString &sql)
+    {
+        if (m_kept.size() >= MaxKept && !m_kept.contains(sql))
+            m_kept.clear();
+        return m_kept.value(sql);
+    }
+    static constexpr int MaxKept = 256;
+    QHash<QString, QSqlQuery> m_kept;
+
     template <class F>
     static void guarded(F f)
     {

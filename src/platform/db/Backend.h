@@ -40,6 +40,8 @@ public:
     virtual void commit(const QSqlDatabase &conn) = 0;
     virtual void rollback(const QSqlDatabase &conn) = 0;
     virtual bool inTransaction(const QSqlDatabase &conn) const = 0;
+    // Lets go of the statements kept for the connection; called before it closes.
+    virtual void dropStatements() {}
 
     // The backend for an open connection; a stand-in connection is prepared here.
     static std::unique_ptr<Backend> create(Kind kind, const QSqlDatabase &conn);

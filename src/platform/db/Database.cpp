@@ -67,6 +67,8 @@ void Database::adopt(const QString &qtConnectionName, Backend::Kind backend)
         close();
     else
         Q_EMIT disconnecting();
+    if (m_backend)
+        m_backend->dropStatements();
     m_backend = Backend::create(backend, conn);
     m_connName = qtConnectionName;
     m_own = false;
@@ -76,6 +78,8 @@ void Database::release()
 {
     if (!m_own) {
         Q_EMIT disconnecting();
+        if (m_backend)
+            m_backend->dropStatements();
         m_connName.clear();
     }
 }
@@ -174,6 +178,8 @@ void Database::close()
 {
     closeDataSets();
     Q_EMIT disconnecting();
+    if (m_backend)
+        m_backend->dropStatements();
     if (m_own && !m_connName.isEmpty()) {
         const QString name = m_connName;
         m_connName.clear();

@@ -120,8 +120,10 @@ void Query::openData(QVector<FieldDef> &defs, QVector<QVector<QVariant>> &rows)
         rows.push_back(std::move(row));
     }
     // An error raised while fetching a later row must not pass for the end of the data.
-    if (q.lastError().isValid())
-        throw DbError(q.lastError().text());
+    const QSqlError erro = q.lastError();
+    q.finish(); // the statement may be kept for the next run: it holds nothing meanwhile
+    if (erro.isValid())
+        throw DbError(erro.text());
     d.attach(this);
 }
 
