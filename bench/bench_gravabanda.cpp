@@ -1,7 +1,8 @@
 // The main road of the weighing station over a year of plant data (tools/ano-abate): from the
 // stable scale frame arriving to the band committed, for both bands of carcass after carcass
 // of the demo lot, in manual weighing, without labels, tickets or outside services.
-// Reports p50 and p99 per band save, then the query plans of the statements of a save.
+// Reports p50 and p99 per band save (to the commit and to the end of the save), then the query
+// plans of the statements of a save.
 // DRAVO_ANO_ABATE=<file> reuses a database made by ano-abate; otherwise one is built first.
 
 #include "tools/ano-abate/AnoAbate.h"
@@ -53,7 +54,8 @@ double percentil(std::vector<double> v, double p)
     return v[i];
 }
 
-// DRAVO_TRACE_SQL=1: every statement SQLite ran during the band saves, how often and how long.
+// Every statement SQLite ran during the band saves (their plans are listed at the end);
+// DRAVO_TRACE_SQL=1 also lists how often each ran and how long it took.
 struct Rastro {
     long n = 0;
     double total = 0, maior = 0;
@@ -143,8 +145,19 @@ void GravaBanda(benchmark::State &state)
 }
 BENCHMARK(GravaBanda)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("BANDA_CARCACAS") > 0 ? qEnvironmentVariableIntValue("BANDA_CARCACAS") : 400);
 
+void imprimePlano(const QString &titulo, const std::vector<QString> &passos)
+{
+    std::fprintf(stderr, "-- %s\n", qPrintable(titulo));
+    for (const QString &passo : passos) {
+        const bool varre = passo.startsWith(QLatin1String("SCAN")) &&
+                           (passo.contains(QLatin1String("CARCACA_PESAGEM")) || passo.contains(QLatin1String("REGISTRO_ABATE")));
+        std::fprintf(stderr, "   %s%s\n", qPrintable(passo), varre ? "   <== VARREDURA" : "");
+    }
+}
+
 // The plan SQLite chose for each statement of a save; a scan of the carcass or slaughter-record
-// table (rather than a search by index) is marked.
+// table (rather than a search by index) is marked. First the record set and its update
+// statements, then every statement the band saves above ran, as SQLite received it.
 void Planos(const QSqlDatabase &db)
 {
     TF_PesagemAbate lista;
@@ -172,13 +185,24 @@ void Planos(const QSqlDatabase &db)
                          qPrintable(q.lastError().text()));
             continue;
         }
-        std::fprintf(stderr, "-- %s\n", qPrintable(s.left(70).simplified()));
-        while (q.next()) {
-            const QString passo = q.value(3).toString();
-            const bool varre = passo.startsWith(QLatin1String("SCAN")) &&
-                               (passo.contains(QLatin1String("CARCACA_PESAGEM")) || passo.contains(QLatin1String("REGISTRO_ABATE")));
-            std::fprintf(stderr, "   %s%s\n", qPrintable(passo), varre ? "   <== VARREDURA" : "");
+        std::vector<QString> passos;
+        while (q.next())
+            passos.push_back(q.value(3).toString());
+        imprimePlano(s.left(70).simplified(), passos);
+    }
+    std::fprintf(stderr, "-- instruções executadas durante as gravações: %zu\n", rastros.size());
+    sqlite3 *h = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+    for (const auto &[texto, r] : rastros) {
+        sqlite3_stmt *st = nullptr;
+        const std::string explica = "EXPLAIN QUERY PLAN " + texto;
+        std::vector<QString> passos;
+        if (sqlite3_prepare_v2(h, explica.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                passos.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))));
         }
+        sqlite3_finalize(st);
+        if (!passos.empty())
+            imprimePlano(QString::fromUtf8(texto.c_str()).simplified().left(110), passos);
     }
 }
 
@@ -221,12 +245,15 @@ int main(int argc, char **argv)
             q.execSQL();
             sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
             sqlite3_wal_hook(h, aposCommit, nullptr);
-            if (qEnvironmentVariableIntValue("DRAVO_TRACE_SQL") > 0)
-                sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);
+            sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);
             benchmark::RunSpecifiedBenchmarks();
-            for (const auto &[sql, r] : rastros)
-                std::fprintf(stderr, "%6ld x %8.3f ms (max %7.3f)  %s\n", r.n, r.total / double(r.n), r.maior,
-                             QString::fromUtf8(sql.c_str()).simplified().left(qEnvironmentVariableIntValue("DRAVO_TRACE_SQL") > 1 ? 4000 : 150).toUtf8().constData());
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            const int listar = qEnvironmentVariableIntValue("DRAVO_TRACE_SQL");
+            for (const auto &[sql, r] : rastros) {
+                if (listar > 0)
+                    std::fprintf(stderr, "%6ld x %8.3f ms (max %7.3f)  %s\n", r.n, r.total / double(r.n), r.maior,
+                                 qPrintable(QString::fromUtf8(sql.c_str()).simplified().left(listar > 1 ? 4000 : 150)));
+            }
             Planos(db);
         }
         db.close();

@@ -661,14 +661,18 @@ void fnOraNextval(const Args &a)
 {
     const QString seq = a.text(0);
     sqlite3 *h = dbOf(a);
-    RawStatement st(h, QStringLiteral("UPDATE \"SYS.ORA_SEQUENCE\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
-                                      "WHERE SEQUENCE_NAME = ?1 RETURNING LAST_VALUE"));
-    st.bind(1, seq);
-    if (!st.step())
+    // Update, then read in the same transaction: RETURNING would build a temporary b-tree on
+    // every call.
+    RawStatement avanca(h, QStringLiteral("UPDATE \"SYS.ORA_SEQUENCE\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
+                                          "WHERE SEQUENCE_NAME = ?1"));
+    avanca.bind(1, seq);
+    avanca.step();
+    if (sqlite3_changes(h) == 0)
         throw OracleError(QStringLiteral("ORA-02289: a seqüência %1 não existe").arg(seq).toStdString());
-    const QVariant v = st.value(0);
-    while (st.step()) {
-    }
+    RawStatement le(h, QStringLiteral("SELECT LAST_VALUE FROM \"SYS.ORA_SEQUENCE\" WHERE SEQUENCE_NAME = ?1"));
+    le.bind(1, seq);
+    le.step();
+    const QVariant v = le.value(0);
     writeState(h, currvalKey(seq), v);
     a.result(v);
 }

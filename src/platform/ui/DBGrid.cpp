@@ -18,8 +18,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // Columns fit the rows in view: fitting them to every row on each reset (every new or
-    // cancelled record) grew with the record set and slowed each band save.
+    // Columns fit the rows in view when the data set opens: fitting them to every row on each
+    // reset (every new or cancelled record) grew with the record set and slowed each save.
     horizontalHeader()->setResizeContentsPrecision(0);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -40,9 +40,19 @@ void DBGrid::setDataSet(db::DataSet *ds)
         return;
     m_model = new db::DataSetModel(ds, this);
     setModel(m_model);
+    m_ajustar = true;
+    m_aberto = ds->active();
+    connect(ds, &db::DataSet::stateChanged, this, [this] {
+        if (m_ds->active() && !m_aberto)
+            m_ajustar = true;
+        m_aberto = m_ds->active();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyHidden();
-        resizeColumnsToContents();
+        if (m_ajustar) {
+            resizeColumnsToContents();
+            m_ajustar = false;
+        }
         followDataSet();
     });
     connect(ds, &db::DataSet::scrolled, this, &DBGrid::followDataSet);
@@ -60,6 +70,7 @@ void DBGrid::setColumns(const QList<db::DataSetModel::Column> &columns)
 {
     if (!m_model)
         return;
+    m_ajustar = true;
     m_model->setColumns(columns);
 }
 

@@ -55,6 +55,8 @@ private:
     QSet<QString> m_hidden;
     bool m_readOnly = false;
     bool m_syncing = false;
+    bool m_ajustar = true;  // fit the columns at the next reset: the data set was (re)opened
+    bool m_aberto = false;  // the data set's last known activity
 };
 
 extern const QString TagWhere;   // "/* Clausula WHERE */"
