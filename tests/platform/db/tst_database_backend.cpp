@@ -38,6 +38,7 @@ class TstDatabaseBackend : public QObject {
     struct Preparadas {
         int vivas = 0;
         int execucoes = 0;
+        int ativas = 0; // stepped and not reset: holding a read snapshot
     };
     // One row per backend, in column "kind".
     static void backendKinds()
@@ -55,6 +56,7 @@ class TstDatabaseBackend : public QObject {
             if (std::strstr(sqlite3_sql(st), marca)) {
                 ++r.vivas;
                 r.execucoes += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0);
+                r.ativas += sqlite3_stmt_busy(st) ? 1 : 0;
             }
         }
         return r;
@@ -209,6 +211,38 @@ private Q_SLOTS:
         ins.paramByName(QStringLiteral("NOME")).setValue(QStringLiteral("depois"));
         ins.execSQL();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PREPARO WHERE NOME = 'depois'")), QStringLiteral("1"));
+    }
+
+    // On the stand-in, the routines' short-lived queries (a new query object per run) share
+    // one statement per text: a run only binds and steps it, also after a run that failed,
+    // and a kept statement holds no read snapshot between runs.
+    void shortLivedQueriesShareStatements()
+    {
+        QVERIFY(QSqlQuery(tdb->connection()).exec(QStringLiteral("CREATE TABLE CURTA (ID INTEGER PRIMARY KEY, NOME TEXT)")));
+        base->adopt(tdb->connectionName());
+        auto insere = [](int id) {
+            Query q;
+            q.setSql(QStringLiteral("INSERT INTO CURTA (ID, NOME) VALUES (:ID, :NOME)"));
+            q.paramByName(QStringLiteral("ID")).setValue(id);
+            q.paramByName(QStringLiteral("NOME")).setValue(QStringLiteral("N%1").arg(id));
+            q.execSQL();
+        };
+        insere(1);
+        insere(2);
+        QVERIFY_THROWS_EXCEPTION(DbError, insere(1)); // the key is taken
+        insere(3);
+        for (int id = 1; id <= 3; ++id)
+            QCOMPARE(value(QStringLiteral("SELECT NOME FROM CURTA WHERE ID = :ID"), {{QStringLiteral("ID"), id}}),
+                     QStringLiteral("N%1").arg(id));
+        const Preparadas ins = preparadas("INSERT INTO CURTA");
+        QCOMPARE(ins.vivas, 1);
+        QCOMPARE(ins.execucoes, 4);
+        const Preparadas sel = preparadas("SELECT NOME FROM CURTA");
+        QCOMPARE(sel.vivas, 1);
+        QCOMPARE(sel.execucoes, 3);
+        QCOMPARE(ins.ativas + sel.ativas, 0);
+        base->release();
+        QCOMPARE(preparadas("CURTA").vivas, 0);
     }
 
     // A NUL in the text is refused before any driver sees it, on both backends.
