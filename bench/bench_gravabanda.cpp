@@ -81,12 +81,16 @@ int rastreia(unsigned tipo, void *, void *p, void *x)
 QElapsedTimer *relogio = nullptr;
 double commitMs = -1;
 
+bool checkpoint = false;
+
 int aposCommit(void *, sqlite3 *h, const char *base, int paginas)
 {
     if (relogio && commitMs < 0)
         commitMs = double(relogio->nsecsElapsed()) / 1e6;
-    if (paginas >= 1000)
+    if (paginas >= 1000) {
         sqlite3_wal_checkpoint(h, base);
+        checkpoint = true;
+    }
     return SQLITE_OK;
 }
 
@@ -118,6 +122,7 @@ void GravaBanda(benchmark::State &state)
         t.start();
         relogio = &t;
         commitMs = -1;
+        checkpoint = false;
         form.ProcessarStringBalanca(quadro(kg));
         if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
@@ -127,6 +132,9 @@ void GravaBanda(benchmark::State &state)
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         ateCommit.push_back(commitMs);
+        if (qEnvironmentVariableIntValue("DRAVO_BANDAS") > 0)
+            std::fprintf(stderr, "banda %zu: %.2f ms, commit %.2f ms%s\n", ms.size(), ms.back(), commitMs,
+                         checkpoint ? " (checkpoint)" : "");
         relogio = nullptr;
         rastreando = false;
     };
@@ -242,6 +250,10 @@ int main(int argc, char **argv)
             // Room in the demo lot for every carcass the benchmark weighs.
             db::Query q;
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
+            q.execSQL();
+            // Without labels: the demo plant prints the traced labels at the weighing station.
+            q.setSql(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
+                                    "ETQ_ABATE_SEM_RASTREABILIDADE = 0"));
             q.execSQL();
             sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
             sqlite3_wal_hook(h, aposCommit, nullptr);
