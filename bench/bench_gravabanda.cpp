@@ -3,7 +3,9 @@
 // of the demo lot, in manual weighing, without labels, tickets or outside services.
 // Reports p50 and p99 per band save (to the commit and to the end of the save), then the query
 // plans of the statements of a save.
-// DRAVO_ANO_ABATE=<file> reuses a database made by ano-abate; otherwise one is built first.
+// DRAVO_ANO_ABATE=<file> reuses a database made by ano-abate (it gains the weighed carcasses:
+// give it a fresh copy for each run); otherwise one is built first. BANDA_CARCACAS=<n> carcasses
+// (400); DRAVO_TRACE_SQL=1 lists the statements with counts and times, DRAVO_BANDAS=1 each band.
 
 #include "tools/ano-abate/AnoAbate.h"
 #include "platform/oracle/Oracle.h"

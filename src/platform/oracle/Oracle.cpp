@@ -185,6 +185,9 @@ void setupConnection(const QSqlDatabase &db)
     // Two stations write one file: wait up to 10 s for the other's write transaction.
     sqlite3_busy_timeout(h, 10000);
     rawExec(h, "PRAGMA journal_mode = WAL");
+    // A committed band must survive a power loss: the log is synced at every commit,
+    // whatever the library was built to do in WAL mode.
+    rawExec(h, "PRAGMA synchronous = FULL");
     rawExec(h, "PRAGMA foreign_keys = ON");
     rawExec(h, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells letter case apart
     registerOracleFunctions(h);

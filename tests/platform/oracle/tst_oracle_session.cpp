@@ -121,8 +121,15 @@ private Q_SLOTS:
             raw.setDatabaseName(t.path());
             QVERIFY(raw.open());
             QVERIFY(errorOf(raw, QStringLiteral("SELECT NVL(NULL, 'x') FROM DUAL")).contains(QLatin1String("NVL")));
+            QVERIFY(QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous = NORMAL")));
             oracle::setupConnection(raw);
             QCOMPARE(firstValue(raw, QStringLiteral("SELECT NVL(NULL, 'x') FROM DUAL")).toString(), QStringLiteral("x"));
+            // durable commits: the log synced at each one
+            QSqlQuery pragma(raw);
+            QVERIFY(pragma.exec(QStringLiteral("PRAGMA journal_mode")) && pragma.next());
+            QCOMPARE(pragma.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next());
+            QCOMPARE(pragma.value(0).toInt(), 2); // FULL
             raw.close();
         }
         QSqlDatabase::removeDatabase(name);
