@@ -58,8 +58,9 @@ void gravaSessao(const QSqlDatabase &db, const QList<QPair<QString, QString>> &l
     }
 }
 
-// Clicks the first visible, enabled button called `nome` of the window in front, as an
-// operator would (end-to-end tests drive a station this way).
+// Clicks the first visible, enabled control called `nome` of the window in front, as an
+// operator would: a button is pressed, any other control (a weight field) takes the focus.
+// End-to-end tests and the demo drive a station this way.
 void clica(const QString &nome)
 {
     QList<QWidget *> janelas;
@@ -69,14 +70,19 @@ void clica(const QString &nome)
     for (QWidget *w : janelas) {
         if (!w->isVisible())
             continue;
-        for (QAbstractButton *b : w->findChildren<QAbstractButton *>(nome)) {
-            if (b->isVisible() && b->isEnabled()) {
+        for (QWidget *c : w->findChildren<QWidget *>(nome)) {
+            if (!c->isVisible() || !c->isEnabled())
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(c)) {
                 b->click();
-                return;
+            } else {
+                c->window()->activateWindow();
+                c->setFocus(Qt::MouseFocusReason);
             }
+            return;
         }
     }
-    std::fprintf(stderr, "dravo-host: botão não encontrado: %s\n", qPrintable(nome));
+    std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
 }
 
 void capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
@@ -198,7 +204,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
-    p.addOption({QStringLiteral("click"), QStringLiteral("Clica o botão NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
+    p.addOption({QStringLiteral("click"), QStringLiteral("Clica o controle NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
     if (!p.parse(app->arguments()))
         return falha(p.errorText() + QStringLiteral("\n") + p.helpText());
     if (p.isSet(QStringLiteral("help"))) {

@@ -297,8 +297,10 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::btnConfirmarClick()
 void CarregarGRF(const QVariant &idLayoutEtqAbate, const QVariant &idLayoutClassificacao)
 {
     ExcluiClausulaIn(99);
-    InsereClausulaIn(99, idLayoutEtqAbate);
-    InsereClausulaIn(99, idLayoutClassificacao);
+    // A layout the parameters leave empty has no packages to list.
+    for (const QVariant &layout : {idLayoutEtqAbate, idLayoutClassificacao})
+        if (!layout.isNull())
+            InsereClausulaIn(99, layout);
     auto dialogo = std::make_unique<TF_ImpressaoEtiquetaInternaGRF>();
     F_ImpressaoEtiquetaInternaGRF = dialogo.get();
     dialogo->exec();

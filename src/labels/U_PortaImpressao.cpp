@@ -51,6 +51,13 @@ void GravaPortaImpressao(const QString &porta)
         throw std::runtime_error(QStringLiteral("Erro de E/S ao gravar %1: %2").arg(f.fileName(), f.errorString()).toStdString());
 }
 
+QStringList PortasImpressao()
+{
+    return {QStringLiteral("PRN"),  QStringLiteral("TSPRN"), QStringLiteral("GENERIC"), QStringLiteral("LPT1"),
+            QStringLiteral("LPT2"), QStringLiteral("LPT3"),  QStringLiteral("LPT4"),    QStringLiteral("COM1"),
+            QStringLiteral("COM2"), QStringLiteral("COM3"),  QStringLiteral("COM4")};
+}
+
 TF_PortaImpressao::TF_PortaImpressao(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_PortaImpressao"));
@@ -61,9 +68,7 @@ TF_PortaImpressao::TF_PortaImpressao(QWidget *parent) : TF_Global_Form5(parent)
     cbPorta = new QComboBox(GroupBox1);
     cbPorta->setObjectName(QStringLiteral("cbPorta"));
     cbPorta->setEditable(true); // shows a stored port that is not in the list
-    cbPorta->addItems({QStringLiteral("PRN"), QStringLiteral("TSPRN"), QStringLiteral("GENERIC"), QStringLiteral("LPT1"),
-                       QStringLiteral("LPT2"), QStringLiteral("LPT3"), QStringLiteral("LPT4"), QStringLiteral("COM1"),
-                       QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    cbPorta->addItems(PortasImpressao());
     cbPorta->setCurrentIndex(-1);
     cbPorta->setEditText(QString());
     auto *g = new QVBoxLayout(GroupBox1);

@@ -4,6 +4,7 @@
 #include "framework/C_Global_Form5.h"
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
@@ -16,6 +17,8 @@ QString LePortaImpressao();
 void GravaPortaImpressao(const QString &porta);
 // True when ".\PORT.INI" exists.
 bool ExisteArquivoPorta();
+// The printer ports a station offers to choose from, in the order shown.
+QStringList PortasImpressao();
 
 class TF_PortaImpressao : public TF_Global_Form5 {
     Q_OBJECT

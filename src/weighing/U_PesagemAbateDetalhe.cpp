@@ -96,6 +96,7 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
     SpeedButton11 = AdicionaBotao(QStringLiteral("SpeedButton11"), QStringLiteral("&Imprimir Romaneio"), QString());
     SpeedButton3 = AdicionaBotao(QStringLiteral("SpeedButton3"), QStringLiteral("&Configurar Balança"), QString());
     SpeedButton6 = AdicionaBotao(QStringLiteral("SpeedButton6"), QStringLiteral("&Configurar &Leitor"), QString());
+    btnCarregarGRF = AdicionaBotao(QStringLiteral("btnCarregarGRF"), QStringLiteral("&Carregar GRF"), QStringLiteral("Carregar GRF"));
     B_Novo->setVisible(false);
     B_Grava->setVisible(false);
 
@@ -394,6 +395,7 @@ END;)"));
     ui::connectGuarded(B_DigitarLote, &QToolButton::clicked, this, [this] { DigitarLote(); });
     ui::connectGuarded(B_ProximoLote, &QToolButton::clicked, this, [this] { ProximoLote(); });
     ui::connectGuarded(B_SegundaVia, &QToolButton::clicked, this, [this] { SegundaVia(); });
+    ui::connectGuarded(btnCarregarGRF, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::btnCarregarGRFClick);
     ui::connectGuarded(ComDataPacketBalanca, &io::DataPacket::packet, this,
                        &TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket);
     ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
@@ -774,6 +776,8 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     ConfigurarPaineisResumo();
     // 24.
     PanelImpressaoSimultanea->setVisible(false);
+    if (ImprimirEtiquetaRastreadaSimultanea())
+        MostrarPortasImpressaoSimultanea();
     ConfigurarImpressaoSimultanea();
     // 25.
     AbrirProximoRegistroAbate();
@@ -925,15 +929,11 @@ bool TF_PesagemAbateDetalhe::ExisteEnderecamento(const QVariant &, const QDate &
 
 void TF_PesagemAbateDetalhe::AbrirListasClassificacao() {}
 
-void TF_PesagemAbateDetalhe::CriarObjetosPesagem() {}
-
 void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
 
 void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo() {}
-
-void TF_PesagemAbateDetalhe::AbrirPacotesGRF() {}
 
 void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
 {

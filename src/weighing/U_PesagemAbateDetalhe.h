@@ -10,6 +10,7 @@
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"
+#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DataSet.h"
 #include "platform/io/SerialPort.h"
 #include "U_RotinaBalanca.h"
@@ -94,6 +95,7 @@ public:
     QToolButton *SpeedButton4;  // "&Totalizar Lote"
     QToolButton *SpeedButton11; // "&Imprimir Romaneio"
     QToolButton *B_SelecionaLote, *B_DigitarLote, *B_ProximoLote, *B_SegundaVia, *B_Estornar, *B_Graxaria;
+    QToolButton *btnCarregarGRF; // "&Carregar GRF"
 };
 
 class TF_PesagemAbateDetalhe : public TCF_PesagemAbateDetalhe {
@@ -189,18 +191,11 @@ public:
     bool existe_registro_abate = false;
     QWidget *ultimoEditComFocu = nullptr;
 
-    // What the simultaneous traced labels are configured with (read by the label printer).
-    struct ConfigEtiquetaSimultanea {
-        bool ExecLayoutImpressaoDataUtilizacao = false, ExecRegistraImpressao = false;
-        QVariant IDLayout;
-        QDate DataAbate;
-        int QtdeEtiqueta = 0;
-        struct Entrada {
-            QString Porta, Pecas;
-        } Config[2];
-        bool ImpressaoSimultanea = false;
-        bool pronta = false; // false: a check stopped the configuration
-    } vImpressaoEtq;
+    // The carcass-label printer, and whether the last configuration of the simultaneous traced
+    // labels passed its checks (a warning leaves it unusable until configured again).
+    std::unique_ptr<TImprimeEtqClass> vImpressaoEtq;
+    bool vImpressaoEtqPronta = false;
+    db::Query *Q_GRF = nullptr; // GRF packages of the station's two label layouts
 
     // Carcass record and its events.
     void CriarRegistroCarcaca();
@@ -229,6 +224,9 @@ public:
     bool ImprimeEtiquetaNaPesagem();
     bool ImprimirEtiquetaRastreadaSimultanea();
     void imprimirEtiquetaClassificacaoFinal(double idCarcaca);
+    void btnCarregarGRFClick();
+    // The port boxes of the simultaneous traced labels from the workstation's printers.
+    void MostrarPortasImpressaoSimultanea();
 
     // Parameters.
     QVariant ValorParametroPesagem(const QString &nome, int ativo);

@@ -1290,92 +1290,15 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                 EnviaDados();
             SomOK();
             // 10.
+            // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
-                imprimirEtiquetaClassificacaoFinal(ultima_cabeca);
+                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(ultima_cabeca); });
             // 11.
             RetomaLeituraBalanca();
             // 12.
             EnviarPesoServicos(2, w2, r, id);
             LiberarMemoriaProcesso();
         });
-}
-
-// ---------------------------------------------------------------------------------------
-// Simultaneous traced labels
-
-void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT CRACHA FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
-    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
-    q.open();
-    if (q.isEmpty() || q.field(0).asString().isEmpty())
-        return;
-    ConfigurarImpressaoSimultanea();
-    if (vImpressaoEtq.pronta)
-        ImprimirEtiquetasCracha(q.field(0).asString());
-}
-
-void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
-{
-    vImpressaoEtq.pronta = false;
-    if (!ImprimirEtiquetaRastreadaSimultanea())
-        return;
-    // 1.
-    vImpressaoEtq.ExecLayoutImpressaoDataUtilizacao = true;
-    vImpressaoEtq.ExecRegistraImpressao = true;
-    vImpressaoEtq.IDLayout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO")).value();
-    vImpressaoEtq.DataAbate = Lote(QStringLiteral("DATA_ABATE")).toDateTime().date();
-    vImpressaoEtq.QtdeEtiqueta = 1;
-    vImpressaoEtq.Config[0].Porta = CbImpressora1->currentText();
-    vImpressaoEtq.Config[1].Porta = CbImpressora2->currentText();
-    // 2.
-    const QString semPorta = QStringLiteral("Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho ");
-    if (parametroPeriferico.portaImpressora1.isEmpty()) {
-        ui::Dialogs::messageDlg(semPorta.arg(1) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
-        return;
-    }
-    if (parametroPeriferico.portaImpressora2.isEmpty()) {
-        ui::Dialogs::messageDlg(semPorta.arg(2) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
-        return;
-    }
-    // 3.
-    if (vImpressaoEtq.IDLayout.isNull()) {
-        ui::Dialogs::messageDlg(QStringLiteral("É necessário informar o layout de etiqueta na aba \"Classificação Final\" "
-                                               "no programa \"Parâmetros Compra de Gado\" !"),
-                                ui::DialogType::Warning, ui::Button::OK);
-        return;
-    }
-    // 4. The message names the layout that was read.
-    if (Par("LAYOUT_ATIVO") == 0) {
-        ui::Dialogs::messageDlg(QStringLiteral("O Layout (") + rtl::FloatToStr(db::Field::variantToFloat(vImpressaoEtq.IDLayout)) +
-                                    QStringLiteral(") parametrizado na aba \"Classificação Final\" no programa "
-                                                   "\"Parâmetros Compra de Gado\", está \"Inativo\" "),
-                                ui::DialogType::Warning, ui::Button::OK);
-        return;
-    }
-    // 5.
-    vImpressaoEtq.ImpressaoSimultanea = Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
-    vImpressaoEtq.Config[0].Pecas.clear();
-    vImpressaoEtq.Config[1].Pecas.clear();
-    if (vImpressaoEtq.ImpressaoSimultanea) {
-        auto pecas = [this](const char *traseiro, const char *agulha, const char *dianteiro) {
-            QString p;
-            if (Par(traseiro) > 0)
-                p += QStringLiteral("1,");
-            if (Par(agulha) > 0)
-                p += QStringLiteral("2,");
-            if (Par(dianteiro) > 0)
-                p += QStringLiteral("3,");
-            p.chop(1);
-            return p;
-        };
-        vImpressaoEtq.Config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
-        vImpressaoEtq.Config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
-    } else {
-        vImpressaoEtq.Config[0].Pecas = QStringLiteral("1,2,3");
-    }
-    vImpressaoEtq.pronta = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1420,18 +1343,6 @@ void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate() { return false; }
 
 bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia() { return true; }
-
-void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda)
-{
-    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Etiqueta da carcaça %1 (banda %2)")
-                                         .arg(rtl::FloatToStr(idCarcaca))
-                                         .arg(banda)));
-}
-
-void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
-{
-    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Etiquetas rastreadas do crachá %1").arg(cracha)));
-}
 
 void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
 {

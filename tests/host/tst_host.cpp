@@ -1,6 +1,7 @@
 // The weighing library driven the way the plant's host drives it: a real dlopen of the
 // built library by dravo-host, in a process of its own.
 
+#include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
 
 #include <QProcess>
@@ -250,6 +251,78 @@ private Q_SLOTS:
         const quint32 largura = (quint32(uchar(cabecalho[16])) << 24) | (quint32(uchar(cabecalho[17])) << 16) |
                                 (quint32(uchar(cabecalho[18])) << 8) | quint32(uchar(cabecalho[19]));
         QVERIFY2(largura > 400, qPrintable(QString::number(largura)));
+    }
+
+    // The demo workstation weighs a carcass of the demo lot with the simulated scale on a pty:
+    // the operator opens the lot, opens the weighing and clicks into the band-1 weight. The
+    // carcass label the demo prints at completion reaches LPT1, mapped to a file or to a raw
+    // queue of a CUPS scheduler of the test's own, byte for byte.
+    void etiquetaDaPesagem_data()
+    {
+        QTest::addColumn<bool>("cups");
+        QTest::newRow("arquivo") << false;
+        QTest::newRow("fila CUPS") << true;
+    }
+    void etiquetaDaPesagem()
+    {
+        QFETCH(bool, cups);
+        QTemporaryDir pasta;
+        const QString db = pasta.filePath("planta.db");
+        QVERIFY(QFile::copy(banco, db));
+        std::unique_ptr<CupsPrivado> cupsd;
+        std::unique_ptr<Impressora> impressora;
+        QString lpt1 = "file:" + pasta.filePath("lpt1.prn");
+        if (cups) {
+            cupsd = std::make_unique<CupsPrivado>();
+            if (!cupsd->ok())
+                QSKIP(qPrintable("CUPS de teste indisponível: " + cupsd->erro()));
+            impressora = std::make_unique<Impressora>();
+            QString saida;
+            QVERIFY2(cupsd->fila("Etiquetas_Teste", impressora->servidor.serverPort(), &saida), qPrintable(saida));
+            lpt1 = "cups:Etiquetas_Teste";
+        }
+        // Carcass after carcass until the station is closed: two halves, each settling on the hook.
+        QProcess sim;
+        sim.start(SCALE_SIM, {"--pty", "--every", "50",
+                              "weight 0 x40; weight 120.4 x30; weight 0 x30; weight 118.6 x30; loop"});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
+        const QString mapa = pasta.filePath("dravo-io.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[printers]\nLPT1=%3\n[folders]\nworking=%2\ntemp=%2\n")
+                        .arg(dispositivo, pasta.path(), lpt1)
+                        .toUtf8());
+        }
+        QProcess host;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("ClientName", "DEMO-PESAGEM");
+        e.insert("DRAVO_IO_MAP", mapa);
+        e.insert("DRAVO_DIALOG_LOG", pasta.filePath("dialogos.log"));
+        host.setProcessEnvironment(e);
+        host.start(DRAVO_HOST, {"--db", db, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000",
+                                "--click", "DBEdit2@4000"});
+        QVERIFY(host.waitForStarted());
+        // Both halves weighed net of the demo's 2 kg factor, whichever half came first.
+        const QByteArray esperada = "LOTE 0101CARCACA 0001PESO    235,0   kgABATE " +
+                                    QDate::currentDate().toString("dd/MM/yyyy").toLatin1() + "\r\n";
+        auto impressa = [&] {
+            if (cups)
+                return impressora->trabalhos.value(0);
+            QFile f(pasta.filePath("lpt1.prn"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!impressa().isEmpty() || host.state() == QProcess::NotRunning, 90000);
+        host.kill();
+        host.waitForFinished();
+        sim.kill();
+        sim.waitForFinished();
+        QFile dialogos(pasta.filePath("dialogos.log"));
+        QCOMPARE(dialogos.open(QIODevice::ReadOnly) ? QString::fromUtf8(dialogos.readAll()) : QString(), QString());
+        QCOMPARE(impressa(), esperada);
     }
 
     void somenteAsExportacoes()

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -111,3 +114,29 @@ private:
     QProcess m_cupsd;
     QString m_erro;
 };
+
+// The printer behind a queue (socket://127.0.0.1:PORT): every connection is one job; its bytes
+// are kept when it closes.
+class Impressora : public QObject {
+public:
+    QTcpServer servidor;
+    QList<QByteArray> trabalhos;
+
+    Impressora()
+    {
+        servidor.listen(QHostAddress::LocalHost);
+        connect(&servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = servidor.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { m_dados[s] += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    trabalhos << m_dados.take(s) + s->readAll();
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+
+private:
+    QHash<QTcpSocket *, QByteArray> m_dados;
+};
+

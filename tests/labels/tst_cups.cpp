@@ -7,35 +7,9 @@
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-// The printer: every connection is one job; its bytes are kept when it closes.
-class Impressora : public QObject {
-public:
-    QTcpServer servidor;
-    QList<QByteArray> trabalhos;
-
-    Impressora()
-    {
-        servidor.listen(QHostAddress::LocalHost);
-        connect(&servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = servidor.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { m_dados[s] += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    trabalhos << m_dados.take(s) + s->readAll();
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_dados;
-};
 
 class TstCups : public QObject {
     Q_OBJECT

@@ -1,8 +1,11 @@
 // Saving the bands of a carcass on the demo day: the record set's events and writes, a table
 // of band saves, a failed save that leaves nothing half-written, two stations numbering one
-// lot at once and a station killed in the middle of its saves.
+// lot at once, a station killed in the middle of its saves, and the labels a save prints.
 
 #include "support/TestDatabase.h"
+#include "framework/ModalHelper.h"
+#include "labels/CupsPrivado.h"
+#include "labels/U_ImpressaoEtiquetaInternaGRF.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -30,14 +33,19 @@ namespace {
 
 const char *const kFilho = "DRAVO_TESTE_BANDA_FILHO";
 
-// COM3 (the demo scale) is `balanca`, or a device that does not exist.
-void mapeiaPastas(const QString &pasta, const QString &balanca = QString())
+// COM3 (the demo scale) is `balanca`, or a device that does not exist. The demo's label
+// printers are files of the folder (LPT2 the target `lpt2` when given); LPT3 a file in a
+// folder that does not exist.
+void mapeiaPastas(const QString &pasta, const QString &balanca = QString(), const QString &lpt2 = QString())
 {
     QFile f(pasta + QStringLiteral("/dravo-io.ini"));
     if (!f.open(QIODevice::WriteOnly))
         qFatal("sem pasta");
-    f.write(QStringLiteral("[serial]\nCOM3=%2\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
-                .arg(pasta, balanca.isEmpty() ? pasta + QStringLiteral("/sem-porta") : balanca)
+    f.write(QStringLiteral("[serial]\nCOM3=%2\nCOM4=%1/sem-leitor\n"
+                           "[printers]\nLPT1=file:%1/lpt1.prn\nLPT2=%3\nLPT3=file:%1/sem-pasta/lpt3.prn\n"
+                           "[folders]\nworking=%1\ntemp=%1\n")
+                .arg(pasta, balanca.isEmpty() ? pasta + QStringLiteral("/sem-porta") : balanca,
+                     lpt2.isEmpty() ? QStringLiteral("file:") + pasta + QStringLiteral("/lpt2.prn") : lpt2)
                 .toUtf8());
     qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
 }
@@ -143,6 +151,16 @@ class TstGravaBanda : public QObject {
             m << r.text;
         return m.join(u'\n');
     }
+    // What a label port (a file of the folder) holds; taking it empties the port.
+    QByteArray tomaPorta(const QString &nome)
+    {
+        QFile f(pasta.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<nada>";
+        const QByteArray bytes = f.readAll();
+        f.remove();
+        return bytes;
+    }
     // Runs raw SQL on the test connection (triggers and checks the stations never use).
     QSqlQuery bruto(const QString &sql)
     {
@@ -176,6 +194,9 @@ private Q_SLOTS:
     {
         qputenv("ClientName", "DEMO-PESAGEM");
         mapeiaPastas(pasta.path());
+        // Label ports start empty.
+        for (const char *porta : {"lpt1.prn", "lpt2.prn"})
+            QFile::remove(pasta.filePath(QLatin1String(porta)));
         tdb = std::make_unique<TestDatabase>(true);
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
@@ -373,7 +394,7 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO) VALUES (77, 'CLASSIFICACAO', 1)"));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 1, MODO_CLASSIFICACAO_FINAL = 0,"
                                  " UTILIZA_ETIQUETAS_SIMULTANEAS = 1, LAYOUT_ETIQUETA_CLASSIFICACAO = 77, IMPRIMIR_P1_TRASEIRO = 1,"
-                                 " IMPRIMIR_P1_DIANTEIRO = 1, IMPRIMIR_P2_PONTA_AGULHA = 1"));
+                                 " IMPRIMIR_P1_DIANTEIRO = 1, IMPRIMIR_P2_PONTA_AGULHA = 1, IMPRIMIR_P2_DIANTEIRO = 0"));
         if (!preparo.isEmpty())
             tdb->exec(preparo);
         abre();
@@ -381,16 +402,144 @@ private Q_SLOTS:
         form()->parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
         form()->parametroPeriferico.portaImpressora2 = porta2;
         form()->ConfigurarImpressaoSimultanea();
-        const auto &c = form()->vImpressaoEtq;
+        const TImprimeEtqClass &c = *form()->vImpressaoEtq;
         if (esperado.contains(u'|')) {
             QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-            QVERIFY(c.pronta);
+            QVERIFY(form()->vImpressaoEtqPronta);
             QCOMPARE(c.Config[0].Pecas + u'|' + c.Config[1].Pecas, esperado);
-            QCOMPARE(c.IDLayout.toInt(), 77);
+            QCOMPARE(c.IDLayout, 77);
         } else {
             QCOMPARE(mensagens(), esperado);
-            QVERIFY(!c.pronta);
+            QVERIFY(!form()->vImpressaoEtqPronta);
         }
+    }
+
+    // The carcass label of the demo (layout 1 on LPT1) as the parameters ask for it: at the
+    // completion of a carcass, one per band, once for a single-weighing species, never with the
+    // simultaneous labels or away from the weighing. A port that fails is named to the operator
+    // and the band stays saved.
+    void etiquetaDaCarcaca_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<double>("peso2");          // 0: a single weighing
+        QTest::addColumn<QByteArray>("aposBanda1"); // what LPT1 holds after band 1
+        QTest::addColumn<QByteArray>("aposBanda2");
+        QTest::addColumn<QString>("mensagem");
+        const QByteArray dia = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+        auto etiqueta = [&dia](const char *carcaca, const char *peso) {
+            return "LOTE 0101CARCACA " + QByteArray(carcaca) + "PESO    " + QByteArray(peso).leftJustified(8, ' ') +
+                   "kgABATE " + dia + "\r\n";
+        };
+        const QByteArray nada = "<nada>";
+        QTest::newRow("ao completar a carcaça") << QString() << 118.0 << nada << etiqueta("0001", "238,0") << QString();
+        QTest::newRow("uma por banda")
+            << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET QUANDO_IMP_ETQ_CARCACA_ABATE = 'C'") << 118.0
+            << etiqueta("0001", "120,0") << etiqueta("0002", "118,0") << QString();
+        QTest::newRow("pesagem única") << QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET PESAGEM = 'U' WHERE ID_ESPECIE_GADO = 1")
+                                       << 0.0 << etiqueta("0001", "120,0") << nada << QString();
+        QTest::newRow("etiquetas simultâneas") << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_ETIQUETAS_SIMULTANEAS = 1")
+                                               << 118.0 << nada << nada << QString();
+        QTest::newRow("impressas fora da pesagem")
+            << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0") << 118.0 << nada << nada << QString();
+        QTest::newRow("porta que falha") << QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ETQ_ABATE = 'LPT3'")
+                                         << 118.0 << nada << nada
+                                         << QStringLiteral("Problemas ao abrir conexão com a porta LPT3 da impressora !");
+    }
+    void etiquetaDaCarcaca()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(double, peso2);
+        QFETCH(QByteArray, aposBanda1);
+        QFETCH(QByteArray, aposBanda2);
+        QFETCH(QString, mensagem);
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        abre();
+        salvaBanda(1, 120.0, true);
+        QCOMPARE(tomaPorta(QStringLiteral("lpt1.prn")), aposBanda1);
+        if (peso2 > 0)
+            salvaBanda(2, peso2, true);
+        QCOMPARE(tomaPorta(QStringLiteral("lpt1.prn")), aposBanda2);
+        if (mensagem.isEmpty())
+            QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        else
+            QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens()));
+        // Whatever the printer did, the carcass is saved and the scale is read again.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
+                     .toString(),
+                 QStringLiteral("120 %1").arg(peso2));
+        QVERIFY(!form()->pausa_leitura);
+    }
+
+    // The traced labels of the carcass's badge after band 2 (layout 2, ZPL): the hindquarter on
+    // printer 1 (a file), needle point and forequarter on printer 2, a file (each label replaces
+    // the one before) or a raw queue of a CUPS scheduler of the test's own.
+    void etiquetasRastreadas_data()
+    {
+        QTest::addColumn<bool>("cups");
+        QTest::newRow("arquivos") << false;
+        QTest::newRow("fila CUPS") << true;
+    }
+    void etiquetasRastreadas()
+    {
+        QFETCH(bool, cups);
+        std::unique_ptr<CupsPrivado> cupsd;
+        std::unique_ptr<Impressora> impressora;
+        if (cups) {
+            cupsd = std::make_unique<CupsPrivado>();
+            if (!cupsd->ok())
+                QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível: ") + cupsd->erro()));
+            impressora = std::make_unique<Impressora>();
+            QString saida;
+            QVERIFY2(cupsd->fila(QStringLiteral("Etiquetas_Teste"), impressora->servidor.serverPort(), &saida), qPrintable(saida));
+            mapeiaPastas(pasta.path(), QString(), QStringLiteral("cups:Etiquetas_Teste"));
+        }
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_ETIQUETAS_SIMULTANEAS = 1"));
+        abre();
+        QVERIFY(form()->PanelImpressaoSimultanea->isVisible());
+        QCOMPARE(form()->CbImpressora1->currentText() + u'|' + form()->CbImpressora2->currentText(), QStringLiteral("LPT1|LPT2"));
+        salvaBanda(1, 120.0, true);
+        // The badge of the animal on the hook.
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
+                                 "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA) VALUES (5001, 1, 101, TRUNC(SYSDATE), 1, :ID, '0042')"),
+                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+        salvaBanda(2, 118.0, true);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        auto zpl = [](const char *peca, const char *codigo) {
+            return "^XA^FO40,40^XGE:LOGO.GRF^FS^FO40,200^A0N,40,40^FD" + QByteArray(peca) +
+                   "^FS^FO40,260^BCN,80,Y,N,N^FD" + QByteArray(codigo) + "^FS^XZ\r\n";
+        };
+        QCOMPARE(tomaPorta(QStringLiteral("lpt1.prn")), zpl("TRASEIRO", "00421"));
+        if (cups) {
+            QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 2, 30000);
+            QCOMPARE(impressora->trabalhos, (QList<QByteArray>{zpl("PONTA DE AGULHA", "00422"), zpl("DIANTEIRO", "00423")}));
+        } else {
+            QCOMPARE(tomaPorta(QStringLiteral("lpt2.prn")), zpl("DIANTEIRO", "00423"));
+        }
+    }
+
+    // "&Carregar GRF": the package dialog lists the station's two label layouts with the demo
+    // logo package marked; the station's start-up already listed that package (both layouts).
+    void carregarGRF()
+    {
+        abre();
+        QCOMPARE(form()->Q_GRF->recordCount(), 2);
+        QList<qint64> marcados;
+        int layouts = -1;
+        quandoModal([&](QWidget *w) {
+            auto *d = qobject_cast<TF_ImpressaoEtiquetaInternaGRF *>(w);
+            if (!d)
+                return;
+            for (d->Q_Grf->first(); !d->Q_Grf->eof(); d->Q_Grf->next())
+                if (d->Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).asInteger() == 1)
+                    marcados << d->Q_Grf->fieldByName(QStringLiteral("ID_PACOTE_GRF")).asInteger();
+            layouts = d->Q_Layout->recordCount();
+            d->B_Sair->click();
+        });
+        form()->btnCarregarGRF->click();
+        QCOMPARE(marcados, QList<qint64>{1});
+        QCOMPARE(layouts, 2);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
     }
 
     // The demo lot weighed whole by the simulated scale over a pty in automatic weighing: both
