@@ -28,7 +28,7 @@ else
   # The demo workstation of the seed, and its serial scale (COM3) played by scale-sim on a
   # pseudo-terminal: the two halves of a carcass in turn, each swinging onto the hook, then settling.
   export ClientName="${ClientName:-DEMO-PESAGEM}"
-  script="weight 0 x20; swing 125 6 x6; weight 125.4 x30; weight 0 x20; swing 123 6 x6; weight 123.8 x30; loop"
+  script="every 100; weight 0 x20; swing 125 6 x6; weight 125.4 x30; weight 0 x20; swing 123 6 x6; weight 123.8 x30; loop"
   porta=COM3
 fi
 "$build/bin/scale-sim" --pty "$script" >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
@@ -43,11 +43,12 @@ if [ -z "$pty" ]; then
   echo "scale-sim não iniciou: $(cat "$run/scale-sim.err")" >&2
   exit 1
 fi
-# Label printers of the demo write files a user can open (run/etiquetas/*.prn); to print on a
-# real printer, name it instead, e.g. LPT1=cups:Zebra or LPT1=device:/dev/usb/lp0.
+# Label printers of the demo write files a user can open (run/etiquetas/*.prn); DRAVO_LPT1 and
+# DRAVO_LPT2 name a real printer instead, e.g. DRAVO_LPT1=cups:Zebra or device:/dev/usb/lp0.
 mkdir -p "$run/etiquetas"
-printf '[serial]\n%s=%s\n[printers]\nLPT1=file:%s/etiquetas/lpt1.prn\nLPT2=file:%s/etiquetas/lpt2.prn\n' \
-  "$porta" "$pty" "$run" "$run" >"$run/dravo-io.ini"
+rm -f "$run/etiquetas/"*.prn
+printf '[serial]\n%s=%s\n[printers]\nLPT1=%s\nLPT2=%s\n' "$porta" "$pty" \
+  "${DRAVO_LPT1:-file:$run/etiquetas/lpt1.prn}" "${DRAVO_LPT2:-file:$run/etiquetas/lpt2.prn}" >"$run/dravo-io.ini"
 export DRAVO_IO_MAP="$run/dravo-io.ini"
 echo "$porta: $pty"
 
@@ -57,10 +58,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 shot="$run/station.png"
 # Unattended: "Detalhes" opens the first lot's weighing form, "&Abrir Pesagem" opens its
-# weighing, and the screenshot shows the simulated scale's weight on the form. The
-# classification station only waits for the three badges.
-clicks=(--click b_detalhe@1500 --click SpeedButton1@3000)
-fecha=6000
+# weighing, a click into the band-1 weight lets the simulated scale weigh carcasses (each
+# completed one prints its label), and the screenshot shows the form. The classification
+# station only waits for the three badges.
+clicks=(--click b_detalhe@1500 --click SpeedButton1@3000 --click DBEdit2@4000)
+fecha=30000
 if [ "$classificacao" = 1 ]; then
   clicks=()
   fecha=9000
@@ -68,3 +70,8 @@ fi
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
   "${clicks[@]}" --auto-close "${AUTO_CLOSE_MS:-$fecha}" --screenshot "$shot" --print-windows "$@"
 echo "screenshot: $shot"
+for f in "$run/etiquetas/"*.prn; do
+  [ -e "$f" ] || continue
+  echo "etiqueta ($f):"
+  cat "$f"
+done
