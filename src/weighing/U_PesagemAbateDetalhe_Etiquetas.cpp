@@ -11,9 +11,9 @@
 #include "U_PesagemAbate.h"
 
 #include "framework/U_FuncoesBanco.h"
+#include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
 #include "labels/U_PortaImpressao.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
@@ -48,7 +48,7 @@ void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda)
 {
     if (!vImpressaoEtq)
-        throw db::DbError(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
+        throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
     TEtiqueta etq;
     etq.numeroCaixa = QStringLiteral("ISENTO");
     etq.idCarcacaPesagem = idCarcaca;
@@ -74,7 +74,7 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
 void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
 {
     if (!vImpressaoEtq)
-        throw db::DbError(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
+        throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
     vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, QString(), 0);
 }
 
