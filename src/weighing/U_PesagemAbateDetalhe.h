@@ -4,9 +4,10 @@
 // (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
 // the scale log and closing.
 //
-// The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp. Steps that
-// belong to work not built yet (the classification choices, totals, lot sequence, labels,
-// tickets, outside services) are virtual members named after what they do; see "Seams" below.
+// The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp, the labels
+// in U_PesagemAbateDetalhe_Etiquetas.cpp. Steps that belong to work not built yet (the
+// classification choices, totals, lot sequence, second copies, tickets, outside services) are
+// virtual members named after what they do; see "Seams" below.
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"
