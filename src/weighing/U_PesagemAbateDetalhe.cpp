@@ -442,6 +442,7 @@ END;)"));
         ui::connectGuarded(cb, &QComboBox::currentTextChanged, this, [this] { ConfigurarImpressaoSimultanea(); });
     }
 
+    CriarAcoesEstorno();
     FormCreateDetalhe();
 }
 
@@ -955,7 +956,3 @@ void TF_PesagemAbateDetalhe::DigitarLote()
     throw std::runtime_error(NaoDisponivel(QStringLiteral("Digitação do lote")).toStdString());
 }
 
-void TF_PesagemAbateDetalhe::SegundaVia()
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Segunda via de etiqueta")).toStdString());
-}

@@ -348,6 +348,24 @@ public:
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
 
+    // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
+    // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
+    db::Query *Q_UltimoPeso = nullptr;
+    void CriarAcoesEstorno();
+    void SpeedButton2Click();
+    void SpeedButton5Click();
+    void SpeedButton4Click();
+    void atualiza_estoque_estornos(double sequencial);
+    bool EcoTraceAtivo();
+    // The rendering-plant carcass of a slaughter record, and what the form does after it.
+    void GerarCarcacaGraxaria(const QVariant &idRegistroAbate);
+    void DepoisDaCarcacaGraxaria();
+    // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
+    // reversal's transaction.
+    virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
+    // The rendering-plant head-count form, created with the weighing form.
+    class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
+
     // The serial port set-up dialog (false: cancelled).
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
 

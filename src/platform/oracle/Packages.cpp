@@ -16,6 +16,8 @@ void registerPkgIntegracaoLog(PackageRegistry &r);
 void registerPkgInconsistenciaContabil(PackageRegistry &r);
 void registerPkgLoteAbate(PackageRegistry &r);
 void registerSoNumero(PackageRegistry &r);
+void registerPkgQuarteio(PackageRegistry &r);
+void registerPkgCarcacaPesagem(PackageRegistry &r);
 
 namespace {
 
@@ -30,6 +32,8 @@ void registerAll(PackageRegistry &r)
     registerPkgInconsistenciaContabil(r);
     registerPkgLoteAbate(r);
     registerSoNumero(r);
+    registerPkgQuarteio(r);
+    registerPkgCarcacaPesagem(r);
 }
 
 class Registry final : public PackageRegistry {

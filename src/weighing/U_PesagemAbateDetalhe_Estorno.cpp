@@ -1,0 +1,416 @@
+// Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria") and lot
+// totalisation ("Totalizar Lote") of the weighing form.
+//
+// A reversal tells ECOTRACE first (no transaction waits on the network), then runs all its
+// database statements in one write transaction: the stored weights are either reversed
+// whole or left as they were.
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "U_PesagemAbate.h"
+#include "U_PesagemAbateQuantidadeGraxaria.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "services/UMetodosECOTRACE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+// Runs `trabalho` in one write transaction of the form's database; any failure undoes it.
+void emTransacao(const QString &banco, const std::function<void()> &trabalho)
+{
+    db::Database &base = db::Database::byName(banco);
+    base.startTransaction();
+    try {
+        trabalho();
+        base.commit();
+    } catch (...) {
+        if (base.inTransaction())
+            base.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
+{
+    Q_UltimoPeso = new db::Query(this);
+    Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
+    Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+ WHERE C.ID_LOTE_ABATE = :id_lote_abate
+   AND (SELECT GREATEST(NVL(MAX(X.CARCACA1), 0), NVL(MAX(X.CARCACA2), 0))
+          FROM DRAVO_PEC.CARCACA_PESAGEM X
+         WHERE X.ID_LOTE_ABATE = :id_lote_abate
+           AND UPPER(X.NOME_TERMINAL) = UPPER(:nome_terminal)) IN (C.CARCACA1, C.CARCACA2))"));
+    ui::connectGuarded(B_Estornar, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton2Click);
+    ui::connectGuarded(B_Graxaria, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton5Click);
+    ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton4Click);
+}
+
+bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
+{
+    if (!Q_TestaMetodo->active())
+        Q_TestaMetodo->open();
+    return !Q_TestaMetodo->isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------
+// "&Estornar"
+
+void TF_PesagemAbateDetalhe::SpeedButton2Click()
+{
+    // 11, also after an error (which the form's handler then shows).
+    struct Fim {
+        TF_PesagemAbateDetalhe *f;
+        ~Fim()
+        {
+            f->gerando_Estorno = false;
+            ui::guard([this] { f->AbrirProximoRegistroAbate(); });
+        }
+    } fim{this};
+
+    // 1.
+    if (!CheckBox2->isChecked()) {
+        if (DBGridPrincipal->isEnabled() && DBGridPrincipal->isVisible())
+            DBGridPrincipal->setFocus();
+        if (Editando() && C("Peso2").asFloat() > 0)
+            DBEdit2->setEnabled(false);
+    }
+    // 2.
+    if (b_Liga->isChecked())
+        b_Liga->setChecked(false);
+    // 3.
+    if (ui::Dialogs::messageDlg(QStringLiteral("Deseja estornar a ultima pesagem?"), ui::DialogType::Confirmation,
+                                ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
+        return;
+    const bool inserindo = Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert;
+    // 4.
+    if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
+        C("Peso").setAsFloat(0);
+        C("TAG_PESO1").clear();
+        leu_peso1 = false;
+        leu_peso2 = false;
+        return;
+    }
+    // 5, and a band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
+    bool banda2NaoGravada = inserindo && C("Peso2").asFloat() > 0;
+    if (!banda2NaoGravada && Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
+        C("Peso2").asFloat() > 0) {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT NVL(PESO2, 0) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
+        q.paramByName(QStringLiteral("ID")).setValue(C("ID_CARCACA_PESAGEM").value());
+        q.open();
+        banda2NaoGravada = !q.isEmpty() && q.field(0).asFloat() <= 0;
+    }
+    if (banda2NaoGravada) {
+        C("Peso2").setAsFloat(0);
+        C("TAG_PESO2").clear();
+        leu_peso1 = true;
+        leu_peso2 = false;
+        return;
+    }
+    // 6.
+    Q_UltimoPeso->close();
+    Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
+    Q_UltimoPeso->open();
+    double peso2Estornado = 0;
+    double idEstornado = 0;
+    if (Q_UltimoPeso->isEmpty()) {
+        ui::Dialogs::messageDlg(QStringLiteral("Atenção! Não foi possível localizar pesagens realizadas por esta "
+                                               "Estação de Trabalho ou não foi realizada nenhuma pesagem."),
+                                ui::DialogType::Error, ui::Button::OK);
+    } else {
+        // 7.
+        auto u = [this](const char *c) { return Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
+        idEstornado = u("ID_CARCACA_PESAGEM");
+        peso2Estornado = u("PESO2");
+        const int banda = peso2Estornado > 0 ? 2 : 1;
+        // The movements the row itself refers to: band 2's, or both when the row goes.
+        QList<double> movimentos;
+        for (double s : banda == 2 ? QList<double>{u("SEQUENCIAL_CONTA_CORRENTE2")}
+                                   : QList<double>{u("SEQUENCIAL_CONTA_CORRENTE1"), u("SEQUENCIAL_CONTA_CORRENTE2")})
+            if (s > 0 && !movimentos.contains(s))
+                movimentos << s;
+        if (banda == 2 && Editando())
+            Q_Principal->cancel();
+        // The reversed carcass's own slaughter sequence and quartering flag.
+        db::Query reg;
+        reg.setSql(QStringLiteral(R"(SELECT RA.SEQUENCIA_ABATE,
+       CASE WHEN NVL(T.GERA_QUARTEIO_VIRTUAL, 0) = 1 OR NVL(TB.GERA_QUARTEIO_VIRTUAL, 0) = 1
+            THEN 1 ELSE 0 END GERA_QUARTEIO_VIRTUAL
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  LEFT JOIN DRAVO_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO
+  LEFT JOIN DRAVO_PEC.TIPIFICACAO_GADO TB ON TB.ID_TIPIFICACAO_GADO = C.ID_TIPIFICACAO_GADO_B
+  LEFT JOIN DRAVO_PEC.REGISTRO_ABATE RA ON RA.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM
+ WHERE C.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM)"));
+        reg.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
+        reg.open();
+        const double sequencia = reg.isEmpty() ? 0 : reg.field(0).asFloat();
+        const bool quarteioVirtual = !reg.isEmpty() && reg.field(1).asInteger() == 1;
+        const bool estornaQuarteio =
+            v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && v_gerar_abate_estoque == QLatin1String("E"));
+
+        if (EcoTraceAtivo())
+            CancelarPesoEcotraceEstorno(banda, sequencia);
+
+        emTransacao(Q_Principal->databaseName(), [&] {
+            db::Query q;
+            if (banda == 1) {
+                if (estornaQuarteio) {
+                    q.setSql(QStringLiteral(
+                        "begin DRAVO_PCP.PKG_QUARTEIO.estorna_quart_pesagem_carcaca(:id_carcaca_pesagem, 0); end;"));
+                    q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
+                    q.execSQL();
+                }
+                q.setSql(QStringLiteral("delete dravo_pec.carcaca_pesagem where id_carcaca_pesagem = :id_carcaca_pesagem"));
+                q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
+                q.execSQL();
+            } else {
+                q.setSql(QStringLiteral("UPDATE dravo_pec.carcaca_pesagem SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL "
+                                        "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+                q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
+                q.execSQL();
+            }
+            for (double s : movimentos)
+                atualiza_estoque_estornos(s);
+        });
+        qCInfo(lcPesagem) << "estorno da banda" << banda << "da carcaça" << idEstornado;
+    }
+    // 8.
+    if (Editando())
+        Q_Principal->cancel();
+    AbrirPrincipal();
+    if (peso2Estornado > 0) {
+        Q_Principal->locate(QStringLiteral("ID_CARCACA_PESAGEM"), {idEstornado});
+    } else if (DBLookupComboBoxEndereco->isVisible()) {
+        AbrirListasClassificacao();
+    }
+    // 9.
+    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    // 10.
+    gerando_Estorno = true;
+    AtualizaGrids();
+    if (peso2Estornado != 0) {
+        leu_peso1 = true;
+        leu_peso2 = false;
+        Q_Principal->edit();
+        C("TAG_PESO2").clear();
+    } else {
+        leu_peso1 = false;
+        leu_peso2 = false;
+        Q_Principal->append();
+    }
+}
+
+// The stock movement goes when no carcass row refers to it any more.
+void TF_PesagemAbateDetalhe::atualiza_estoque_estornos(double sequencial)
+{
+    db::Query q;
+    q.setSql(QStringLiteral(R"(DELETE FROM DRAVO_VEN.CONTA_CORRENTE_PRODUTO
+ WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE
+   AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM C
+                    WHERE C.SEQUENCIAL_CONTA_CORRENTE1 = :SEQUENCIAL_CONTA_CORRENTE)
+   AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM C
+                    WHERE C.SEQUENCIAL_CONTA_CORRENTE2 = :SEQUENCIAL_CONTA_CORRENTE))"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).setAsFloat(sequencial);
+    q.execSQL();
+}
+
+// The cancellation goes through the ECOTRACE client: one in-memory row (band, slaughter date,
+// sequence, the lot's ECOTRACE id), logged by the client like every call.
+void TF_PesagemAbateDetalhe::CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate)
+{
+    db::Query CDS_CancelaPeso;
+    CDS_CancelaPeso.setSql(QStringLiteral("SELECT :CARCACA CARCACA, :DATA_ABATE DATA_ABATE, :SEQUENCIA SEQUENCIA, "
+                                          ":ID_LOTE_ECOTRACE ID_LOTE_ECOTRACE FROM DUAL"));
+    const QString idLote = Lote(QStringLiteral("Ordem Compra")).toString() + QStringLiteral("-") +
+                           Lote(QStringLiteral("Sequência")).toString();
+    CDS_CancelaPeso.paramByName(QStringLiteral("CARCACA")).setAsInteger(banda);
+    const QDate data = DataAbateEcoTrace.isValid() ? DataAbateEcoTrace : Lista->DataAbate();
+    CDS_CancelaPeso.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(data);
+    CDS_CancelaPeso.paramByName(QStringLiteral("SEQUENCIA")).setAsInteger(qint64(sequenciaAbate));
+    CDS_CancelaPeso.paramByName(QStringLiteral("ID_LOTE_ECOTRACE")).setAsString(idLote.left(40));
+    CDS_CancelaPeso.open();
+    TFMXEcoTrace eco;
+    eco.setDataBaseNameLog(QStringLiteral("Data_Base"));
+    eco.setCodigoEmpresaAutenticacao(Empresa());
+    eco.setIdentificador(QStringLiteral("Lote %1 - Banda %2 - Sequência %3")
+                             .arg(idLote)
+                             .arg(banda)
+                             .arg(qint64(sequenciaAbate)));
+    if (!eco.CancelaPesoEcotraceMETODO(&CDS_CancelaPeso))
+        qCWarning(lcPesagem) << "ECOTRACE não confirmou o cancelamento do peso; ver o log de integração";
+}
+
+// ---------------------------------------------------------------------------------------
+// "Gra&xaria"
+
+void TF_PesagemAbateDetalhe::SpeedButton5Click()
+{
+    // 1.
+    if (RestantesLote() < 1) {
+        ui::Dialogs::messageDlg(QStringLiteral("Atenção! Todas as carcaças ja foram pesadas. Por favor, verifique."),
+                                ui::DialogType::Error, ui::Button::OK);
+        ui::Abort();
+    }
+    // A carcass with band 1 and no band 2 is finished first, as before a lot change.
+    if (Editando() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
+        ui::Dialogs::messageDlg(QStringLiteral("Atenção! A carcaça atual tem só a primeira banda pesada. "
+                                               "Termine a pesagem da segunda banda antes de lançar graxaria."),
+                                ui::DialogType::Error, ui::Button::OK);
+        ui::Abort();
+    }
+    // 2.
+    if (ValorConfiguracao(QStringLiteral("utiliza_rastreabilidade")).toInt() != 0) {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT NVL(GRAXARIA, 0) FROM DRAVO_PEC.TIPIFICACAO_GADO WHERE ID_TIPIFICACAO_GADO = :ID"));
+        q.paramByName(QStringLiteral("ID")).setValue(DBLookupComboBox2->currentIndex() >= 0 ? DBLookupComboBox2->currentData()
+                                                                                         : QVariant());
+        q.open();
+        if (q.isEmpty() || q.field(0).asInteger() != 1) {
+            ui::Dialogs::messageDlg(QStringLiteral("ATENÇÃO: O destino informado não é do tipo graxaria, por favor verifique !"),
+                                    ui::DialogType::Error, ui::Button::OK);
+            if (DBLookupComboBox2->isEnabled() && DBLookupComboBox2->isVisible())
+                DBLookupComboBox2->setFocus();
+            return;
+        }
+        if (DBLookupComboBox2->isEnabled() && DBLookupComboBox2->isVisible())
+            DBLookupComboBox2->setFocus();
+        TF_PesagemAbateDetalheGraxaria dialogo(this, this);
+        dialogo.exec();
+        return;
+    }
+    // 3.
+    if (!F_QuantidadeGraxaria)
+        F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
+    F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
+    AtualizaGrids();
+}
+
+void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbate)
+{
+    const bool comEndereco = DBLookupComboBoxEndereco->count() > 0 &&
+                             Lista->Q_Empresa->active() && !Lista->Q_Empresa->isEmpty() &&
+                             Lista->Q_Empresa->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 0;
+    db::Query q;
+    q.setSql(QStringLiteral(
+                 "BEGIN dravo_pec.pkg_carcaca_pesagem.gera_carcaca_graxaria(:id_especie_gado, :codigo_empresa, :carcaca1, "
+                 ":carcaca2, :id_qualidade_carcaca, :id_tipificacao_gado, :id_lote_abate, :id_tipificacao_carcaca, %1, "
+                 ":id_registro_abate, :estacao_trabalho ); COMMIT; END;")
+                 .arg(comEndereco ? QStringLiteral(":id_endereco_almoxarifado") : QStringLiteral("null")));
+    auto escolha = [](QComboBox *c) { return c->currentIndex() >= 0 ? c->currentData() : QVariant(); };
+    const double ultimo = MaiorNumeroCarcaca();
+    q.paramByName(QStringLiteral("id_especie_gado")).setValue(escolha(DBLookupComboBox1));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.paramByName(QStringLiteral("carcaca1")).setAsFloat(ultimo + 1);
+    q.paramByName(QStringLiteral("carcaca2")).setAsFloat(ultimo + 2);
+    q.paramByName(QStringLiteral("id_qualidade_carcaca")).setValue(escolha(DBLookupComboBox3));
+    q.paramByName(QStringLiteral("id_tipificacao_gado")).setValue(escolha(DBLookupComboBox2));
+    q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    q.paramByName(QStringLiteral("id_tipificacao_carcaca")).setValue(escolha(DBLookupComboBox5));
+    if (comEndereco)
+        q.paramByName(QStringLiteral("id_endereco_almoxarifado")).setValue(escolha(DBLookupComboBoxEndereco));
+    q.paramByName(QStringLiteral("id_registro_abate")).setValue(idRegistroAbate);
+    q.paramByName(QStringLiteral("estacao_trabalho")).setAsString(Estacao());
+    q.execSQL();
+    UltimoNumeroCarcaca = ultimo + 2;
+}
+
+void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
+{
+    // 4.
+    if (Editando())
+        Q_Principal->cancel();
+    AbrirPrincipal();
+    Q_Principal->last();
+    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    ++conta_cabeca;
+    AtualizaGrids();
+    // 5.
+    if (ImprimirPesagemCarcaca() != 1) {
+        DBEdit2->clear();
+        DBEdit4->clear();
+        Q_Principal->append();
+        if (!arquivo_balanca.isEmpty() || CheckBox2->isChecked())
+            Foca(DBEdit2);
+        else
+            Foca(DBLookupComboBox1);
+    } else {
+        if (Par("IMPRIME_ROMANEIO_FINAL") == 0) {
+            ImprimirLinhasTicket(1);
+            ImprimirLinhasTicket(2);
+        }
+        SomOK();
+    }
+    // 6.
+    xleu_peso1 = xleu_peso2 = gravou = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// "Totalizar Lote"
+
+void TF_PesagemAbateDetalhe::SpeedButton4Click()
+{
+    // 1.
+    {
+        db::Query q;
+        q.setSql(QStringLiteral(
+            "update /*PRG# 7184*/ dravo_pec.lote_abate set data_fim = :data_fim where id_lote_abate = :id_lote_abate"));
+        q.paramByName(QStringLiteral("data_fim")).setAsDateTime(rtl::fromDays(DataHoraServidor()));
+        q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+        q.execSQL();
+    }
+    // 2.
+    if (Editando())
+        Q_Principal->cancel();
+    // 3.
+    {
+        db::Query Q_PegaTotal;
+        Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
+                                          "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+        Q_PegaTotal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+        Q_PegaTotal.open();
+        primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
+        ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
+    }
+    // 4. The lot is closed already: a printing failure is shown and the lot still moves on.
+    ui::guard([this] { ImprimirTotalizacaoLote(); });
+    // 5.
+    if (ComPort->isOpen())
+        ComPort->close();
+    if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
+        ssClientBalanca->abort();
+    // 6.
+    DBEdit2->clear();
+    DBEdit4->clear();
+    Lista->Q_PesagemCarcaca->next();
+    Q_Principal->close();
+    // 7.
+    if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
+        for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3, DBLookupComboBox5})
+            c->setEnabled(false);
+        if (DBLookupComboBoxEndereco->isVisible())
+            DBLookupComboBoxEndereco->setEnabled(false);
+    }
+    // 8.
+    AtualizaGrids();
+    SpeedButton1->setEnabled(true);
+}

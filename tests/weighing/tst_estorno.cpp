@@ -1,0 +1,339 @@
+// Reversal of the last weighing, lot totalisation and rendering-plant entry on the demo day:
+// database after-state and form flags for each branch, a failure that leaves nothing changed,
+// the ECOTRACE cancellation received by a local double, and badges read over a pty.
+
+#include "support/TestDatabase.h"
+#include "services/ServicoFalso.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateQuantidadeGraxaria.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// Remembers what the totalisation printed.
+class FormTotaliza : public TF_PesagemAbateDetalhe {
+public:
+    using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
+    QList<double> impressoes; // ultima_cabeca at each totalisation print
+    void ImprimirTotalizacaoLote() override { impressoes << ultima_cabeca; }
+};
+
+} // namespace
+
+class TstEstorno : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    std::unique_ptr<TF_PesagemAbate> lista;
+    std::unique_ptr<TF_PesagemAbateDetalhe> form;
+
+    // The weighing form of `lote`, with "&Abrir Pesagem" pressed.
+    void abre(int lote = 101, bool totaliza = false)
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        form.reset(totaliza ? new FormTotaliza(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
+        form->show();
+        form->CheckBox2->setChecked(false);
+        form->SpeedButton1->click();
+        QVERIFY(form->Editando());
+    }
+    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
+    QString mensagens() const
+    {
+        QStringList m;
+        for (const auto &r : dialogos->requests())
+            m << r.text;
+        return m.join(u'\n');
+    }
+    QStringList linhas(const QString &sql)
+    {
+        QSqlQuery q(tdb->connection());
+        if (!q.exec(sql))
+            qWarning() << q.lastError().text();
+        QStringList r;
+        while (q.next()) {
+            QStringList l;
+            for (int i = 0; i < q.record().count(); ++i)
+                l << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+            r << l.join(u' ');
+        }
+        return r;
+    }
+    // The carcass rows of lot 101 ("id peso1 peso2 seq1 seq2") and the stock movements left.
+    QStringList carcacas()
+    {
+        return linhas(QStringLiteral("SELECT ID_CARCACA_PESAGEM, PESO1, NVL(PESO2, 0), SEQUENCIAL_CONTA_CORRENTE1, "
+                                     "SEQUENCIAL_CONTA_CORRENTE2 FROM \"DRAVO_PEC.CARCACA_PESAGEM\" "
+                                     "WHERE ID_LOTE_ABATE = 101 ORDER BY 1"));
+    }
+    QStringList movimentos()
+    {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_CONTA_CORRENTE FROM \"DRAVO_VEN.CONTA_CORRENTE_PRODUTO\" ORDER BY 1"));
+    }
+    // Two carcasses of lot 101 on this station: 50 complete, 51 as `peso2` says, with stock
+    // movements 1 to 4 (51 refers to 3 and `seq2`).
+    void carcacasGravadas(double peso2, const QVariant &seq2, const QString &especie = QStringLiteral("1"))
+    {
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                 "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL, SEQUENCIAL_CONTA_CORRENTE1, "
+                                 "SEQUENCIAL_CONTA_CORRENTE2, ID_TIPIFICACAO_GADO) "
+                                 "VALUES (50, 101, 1, 1, 2, 150, 148, 'DEMO-PESAGEM', 1, 2, NULL)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                 "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL, SEQUENCIAL_CONTA_CORRENTE1, "
+                                 "SEQUENCIAL_CONTA_CORRENTE2) VALUES (51, 101, :E, 3, 4, 160, :P2, 'demo-pesagem', 3, :S2)"),
+                  {{QStringLiteral("E"), especie}, {QStringLiteral("P2"), peso2}, {QStringLiteral("S2"), seq2}});
+        for (int s = 1; s <= 4; ++s)
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.CONTA_CORRENTE_PRODUTO (SEQUENCIAL_CONTA_CORRENTE, ID_CARCACA_PESAGEM) "
+                                     "VALUES (:S, :C)"),
+                      {{QStringLiteral("S"), s}, {QStringLiteral("C"), s <= 2 ? 50 : 51}});
+    }
+    void estorna() { form->B_Estornar->click(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("ClientName", "DEMO-PESAGEM");
+        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
+                      .arg(pasta.path())
+                      .toUtf8());
+        ini.close();
+        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+        tdb = std::make_unique<TestDatabase>(true);
+        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        base->adopt(tdb->connectionName());
+        // No ECOTRACE unless a test points it at its double.
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'"));
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        lista.reset();
+        dialogos.reset();
+        base.reset();
+        tdb.reset();
+        qunsetenv("ClientName");
+    }
+
+    void estornoPorSituacao_data()
+    {
+        QTest::addColumn<double>("peso2Gravado");  // carcass 51: band 2 stored (0: band 1 only)
+        QTest::addColumn<QVariant>("seq2");        // its band-2 stock movement
+        QTest::addColumn<QString>("especie");
+        QTest::addColumn<int>("bandaLida");        // a weight read and not saved (0: none)
+        QTest::addColumn<QString>("gerarEstoque"); // configuration gerar_estoque_abate
+        QTest::addColumn<QStringList>("carcacas");
+        QTest::addColumn<QStringList>("movimentos");
+        QTest::addColumn<bool>("editando");        // the record is in edit (else a new one)
+        QTest::addColumn<bool>("leu1");
+        QTest::addColumn<double>("pesoTela2");
+        QTest::addColumn<int>("quarteios");
+        const QString c50 = QStringLiteral("50 150 148 1 2");
+        const QStringList todos{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        // A new carcass after the two stored ones; its band 1 read and not saved goes.
+        QTest::newRow("banda 1 não gravada") << 148.0 << QVariant(4) << "1" << 1 << "E"
+                                             << QStringList{c50, QStringLiteral("51 160 148 3 4")} << todos << false
+                                             << false << 0.0 << 0;
+        // Band 1 stored, band 2 read: only band 2 goes, the stored band 1 stays.
+        QTest::newRow("banda 2 não gravada, banda 1 gravada")
+            << 0.0 << QVariant() << "1" << 2 << "E" << QStringList{c50, QStringLiteral("51 160 0 3 -")} << todos << true
+            << true << 0.0 << 0;
+        QTest::newRow("duas bandas gravadas") << 148.0 << QVariant(4) << "1" << 0 << "E"
+                                              << QStringList{c50, QStringLiteral("51 160 0 3 -")}
+                                              << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}
+                                              << true << true << 0.0 << 0;
+        // One movement for both bands: band 1 still refers to it.
+        QTest::newRow("movimento das duas bandas") << 148.0 << QVariant(3) << "1" << 0 << "E"
+                                                   << QStringList{c50, QStringLiteral("51 160 0 3 -")} << todos << true
+                                                   << true << 0.0 << 0;
+        QTest::newRow("só banda 1 gravada") << 0.0 << QVariant() << "1" << 0 << "E" << QStringList{c50}
+                                            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}
+                                            << false << false << 0.0 << 0;
+        QTest::newRow("banda 1 gravada, estoque por quarteio") << 0.0 << QVariant() << "1" << 0 << "P" << QStringList{c50}
+                                                               << QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                                              QStringLiteral("4")}
+                                                               << false << false << 0.0 << 1;
+        QTest::newRow("espécie de pesagem única") << 0.0 << QVariant() << "9" << 0 << "P" << QStringList{c50}
+                                                  << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}
+                                                  << false << false << 0.0 << 1;
+    }
+    void estornoPorSituacao()
+    {
+        QFETCH(double, peso2Gravado);
+        QFETCH(QVariant, seq2);
+        QFETCH(QString, especie);
+        QFETCH(int, bandaLida);
+        QFETCH(QString, gerarEstoque);
+        if (especie == QLatin1String("9"))
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.ESPECIE_GADO (ID_ESPECIE_GADO, DESCRICAO, PESAGEM, SEXO, "
+                                     "PESO_MINIMO, ID_GRUPO_ESPECIE) VALUES (9, 'BEZERRO', 'U', 'M', 20, 1)"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET GERAR_ESTOQUE_ABATE = :G"), {{QStringLiteral("G"), gerarEstoque}});
+        carcacasGravadas(peso2Gravado, seq2, especie);
+        abre();
+        if (bandaLida == 1) {
+            QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+            f("Peso").setAsFloat(155);
+            form->leu_peso1 = true;
+        } else if (bandaLida == 2) {
+            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+            f("Peso2").setAsFloat(158);
+            form->leu_peso2 = true;
+        }
+        estorna();
+        QVERIFY2(mensagens() == QStringLiteral("Deseja estornar a ultima pesagem?"), qPrintable(mensagens()));
+        QTEST(carcacas(), "carcacas");
+        QTEST(movimentos(), "movimentos");
+        QFETCH(bool, editando);
+        QCOMPARE(form->Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
+        if (editando)
+            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+        QTEST(form->leu_peso1, "leu1");
+        QCOMPARE(form->leu_peso2, false);
+        QCOMPARE(f("Peso").asFloat(), editando ? 160.0 : 0.0);
+        QTEST(f("Peso2").asFloat(), "pesoTela2");
+        QVERIFY(!form->gerando_Estorno);
+        QTEST(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO WHERE ID_CARCACA_PESAGEM = 51")).toInt(),
+              "quarteios");
+        // The next carcass of this station takes the numbers after the highest left.
+        if (!editando)
+            QCOMPARE(f("Número Carcaça1").asFloat(), carcacas().size() == 1 ? 3.0 : 5.0);
+    }
+
+    // Each station reverses only its own last carcass; a station that weighed nothing is told.
+    void outraEstacao()
+    {
+        carcacasGravadas(148, 4);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'OUTRA' WHERE ID_CARCACA_PESAGEM = 51"));
+        abre();
+        estorna();
+        QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 0 1 -"), QStringLiteral("51 160 148 3 4")}));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'OUTRA'"));
+        dialogos->clear();
+        form->Q_Principal->cancel();
+        form->Q_Principal->append();
+        estorna();
+        QVERIFY2(mensagens().contains(QStringLiteral("Não foi possível localizar pesagens realizadas por esta Estação")),
+                 qPrintable(mensagens()));
+        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+    }
+
+    // A statement that fails undoes the whole reversal: weights, quartering and stock stay.
+    void falhaNaoAlteraNada()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET GERAR_ESTOQUE_ABATE = 'P'"));
+        carcacasGravadas(0, QVariant());
+        QSqlQuery q(tdb->connection());
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE DELETE ON \"DRAVO_VEN.CONTA_CORRENTE_PRODUTO\" "
+                                      "BEGIN SELECT RAISE(ABORT, 'estoque bloqueado'); END")));
+        abre();
+        estorna();
+        QVERIFY2(mensagens().contains(QStringLiteral("estoque bloqueado")), qPrintable(mensagens()));
+        QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 148 1 2"), QStringLiteral("51 160 0 3 -")}));
+        QCOMPARE(movimentos().size(), 4);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO")).toInt(), 0);
+        QVERIFY(!form->gerando_Estorno);
+        QVERIFY(!base->inTransaction());
+    }
+
+    // The cancellation reaches ECOTRACE before the database changes, with the band, the
+    // slaughter sequence, the day and the lot's ECOTRACE id.
+    void cancelamentoEcotrace_data()
+    {
+        QTest::addColumn<double>("peso2");
+        QTest::addColumn<int>("banda");
+        QTest::newRow("banda 2") << 148.0 << 2;
+        QTest::newRow("banda 1") << 0.0 << 1;
+    }
+    void cancelamentoEcotrace()
+    {
+        QFETCH(double, peso2);
+        QFETCH(int, banda);
+        ServicoFalso eco;
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
+                                 "SELECT 1, 'FRIGORIFICO TESTE', '12.345.678/0001-90' FROM DUAL "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM DRAVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+                                 "VALUES (1, 'ECOTRACE', :U, 'eco@frigorifico.example', 's3nh4')"),
+                  {{QStringLiteral("U"), eco.url()}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = :U WHERE NOME_RECURSO = 'CancelaPeso'"),
+                  {{QStringLiteral("U"), eco.url() + QStringLiteral("/Ecotrace/CancelaPeso")}});
+        eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
+        eco.roteiro("/Ecotrace/CancelaPeso", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
+        carcacasGravadas(peso2, peso2 > 0 ? QVariant(4) : QVariant());
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                 "DATA_ABATE, SEQUENCIA_ABATE, ID_CARCACA_PESAGEM) VALUES (900, 1, 101, TRUNC(SYSDATE), 37, 51)"));
+        QStringList naChegada;
+        eco.aoReceber = [&](const RequisicaoRecebida &r) {
+            if (r.caminho == "/Ecotrace/CancelaPeso")
+                naChegada = carcacas();
+        };
+        abre();
+        const QStringList antes = carcacas();
+        estorna();
+        const auto req = eco.em("/Ecotrace/CancelaPeso");
+        QCOMPARE(req.size(), 1);
+        const QByteArray dia = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        QCOMPARE(req[0].corpo, QByteArray("{\"in_dt_abate\":\"" + dia + "\",\"in_nr_sequencial\":37,\"in_nr_banda\":" +
+                                          QByteArray::number(banda) + ",\"in_nr_lote_abate\":\"7001-1\"}"));
+        // Sent while the stored weights were still as they were.
+        QCOMPARE(naChegada, antes);
+        QVERIFY(carcacas() != antes);
+    }
+
+    // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
+    // carcass, and the list moves to the next lot; an empty lot totals with 0.
+    void totalizaLote_data()
+    {
+        QTest::addColumn<bool>("comCarcacas");
+        QTest::newRow("lote com carcaças") << true;
+        QTest::newRow("lote vazio") << false;
+    }
+    void totalizaLote()
+    {
+        QFETCH(bool, comCarcacas);
+        if (comCarcacas)
+            carcacasGravadas(148, 4);
+        abre(101, true);
+        form->SpeedButton4->setEnabled(true);
+        form->SpeedButton4->click();
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QVERIFY(!tdb->scalar(QStringLiteral("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101")).isNull());
+        QCOMPARE(static_cast<FormTotaliza *>(form.get())->impressoes, QList<double>{comCarcacas ? 51.0 : 0.0});
+        QCOMPARE(form->primeira_cabeca, comCarcacas ? 50.0 : 0.0);
+        QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 102);
+        QVERIFY(!form->Q_Principal->active());
+        QVERIFY(form->SpeedButton1->isEnabled());
+        // Nothing else of the lot changed.
+        QCOMPARE(carcacas().size(), comCarcacas ? 2 : 0);
+    }
+};
+
+QTEST_MAIN(TstEstorno)
+#include "tst_estorno.moc"
