@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,9 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
+#include <functional>
 
 namespace {
 
@@ -113,18 +113,37 @@ class TstEstorno : public QObject {
                       {{QStringLiteral("S"), s}, {QStringLiteral("C"), s <= 2 ? 50 : 51}});
     }
     void estorna() { form->B_Estornar->click(); }
+    // The folders and the serial ports (COM5: `leitor`, or a device that does not exist).
+    void mapeia(const QString &leitor = QString())
+    {
+        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[folders]\nworking=%1\ntemp=%1\n")
+                      .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor)
+                      .toUtf8());
+        ini.close();
+        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+    }
+    // Runs `f` on the modal dialog of type T once it is shown.
+    template <class T>
+    void noDialogo(std::function<void(T *)> f)
+    {
+        QTimer::singleShot(0, this, [f] {
+            T *d = nullptr;
+            const bool aberto =
+                QTest::qWaitFor([&] { return (d = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; }, 10000);
+            if (aberto) {
+                f(d);
+                d->close();
+            }
+        });
+    }
 
 private Q_SLOTS:
     void init()
     {
         qputenv("ClientName", "DEMO-PESAGEM");
-        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
-                      .arg(pasta.path())
-                      .toUtf8());
-        ini.close();
-        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+        mapeia();
         tdb = std::make_unique<TestDatabase>(true);
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
@@ -305,6 +324,106 @@ private Q_SLOTS:
         // Sent while the stored weights were still as they were.
         QCOMPARE(naChegada, antes);
         QVERIFY(carcacas() != antes);
+    }
+
+    // Badges read over a pty create one rendering-plant carcass each, numbered after the
+    // highest number of the lot at that moment; a badge already used is refused.
+    void graxariaPorCracha()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--every", "150", "raw \"0101AB\\r\\n\"; loop"});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo));
+        mapeia(dispositivo);
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET UTILIZA_RASTREABILIDADE = 1"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO, GRAXARIA) "
+                                 "VALUES (20, 'GRAXARIA', 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                 "DATA_ABATE, SEQUENCIA_ABATE, CRACHA) VALUES (900, 1, 101, TRUNC(SYSDATE), 7, '0101AB')"));
+        carcacasGravadas(148, 4);
+        abre();
+        // The reader of the rendering plant, set after the form opened its own.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'S', PORTA_LEITOR = 'COM5', "
+                                 "BITS_SEGUNDOS_LEITOR = 9600, BITS_DADOS_LEITOR = 8, BITS_PARADA_LEITOR = 1, "
+                                 "PARIDADE_LEITOR = 'Nenhum', CONTROLE_FLUXO_LEITOR = 'Nenhum' WHERE ESTACAO = 'DEMO-PESAGEM'"));
+        form->DBLookupComboBox2->addItem(QStringLiteral("GRAXARIA"), 20);
+        form->DBLookupComboBox2->setCurrentIndex(form->DBLookupComboBox2->count() - 1);
+        // Another station stores carcass 5/6 while this form holds 5/6 for its next carcass.
+        QCOMPARE(f("Número Carcaça1").asFloat(), 5.0);
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                 "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL) VALUES (60, 101, 1, 5, 6, 150, 0, 'OUTRA')"));
+        QString lido;
+        noDialogo<TF_PesagemAbateDetalheGraxaria>([&](TF_PesagemAbateDetalheGraxaria *d) {
+            QVERIFY(d->ComPort1->isOpen());
+            QVERIFY(QTest::qWaitFor([&] { return !d->EditCracha->text().isEmpty(); }, 10000));
+            lido = d->EditCracha->text();
+            d->B_Grava->click();
+            QVERIFY(QTest::qWaitFor([&] { return mensagens().contains(u"Crachá inexistente ou já lida!"); }, 10000));
+        });
+        form->B_Graxaria->click();
+        sim.kill();
+        sim.waitForFinished();
+        QCOMPARE(lido, QStringLiteral("0101AB"));
+        const QStringList graxaria = linhas(QStringLiteral(
+            "SELECT C.CARCACA1, C.CARCACA2, NVL(C.PESO1, 0) + NVL(C.PESO2, 0), C.CONDENADO, C.ID_TIPIFICACAO_GADO, "
+            "C.ID_ENDERECO_ALMOXARIFADO, C.NOME_TERMINAL FROM \"DRAVO_PEC.CARCACA_PESAGEM\" C "
+            "JOIN \"DRAVO_PEC.REGISTRO_ABATE\" R ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 900"));
+        QCOMPARE(graxaria, QStringList{QStringLiteral("7 8 0 1 20 - DEMO-PESAGEM")});
+        QCOMPARE(form->conta_cabeca, 1);
+        QCOMPARE(form->ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
+                                                                 "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
+        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+        QVERIFY(form->gravou);
+    }
+
+    // Refusals before any dialog: a half-weighed carcass, a lot with nothing left, a
+    // destination that is not the rendering plant.
+    void graxariaRecusada_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<double>("peso2");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("carcaça com só a primeira banda") << QString() << 0.0 << "Termine a pesagem da segunda banda";
+        QTest::newRow("lote todo pesado") << "UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 2 WHERE ID_LOTE_ABATE = 101"
+                                          << 148.0 << "Todas as carcaças ja foram pesadas";
+        QTest::newRow("destino que não é graxaria") << "UPDATE DRAVO.CONFIG_DRAVO SET UTILIZA_RASTREABILIDADE = 1" << 148.0
+                                                    << "O destino informado não é do tipo graxaria";
+    }
+    void graxariaRecusada()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(double, peso2);
+        QFETCH(QString, mensagem);
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        carcacasGravadas(peso2, QVariant());
+        abre();
+        const QStringList antes = carcacas();
+        form->B_Graxaria->click();
+        QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens()));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(carcacas(), antes);
+    }
+
+    // Without traceability the head counts go into the lot row.
+    void graxariaQuantidade()
+    {
+        abre();
+        noDialogo<TF_PesagemAbateQuantidadeGraxaria>([](TF_PesagemAbateQuantidadeGraxaria *d) {
+            d->edtQuantidadeMacho->setText(QStringLiteral("2"));
+            Q_EMIT d->edtQuantidadeMacho->textEdited(QStringLiteral("2"));
+            d->edtEspecieMacho->setText(QStringLiteral("1"));
+            Q_EMIT d->edtEspecieMacho->textEdited(QStringLiteral("1"));
+            d->edtEspecieMachoExit();
+            QCOMPARE(d->lblDescEspecieMacho->text(), QStringLiteral("BOI"));
+            d->B_Grava->click();
+        });
+        form->B_Graxaria->click();
+        QCOMPARE(linhas(QStringLiteral("SELECT QTDE_GRAXA_BOI, ID_ESPECIE_GRAXA_MACHO FROM \"DRAVO_PEC.LOTE_ABATE\" "
+                                       "WHERE ID_LOTE_ABATE = 101")),
+                 QStringList{QStringLiteral("2 1")});
+        QCOMPARE(form->RestantesLote(), 2.0);
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
