@@ -10,6 +10,7 @@
 #include "platform/ui/Guard.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateDetalheSegundaVia.h"
 #include "weighing/U_PesagemAbateQuantidadeGraxaria.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,19 @@ public:
     QList<double> impressoes; // ultima_cabeca at each totalisation print
     void ImprimirTotalizacaoLote() override { impressoes << ultima_cabeca; }
 };
+
+// One session on a FIFO: everything written until every writer has closed it.
+QByteArray leSessao(const QString &fifo)
+{
+    const int fd = ::open(fifo.toLocal8Bit().constData(), O_RDONLY); // waits for a writer
+    QByteArray dados;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        dados.append(buf, n);
+    ::close(fd);
+    return dados;
+}
 
 } // namespace
 
@@ -113,13 +130,30 @@ class TstEstorno : public QObject {
                       {{QStringLiteral("S"), s}, {QStringLiteral("C"), s <= 2 ? 50 : 51}});
     }
     void estorna() { form->B_Estornar->click(); }
+    // Carcasses 50 and 51 weighed and classified, linked to slaughter records 7 and 8 of today.
+    void carcacasEtiquetadas()
+    {
+        carcacasGravadas(148, 4);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET ETQ_ABATE_SEM_RASTREABILIDADE = 1, LOCAL_IMP_ETQ_RASTREABILIDADE = 1"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO) VALUES (21, 'MERCADO INTERNO')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO) VALUES (31, 'TIPO A')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO) VALUES (41, 'PRIMEIRA')"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ID_CLASSIFICACAO_PESAGEM = 2, ID_TIPIFICACAO_GADO = 21, "
+                                 "ID_TIPIFICACAO_CARCACA = 31, ID_QUALIDADE_CARCACA = 41 WHERE ID_CARCACA_PESAGEM IN (50, 51)"));
+        for (int i : {0, 1})
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                     "DATA_ABATE, SEQUENCIA_ABATE, ID_CARCACA_PESAGEM) VALUES (:R, 1, 101, TRUNC(SYSDATE), :S, :C)"),
+                      {{QStringLiteral("R"), 800 + i}, {QStringLiteral("S"), 7 + i}, {QStringLiteral("C"), 50 + i}});
+    }
     // The folders and the serial ports (COM5: `leitor`, or a device that does not exist).
-    void mapeia(const QString &leitor = QString())
+    void mapeia(const QString &leitor = QString(), const QString &lpt1 = QString())
     {
         QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[folders]\nworking=%1\ntemp=%1\n")
-                      .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor)
+        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[printers]\nLPT1=%3\n"
+                                 "[folders]\nworking=%1\ntemp=%1\n")
+                      .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor,
+                           lpt1.isEmpty() ? QStringLiteral("file:") + pasta.path() + QStringLiteral("/lpt1.prn") : lpt1)
                       .toUtf8());
         ini.close();
         qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
@@ -424,6 +458,89 @@ private Q_SLOTS:
                                        "WHERE ID_LOTE_ABATE = 101")),
                  QStringList{QStringLiteral("2 1")});
         QCOMPARE(form->RestantesLote(), 2.0);
+    }
+
+    // The second copy finds a weighed carcass of the day and company by its slaughter sequence.
+    void segundaVia_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("sequencia");
+        QTest::addColumn<QString>("mensagem"); // empty: found
+        const QString naoAchou = QStringLiteral("Sequencia de Abate não Encontrada!");
+        QTest::newRow("encontrada") << QString() << "7" << QString();
+        QTest::newRow("sequência inexistente") << QString() << "99" << naoAchou;
+        QTest::newRow("outro dia") << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 1" << "7" << naoAchou;
+        QTest::newRow("outra empresa") << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET CODIGO_EMPRESA = 2" << "7" << naoAchou;
+        QTest::newRow("registro sem carcaça") << "UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL" << "7" << naoAchou;
+        QTest::newRow("não é número") << QString() << "7A" << "Sequência de abate inválida";
+    }
+    void segundaVia()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(QString, sequencia);
+        QFETCH(QString, mensagem);
+        carcacasEtiquetadas();
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        abre();
+        TF_PesagemAbateDetalheSegundaVia d(form.get(), form.get());
+        d.codigoEmpresa = 1;
+        d.dataAbate = QDate::currentDate();
+        d.show();
+        QVERIFY(!d.SpeedButton2->isEnabled());
+        d.edtEtiqueta->setText(sequencia);
+        Q_EMIT d.edtEtiqueta->returnPressed();
+        if (mensagem.isEmpty()) {
+            QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+            QVERIFY(d.SpeedButton2->isEnabled());
+            QCOMPARE((QStringList{d.lblOrdemCompra->text(), d.lblPecuarista->text(), d.lblSequenciaLote->text(),
+                                  d.lblPeso->text(), d.lblGenero->text(), d.lblTipificacao->text(),
+                                  d.lblQualidade->text(), d.lblDestino->text()}),
+                     (QStringList{"7001", "JOAO CARLOS PEREIRA", "0001", "298.000", "BOI", "TIPO A", "PRIMEIRA",
+                                  "MERCADO INTERNO"}));
+            QCOMPARE(d.etq.idCarcacaPesagem.toDouble(), 50.0);
+            QCOMPARE(d.etq.portaImpressora, QStringLiteral("LPT1"));
+            QCOMPARE(d.etq.idLayoutImpressao, 1.0);
+            QVERIFY(d.etq.imprimeTesteira);
+        } else {
+            QVERIFY2(mensagens().contains(mensagem), qPrintable(mensagens()));
+            QVERIFY(!d.SpeedButton2->isEnabled());
+            QCOMPARE(d.lblPeso->text(), QStringLiteral("0.0"));
+            QVERIFY(!d.etq.imprimeTesteira);
+        }
+    }
+
+    // Two copies confirmed one after the other print through the label lock: each session on
+    // the printer carries one whole label.
+    void segundaViaSerializada()
+    {
+        const QString fifo = pasta.filePath(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        mapeia(QString(), QStringLiteral("device:") + fifo);
+        carcacasEtiquetadas();
+        abre();
+        QList<QPointer<TGeraEtiquetaTesteira>> geradores;
+        for (const char *seq : {"7", "8"}) {
+            TF_PesagemAbateDetalheSegundaVia d(form.get(), form.get());
+            d.codigoEmpresa = 1;
+            d.dataAbate = QDate::currentDate();
+            d.show();
+            d.edtEtiqueta->setText(QString::fromLatin1(seq));
+            Q_EMIT d.edtEtiqueta->returnPressed();
+            d.SpeedButton2->click();
+            QVERIFY(d.gera_etiqueta);
+            geradores << d.gera_etiqueta;
+        }
+        const QByteArray primeira = leSessao(fifo);
+        const QByteArray segunda = leSessao(fifo);
+        QVERIFY(QTest::qWaitFor([&] { return geradores[0].isNull() && geradores[1].isNull(); }, 30000));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QStringList sessoes{QString::fromLatin1(primeira), QString::fromLatin1(segunda)};
+        sessoes.sort();
+        QCOMPARE(sessoes[0].count(QStringLiteral("CARCACA")), 1);
+        QCOMPARE(sessoes[1].count(QStringLiteral("CARCACA")), 1);
+        QVERIFY2(sessoes[0].contains(QStringLiteral("CARCACA 0001")) && sessoes[1].contains(QStringLiteral("CARCACA 0003")),
+                 qPrintable(sessoes.join(u'|')));
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
