@@ -3,6 +3,7 @@
 #include "CarcacasEtiqueta.h"
 #include "FixtureEtiqueta.h"
 #include "labels/U_GeraEtiquetaProducao.h"
+#include "support/SessaoFifo.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -11,23 +12,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// One session on a FIFO: everything written until every writer has closed it.
-QByteArray leSessao(const QString &fifo)
-{
-    const int fd = ::open(fifo.toLocal8Bit().constData(), O_RDONLY); // waits for a writer
-    QByteArray dados;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        dados.append(buf, n);
-    ::close(fd);
-    return dados;
-}
-
-} // namespace
 
 class TstGeraEtiqueta : public QObject {
     Q_OBJECT

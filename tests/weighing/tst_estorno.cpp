@@ -3,6 +3,7 @@
 // the ECOTRACE cancellation received by a local double, and badges read over a pty.
 
 #include "support/TestDatabase.h"
+#include "support/SessaoFifo.h"
 #include "services/ServicoFalso.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -42,19 +43,6 @@ public:
     QList<double> impressoes; // ultima_cabeca at each totalisation print
     void ImprimirTotalizacaoLote() override { impressoes << ultima_cabeca; }
 };
-
-// One session on a FIFO: everything written until every writer has closed it.
-QByteArray leSessao(const QString &fifo)
-{
-    const int fd = ::open(fifo.toLocal8Bit().constData(), O_RDONLY); // waits for a writer
-    QByteArray dados;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        dados.append(buf, n);
-    ::close(fd);
-    return dados;
-}
 
 } // namespace
 
