@@ -934,7 +934,6 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
 
-void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo() {}
 
 void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
 {

@@ -363,6 +363,9 @@ public:
     // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
     // reversal's transaction.
     virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
+    // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
+    QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
+    void AjustarCabecalhoGrade();
     // The rendering-plant head-count form, created with the weighing form.
     class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
 

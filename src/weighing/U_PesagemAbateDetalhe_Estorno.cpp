@@ -24,8 +24,11 @@
 #include "platform/ui/Guard.h"
 #include "services/UMetodosECOTRACE.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -62,6 +65,11 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
     ui::connectGuarded(B_Estornar, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton2Click);
     ui::connectGuarded(B_Graxaria, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton5Click);
     ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton4Click);
+    // The band headers follow the grid's columns whenever the weighing record opens.
+    connect(Q_Principal, &db::DataSet::stateChanged, this, [this] {
+        if (Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
+            ui::guard([this] { AjustarCabecalhoGrade(); });
+    });
 }
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
@@ -413,4 +421,84 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
     // 8.
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Summary panels and grid headers
+
+void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
+{
+    // A layout that cannot be applied leaves the panels as they are.
+    try {
+        auto *Panel2 = findChild<QWidget *>(QStringLiteral("Panel2"));
+        if (Panel2) {
+            // 1.
+            const struct {
+                const char *painel, *parametro;
+            } paineis[] = {{"pnlTipificacao", "EXIBIR_RESUMO_ABATE_DESTINO"},
+                           {"pnlClassificacao", "EXIBIR_RESUMO_ABATE_PESO"},
+                           {"pnlEspecie", "EXIBIR_RESUMO_ABATE_ESPECIE"},
+                           {"pnlSexo", "EXIBIR_RESUMO_ABATE_SEXO"},
+                           {"pnlNomenclatura", "EXIBIR_RESUMO_ABATE_CLASSIF"}};
+            for (const auto &p : paineis)
+                if (auto *w = Panel2->findChild<QWidget *>(QLatin1String(p.painel), Qt::FindDirectChildrenOnly))
+                    w->setVisible(Par(p.parametro) == 1);
+            // 2. Visibility as set here, whether or not the form is on screen yet.
+            QWidget *preenche = nullptr;
+            for (QObject *o : Panel2->children()) {
+                auto *w = qobject_cast<QWidget *>(o);
+                if (w && !w->isHidden() && w->objectName() != QLatin1String("pnlResumoLote"))
+                    preenche = w;
+            }
+            if (auto *caixa = qobject_cast<QBoxLayout *>(Panel2->layout())) {
+                for (int i = 0; i < caixa->count(); ++i)
+                    caixa->setStretch(i, caixa->itemAt(i)->widget() == preenche && preenche ? 1 : 0);
+            }
+            // 3.
+            auto *pnlSexo = Panel2->findChild<QWidget *>(QStringLiteral("pnlSexo"), Qt::FindDirectChildrenOnly);
+            if (pnlSexo && !pnlSexo->isHidden() && pnlSexo != preenche)
+                pnlSexo->setFixedWidth(370);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcPesagem) << "painéis de resumo não configurados:" << e.what();
+    }
+    AjustarCabecalhoGrade();
+}
+
+void TF_PesagemAbateDetalhe::AjustarCabecalhoGrade()
+{
+    if (!PanelCarcaca1) {
+        auto *cabecalho = new QWidget(DBGridPrincipal->parentWidget());
+        cabecalho->setObjectName(QStringLiteral("PanelCabecalhoGrade"));
+        cabecalho->setFixedHeight(QFontMetrics(font()).height() + 6);
+        PanelCarcaca1 = new QLabel(QStringLiteral("Carcaça #1"), cabecalho);
+        PanelCarcaca1->setObjectName(QStringLiteral("PanelCarcaca1"));
+        PanelCarcaca2 = new QLabel(QStringLiteral("Carcaça #2"), cabecalho);
+        PanelCarcaca2->setObjectName(QStringLiteral("PanelCarcaca2"));
+        for (QLabel *l : {PanelCarcaca1, PanelCarcaca2}) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setFrameShape(QFrame::Panel);
+        }
+        if (auto *caixa = qobject_cast<QBoxLayout *>(DBGridPrincipal->parentWidget()->layout()))
+            caixa->insertWidget(caixa->indexOf(DBGridPrincipal), cabecalho);
+    }
+    // Widths of the columns as shown, in their order on screen.
+    QList<int> larguras;
+    const QHeaderView *h = DBGridPrincipal->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logica = h->logicalIndex(v);
+        if (!h->isSectionHidden(logica))
+            larguras << h->sectionSize(logica);
+    }
+    auto soma = [&](int de, int ate) {
+        int t = 0;
+        for (int i = de; i <= ate && i < larguras.size(); ++i)
+            t += larguras.at(i);
+        return t;
+    };
+    // 1.
+    PanelCarcaca1->setGeometry(soma(0, 0) + 15, 0, soma(1, 4) + 3, PanelCarcaca1->parentWidget()->height());
+    // 2.
+    PanelCarcaca2->setGeometry(PanelCarcaca1->x() + PanelCarcaca1->width() + 2, 0, soma(5, 8) + 3,
+                               PanelCarcaca2->parentWidget()->height());
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -529,6 +530,56 @@ private Q_SLOTS:
         QCOMPARE(sessoes[1].count(QStringLiteral("CARCACA")), 1);
         QVERIFY2(sessoes[0].contains(QStringLiteral("CARCACA 0001")) && sessoes[1].contains(QStringLiteral("CARCACA 0003")),
                  qPrintable(sessoes.join(u'|')));
+    }
+
+    // The summary panels shown by their parameters; the last one shown fills what is left, and
+    // the by-sex panel keeps 370 pixels when another one fills.
+    void paineisResumo_data()
+    {
+        QTest::addColumn<QString>("parametros"); // destino, peso, especie, sexo, classif
+        QTest::addColumn<QString>("visiveis");
+        QTest::addColumn<QString>("preenche");
+        QTest::addColumn<int>("larguraSexo");
+        QTest::newRow("nenhum") << "0 0 0 0 0" << "pnlResumoLote" << "" << 0;
+        QTest::newRow("todos") << "1 1 1 1 1"
+                               << "pnlResumoLote pnlTipificacao pnlClassificacao pnlEspecie pnlSexo pnlNomenclatura"
+                               << "pnlNomenclatura" << 370;
+        QTest::newRow("só sexo") << "0 0 0 1 0" << "pnlResumoLote pnlSexo" << "pnlSexo" << 0;
+    }
+    void paineisResumo()
+    {
+        QFETCH(QString, parametros);
+        const QStringList p = parametros.split(u' ');
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_RESUMO_ABATE_DESTINO = :A, EXIBIR_RESUMO_ABATE_PESO = :B, "
+                                 "EXIBIR_RESUMO_ABATE_ESPECIE = :C, EXIBIR_RESUMO_ABATE_SEXO = :D, EXIBIR_RESUMO_ABATE_CLASSIF = :E"),
+                  {{"A", p[0]}, {"B", p[1]}, {"C", p[2]}, {"D", p[3]}, {"E", p[4]}});
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}));
+        form.reset(new TF_PesagemAbateDetalhe(lista.get()));
+        auto *Panel2 = new QWidget(form->Client);
+        Panel2->setObjectName(QStringLiteral("Panel2"));
+        auto *caixa = new QHBoxLayout(Panel2);
+        for (const char *n : {"pnlResumoLote", "pnlTipificacao", "pnlClassificacao", "pnlEspecie", "pnlSexo", "pnlNomenclatura"}) {
+            auto *w = new QWidget(Panel2);
+            w->setObjectName(QString::fromLatin1(n));
+            caixa->addWidget(w);
+        }
+        form->show();
+        QStringList visiveis;
+        QString preenche;
+        for (int i = 0; i < caixa->count(); ++i) {
+            QWidget *w = caixa->itemAt(i)->widget();
+            if (!w->isHidden())
+                visiveis << w->objectName();
+            if (caixa->stretch(i) > 0)
+                preenche = w->objectName();
+        }
+        QTEST(visiveis.join(u' '), "visiveis");
+        QTEST(preenche, "preenche");
+        QFETCH(int, larguraSexo);
+        if (larguraSexo)
+            QCOMPARE(Panel2->findChild<QWidget *>(QStringLiteral("pnlSexo"))->maximumWidth(), larguraSexo);
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
