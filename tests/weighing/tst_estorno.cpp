@@ -400,6 +400,33 @@ private Q_SLOTS:
         QVERIFY(form->gravou);
     }
 
+    // A badge typed by hand that belongs to another lot is refused and nothing is written.
+    void graxariaCrachaDeOutroLote()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET UTILIZA_RASTREABILIDADE = 1"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO, GRAXARIA) "
+                                 "VALUES (20, 'GRAXARIA', 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                 "DATA_ABATE, SEQUENCIA_ABATE, CRACHA) VALUES (901, 1, 102, TRUNC(SYSDATE), 8, '0202CD')"));
+        abre();
+        form->DBLookupComboBox2->addItem(QStringLiteral("GRAXARIA"), 20);
+        form->DBLookupComboBox2->setCurrentIndex(form->DBLookupComboBox2->count() - 1);
+        noDialogo<TF_PesagemAbateDetalheGraxaria>([](TF_PesagemAbateDetalheGraxaria *d) {
+            d->CheckBoxManual->click();
+            QVERIFY(!d->EditCracha->isReadOnly());
+            d->EditCracha->setText(QStringLiteral("0202CD"));
+            d->B_Grava->click();
+        });
+        form->B_Graxaria->click();
+        const QString dia = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QVERIFY2(mensagens().contains(QStringLiteral("Operação não permitida! Crachá pertece ao Lote Sequencia 2 de ") + dia +
+                                      QStringLiteral(".")),
+                 qPrintable(mensagens()));
+        QCOMPARE(carcacas(), QStringList());
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 901"))
+                    .isNull());
+    }
+
     // Refusals before any dialog: a half-weighed carcass, a lot with nothing left, a
     // destination that is not the rendering plant.
     void graxariaRecusada_data()
