@@ -191,6 +191,12 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
                 q.setSql(QStringLiteral("delete dravo_pec.carcaca_pesagem where id_carcaca_pesagem = :id_carcaca_pesagem"));
                 q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
                 q.execSQL();
+                // The animal is weighed again: its slaughter record must not keep pointing at
+                // the removed row.
+                q.setSql(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL "
+                                        "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+                q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
+                q.execSQL();
             } else {
                 q.setSql(QStringLiteral("UPDATE dravo_pec.carcaca_pesagem SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL "
                                         "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));

@@ -346,6 +346,10 @@ private Q_SLOTS:
                                           QByteArray::number(banda) + ",\"in_nr_lote_abate\":\"7001-1\"}"));
         // Sent while the stored weights were still as they were.
         QCOMPARE(naChegada, antes);
+        // A removed carcass leaves its slaughter record free to be weighed again.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT NVL(ID_CARCACA_PESAGEM, 0) FROM DRAVO_PEC.REGISTRO_ABATE "
+                                            "WHERE ID_REGISTRO_ABATE = 900")).toInt(),
+                 banda == 1 ? 0 : 51);
         QVERIFY(carcacas() != antes);
     }
 
