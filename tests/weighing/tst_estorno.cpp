@@ -11,7 +11,9 @@
 #include "platform/ui/Guard.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateDetalheParametro.h"
 #include "weighing/U_PesagemAbateDetalheSegundaVia.h"
+#include "framework/numedit/NumEdit.h"
 #include "weighing/U_PesagemAbateQuantidadeGraxaria.h"
 
 #include <QApplication>
@@ -611,6 +613,33 @@ private Q_SLOTS:
         QFETCH(int, larguraSexo);
         if (larguraSexo)
             QCOMPARE(Panel2->findChild<QWidget *>(QStringLiteral("pnlSexo"))->maximumWidth(), larguraSexo);
+    }
+
+    // The romaneio reprint's head count reaches the form however its dialog is left.
+    void quantidadeCabecas_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("Sair") << "sair";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("fechar a janela") << "fechar";
+    }
+    void quantidadeCabecas()
+    {
+        QFETCH(QString, saida);
+        abre();
+        TF_PesagemAbateDetalheParametro d(form.get(), form.get());
+        d.show();
+        d.NumEdit1->setFocus();
+        d.NumEdit1->SetValue(12);
+        if (saida == QLatin1String("sair"))
+            d.B_Sair->click();
+        else if (saida == QLatin1String("enter"))
+            QTest::keyClick(d.NumEdit1, Qt::Key_Return);
+        else
+            d.close();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(form->qde_cabeca, 12.0);
+        QCOMPARE(form->conta_cabeca, 12);
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last

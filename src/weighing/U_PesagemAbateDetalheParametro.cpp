@@ -1,0 +1,41 @@
+#include "U_PesagemAbateDetalheParametro.h"
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "framework/numedit/NumEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TF_PesagemAbateDetalheParametro::TF_PesagemAbateDetalheParametro(TF_PesagemAbateDetalhe *pesagem, QWidget *parent)
+    : ui::Guarded<QDialog>(parent), Pesagem(pesagem)
+{
+    setObjectName(QStringLiteral("F_PesagemAbateDetalheParametro"));
+    setWindowTitle(QStringLiteral("Informe a Quantidade de Cabeças"));
+    auto *raiz = new QVBoxLayout(this);
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(QStringLiteral("Imprimir as"), this));
+    NumEdit1 = new TNumEdit(this);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->SetAlignment(TNumEdit::taRightJustify);
+    NumEdit1->SetDecimals(0);
+    NumEdit1->SetShowSeparator(true);
+    linha->addWidget(NumEdit1);
+    linha->addWidget(new QLabel(QStringLiteral("últimas cabeças"), this));
+    raiz->addLayout(linha);
+    B_Sair = new QToolButton(this);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair->setText(QStringLiteral("Sair"));
+    raiz->addWidget(B_Sair, 0, Qt::AlignRight);
+    connect(B_Sair, &QToolButton::clicked, this, &QDialog::accept);
+    connect(NumEdit1, &QLineEdit::returnPressed, this, &QDialog::accept);
+}
+
+void TF_PesagemAbateDetalheParametro::done(int r)
+{
+    Pesagem->qde_cabeca = NumEdit1->GetValue();
+    Pesagem->conta_cabeca = int(NumEdit1->GetValue());
+    ui::Guarded<QDialog>::done(r);
+}
