@@ -934,7 +934,6 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
 
-
 void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
 {
     throw std::runtime_error(NaoDisponivel(QStringLiteral("Impressão da totalização do lote")).toStdString());

@@ -366,7 +366,7 @@ public:
     // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
     QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
     void AjustarCabecalhoGrade();
-    // The rendering-plant head-count form, created with the weighing form.
+    // The rendering-plant head-count form, created at its first use and kept with the form.
     class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
 
     // The serial port set-up dialog (false: cancelled).
