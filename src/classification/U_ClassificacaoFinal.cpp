@@ -1,5 +1,6 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
+#include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
@@ -112,6 +113,7 @@ TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7
                    Qt::WindowMinimizeButtonHint);
     MontaTela();
     MontaDados();
+    classificacao::LigaBotoesEtiquetas(*this);
     FormCreate();
 }
 
@@ -135,7 +137,8 @@ void TF_ClassificacaoFinal::MontaTela()
     bEstorno = AdicionaBotao(QStringLiteral("bEstorno"), QStringLiteral("Estornar"),
                              QStringLiteral("Estornar a última classificação realizada!"));
     B_CarregarGRF = AdicionaBotao(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), QString());
-    // Label printing, second copy, reversal and GRF upload are other units' work.
+    // Label buttons are wired by the label unit; second copy, blank label, reversal and GRF
+    // upload need dialogs not built yet.
     for (QToolButton *b : {B_UltimaEtiqueta, B_EtiquetaBranco, B_SegundaVia, bEstorno, B_CarregarGRF})
         b->setEnabled(false);
 
@@ -803,7 +806,8 @@ void TF_ClassificacaoFinal::FormShow()
         }
         // 17
         AtualizaPaineisClassificados();
-        // 18: the label printer is set up by the label unit when it prints.
+        // 18
+        classificacao::CarregaConfiguracaoEtiqueta(*this);
         // 19
         const bool qualidadeManual = ParametroInt("UTILIZA_CLASS_AUTO_CARCACA") == 0;
         DBLookupQualidade->setEnabled(qualidadeManual);

@@ -2,6 +2,7 @@
 #include "C_PesquisaGlobal7.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
+#include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 
@@ -50,6 +51,7 @@ void CarregaBiblioteca()
         F_PesquisaGlobal7 = dono->adopt(new TF_PesquisaGlobal7);
         F_PesquisaGlobal7Report = dono->adopt(new TF_PesquisaGlobal7Report);
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+        InstalaGanchosEtiquetas();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

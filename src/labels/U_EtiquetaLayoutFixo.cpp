@@ -19,8 +19,9 @@ namespace {
 
 const QChar CR(u'\r');
 
-// The run time's Trim: every character up to the blank goes at both ends.
-QString apara(const QString &s)
+} // namespace
+
+QString AparaEtiqueta(const QString &s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] <= QLatin1Char(' '))
@@ -30,33 +31,20 @@ QString apara(const QString &s)
     return s.mid(b, e - b);
 }
 
-QString literal(const QString &s)
+QString LiteralSqlEtiqueta(const QString &s)
 {
     QString t = s;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString grupo(const QString &coluna)
+QString GrupoColunaEtiqueta(const QString &coluna)
 {
     const qsizetype p = coluna.indexOf(QLatin1Char('_'));
     return p < 0 ? coluna : coluna.left(p);
 }
 
-QString textoValor(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::QDateTime)
-        return rtl::DateTimeToStr(rtl::toDays(v.toDateTime()));
-    if (v.typeId() == QMetaType::Double)
-        return rtl::FloatToStr(v.toDouble());
-    return v.toString();
-}
-
-// The declared type of a data column; a column whose type the driver does not declare (an
-// expression) takes the type of its first value.
-FieldType tipoColuna(db::DataSet &dados, const QString &nome)
+FieldType TipoColunaEtiqueta(db::DataSet &dados, const QString &nome)
 {
     db::Field &f = dados.fieldByName(nome);
     if (f.dataType() != FieldType::Unknown)
@@ -77,6 +65,24 @@ FieldType tipoColuna(db::DataSet &dados, const QString &nome)
         }
     }
     return FieldType::Unknown;
+}
+
+namespace {
+
+constexpr auto apara = &AparaEtiqueta;
+constexpr auto literal = &LiteralSqlEtiqueta;
+constexpr auto grupo = &GrupoColunaEtiqueta;
+constexpr auto tipoColuna = &TipoColunaEtiqueta;
+
+QString textoValor(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return rtl::DateTimeToStr(rtl::toDays(v.toDateTime()));
+    if (v.typeId() == QMetaType::Double)
+        return rtl::FloatToStr(v.toDouble());
+    return v.toString();
 }
 
 } // namespace

@@ -20,6 +20,16 @@ enum class FieldType;
 // NOVO_LAYOUT (0 when null), for key `chave`; opened.
 void AbreLayoutEtiqueta(db::Query &layout, double chave);
 
+// The run time's Trim: every character up to the blank goes at both ends.
+QString AparaEtiqueta(const QString &s);
+// `s` as an SQL string literal (quotes doubled).
+QString LiteralSqlEtiqueta(const QString &s);
+// The line group of a label-query column: its name up to the first "_" (the whole name without one).
+QString GrupoColunaEtiqueta(const QString &coluna);
+// The declared type of a data column; a column whose type the driver does not declare (an
+// expression) takes the type of its first value.
+db::FieldType TipoColunaEtiqueta(db::DataSet &dados, const QString &nome);
+
 // One field row of a layout, as the field query reads it.
 struct TCampoLayoutEtiqueta {
     QString ordemRegistro; // ORDEM_REGISTRO as text

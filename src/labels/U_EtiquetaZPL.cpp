@@ -76,14 +76,10 @@ void EnviarEtiquetaPorta(const QString &texto, const QString &porta)
     }
 }
 
-bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
-                         double idLayout, const QString &resolucao, const QString &databaseName)
+TLayoutZPL LeLayoutZPL(double idLayout, const QString &resolucao, const QString &databaseName)
 {
     const QString id = textoId(idLayout);
-
-    QString res = resolucao;
-    if (res.isEmpty())
-        res = resolucaoDaEstacao(databaseName).trimmed();
+    QString res = resolucao.trimmed();
     if (res.isEmpty())
         res = QStringLiteral("1");
     // An unknown setting would print blank labels and report success: refuse it.
@@ -105,21 +101,48 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &po
         throw EEtiqueta(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id +
                         QStringLiteral(") está vazio. Por favor verifique."));
     const int coluna = res.toInt(); // 1, 2 or 3
-    const QString modelo = layout.field(coluna).asString();
+    TLayoutZPL r{layout.field(0).asString(), layout.field(coluna).asString()};
     static const char *const dpi[] = {"", "203", "300", "600"};
-    if (modelo.trimmed().isEmpty())
+    if (r.modelo.trimmed().isEmpty())
         throw EEtiqueta(QStringLiteral("O campo Código ZPL ") + QLatin1String(dpi[coluna]) +
                         QStringLiteral(" dpi do Layout Etiqueta (") + id + QStringLiteral(") está vazio. Por favor verifique."));
+    return r;
+}
 
-    const QString sql = sqlFixa.isEmpty() ? layout.field(0).asString() : sqlFixa;
-    Query dados(databaseName);
-    dados.setSql(sql);
-
+void VerificaParametrosZPL(const TParametrosEtiquetaList &lista, Query &dados, double idLayout)
+{
     for (const db::Param &p : dados.params())
         if (!lista.GetParam(p.name().toUpper()))
-            throw EEtiqueta(QStringLiteral("Parâmetro (") + nomeComoEscrito(sql, p.name()) +
-                            QStringLiteral(") informado no SQL do Layout de Etiqueta (") + id +
+            throw EEtiqueta(QStringLiteral("Parâmetro (") + nomeComoEscrito(dados.sqlText(), p.name()) +
+                            QStringLiteral(") informado no SQL do Layout de Etiqueta (") + textoId(idLayout) +
                             QStringLiteral(") não previsto na Rotina de Impressão"));
+}
+
+QString PreencheModeloZPL(const QString &modelo, db::DataSet &dados)
+{
+    QString texto = modelo;
+    for (int c = 0; c < dados.fieldCount(); ++c) {
+        const db::Field &f = dados.field(c);
+        const QString simples = QStringLiteral("<<") + f.fieldName() + QStringLiteral(">>");
+        if (texto.contains(simples))
+            texto.replace(simples, f.asString(), Qt::CaseInsensitive);
+        const QString unicode = QStringLiteral("<<UNICODE ") + f.fieldName() + QStringLiteral(">>");
+        if (texto.contains(unicode))
+            texto.replace(unicode, HexParaTexto(rtl::toCp1252(f.asString())), Qt::CaseInsensitive);
+    }
+    return texto;
+}
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
+                         double idLayout, const QString &resolucao, const QString &databaseName)
+{
+    const TLayoutZPL layout =
+        LeLayoutZPL(idLayout, resolucao.isEmpty() ? resolucaoDaEstacao(databaseName) : resolucao, databaseName);
+
+    const QString sql = sqlFixa.isEmpty() ? layout.sql : sqlFixa;
+    Query dados(databaseName);
+    dados.setSql(sql);
+    VerificaParametrosZPL(lista, dados, idLayout);
     for (db::Param &p : dados.params()) {
         const PParametrosEtiqueta item = lista.GetParam(p.name().toUpper());
         try {
@@ -133,17 +156,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &po
 
     dados.open();
     for (dados.first(); !dados.eof(); dados.next()) {
-        QString texto = modelo;
-        for (int c = 0; c < dados.fieldCount(); ++c) {
-            const db::Field &f = dados.field(c);
-            const QString simples = QStringLiteral("<<") + f.fieldName() + QStringLiteral(">>");
-            if (texto.contains(simples))
-                texto.replace(simples, f.asString(), Qt::CaseInsensitive);
-            const QString unicode = QStringLiteral("<<UNICODE ") + f.fieldName() + QStringLiteral(">>");
-            if (texto.contains(unicode))
-                texto.replace(unicode, HexParaTexto(rtl::toCp1252(f.asString())), Qt::CaseInsensitive);
-        }
-        EnviarEtiquetaPorta(texto, porta);
+        EnviarEtiquetaPorta(PreencheModeloZPL(layout.modelo, dados), porta);
         MarcaUsoLayoutExportacao(databaseName, idLayout);
     }
     return true;

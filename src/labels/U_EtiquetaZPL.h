@@ -8,6 +8,11 @@
 #include <QString>
 #include <stdexcept>
 
+namespace db {
+class DataSet;
+class Query;
+}
+
 // A label-printing error; the message is the one the operator sees.
 class EEtiqueta : public std::runtime_error {
 public:
@@ -22,6 +27,19 @@ public:
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                          double idLayout, const QString &resolucao,
                          const QString &databaseName = QStringLiteral("Data_Base"));
+
+// The steps both libraries' ZPL printing share.
+struct TLayoutZPL {
+    QString sql;    // the layout's query
+    QString modelo; // the template of the chosen resolution
+};
+// The row of new layout `idLayout` and its template for `resolucao` ("1", "2", "3"; blank: "1").
+// A missing layout, an empty query or template, or an unknown resolution throws EEtiqueta.
+TLayoutZPL LeLayoutZPL(double idLayout, const QString &resolucao, const QString &databaseName);
+// The first bind parameter of `dados` that `lista` lacks throws the "não previsto" EEtiqueta.
+void VerificaParametrosZPL(const TParametrosEtiquetaList &lista, db::Query &dados, double idLayout);
+// The template with the placeholders of the current row of `dados` filled in.
+QString PreencheModeloZPL(const QString &modelo, db::DataSet &dados);
 
 // One finished label in UTF-8, followed by CR LF, to a port; "GENERIC" goes to the raw
 // spooler. A blank text sends nothing. Failures throw EEtiqueta with the port message.

@@ -1,0 +1,254 @@
+#include "U_EtiquetasClassificacao.h"
+#include "U_ClassificacaoFinal.h"
+#include "U_DRAVO7.h"
+#include "U_Global_Library.h"
+#include "U_ImprimeEtqClass7.h"
+
+#include "labels/U_EtiquetaLayoutFixo.h"
+#include "labels/U_EtiquetaZPL.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/io/Printers.h"
+#include "platform/rtl/Cp1252.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Guard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace classificacao {
+
+namespace {
+
+// Owned by the form, so the printer (and its running field count) lives as long as the form.
+class PortaEtiquetas : public QObject {
+public:
+    explicit PortaEtiquetas(QObject *dono) : QObject(dono) { setObjectName(QStringLiteral("ImprimeEtqClass")); }
+    TImprimeEtqClass impressora;
+};
+
+QString textoLayout(const QVariant &v) { return rtl::FloatToStr(db::Field::variantToFloat(v)); }
+
+const QString kSemLayout = QStringLiteral("É necessário informar o layout e quantidade de etiquetas\r a ser impressa no "
+                                          "programa \"Parâmetros Compra de Gado\" !");
+
+} // namespace
+
+TImprimeEtqClass &ImpressoraEtiquetas(TF_ClassificacaoFinal &f)
+{
+    auto *p = f.findChild<PortaEtiquetas *>(QStringLiteral("ImprimeEtqClass"), Qt::FindDirectChildrenOnly);
+    if (!p) {
+        p = new PortaEtiquetas(&f);
+        CarregaConfiguracaoEtiqueta(f);
+    }
+    return p->impressora;
+}
+
+void CarregaConfiguracaoEtiqueta(TF_ClassificacaoFinal &f)
+{
+    TImprimeEtqClass &e = ImpressoraEtiquetas(f);
+    e.ExecLayoutImpressaoDataUtilizacao = true;
+    e.ExecRegistraImpressao = true;
+    e.IDLayout = f.ParametroInt("LAYOUT_ETIQUETA_CLASSIFICACAO");
+    e.DataAbate = f.DataAbate();
+    e.QtdeEtiqueta = f.ParametroInt("QUANTIDADE_ETIQUETAS");
+    e.Config.resize(2);
+    e.Config[0].Porta = f.cmbPorta1->currentText();
+    e.Config[1].Porta = f.cmbPorta2->currentText();
+    e.Config[0].Pecas.clear();
+    e.Config[1].Pecas.clear();
+    e.ImpressaoSimultanea = f.ParametroInt("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1 && !f.cmbPorta2->currentText().isEmpty();
+    if (e.ImpressaoSimultanea) {
+        auto pecas = [&f](const char *traseiro, const char *pontaAgulha, const char *dianteiro) {
+            QString p;
+            if (f.ParametroInt(traseiro) > 0)
+                p += QStringLiteral("1,");
+            if (f.ParametroInt(pontaAgulha) > 0)
+                p += QStringLiteral("2,");
+            if (f.ParametroInt(dianteiro) > 0)
+                p += QStringLiteral("3,");
+            p.chop(1);
+            return p;
+        };
+        e.Config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
+        e.Config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
+    } else {
+        e.Config[0].Pecas = QStringLiteral("1,2,3");
+    }
+}
+
+void ValidaLayoutAtivo(TF_ClassificacaoFinal &f)
+{
+    const QVariant layout = f.Parametro("LAYOUT_ETIQUETA_CLASSIFICACAO");
+    if (layout.isNull() || !layout.isValid()) {
+        f.ExibeMensagem(kSemLayout, 18);
+        ui::Abort();
+    }
+    if (f.ParametroInt("LAYOUT_ATIVO") == 0) {
+        f.ExibeMensagem(QStringLiteral("O Layout (") + textoLayout(layout) +
+                            QStringLiteral(") parametrizado nos Parâmetros de Compra Gado, encontra-se \"Inativo\"!"),
+                        10);
+        ui::Abort();
+    }
+}
+
+namespace {
+
+void imprime(TF_ClassificacaoFinal &f, const QString &banda, const QString &porta, bool segundaVia, bool ultima,
+             const QString &cracha)
+{
+    ImpressoraEtiquetas(f).imprimirEtiquetas(f.Gauge, f.lblGerandoEtiquetas, banda, porta, segundaVia, ultima, cracha);
+}
+
+} // namespace
+
+void ImprimeEtiquetasClassificacao(TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha)
+{
+    try {
+        ValidaLayoutAtivo(f);
+    } catch (const ui::SilentAbort &) {
+        return; // the save stays committed; the message was shown
+    }
+    imprime(f, banda, QString(), false, false, cracha);
+}
+
+void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
+{
+    ValidaLayoutAtivo(f);
+    try {
+        imprime(f, f.vBanda, porta, true, true, f.vCracha);
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
+    }
+}
+
+void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda)
+{
+    f.nImprimiu = 1;
+    ValidaLayoutAtivo(f);
+    ImpressoraEtiquetas(f).ExecRegistraImpressao = true;
+    try {
+        imprime(f, banda, porta, true, false, cracha);
+    } catch (const ui::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
+    }
+}
+
+void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
+{
+    if (f.layout_impressao == 0) {
+        f.ExibeMensagem(kSemLayout, 18);
+        ui::Abort();
+    }
+    const int copias = quantidade == 0 ? 1 : quantidade;
+    const QString layoutTexto = rtl::FloatToStr(f.layout_impressao);
+    struct Fim {
+        TF_ClassificacaoFinal &f;
+        ~Fim() { f.TempSQL.clear(); }
+    } fim{f};
+
+    QString sqlLayout;
+    {
+        db::Query q(NomeDBXConnection);
+        q.setSql(QStringLiteral("SELECT SQL FROM DRAVO_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND ATIVO = 1"));
+        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.layout_impressao);
+        q.open();
+        if (!q.isEmpty())
+            sqlLayout = q.field(0).asString();
+    }
+    db::Query trabalho(NomeDBXConnection);
+    auto preparaParametros = [&] {
+        static const struct {
+            const char *nome;
+            const char *mensagem;
+        } exigidos[] = {{"CRACHA", "Atenção! Parametro cracha, não localizado no Layoult "},
+                        {"DATA_ABATE", "Atenção! Parametro Data Abate, não localizado no Layoult "},
+                        {"EMPRESA", "Atenção! Parametro Empresa, não localizado no Layoult "}};
+        for (const auto &p : exigidos)
+            if (!trabalho.findParam(QLatin1String(p.nome)))
+                throw EEtiqueta(QString::fromUtf8(p.mensagem) + layoutTexto);
+        for (db::Param &p : trabalho.params())
+            p.clear(); // a blank label: no badge, no date, no company
+    };
+    trabalho.setSql(sqlLayout);
+    preparaParametros();
+    trabalho.open();
+
+    db::Query campos(NomeDBXConnection);
+    campos.setSql(QStringLiteral(R"SQL(SELECT R.ORDEM ORDEM_REGISTRO, L.ID_LAYOUT_EXP_CAMPO, L.ID_LAYOUT_EXP_REGISTRO, L.ORDEM, L.TIPO,
+       L.FORMATO, L.TAMANHO, L.CONTEUDO, L.NOME
+  FROM DRAVO_VEN.LAYOUT_EXP_CAMPO L, DRAVO_VEN.LAYOUT_EXP_REGISTRO R
+ WHERE L.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO
+   AND R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP
+ ORDER BY R.ORDEM, L.ORDEM)SQL"));
+    campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.layout_impressao);
+    campos.open();
+    for (campos.first(); !campos.eof(); campos.next()) {
+        const TCampoEtiqueta7 c = LeCampoEtiqueta7(campos);
+        const int tipo = c.tipo == QLatin1String("V") ? int(TipoColunaEtiqueta(trabalho, c.conteudo))
+                                                      : int(db::FieldType::Unknown);
+        MontaColunaEtiqueta7(f.TempSQL, c, tipo, f.campo);
+        f.campo += 1;
+    }
+    trabalho.close();
+    trabalho.setSql(SqlEtiqueta7(f.TempSQL, sqlLayout));
+    preparaParametros();
+    trabalho.open();
+
+    f.lblGerandoEtiquetas->show();
+    f.Gauge->setValue(0);
+    f.Gauge->setMaximum(std::max(1, copias));
+    f.Gauge->show();
+    QByteArray saida;
+    for (int copia = 0; copia < copias; ++copia)
+        for (const QString &l : LinhasEtiqueta7(trabalho, [&f] {
+                 if (f.Gauge->value() + 1 > f.Gauge->maximum())
+                     f.Gauge->setMaximum(f.Gauge->value() + 1);
+                 f.Gauge->setValue(f.Gauge->value() + 1);
+             }))
+            saida += rtl::toCp1252(l) + "\r\n";
+    // The output is rewritten even when there is nothing to print.
+    try {
+        io::sendToPort(f.porta, saida);
+    } catch (const io::PrinterError &) {
+        f.lblGerandoEtiquetas->hide();
+        f.Gauge->hide();
+        throw EEtiqueta(MensagemConexaoPorta(f.porta));
+    }
+    f.lblGerandoEtiquetas->hide();
+    f.Gauge->hide();
+    SetarDataUtilizacaoLayout(f.layout_impressao);
+}
+
+void InstalaGanchosEtiquetas()
+{
+    ganchos().ImprimeEtiquetas = [](TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha) {
+        ImprimeEtiquetasClassificacao(f, banda, cracha);
+    };
+}
+
+void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)
+{
+    // The port dialog of a simultaneous last label is the label dialogs' unit: without two
+    // ports the last label goes to the configured port.
+    f.B_UltimaEtiqueta->setEnabled(true);
+    ui::connectGuarded(f.B_UltimaEtiqueta, &QToolButton::clicked, &f, [&f] {
+        if (ImpressoraEtiquetas(f).ImpressaoSimultanea) {
+            f.ExibeMensagem(QStringLiteral("A escolha da porta da última etiqueta ainda não está disponível nesta "
+                                           "versão da Classificação Final."),
+                            12);
+            return;
+        }
+        UltimaEtiqueta(f, QString());
+    });
+    for (QComboBox *c : {f.cmbPorta1, f.cmbPorta2})
+        ui::connectGuarded(c, &QComboBox::currentTextChanged, &f, [&f](const QString &) { CarregaConfiguracaoEtiqueta(f); });
+}
+
+} // namespace classificacao

@@ -1,0 +1,33 @@
+#pragma once
+// Label printing of the classification form: the form's label printer and its configuration,
+// the layout check, the labels after a save, the last label, second copies and blank labels.
+
+#include <QString>
+
+class TF_ClassificacaoFinal;
+
+namespace classificacao {
+
+class TImprimeEtqClass;
+
+// The form's label printer (created with the form's first print or configuration).
+TImprimeEtqClass &ImpressoraEtiquetas(TF_ClassificacaoFinal &f);
+// (Re)loads the printer's layout, date, copies, ports and pieces from the form.
+void CarregaConfiguracaoEtiqueta(TF_ClassificacaoFinal &f);
+// No classification layout, or an inactive one: message and silent cancellation.
+void ValidaLayoutAtivo(TF_ClassificacaoFinal &f);
+// After a committed save: every configured port, no second copy.
+void ImprimeEtiquetasClassificacao(TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha);
+// "&Última Etiqueta" on `porta` (empty: every configured port): a second copy, one of each.
+void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta);
+// The second-copy dialog's print of a badge.
+void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda);
+// Blank labels of layout `layout` (the form's `layout_impressao`), `quantidade` copies
+// (0 counts as 1), on the form's `porta`. Errors are raised; the output is closed.
+void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade);
+
+// Fills the label slots of the form's hooks and wires the label buttons of `f`.
+void InstalaGanchosEtiquetas();
+void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f);
+
+} // namespace classificacao

@@ -1,0 +1,76 @@
+// The classification library loaded on a fresh demo plant, its printer ports mapped to files
+// of a temporary folder, and a scripted answerer for its dialogs.
+#pragma once
+
+#include "support/TestDatabase.h"
+#include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_PatchClassificacao.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <memory>
+
+struct FixtureClassificacao {
+    QTemporaryDir dir;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+
+    // `impressoras`: extra lines of the [printers] section.
+    explicit FixtureClassificacao(const QString &impressoras = QString())
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        QDir().mkpath(dir.filePath(QStringLiteral("work")));
+        QFile mapa(dir.filePath(QStringLiteral("dravo-io.ini")));
+        mapa.open(QIODevice::WriteOnly);
+        mapa.write(QStringLiteral("[printers]\nLPT1=file:%1/lpt1.prn\nLPT2=file:%1/lpt2.prn\n%2\n"
+                                  "[folders]\ntemp=%1/tmp\nworking=%1/work\n")
+                       .arg(dir.path(), impressoras)
+                       .toUtf8());
+        mapa.close();
+        qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
+        qputenv("DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026");
+        qputenv("ClientName", "DEMO-CLASSIFICACAO");
+        tdb = std::make_unique<TestDatabase>(true);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'L' WHERE ID_PARAMETRO_BALANCA = 2"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = 0"));
+        // Every stamp of a layout's use, counted.
+        QSqlQuery q(tdb->connection());
+        q.exec(QStringLiteral("CREATE TABLE CARIMBOS (ID INTEGER)"));
+        q.exec(QStringLiteral("CREATE TRIGGER CONTA_CARIMBO AFTER UPDATE OF DATA_ULTIMA_UTILIZACAO ON \"DRAVO_VEN.LAYOUT_EXP\" "
+                              "BEGIN INSERT INTO CARIMBOS VALUES (NEW.ID_LAYOUT_EXP); END"));
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        classificacao::ganchos() = {};
+        classificacao::CarregaBiblioteca();
+        classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(tdb->path()).toUtf8());
+    }
+    ~FixtureClassificacao()
+    {
+        classificacao::LibExit();
+        dialogos.reset();
+        tdb.reset();
+        classificacao::ganchos() = {};
+        qunsetenv("DRAVO_IO_MAP");
+    }
+
+    QByteArray porta(const QString &nome) const
+    {
+        QFile f(dir.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<nada>");
+    }
+    int carimbos(int layout) const
+    {
+        QSqlQuery q(tdb->connection());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM CARIMBOS WHERE ID = %1").arg(layout));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    QStringList mensagens() const
+    {
+        QStringList m;
+        for (const ui::DialogRequest &r : dialogos->requests())
+            m << r.text;
+        return m;
+    }
+};
