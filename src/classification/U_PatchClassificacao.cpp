@@ -3,6 +3,7 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
 #include "U_EtiquetasClassificacao.h"
+#include "U_ServicosClassificacao.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 
@@ -52,6 +53,7 @@ void CarregaBiblioteca()
         F_PesquisaGlobal7Report = dono->adopt(new TF_PesquisaGlobal7Report);
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
         InstalaGanchosEtiquetas();
+        InstalaGanchosServicos();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

@@ -3,7 +3,9 @@
 -- People and firms: cattle farmers, livestock advisers and owners of the purchase orders.
 CREATE TABLE DRAVO_VEN.ENTIDADE (
   ID_ENTIDADE NUMBER(10)    NOT NULL PRIMARY KEY,
-  NOME        VARCHAR2(100)
+  NOME        VARCHAR2(100),
+  CPF_CNPJ    VARCHAR2(20),
+  RG_INSCRICAO VARCHAR2(20)
 );
 
 -- Label and export layouts; SQL holds the layout's Oracle query.

@@ -1,0 +1,19 @@
+#pragma once
+// The classification form's calls to ECOTRACE after a save (the classification of each band and
+// the rescue weights) and the quality asked of the automated grading at identification.
+
+#include <QDate>
+#include <QString>
+
+class TF_ClassificacaoFinal;
+
+namespace classificacao {
+
+void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda);
+void AtualizaPesoResgateEcotrace(TF_ClassificacaoFinal &f, double idRegistro, double idLote);
+// A refusal shows its message, clears and closes the quality list and cancels silently.
+void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data);
+
+void InstalaGanchosServicos();
+
+} // namespace classificacao
