@@ -1,5 +1,6 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
+#include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
@@ -479,6 +480,15 @@ void TF_ClassificacaoFinal::MontaDados()
   FROM DRAVO_PEC.QUALIDADE_CARCACA
  ORDER BY DESCRICAO)SQL"));
     cds_Endereco = consulta("cds_Endereco");
+    cds_Endereco->setSql(classificacao::SqlListaEnderecos());
+    LigaLista(cds_Endereco, DBEditEndereco, DBLookupEndereco, QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    // Moving the address list follows with the chamber panel.
+    auto mostraEndereco = cds_Endereco->afterScroll;
+    cds_Endereco->afterScroll = [this, mostraEndereco](db::DataSet &ds) {
+        mostraEndereco(ds);
+        if (EnderecoVisivel())
+            classificacao::AtualizaPainelCamara(*this);
+    };
     LigaLista(cds_Especie, DBEditEspecie, DBLookupEspecie, QStringLiteral("ID_ESPECIE_GADO"));
     LigaLista(cds_Idade, DBEditIdade, DBLookupIdade, QStringLiteral("ID_IDADE"));
     LigaLista(cds_Tipificacao, DBEditTipificacao, DBLookupTipificacao, QStringLiteral("ID_TIPIFICACAO_GADO"));
@@ -960,7 +970,8 @@ void TF_ClassificacaoFinal::AbreListasFixas()
 
 void TF_ClassificacaoFinal::AbreEndereco()
 {
-    // The address list and its chamber panel belong to the storage-address unit.
+    if (EnderecoVisivel())
+        classificacao::AbreListaEnderecos(*this);
 }
 
 void TF_ClassificacaoFinal::AtualizaPaineisClassificados()

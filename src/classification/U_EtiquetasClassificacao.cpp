@@ -228,9 +228,10 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
 
 void InstalaGanchosEtiquetas()
 {
-    ganchos().ImprimeEtiquetas = [](TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha) {
-        ImprimeEtiquetasClassificacao(f, banda, cracha);
-    };
+    if (!ganchos().ImprimeEtiquetas)
+        ganchos().ImprimeEtiquetas = [](TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha) {
+            ImprimeEtiquetasClassificacao(f, banda, cracha);
+        };
 }
 
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)

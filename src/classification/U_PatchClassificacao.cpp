@@ -2,6 +2,7 @@
 #include "C_PesquisaGlobal7.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
+#include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_ServicosClassificacao.h"
 #include "U_Global_Library.h"
@@ -54,6 +55,7 @@ void CarregaBiblioteca()
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
         InstalaGanchosEtiquetas();
         InstalaGanchosServicos();
+        InstalaGanchosEndereco();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

@@ -211,14 +211,18 @@ void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequen
 
 void InstalaGanchosServicos()
 {
+    // A slot the caller filled already stays.
     GanchosClassificacao &g = ganchos();
-    g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &f, const QString &banda) { EnviaClassificacaoEcotrace(f, banda); };
-    g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &f, double registro, double lote) {
-        AtualizaPesoResgateEcotrace(f, registro, lote);
-    };
-    g.ConsultaQualidadeAutomatica = [](TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data) {
-        ConsultaQualidadeAutomatica(f, sequencia, banda, data);
-    };
+    if (!g.EnviaClassificacaoEcotrace)
+        g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &f, const QString &banda) { EnviaClassificacaoEcotrace(f, banda); };
+    if (!g.AtualizaPesoResgateEcotrace)
+        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &f, double registro, double lote) {
+            AtualizaPesoResgateEcotrace(f, registro, lote);
+        };
+    if (!g.ConsultaQualidadeAutomatica)
+        g.ConsultaQualidadeAutomatica = [](TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data) {
+            ConsultaQualidadeAutomatica(f, sequencia, banda, data);
+        };
 }
 
 } // namespace classificacao

@@ -1,0 +1,290 @@
+#include "U_EnderecoCamara.h"
+#include "U_ClassificacaoFinal.h"
+#include "U_Global_Library.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Numbers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace classificacao {
+
+namespace {
+
+// Classified records without weighing at the address (band mode: also the B halves, as pairs).
+const QString kSqlPosicoes = QStringLiteral(R"SQL(SELECT T.*,
+       T.NUMERO_POSICOES - (T.QUANTIDADE_ENDERECADA + T.QTDE_ENDERECADA) NUMERO_POSICOES_DISPONIVEL
+  FROM (SELECT E.ID_CAMARA, E.DESCRICAO, E.BUSCA, E.ALOCADO, E.TIPO_ENDERECO, E.CODIGO_ALMOXARIFADO,
+               NVL(E.NUMERO_POSICOES, 0) NUMERO_POSICOES,
+               NVL(E.MODO_ARMAZENAGEM,'C') MODO_ARMAZENAGEM,
+               NVL(E.PERMITE_MISTURAR_PRODUTOS,1) PERMITE_MISTURAR_PRODUTOS,
+               CASE WHEN :MODO_CLASSIFICACAO_FINAL <> 0 THEN
+                 (SELECT COUNT(*)
+                    FROM DRAVO_PEC.REGISTRO_ABATE R
+                    LEFT JOIN DRAVO.V_POSICAO_ETIQUETA P ON R.ID_CARCACA_PESAGEM = P.ID
+                   WHERE R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
+                     AND NVL(P.TIPO,'G') = 'G'
+                     AND P.DATA_ABATE >= (TRUNC(SYSDATE) - 30)
+                     AND NVL(P.LIBERADO_SAIDA,0) = 0)
+               ELSE 0 END QUANTIDADE_ENDERECADA,
+               CASE WHEN :MODO_CLASSIFICACAO_FINAL = 0 THEN
+                 TRUNC(((SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R
+                          WHERE R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
+                            AND R.CLASSIFICADO = 1
+                            AND R.ID_CARCACA_PESAGEM IS NULL)
+                      + DECODE(:UTILIZA_DESCLASSIFICACAO_BANDA, 1,
+                               (SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R
+                                 WHERE R.ID_ENDERECO_ALMOXARIFADO_B = E.ID_ENDERECO_ALMOXARIFADO
+                                   AND R.CLASSIFICADO_BANDA_B = 1
+                                   AND R.ID_CARCACA_PESAGEM IS NULL), 0))
+                      / DECODE(:UTILIZA_DESCLASSIFICACAO_BANDA, 1, 2, 1))
+               ELSE 0 END QTDE_ENDERECADA
+          FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E
+         WHERE E.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO
+           AND E.ATIVO = 1) T)SQL");
+
+const QString kSqlCamara = QStringLiteral(R"SQL(SELECT T.CAMARA, T.CAPACIDADE, T.ENDERECADO, T.CAPACIDADE - T.ENDERECADO RESTANTE
+  FROM (SELECT CA.NUMERO_CAMARA || ' - ' || CA.DESCRICAO CAMARA, NVL(CA.CAPACIDADE, 0) CAPACIDADE,
+               TRUNC(((SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
+                        WHERE R.ID_ENDERECO_ALMOXARIFADO = X.ID_ENDERECO_ALMOXARIFADO
+                          AND X.ID_CAMARA = CA.ID_CAMARA
+                          AND R.DATA_ABATE = :data_abate)
+                    + DECODE(:utiliza_desclassificacao_banda, 1,
+                             (SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
+                               WHERE R.ID_ENDERECO_ALMOXARIFADO_B = X.ID_ENDERECO_ALMOXARIFADO
+                                 AND X.ID_CAMARA = CA.ID_CAMARA
+                                 AND R.DATA_ABATE = :data_abate), 0))
+                    / DECODE(:utiliza_desclassificacao_banda, 1, 2, 1)) ENDERECADO
+          FROM DRAVO_MAT.CAMARA CA, DRAVO_MAT.ENDERECO_ALMOXARIFADO E
+         WHERE E.ID_CAMARA = CA.ID_CAMARA
+           AND E.ID_ENDERECO_ALMOXARIFADO = :id_endereco_almoxarifado) T)SQL");
+
+QString texto(const db::Field &f) { return rtl::FloatToStr(f.asFloat()); }
+
+db::Query &painel(TF_ClassificacaoFinal &f)
+{
+    auto *q = f.findChild<db::Query *>(QStringLiteral("CDS_Camara"), Qt::FindDirectChildrenOnly);
+    if (!q) {
+        q = new db::Query(NomeDBXConnection, &f);
+        q->setObjectName(QStringLiteral("CDS_Camara"));
+        q->setSql(kSqlCamara);
+    }
+    return *q;
+}
+
+} // namespace
+
+QString SqlListaEnderecos()
+{
+    return QStringLiteral(R"SQL(SELECT E.ID_CAMARA, E.ID_ENDERECO_ALMOXARIFADO, E.DESCRICAO, E.CODIGO_ALMOXARIFADO, E.SEQUENCIA_ARMAZENAGEM
+  FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E
+ INNER JOIN DRAVO_MAT.CAMARA CA ON CA.ID_CAMARA = E.ID_CAMARA AND CA.ATIVO = 1
+ INNER JOIN DRAVO_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = CA.CODIGO_ALMOXARIFADO
+ WHERE E.ATIVO = 1
+   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND NVL(CA.CAPACIDADE, 0) > (SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R
+                                 WHERE R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
+                                   AND R.DATA_ABATE = :DATA_ABATE)
+   AND NVL((SELECT H.LIBERADA FROM DRAVO_PEC.HISTORICO_ABERTURA_CAMARA H
+             WHERE H.ID_CAMARA = CA.ID_CAMARA
+               AND H.DATA = (SELECT MAX(H2.DATA) FROM DRAVO_PEC.HISTORICO_ABERTURA_CAMARA H2
+                              WHERE H2.ID_CAMARA = CA.ID_CAMARA AND TRUNC(H2.DATA) <> :DATA_ABATE)), 1) = 1
+ ORDER BY E.SEQUENCIA_ARMAZENAGEM)SQL");
+}
+
+void AbreListaEnderecos(TF_ClassificacaoFinal &f)
+{
+    db::Query &l = *f.cds_Endereco;
+    l.close();
+    if (l.sql().join(QString()).trimmed().isEmpty())
+        l.setSql(SqlListaEnderecos());
+    l.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(f.Empresa());
+    l.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
+    l.open();
+    AtualizaPainelCamara(f);
+}
+
+double AtualizaPainelCamara(TF_ClassificacaoFinal &f)
+{
+    db::Query &c = painel(f);
+    c.close();
+    c.paramByName(QStringLiteral("data_abate")).setAsDate(f.DataAbate());
+    c.paramByName(QStringLiteral("utiliza_desclassificacao_banda")).setAsInteger(f.ParametroInt("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    const QVariant endereco = f.cds_Endereco->active() && !f.cds_Endereco->isEmpty()
+                                  ? f.cds_Endereco->fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).value()
+                                  : QVariant();
+    c.paramByName(QStringLiteral("id_endereco_almoxarifado")).setValue(endereco);
+    c.open();
+    if (c.isEmpty()) {
+        f.pnlCamara->setText(QStringLiteral("Câmara:"));
+        return 0;
+    }
+    f.pnlCamara->setText(QStringLiteral("Câmara: ") + c.fieldByName(QStringLiteral("CAMARA")).asString() +
+                         QStringLiteral("   Capacidade: ") + texto(c.fieldByName(QStringLiteral("CAPACIDADE"))) +
+                         QStringLiteral("   Endereçado: ") + texto(c.fieldByName(QStringLiteral("ENDERECADO"))) +
+                         QStringLiteral("   Restante: ") + texto(c.fieldByName(QStringLiteral("RESTANTE"))));
+    return c.fieldByName(QStringLiteral("RESTANTE")).asFloat();
+}
+
+bool F_ValidaEnderecamentoBloqueado(TF_ClassificacaoFinal &f, const QVariant &endereco)
+{
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral(R"SQL(SELECT H.TIPO, MB.DESCRICAO
+  FROM DRAVO_MAT.HISTORICO_BLOQUEIO_ENDERECO H
+ INNER JOIN DRAVO_MAT.MOTIVO_BLOQUEIO_ENDERECO MB ON MB.ID_MOTIVO_BLOQUEIO_ENDERECO = H.ID_MOTIVO_BLOQUEIO_ENDERECO
+ INNER JOIN DRAVO_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = H.ID_ENDERECO_ALMOXARIFADO
+ WHERE H.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO_ALMOXARIFADO
+   AND H.TIPO = 'B'
+   AND E.SITUACAO = 'B'
+ ORDER BY H.DATA DESC)SQL"));
+    q.paramByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).setValue(endereco);
+    q.open();
+    if (!q.isEmpty() && q.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("B")) {
+        f.ExibeMensagem(QStringLiteral("Endereço não pode ser utilizado porque ele está bloqueado \rpelo Motivo: \"") +
+                            q.fieldByName(QStringLiteral("DESCRICAO")).asString() + QStringLiteral("\" !"),
+                        12);
+        return false;
+    }
+    return true;
+}
+
+bool F_ValidaEndereco(TF_ClassificacaoFinal &f, const QVariant &especie, const QVariant &endereco)
+{
+    db::Query p(NomeDBXConnection);
+    p.setSql(QStringLiteral(R"SQL(SELECT NVL(PR.SEQUENCIAL_PRODUTO,0) SEQUENCIAL_PRODUTO,
+       EG.ID_ESPECIE_GADO||' - '||EG.DESCRICAO DESCRICAO_ESPECIE_GADO
+  FROM DRAVO_PEC.ESPECIE_GADO EG
+  LEFT JOIN DRAVO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = EG.SEQUENCIAL_PRODUTO
+ WHERE EG.ID_ESPECIE_GADO = :ID_ESPECIE_GADO)SQL"));
+    p.paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(especie);
+    p.open();
+    const double produto = p.isEmpty() ? 0 : p.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat();
+    if (produto == 0) {
+        f.ExibeMensagem(QStringLiteral("Produto não parametrizado na Espécie de Gado ") +
+                            (p.isEmpty() ? QString() : p.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_GADO")).asString()) +
+                            QStringLiteral("\r") + QStringLiteral("! Por favor, verifique!"),
+                        12);
+        return false;
+    }
+    db::Query m(NomeDBXConnection);
+    m.setSql(QStringLiteral(R"SQL(SELECT T.SEQUENCIAL_PRODUTO, T.CODIGO_PRODUTO, T.DESCRICAO, COUNT(*) QUANTIDADE_ENDERECADA
+  FROM (SELECT PR.SEQUENCIAL_PRODUTO, PR.CODIGO_PRODUTO, PR.DESCRICAO
+          FROM DRAVO_PEC.REGISTRO_ABATE R
+         INNER JOIN DRAVO_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = R.ID_ESPECIE
+         INNER JOIN DRAVO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = EG.SEQUENCIAL_PRODUTO
+         WHERE R.CLASSIFICADO = 1
+           AND R.ID_CARCACA_PESAGEM IS NULL
+           AND R.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO
+        UNION ALL
+        SELECT PR.SEQUENCIAL_PRODUTO, PR.CODIGO_PRODUTO, PR.DESCRICAO
+          FROM DRAVO_PEC.REGISTRO_ABATE R
+         INNER JOIN DRAVO_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM
+         INNER JOIN DRAVO_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = CP.ID_ESPECIE_GADO
+         INNER JOIN DRAVO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = EG.SEQUENCIAL_PRODUTO
+         WHERE :UTILIZA_DESCLASSIFICACAO_BANDA = 1
+           AND R.CLASSIFICADO = 1
+           AND NVL(CP.PESO1,0) = 0
+           AND CP.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO
+        UNION ALL
+        SELECT PR.SEQUENCIAL_PRODUTO, PR.CODIGO_PRODUTO, PR.DESCRICAO
+          FROM DRAVO_PEC.REGISTRO_ABATE R
+         INNER JOIN DRAVO_PEC.CARCACA_PESAGEM CP ON CP.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM
+         INNER JOIN DRAVO_PEC.ESPECIE_GADO EG ON EG.ID_ESPECIE_GADO = CP.ID_ESPECIE_GADO
+         INNER JOIN DRAVO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = EG.SEQUENCIAL_PRODUTO
+         WHERE :UTILIZA_DESCLASSIFICACAO_BANDA = 1
+           AND R.CLASSIFICADO_BANDA_B = 1
+           AND NVL(CP.PESO2,0) = 0
+           AND CP.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO) T
+ WHERE EXISTS (SELECT 1 FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E
+                WHERE E.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO
+                  AND E.ATIVO = 1
+                  AND E.PERMITE_MISTURAR_PRODUTOS = 0)
+   AND T.SEQUENCIAL_PRODUTO <> :SEQUENCIAL_PRODUTO
+ GROUP BY T.SEQUENCIAL_PRODUTO, T.CODIGO_PRODUTO, T.DESCRICAO)SQL"));
+    // Records without weighing are counted once whatever the band mode (they were counted twice
+    // with band mode off, which doubled the pieces the message names).
+    m.paramByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).setAsInteger(f.ParametroInt("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    m.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+    m.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(produto);
+    m.open();
+    if (!m.isEmpty()) {
+        f.ExibeMensagem(QStringLiteral("Já existem ") + texto(m.fieldByName(QStringLiteral("QUANTIDADE_ENDERECADA"))) +
+                            QStringLiteral(" Peças do Produto ") + m.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() +
+                            QStringLiteral(" - ") + m.fieldByName(QStringLiteral("DESCRICAO")).asString() + QStringLiteral("\r") +
+                            QStringLiteral("  endereçadas neste endereço, e não é permitido misturar Produtos! Por favor, verifique!"),
+                        12);
+        return false;
+    }
+    return true;
+}
+
+bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
+{
+    db::Query q(NomeDBXConnection);
+    q.setSql(kSqlPosicoes);
+    q.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+    q.paramByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).setAsInteger(f.ParametroInt("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    q.paramByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).setAsInteger(f.ParametroInt("MODO_CLASSIFICACAO_FINAL"));
+    q.open();
+    auto recusa = [&f](const QString &t) {
+        f.ExibeMensagem(t, 12);
+        return false;
+    };
+    if (q.isEmpty())
+        return recusa(QStringLiteral("Operação não permitida! Endereço não localizado ou não disponível!"));
+    const QString tipo = q.fieldByName(QStringLiteral("TIPO_ENDERECO")).asString();
+    const QString descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
+    const double enderecadas =
+        q.fieldByName(QStringLiteral("QUANTIDADE_ENDERECADA")).asFloat() + q.fieldByName(QStringLiteral("QTDE_ENDERECADA")).asFloat();
+    if (q.fieldByName(QStringLiteral("MODO_ARMAZENAGEM")).asString() != QLatin1String("C"))
+        return recusa(QStringLiteral("Não é permitido endereçar Peças em Endereços configurados\r para Armazenar Pallets! "
+                                     "Por favor, verifique!"));
+    if (tipo == QLatin1String("U") && enderecadas >= 1)
+        return recusa(QStringLiteral("Operação não permitida! O Endereço \"") + descricao +
+                      QStringLiteral("\" é do tipo Único e já existe um Peças endereçado!"));
+    if (q.fieldByName(QStringLiteral("ALOCADO")).asInteger() == 1 && tipo == QLatin1String("U"))
+        return recusa(QStringLiteral("Operação não permitida! Endereço já alocado!"));
+    if (tipo == QLatin1String("C") && q.fieldByName(QStringLiteral("NUMERO_POSICOES_DISPONIVEL")).asFloat() < 1)
+        return recusa(QStringLiteral("Operação não permitida! O Endereço \"") + descricao +
+                      QStringLiteral("\" é do tipo Coletivo com Capacidade para ") +
+                      texto(q.fieldByName(QStringLiteral("NUMERO_POSICOES"))) + QStringLiteral(" Peças, e já existem ") +
+                      rtl::FloatToStr(enderecadas) + QStringLiteral(" Peças endereçadas!"));
+    return true;
+}
+
+bool CapacidadeCamara(TF_ClassificacaoFinal &f)
+{
+    if (f.cds_Endereco->active() && !f.vEndereco.isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.vEndereco});
+    if (AtualizaPainelCamara(f) > 0)
+        return true;
+    f.ExibeMensagem(QStringLiteral("Capacidade da Câmara Esgotada! "), 18);
+    AbreListaEnderecos(f);
+    if (!f.vEndereco.isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.vEndereco});
+    AtualizaPainelCamara(f);
+    f.DBEditEndereco->setFocus();
+    return false;
+}
+
+void InstalaGanchosEndereco()
+{
+    // A slot the caller filled already stays.
+    GanchosClassificacao &g = ganchos();
+    if (!g.F_ValidaEnderecamentoBloqueado)
+        g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &f, const QVariant &e) {
+            return F_ValidaEnderecamentoBloqueado(f, e);
+        };
+    if (!g.F_ValidaEndereco)
+        g.F_ValidaEndereco = [](TF_ClassificacaoFinal &f, const QVariant &e, const QVariant &especie) {
+            return F_ValidaEndereco(f, especie, e);
+        };
+    if (!g.PosicoesCamara)
+        g.PosicoesCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return PosicoesCamara(f, e); };
+    if (!g.CapacidadeCamara)
+        g.CapacidadeCamara = [](TF_ClassificacaoFinal &f) { return CapacidadeCamara(f); };
+}
+
+} // namespace classificacao

@@ -1,0 +1,162 @@
+// Storage addresses of the classification: the position rules of an address, its block and
+// the product mixing, the chamber panel and its capacity.
+
+#include "FixtureClassificacao.h"
+#include "classification/U_EnderecoCamara.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+class TstClassificacaoEndereco : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FixtureClassificacao> fx;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
+
+    void exec(const QString &sql) { fx->tdb->exec(sql); }
+    // Chamber 1 (capacity 4) of store 10 with address 77; classified records 1001-1003 of today.
+    void camara()
+    {
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DESCRICAO) VALUES (10, 1, 'FRIO')"));
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.CAMARA (ID_CAMARA, CODIGO_ALMOXARIFADO, NUMERO_CAMARA, DESCRICAO, CAPACIDADE, ATIVO) "
+                            "VALUES (1, 10, '01', 'RESFRIAMENTO', 4, 1)"));
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, DESCRICAO, "
+                            "ATIVO, ID_CAMARA, SEQUENCIA_ARMAZENAGEM, TIPO_ENDERECO, NUMERO_POSICOES, MODO_ARMAZENAGEM) "
+                            "VALUES (77, 10, 'TRILHO 3', 1, 1, 1, 'C', 3, 'C')"));
+        exec(QStringLiteral("INSERT INTO DRAVO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (1, '100', 'CARCACA BOI')"));
+        exec(QStringLiteral("INSERT INTO DRAVO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (2, '200', 'CARCACA VACA')"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET SEQUENCIAL_PRODUTO = ID_ESPECIE_GADO WHERE ID_ESPECIE_GADO IN (1, 2)"));
+    }
+    // `n` records of today classified at address 77 (half B in band mode when `b`).
+    void enderecados(int n, bool b = false, bool pesados = false, int inicio = 0)
+    {
+        for (int i = inicio; i < inicio + n; ++i) {
+            const int id = 2000 + i;
+            exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
+                                "SEQUENCIA_ABATE, CRACHA, ID_ESPECIE, CLASSIFICADO, CLASSIFICADO_BANDA_B, %1, ID_CARCACA_PESAGEM) "
+                                "VALUES (%2, 1, 201, TRUNC(SYSDATE), %3, '9%3', 2, 1, 1, 77, %4)")
+                     .arg(b && i % 2 ? QStringLiteral("ID_ENDERECO_ALMOXARIFADO_B") : QStringLiteral("ID_ENDERECO_ALMOXARIFADO"))
+                     .arg(id)
+                     .arg(100 + i)
+                     .arg(pesados ? QString::number(700 + i) : QStringLiteral("NULL")));
+            if (pesados)
+                exec(QStringLiteral("INSERT INTO DRAVO.V_POSICAO_ETIQUETA (ID, TIPO, DATA_ABATE, LIBERADO_SAIDA) "
+                                    "VALUES (%1, 'G', TRUNC(SYSDATE) - %2, %3)")
+                         .arg(700 + i)
+                         .arg(i == 0 ? 40 : 1)     // the first is older than 30 days
+                         .arg(i == 1 ? 1 : 0));   // the second has left
+        }
+    }
+    void abreForm()
+    {
+        form = std::make_unique<TF_ClassificacaoFinal>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fx->dialogos->clear();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<FixtureClassificacao>();
+        camara();
+    }
+    void cleanup()
+    {
+        form.reset();
+        fx.reset();
+    }
+
+    void posicoesCamara_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<int>("registros");
+        QTest::addColumn<int>("modo");      // MODO_CLASSIFICACAO_FINAL
+        QTest::addColumn<int>("banda");     // UTILIZA_DESCLASSIFICACAO_BANDA
+        QTest::addColumn<QString>("mensagem"); // empty: accepted
+        const QString coletivo = QStringLiteral("Operação não permitida! O Endereço \"TRILHO 3\" é do tipo Coletivo com "
+                                                "Capacidade para 3 Peças, e já existem %1 Peças endereçadas!");
+        QTest::newRow("sem linha: inativo") << "ATIVO = 0" << 0 << 0 << 0
+                                            << "Operação não permitida! Endereço não localizado ou não disponível!";
+        QTest::newRow("pallets") << "MODO_ARMAZENAGEM = 'P'" << 0 << 0 << 0
+                                 << "Não é permitido endereçar Peças em Endereços configurados\r para Armazenar Pallets! "
+                                    "Por favor, verifique!";
+        QTest::newRow("único com uma peça") << "TIPO_ENDERECO = 'U'" << 1 << 0 << 0
+                                            << "Operação não permitida! O Endereço \"TRILHO 3\" é do tipo Único e já existe "
+                                               "um Peças endereçado!";
+        QTest::newRow("único alocado") << "TIPO_ENDERECO = 'U', ALOCADO = 1" << 0 << 0 << 0
+                                       << "Operação não permitida! Endereço já alocado!";
+        QTest::newRow("único livre") << "TIPO_ENDERECO = 'U'" << 0 << 0 << 0 << QString();
+        QTest::newRow("coletivo cheio") << QString() << 3 << 0 << 0 << coletivo.arg(3);
+        QTest::newRow("coletivo com vaga") << QString() << 2 << 0 << 0 << QString();
+        QTest::newRow("modo banda conta pares") << QString() << 5 << 0 << 1 << QString();
+        QTest::newRow("modo banda cheio") << QString() << 6 << 0 << 1 << coletivo.arg(3);
+        // After weighing: only pieces still in position in the last 30 days count (3 of 5).
+        QTest::newRow("após a pesagem, em posição") << QString() << -5 << 2 << 0 << coletivo.arg(3);
+        QTest::newRow("após a pesagem, com vaga") << QString() << -4 << 2 << 0 << QString();
+        QTest::newRow("sem posições informadas") << "NUMERO_POSICOES = NULL" << 0 << 0 << 0
+                                                 << QStringLiteral("Operação não permitida! O Endereço \"TRILHO 3\" é do tipo "
+                                                                   "Coletivo com Capacidade para 0 Peças, e já existem 0 Peças "
+                                                                   "endereçadas!");
+    }
+    void posicoesCamara()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(int, registros);
+        QFETCH(int, modo);
+        QFETCH(int, banda);
+        QFETCH(QString, mensagem);
+        if (!ajuste.isEmpty())
+            exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET %1 WHERE ID_ENDERECO_ALMOXARIFADO = 77").arg(ajuste));
+        enderecados(std::abs(registros), banda == 1, registros < 0);
+        exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = %1, UTILIZA_DESCLASSIFICACAO_BANDA = %2")
+                 .arg(modo)
+                 .arg(banda));
+        abreForm();
+        QCOMPARE(classificacao::PosicoesCamara(*form, 77), mensagem.isEmpty());
+        QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+    }
+
+    // A blocked address names its motive; species without product and product mixing refuse.
+    void bloqueioEMistura()
+    {
+        abreForm();
+        QVERIFY(classificacao::F_ValidaEnderecamentoBloqueado(*form, 77));
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.MOTIVO_BLOQUEIO_ENDERECO VALUES (1, 'LIMPEZA')"));
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.HISTORICO_BLOQUEIO_ENDERECO VALUES (1, 77, 1, SYSDATE, 'B')"));
+        QVERIFY(classificacao::F_ValidaEnderecamentoBloqueado(*form, 77)); // the address itself is not blocked
+        exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET SITUACAO = 'B' WHERE ID_ENDERECO_ALMOXARIFADO = 77"));
+        QVERIFY(!classificacao::F_ValidaEnderecamentoBloqueado(*form, 77));
+
+        QVERIFY(!classificacao::F_ValidaEndereco(*form, 3, 77));
+        enderecados(2);
+        QVERIFY(classificacao::F_ValidaEndereco(*form, 1, 77)); // mixing allowed
+        exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET PERMITE_MISTURAR_PRODUTOS = 0 WHERE ID_ENDERECO_ALMOXARIFADO = 77"));
+        QVERIFY(classificacao::F_ValidaEndereco(*form, 2, 77)); // the same product
+        QVERIFY(!classificacao::F_ValidaEndereco(*form, 1, 77));
+        QCOMPARE(fx->mensagens(),
+                 (QStringList{QStringLiteral("Endereço não pode ser utilizado porque ele está bloqueado \rpelo Motivo: \"LIMPEZA\" !"),
+                              QStringLiteral("Produto não parametrizado na Espécie de Gado 3 - NOVILHA\r! Por favor, verifique!"),
+                              QStringLiteral("Já existem 2 Peças do Produto 200 - CARCACA VACA\r  endereçadas neste endereço, e não é "
+                                             "permitido misturar Produtos! Por favor, verifique!")}));
+    }
+
+    // The panel counts the chamber's records of the day; a full chamber refuses the save.
+    void capacidade()
+    {
+        exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1"));
+        enderecados(3);
+        abreForm();
+        form->AbreEndereco();
+        QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
+        QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 3   Restante: 1"));
+        form->vEndereco = 77;
+        QVERIFY(classificacao::CapacidadeCamara(*form));
+        enderecados(1, false, false, 3);
+        QVERIFY(!classificacao::CapacidadeCamara(*form));
+        QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Capacidade da Câmara Esgotada! ")});
+    }
+};
+
+QTEST_MAIN(TstClassificacaoEndereco)
+#include "tst_classificacao_endereco.moc"
