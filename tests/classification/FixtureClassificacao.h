@@ -25,10 +25,12 @@ struct FixtureClassificacao {
         QDir().mkpath(dir.filePath(QStringLiteral("work")));
         QFile mapa(dir.filePath(QStringLiteral("dravo-io.ini")));
         mapa.open(QIODevice::WriteOnly);
-        mapa.write(QStringLiteral("[printers]\nLPT1=file:%1/lpt1.prn\nLPT2=file:%1/lpt2.prn\n%2\n"
-                                  "[folders]\ntemp=%1/tmp\nworking=%1/work\n")
-                       .arg(dir.path(), impressoras)
-                       .toUtf8());
+        // The extra lines replace the default of the same port.
+        QString portas = impressoras + QLatin1Char('\n');
+        for (const char *p : {"LPT1", "LPT2"})
+            if (!impressoras.contains(QLatin1String(p) + QLatin1Char('=')))
+                portas += QStringLiteral("%1=file:%2/%3.prn\n").arg(QLatin1String(p), dir.path(), QString::fromLatin1(p).toLower());
+        mapa.write(QStringLiteral("[printers]\n%1[folders]\ntemp=%2/tmp\nworking=%2/work\n").arg(portas, dir.path()).toUtf8());
         mapa.close();
         qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
         qputenv("DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026");

@@ -1,0 +1,107 @@
+// Classifying a demo record end to end: its labels reach the demo's two printer ports (a file
+// and a raw queue of a private CUPS scheduler) split by carcass piece, the record is marked
+// printed, and the ECOTRACE double receives the classification of both bands.
+
+#include "FixtureClassificacao.h"
+#include "labels/CupsPrivado.h"
+#include "services/ServicoFalso.h"
+
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// The label printer behind the queue: every connection is one job.
+class Impressora : public QObject {
+public:
+    QTcpServer servidor;
+    QList<QByteArray> trabalhos;
+    Impressora()
+    {
+        servidor.listen(QHostAddress::LocalHost);
+        connect(&servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = servidor.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { m_dados[s] += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    trabalhos << m_dados.take(s) + s->readAll();
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+
+private:
+    QHash<QTcpSocket *, QByteArray> m_dados;
+};
+
+QByteArray etiqueta(const char *peca, const char *codigo)
+{
+    return QByteArray("^XA^FO40,40^XGE:LOGO.GRF^FS^FO40,200^A0N,40,40^FD") + peca +
+           "^FS^FO40,260^BCN,80,Y,N,N^FD" + codigo + "^FS^XZ\r\n";
+}
+
+} // namespace
+
+class TstClassificacaoAceite : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CupsPrivado> cups;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        cups = std::make_unique<CupsPrivado>();
+        if (!cups->ok())
+            QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível, teste não executado: ") + cups->erro()));
+    }
+
+    void classificaDemo()
+    {
+        Impressora impressora;
+        QString saida;
+        QVERIFY2(cups->fila(QStringLiteral("Etiquetas_Classificacao"), impressora.servidor.serverPort(), &saida),
+                 qPrintable(saida));
+        FixtureClassificacao fx(QStringLiteral("LPT2=cups:Etiquetas_Classificacao"));
+        ServicoFalso eco;
+        eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
+        eco.roteiro("/Ecotrace/EnviaClassificacaoAbate", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
+        auto &t = *fx.tdb;
+        t.exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE ID_INTEGRACAO_API = 1"),
+               {{QStringLiteral("U"), eco.url()}});
+        t.exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (150, 1, 'EnviaClassificacaoAbate', :p)"),
+               {{QStringLiteral("P"), eco.url() + QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")}});
+        // Labels at the classification, on two printers: the hindquarter on LPT1, the rest on LPT2.
+        t.exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, UTILIZA_END_CLASS_FINAL = 0, "
+                              "UTILIZA_ETIQUETAS_SIMULTANEAS = 1, IMPRIMIR_P1_TRASEIRO = 1, IMPRIMIR_P2_PONTA_AGULHA = 1, "
+                              "IMPRIMIR_P2_DIANTEIRO = 1"));
+        t.exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_2 = 'LPT2' WHERE ID_PARAMETRO_BALANCA = 2"));
+
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.EditCracha->setFocus();
+        fx.dialogos->clear();
+        QSignalSpy fim(&form, &TF_ClassificacaoFinal::gravacaoConcluida);
+        form.DataPacketLeitorPacket(QStringLiteral("0002") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QCOMPARE(fim.count(), 1);
+        QVERIFY(fim.first().first().toBool());
+        QCOMPARE(fx.mensagens(), QStringList());
+
+        QCOMPARE(fx.porta(QStringLiteral("lpt1.prn")), etiqueta("TRASEIRO", "00021"));
+        QTRY_COMPARE_WITH_TIMEOUT(impressora.trabalhos.size(), 2, 30000);
+        QCOMPARE(impressora.trabalhos, (QList<QByteArray>{etiqueta("PONTA DE AGULHA", "00022"), etiqueta("DIANTEIRO", "00023")}));
+        QCOMPARE(t.scalar(QStringLiteral("SELECT IMPRIMIU FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1002")).toInt(), 1);
+        QCOMPARE(fx.carimbos(2), 2); // one stamp per printer
+
+        const auto envios = eco.em("/Ecotrace/EnviaClassificacaoAbate");
+        QCOMPARE(envios.size(), 2);
+        QVERIFY(envios[0].corpo.contains("\"in_nr_banda\":1"));
+        QVERIFY(envios[1].corpo.contains("\"in_nr_banda\":2"));
+        QVERIFY(envios[0].corpo.contains("\"in_cod_barra_ind\":\"R0000000001002\""));
+        cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Etiquetas_Classificacao")});
+    }
+};
+
+QTEST_MAIN(TstClassificacaoAceite)
+#include "tst_classificacao_aceite.moc"
