@@ -4,37 +4,13 @@
 
 #include "FixtureClassificacao.h"
 #include "labels/CupsPrivado.h"
+#include "labels/ImpressoraSocket.h"
 #include "services/ServicoFalso.h"
 
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
-
-// The label printer behind the queue: every connection is one job.
-class Impressora : public QObject {
-public:
-    QTcpServer servidor;
-    QList<QByteArray> trabalhos;
-    Impressora()
-    {
-        servidor.listen(QHostAddress::LocalHost);
-        connect(&servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = servidor.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { m_dados[s] += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    trabalhos << m_dados.take(s) + s->readAll();
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_dados;
-};
 
 QByteArray etiqueta(const char *peca, const char *codigo)
 {
