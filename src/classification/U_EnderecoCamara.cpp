@@ -1,6 +1,7 @@
 #include "U_EnderecoCamara.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_Global_Library.h"
+#include "U_Mensagem7.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -8,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace classificacao {
 
@@ -269,6 +271,149 @@ bool CapacidadeCamara(TF_ClassificacaoFinal &f)
     return false;
 }
 
+namespace {
+
+struct Destino {
+    double prioridade = 0;
+    QString descricao;
+    QString sigla;
+};
+
+Destino destino(const QVariant &id)
+{
+    Destino d;
+    if (id.isNull() || !id.isValid())
+        return d;
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral("SELECT NVL(D.PRIORIDADE, 0) PRIORIDADE, D.DESCRICAO, D.SIGLA FROM DRAVO_PEC.DESTINO_ABATE D "
+                            "WHERE D.ID_DESTINO_ABATE = :ID_DESTINO_ABATE"));
+    q.paramByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(id);
+    q.open();
+    if (!q.isEmpty())
+        d = {q.field(0).asFloat(), q.field(1).asString(), q.field(2).asString()};
+    return d;
+}
+
+} // namespace
+
+bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
+{
+    const QVariant endereco = f.vEndereco;
+    if (endereco.isNull() || !endereco.isValid())
+        return true;
+    const QVariant registro = f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+    QVariant camara;
+    {
+        db::Query q(NomeDBXConnection);
+        q.setSql(QStringLiteral(R"SQL(SELECT E.ID_CAMARA,
+       (SELECT H.LIBERADA FROM DRAVO_PEC.HISTORICO_ABERTURA_CAMARA H
+         WHERE H.ID_CAMARA = E.ID_CAMARA
+           AND H.DATA = (SELECT MAX(H2.DATA) FROM DRAVO_PEC.HISTORICO_ABERTURA_CAMARA H2
+                          WHERE H2.ID_CAMARA = E.ID_CAMARA AND TRUNC(H2.DATA) <> :DATA_ABATE)) LIBERADA
+  FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E
+ WHERE E.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO)SQL"));
+        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
+        q.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+        q.open();
+        if (!q.isEmpty()) {
+            camara = q.field(0).value();
+            if (!q.field(1).isNull() && q.field(1).asInteger() == 0)
+                f.ExibeMensagem(QStringLiteral("Atenção! Câmara não esta liberada no Sistema"), 12);
+        }
+    }
+    // The lowest destination of the other records at the address, and how many share it.
+    Destino camaraDestino;
+    double registros = 0;
+    {
+        db::Query q(NomeDBXConnection);
+        q.setSql(QStringLiteral(R"SQL(SELECT NVL(D.PRIORIDADE, 0) PRIORIDADE, D.SIGLA, D.DESCRICAO
+  FROM DRAVO_PEC.DESTINO_ABATE D
+ WHERE D.ATIVO = 1
+   AND D.TIPO_DESTINO = 'P'
+   AND D.ID_DESTINO_ABATE IN (SELECT R.PROCEDENCIA_CLASSFINAL FROM DRAVO_PEC.REGISTRO_ABATE R
+                               WHERE R.DATA_ABATE = :DATA_ABATE
+                                 AND R.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO
+                                 AND R.ID_REGISTRO_ABATE <> :ID_REGISTRO_ABATE
+                              UNION
+                              SELECT R.PROCEDENCIA_CLASSFINAL_B FROM DRAVO_PEC.REGISTRO_ABATE R
+                               WHERE R.DATA_ABATE = :DATA_ABATE
+                                 AND R.ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO
+                                 AND R.ID_REGISTRO_ABATE <> :ID_REGISTRO_ABATE)
+ ORDER BY D.PRIORIDADE)SQL"));
+        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
+        q.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+        q.open();
+        if (!q.isEmpty())
+            camaraDestino = {q.field(0).asFloat(), q.field(2).asString(), q.field(1).asString()};
+        db::Query c(NomeDBXConnection);
+        c.setSql(QStringLiteral(R"SQL(SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R
+ WHERE R.DATA_ABATE = :DATA_ABATE
+   AND (R.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO OR R.ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO))SQL"));
+        c.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
+        c.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+        c.open();
+        registros = c.field(0).asFloat();
+    }
+    if (registros <= 1)
+        return true;
+    Destino rebaixado;
+    {
+        db::Query q(NomeDBXConnection);
+        q.setSql(QStringLiteral("SELECT DRAVO_PEC.pkg_historico_anomalia.procedencia_rebaixada_camara(:ID_CAMARA, :DATA_ABATE, "
+                                ":BANDA) ID_DESTINO_ABATE FROM DUAL"));
+        q.paramByName(QStringLiteral("ID_CAMARA")).setValue(camara);
+        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.vBanda);
+        q.open();
+        rebaixado = destino(q.field(0).value());
+    }
+    Destino origem;
+    {
+        db::Query q(NomeDBXConnection);
+        q.setSql(QStringLiteral("SELECT DECODE(:BANDA, 'B', R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_CLASSFINAL) FROM "
+                                "DRAVO_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.vBanda);
+        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+        q.open();
+        origem = destino(q.isEmpty() ? QVariant() : q.field(0).value());
+    }
+    Destino produto = rebaixado.prioridade != 0 ? rebaixado : origem;
+    const Destino noCamara = camaraDestino.prioridade != 0 ? camaraDestino : origem;
+    QString sigla = noCamara.sigla;
+    QString texto;
+    if (noCamara.prioridade < produto.prioridade) {
+        texto = QStringLiteral("Produto não atende requisitos do destino definido para esta câmara ( ") + noCamara.descricao +
+                QStringLiteral("  ). ") + QStringLiteral("\r") + QStringLiteral("Todos os produtos endereçados nesta câmara serão desclassificados ( ") +
+                produto.descricao + QStringLiteral(" ),") + QStringLiteral("\r") + QStringLiteral(" deseja continuar?");
+    } else if (origem.prioridade < noCamara.prioridade) {
+        texto = QStringLiteral("Produto habilitado para ") + origem.descricao +
+                QStringLiteral(", não atende requisitos do destino para esta câmara ") + QStringLiteral("\r") +
+                QStringLiteral("Este produto será desclassificado ( ") + produto.descricao +
+                QStringLiteral(" ),  deseja continuar?");
+        produto.prioridade = noCamara.prioridade;
+        sigla = origem.sigla;
+    }
+    if (texto.isEmpty())
+        return true;
+    auto *m = new TF_Mensagem7(&f);
+    m->Panel1->setText(texto);
+    m->btnCancelar->show();
+    m->exec();
+    const bool confirmado = m->vConfirmado;
+    delete m;
+    if (!confirmado) {
+        f.DBEditEndereco->setFocus();
+        return false;
+    }
+    // The downgrade motive (priority produto.prioridade - 1, destination `sigla`) is chosen in a
+    // dialog not built yet: the save does not go on without it.
+    f.ExibeMensagem(QStringLiteral("A escolha do motivo de desclassificação (destino ") + sigla +
+                        QStringLiteral(") ainda não está disponível nesta versão da Classificação Final."),
+                    12);
+    return false;
+}
+
 void InstalaGanchosEndereco()
 {
     // A slot the caller filled already stays.
@@ -285,6 +430,8 @@ void InstalaGanchosEndereco()
         g.PosicoesCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return PosicoesCamara(f, e); };
     if (!g.CapacidadeCamara)
         g.CapacidadeCamara = [](TF_ClassificacaoFinal &f) { return CapacidadeCamara(f); };
+    if (!g.VerificaDestinoCamara)
+        g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &f) { return VerificaDestinoCamara(f); };
 }
 
 } // namespace classificacao

@@ -23,6 +23,10 @@ bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco);
 // "Capacidade da Câmara Esgotada! " when the chamber of the chosen address is full.
 bool CapacidadeCamara(TF_ClassificacaoFinal &f);
 
+// After the post, inside the save's transaction: a product below (or above) the destination of
+// the other products of its chamber is downgraded only when the operator confirms.
+bool VerificaDestinoCamara(TF_ClassificacaoFinal &f);
+
 void InstalaGanchosEndereco();
 
 } // namespace classificacao

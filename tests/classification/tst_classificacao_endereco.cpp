@@ -156,6 +156,48 @@ private Q_SLOTS:
         QVERIFY(!classificacao::CapacidadeCamara(*form));
         QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Capacidade da Câmara Esgotada! ")});
     }
+
+    // A product whose destination ranks below the chamber's asks before the downgrade; alone at
+    // its address nothing is asked. Declined or not, the save does not go on without a motive.
+    void destinoCamara_data()
+    {
+        QTest::addColumn<bool>("outro");
+        QTest::addColumn<bool>("confirma");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<QStringList>("mensagens");
+        const QString pergunta = QStringLiteral("Produto não atende requisitos do destino definido para esta câmara ( "
+                                                "UNIAO EUROPEIA  ). \rTodos os produtos endereçados nesta câmara serão "
+                                                "desclassificados ( MERCADO INTERNO ),\r deseja continuar?");
+        QTest::newRow("sozinho no endereço") << false << true << true << QStringList();
+        QTest::newRow("recusado") << true << false << false << QStringList{pergunta};
+        QTest::newRow("confirmado, sem motivo") << true << true << false
+                                                << QStringList{pergunta, QStringLiteral("A escolha do motivo de desclassificação "
+                                                                                        "(destino UE) ainda não está disponível "
+                                                                                        "nesta versão da Classificação Final.")};
+    }
+    void destinoCamara()
+    {
+        QFETCH(bool, outro);
+        QFETCH(bool, confirma);
+        QFETCH(bool, aceito);
+        QFETCH(QStringList, mensagens);
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
+                            "VALUES (1, 'UNIAO EUROPEIA', 'UE', 'P', 1)"));
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
+                            "VALUES (2, 'MERCADO INTERNO', 'MI', 'P', 2)"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 2 "
+                            "WHERE ID_REGISTRO_ABATE = 1001"));
+        if (outro)
+            exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 1 "
+                                "WHERE ID_REGISTRO_ABATE = 1002"));
+        abreForm();
+        form->EditCracha->setText(QStringLiteral("0001"));
+        QVERIFY(form->AbreRegistro(QStringLiteral("0001")));
+        form->vEndereco = 77;
+        fx->dialogos->answer(confirma ? ui::Button::OK : ui::Button::Cancel);
+        QCOMPARE(classificacao::VerificaDestinoCamara(*form), aceito);
+        QCOMPARE(fx->mensagens(), mensagens);
+    }
 };
 
 QTEST_MAIN(TstClassificacaoEndereco)

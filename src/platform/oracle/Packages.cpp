@@ -15,6 +15,7 @@ void registerPkgLayoutExp(PackageRegistry &r);
 void registerPkgIntegracaoLog(PackageRegistry &r);
 void registerPkgInconsistenciaContabil(PackageRegistry &r);
 void registerPkgLoteAbate(PackageRegistry &r);
+void registerPkgHistoricoAnomalia(PackageRegistry &r);
 void registerSoNumero(PackageRegistry &r);
 void registerPkgQuarteio(PackageRegistry &r);
 void registerPkgCarcacaPesagem(PackageRegistry &r);
@@ -31,6 +32,7 @@ void registerAll(PackageRegistry &r)
     registerPkgIntegracaoLog(r);
     registerPkgInconsistenciaContabil(r);
     registerPkgLoteAbate(r);
+    registerPkgHistoricoAnomalia(r);
     registerSoNumero(r);
     registerPkgQuarteio(r);
     registerPkgCarcacaPesagem(r);

@@ -365,6 +365,7 @@ CREATE TABLE DRAVO_PEC.DESTINO_ABATE (
   DESCRICAO                  VARCHAR2(60),
   SIGLA                      VARCHAR2(10),
   TIPO_DESTINO               VARCHAR2(1),
+  PRIORIDADE                 NUMBER(5),
   ATIVO                      NUMBER(1)    DEFAULT 1,
   EXIGENCIA_CRONOLOGIA       NUMBER(1)    DEFAULT 0,
   MES_MININO_CRONOLOGIA      NUMBER(5),
