@@ -334,6 +334,28 @@ private Q_SLOTS:
         classificacao::MontaColunaEtiqueta7(sql, c, tipoColuna, 12);
         QCOMPARE(sql.mid(primeiro ? 0 : 14), item);
     }
+
+    // The whole label query of a layout: a text, a string and a second date on the same line
+    // record; no item at all gives one NULL column per row.
+    void sqlEtiqueta()
+    {
+        using classificacao::TCampoEtiqueta7;
+        QString sql;
+        classificacao::MontaColunaEtiqueta7(sql, TCampoEtiqueta7{QStringLiteral("C"), QString(), QStringLiteral("7"),
+                                                                 QStringLiteral("CRACHA "), QStringLiteral("1")},
+                                            0, 0);
+        classificacao::MontaColunaEtiqueta7(sql, TCampoEtiqueta7{QStringLiteral("V"), QString(), QStringLiteral("6"),
+                                                                 QStringLiteral("CRACHA"), QStringLiteral("1")},
+                                            int(db::FieldType::String), 1);
+        classificacao::MontaColunaEtiqueta7(sql, TCampoEtiqueta7{QStringLiteral("V"), QStringLiteral("DD/MM/YYYY"),
+                                                                 QStringLiteral("10"), QStringLiteral("DIA"), QStringLiteral("1")},
+                                            int(db::FieldType::DateTime), 2);
+        QCOMPARE(classificacao::SqlEtiqueta7(sql, QStringLiteral("SELECT 1 FROM DUAL")),
+                 QStringLiteral("SELECT RPAD('CRACHA ', 7) AS X1, RPAD(\"CRACHA\", 6) AS X1, RPAD(TO_CHAR(\"DIA\" , 'DD/MM/YYYY'), 10) "
+                                "AS X2   FROM (SELECT 1 FROM DUAL)"));
+        QCOMPARE(classificacao::SqlEtiqueta7(QString(), QStringLiteral("SELECT 1 FROM DUAL")),
+                 QStringLiteral("SELECT NULL LINHA FROM (SELECT 1 FROM DUAL)"));
+    }
 };
 
 QTEST_MAIN(TstClassificacaoEtiquetas)
