@@ -4,7 +4,6 @@
 
 #include "FixtureClassificacao.h"
 #include "labels/CupsPrivado.h"
-#include "labels/ImpressoraSocket.h"
 #include "services/ServicoFalso.h"
 
 #include <QLineEdit>

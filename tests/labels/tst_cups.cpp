@@ -4,7 +4,6 @@
 #include "CarcacasEtiqueta.h"
 #include "CupsPrivado.h"
 #include "FixtureEtiqueta.h"
-#include "ImpressoraSocket.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 
