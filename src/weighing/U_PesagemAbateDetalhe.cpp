@@ -904,12 +904,6 @@ void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 // ---------------------------------------------------------------------------------------
 // Seams
 
-void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
-{
-    throw std::runtime_error(
-        NaoDisponivel(QStringLiteral("Comando do leitor de código (%1)").arg(codigo)).toStdString());
-}
-
 void TF_PesagemAbateDetalhe::atualiza_especie_combo()
 {
     Q_Especie->close();

@@ -36,6 +36,8 @@ class QTabWidget;
 class QTimer;
 class TF_PesagemAbate;
 class TTruTest;
+class TFMXAutenticacao;
+class TFMXEcoTrace;
 
 namespace db {
 class Query;
@@ -368,6 +370,28 @@ public:
     void AjustarCabecalhoGrade();
     // The rendering-plant head-count form, created at its first use and kept with the form.
     class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
+    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp). The ECOTRACE objects exist
+    // only when its integration row does.
+    std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
+    std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
+    db::Query *Q_TestaMetodoRedSoft = nullptr;
+    db::Query *Q_AtualizaPesoEcotrace = nullptr;
+    db::Query *Q_AtualizaPesoRedSoft = nullptr;
+    std::shared_ptr<db::DataSet> CDS_CancelaPeso;
+    void CriarClientesServicos();
+    void CriarClienteEcoTrace();
+    bool EcoTraceAtivoTerminalDIF();
+    bool EcoTraceAtivoTerminalComum();
+    bool RecursoRedsoftAtivo(const QString &nomeRecurso);
+    void AbrirPesoEcoTrace(int banda, double idCarcaca);
+    void EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF);
+    void EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso, const QDate &dataAbate);
+    void BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao, int &idQualidade,
+                                     const QDate &dataAbate);
+    int ConverterCodigoRedsoft(const QString &codigo, const QString &tipo);
+    // The weight cancel of the reversal.
+    void PrepararCancelamentoPeso(int banda, double sequencia);
+    void CancelarPesoEcoTrace();
 
     // The serial port set-up dialog (false: cancelled).
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);

@@ -1353,26 +1353,3 @@ void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
 {
     AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Cabeçalho do ticket de pesagem")));
 }
-
-void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int)
-{
-    // Configured or not, the typification is not fetched in this build: say so on screen.
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = :NOME"));
-    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("BUSCA_TIPIFICACAO_CARCACA"));
-    q.open();
-    if (q.field(0).asFloat() > 0)
-        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Tipificação da carcaça pelo Redsoft")));
-}
-
-void TF_PesagemAbateDetalhe::EnviarPesoServicos(int, double, double, double)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = :NOME"));
-    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("ATUALIZA_PESO_CARCACA"));
-    q.open();
-    if (q.field(0).asFloat() > 0)
-        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Envio do peso ao Redsoft")));
-    if (Q_TestaMetodo->active() && !Q_TestaMetodo->isEmpty())
-        AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Envio do peso ao ECOTRACE")));
-}

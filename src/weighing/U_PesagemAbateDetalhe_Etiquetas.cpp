@@ -40,6 +40,7 @@ void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
   FROM DRAVO_VEN.LAYOUT_EXP_GRF EXG
   JOIN DRAVO_PCP.PACOTE_GRF P ON P.ID_PACOTE_GRF = EXG.ID_PACOTE_GRF
  WHERE EXG.ID_LAYOUT_EXP IN (SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 33))"));
+    CriarClientesServicos();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,9 +15,24 @@ INSERT INTO SYS.USER$ (USER#, NAME, TYPE#) VALUES (100, 'DRAVO_USER', 0);
 INSERT INTO SYS.SYSAUTH$ (GRANTEE#, PRIVILEGE#) VALUES (2, 100);
 
 -- Outside services of the demo plant: no address is built into the system, so the rows point
--- at the local test doubles (127.0.0.1); the demo line sends nothing to Talvoren.
+-- at the local doubles (127.0.0.1) that scripts/run.sh starts with tools/servicos-sim; the
+-- demo line sends nothing to Talvoren. Every call shows in DRAVO_MAT.INTEGRACAO_LOG.
 INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA)
   VALUES (1, 'ECOTRACE', 'http://127.0.0.1:8081', 'integracao@frigorifico.example', 'demo');
+INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, DOMINIO, TOKEN)
+  VALUES (2, 'REDSOFT', 'http://127.0.0.1:8082', 'integracao@frigorifico.example', 'demo', 'frigorifico-modelo',
+    'demo-chave');
+INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+  VALUES (201, 2, 'atualiza_peso_carcaca', '/redsoft/carcacas/peso');
+INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+  VALUES (202, 2, 'busca_tipificacao_carcaca', '/redsoft/tipificacao/carcaca');
+INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+  VALUES (203, 2, 'cria_nova_carcaca', '/redsoft/carcacas');
+INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+  VALUES (204, 2, 'autenticacao', '/redsoft/auth');
+-- The typification codes the demo Redsoft answers (fat cover 2, conformation 3).
+INSERT INTO DRAVO_PEC.TB_ACABAMENTO (ID_TB_ACABAMENTO, CODIGO, DESCRICAO) VALUES (2, '2', 'MEDIANO');
+INSERT INTO DRAVO_PEC.TB_CONFORMACAO (ID_TB_CONFORMACAO, CODIGO, DESCRICAO) VALUES (3, '3', 'SUBRETILINEA');
 INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA)
   VALUES (3, 'TALVORENAPI', 'http://127.0.0.1:8083', 'integracao', 'demo');
 INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)

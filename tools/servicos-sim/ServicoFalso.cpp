@@ -10,9 +10,9 @@ QByteArray RequisicaoRecebida::cabecalho(const QByteArray &nome) const
     return {};
 }
 
-ServicoFalso::ServicoFalso()
+ServicoFalso::ServicoFalso(quint16 porta)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(QHostAddress::LocalHost, porta);
     connect(&m_server, &QTcpServer::newConnection, this, &ServicoFalso::novaConexao);
 }
 
@@ -61,7 +61,16 @@ void ServicoFalso::novaConexao()
             if (aoReceber)
                 aoReceber(req);
 
-            QList<Resposta> &fila = m_roteiro[req.caminho];
+            QByteArray rota = req.caminho;
+            if (!m_roteiro.contains(rota)) {
+                QByteArray prefixo;
+                for (auto it = m_roteiro.cbegin(); it != m_roteiro.cend(); ++it)
+                    if (it.key().endsWith('/') && req.caminho.startsWith(it.key()) && it.key().size() > prefixo.size())
+                        prefixo = it.key();
+                if (!prefixo.isEmpty())
+                    rota = prefixo;
+            }
+            QList<Resposta> &fila = m_roteiro[rota];
             const Resposta r = fila.isEmpty() ? Resposta::json("{}", 404) : (fila.size() > 1 ? fila.takeFirst() : fila.first());
             if (r.semResposta)
                 return;

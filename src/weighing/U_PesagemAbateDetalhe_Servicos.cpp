@@ -1,0 +1,281 @@
+// The weighing form's outside-service calls: each saved band weight goes to ECOTRACE and
+// Redsoft, the carcass typification is read back from Redsoft, and the reversal cancels a
+// weight at ECOTRACE. The band saves call these after their commit (the typification fetch
+// before the save's transaction opens), so no call waits with a write transaction open.
+
+#include "U_PesagemAbate.h"
+#include "U_PesagemAbateDetalhe.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Numbers.h"
+#include "services/UFMXAutenticacao.h"
+#include "services/UMetodosECOTRACE.h"
+#include "services/U_RedsoftAPI.h"
+#include "services/U_TalvorenAPI.h"
+
+#include <QComboBox>
+
+namespace {
+
+// The one-row record of a weight cancel, filled by PrepararCancelamentoPeso.
+class CancelamentoPeso : public db::DataSet {
+public:
+    QVector<QVariant> linha;
+
+protected:
+    void openData(QVector<db::FieldDef> &defs, QVector<QVector<QVariant>> &rows) override
+    {
+        defs = {{QStringLiteral("CARCACA"), db::FieldType::Integer},
+                {QStringLiteral("DATA_ABATE"), db::FieldType::DateTime},
+                {QStringLiteral("SEQUENCIA"), db::FieldType::Integer},
+                {QStringLiteral("ID_LOTE_ECOTRACE"), db::FieldType::String}};
+        rows.clear();
+        if (!linha.isEmpty())
+            rows << linha;
+    }
+};
+
+// Whether a choice list offers the id (lists keep their ids as item data).
+int indiceDoId(const QComboBox *c, double id)
+{
+    for (int i = 0; c && i < c->count(); ++i) {
+        bool ok = false;
+        const double v = c->itemData(i).toDouble(&ok);
+        if (ok && v == id)
+            return i;
+    }
+    return -1;
+}
+
+QString identificadorEcoTrace(db::DataSet &ds)
+{
+    auto t = [&ds](const char *campo) {
+        return ds.isEmpty() ? QString() : ds.fieldByName(QString::fromLatin1(campo)).asString();
+    };
+    return QStringLiteral("Lote %1 - Banda %2 - Sequência %3").arg(t("ID_LOTE_ECOTRACE"), t("CARCACA"), t("SEQUENCIA"));
+}
+
+QString textoData(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+void TF_PesagemAbateDetalhe::CriarClientesServicos()
+{
+    if (!Q_TestaMetodoRedSoft) {
+        Q_TestaMetodoRedSoft = new db::Query(this);
+        Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
+        Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
+  from dravo_mat.integracao_api ia
+ where upper(ia.nome) = 'REDSOFT'
+   and exists (select 1
+                 from dravo_mat.integracao_recurso ir
+                where ir.id_integracao_api = ia.id_integracao_api
+                  and upper(ir.nome_recurso) = :nome_recurso))"));
+
+        Q_AtualizaPesoEcotrace = new db::Query(this);
+        Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
+        Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
+       case when :banda = 1 then c.peso1 else c.peso2 end peso,
+       :banda carcaca,
+       l.id_ordem_compra_gado||'-'||l.sequencia id_lote_ecotrace,
+       r.data_abate
+  from dravo_pec.lote_abate l, dravo_pec.registro_abate r, dravo_pec.carcaca_pesagem c
+ where l.id_lote_abate = r.id_lote_abate
+   and r.id_carcaca_pesagem = :id_carcaca_pesagem
+   and c.id_carcaca_pesagem = r.Id_Carcaca_Pesagem)"));
+
+        Q_AtualizaPesoRedSoft = new db::Query(this);
+        Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
+        Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
+    }
+    CriarClienteEcoTrace();
+}
+
+void TF_PesagemAbateDetalhe::CriarClienteEcoTrace()
+{
+    if (!Q_TestaMetodo->active())
+        Q_TestaMetodo->open();
+    if (Q_TestaMetodo->isEmpty())
+        return;
+    oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(QStringLiteral("Data_Base"), Empresa(),
+                                                          QStringLiteral("ECOTRACE"), 0);
+    oLEcoTrace = std::make_shared<TFMXEcoTrace>(oFMXAutenticacao->HOST(), oFMXAutenticacao->PORTA().trimmed());
+    oLEcoTrace->setDataBaseNameLog(QStringLiteral("Data_Base"));
+    oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
+}
+
+bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalDIF()
+{
+    return EcoTraceAtivo() && Par("MODO_CLASSIFICACAO_FINAL") == 0 && VerificaTerminalDIF;
+}
+
+bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalComum()
+{
+    return EcoTraceAtivo() && Par("MODO_CLASSIFICACAO_FINAL") == 0 && !VerificaTerminalDIF;
+}
+
+bool TF_PesagemAbateDetalhe::RecursoRedsoftAtivo(const QString &nomeRecurso)
+{
+    Q_TestaMetodoRedSoft->close();
+    Q_TestaMetodoRedSoft->paramByName(QStringLiteral("nome_recurso")).setAsString(nomeRecurso);
+    Q_TestaMetodoRedSoft->open();
+    const bool ativo = !Q_TestaMetodoRedSoft->isEmpty();
+    Q_TestaMetodoRedSoft->close();
+    return ativo;
+}
+
+void TF_PesagemAbateDetalhe::AbrirPesoEcoTrace(int banda, double idCarcaca)
+{
+    Q_AtualizaPesoEcotrace->close();
+    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("banda")).setAsInteger(banda);
+    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idCarcaca);
+    Q_AtualizaPesoEcotrace->open();
+}
+
+void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
+{
+    if (!oLEcoTrace)
+        return;
+    oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
+    if (terminalDIF == 1)
+        oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
+    else
+        oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
+}
+
+void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso,
+                                               const QDate &dataAbate)
+{
+    tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
+    Q_AtualizaPesoRedSoft->close();
+    Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(peso);
+    Q_AtualizaPesoRedSoft->open();
+    const nlohmann::ordered_json linhas = ConsultaParaJSON(*Q_AtualizaPesoRedSoft);
+    Q_AtualizaPesoRedSoft->close();
+    const QString corpo = linhas.empty() ? QString() : QString::fromStdString(linhas.front().dump());
+    QString retorno;
+    api.atualizaPesoCarcaca(sequencia, textoData(dataAbate), banda, corpo, retorno);
+}
+
+void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao,
+                                                         int &idQualidade, const QDate &dataAbate)
+{
+    tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
+    QString retorno;
+    const TCarcaca c = api.buscaTipificacaoCarcaca(sequencia, textoData(dataAbate), QString(), retorno);
+    idTipificacao = 0;
+    idQualidade = 0;
+    if (c.status != QLatin1String("OK"))
+        return;
+    const TTypificationResponseDTO t = tRedsoftAPI::GetTypificationResponseDTO(retorno);
+    const int qualidade = ConverterCodigoRedsoft(QString::number(t.coverage_id), QStringLiteral("QL"));
+    const int tipificacao = ConverterCodigoRedsoft(QString::number(t.conformation_id), QStringLiteral("TP"));
+    bool ok = false;
+    const int seq = sequencia.trimmed().toInt(&ok);
+    if (!ok)
+        throw db::DbError(QStringLiteral("'%1' não é uma sequência de abate válida").arg(sequencia));
+    // By company as well: two companies slaughtering on one day have the same sequences.
+    db::Query q;
+    q.setSql(QStringLiteral(R"(update dravo_pec.registro_abate
+   set id_tipificacao_carcaca = decode(:id_tipificacao, 0, id_tipificacao_carcaca, :id_tipificacao),
+       id_qualidade = decode(:id_qualidade, 0, id_qualidade, :id_qualidade),
+       id_qualidade_b = decode(:id_qualidade, 0, id_qualidade_b, :id_qualidade)
+ where data_abate = :data_abate
+   and sequencia_abate = :sequencia_abate
+   and codigo_empresa = :codigo_empresa)"));
+    q.paramByName(QStringLiteral("id_tipificacao")).setAsInteger(tipificacao);
+    q.paramByName(QStringLiteral("id_qualidade")).setAsInteger(qualidade);
+    q.paramByName(QStringLiteral("data_abate")).setValue(QDateTime(dataAbate, QTime(0, 0)));
+    q.paramByName(QStringLiteral("sequencia_abate")).setAsInteger(seq);
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.execSQL();
+    idTipificacao = tipificacao;
+    idQualidade = qualidade;
+}
+
+int TF_PesagemAbateDetalhe::ConverterCodigoRedsoft(const QString &codigo, const QString &tipo)
+{
+    db::Query q;
+    if (tipo == QLatin1String("QL"))
+        q.setSql(QStringLiteral(R"(select qc.id_qualidade_carcaca id_talvoren
+  from dravo_pec.qualidade_carcaca qc, dravo_pec.tb_acabamento ta
+ where qc.id_tb_acabamento = ta.id_tb_acabamento
+   and ta.codigo = :codigo)"));
+    else if (tipo == QLatin1String("TP"))
+        q.setSql(QStringLiteral(R"(select tp.id_tipificacao_carcaca id_talvoren
+  from dravo_pec.tipificacao_carcaca tp, dravo_pec.tb_conformacao co
+ where tp.id_tb_conformacao = co.id_tb_conformacao
+   and co.codigo = :codigo)"));
+    else
+        throw db::DbError(QStringLiteral("Tipo de código Redsoft inválido: %1").arg(tipo));
+    q.paramByName(QStringLiteral("codigo")).setAsString(codigo);
+    q.open();
+    return q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("id_talvoren")).asInteger());
+}
+
+void TF_PesagemAbateDetalhe::PrepararCancelamentoPeso(int banda, double sequencia)
+{
+    auto cds = std::make_shared<CancelamentoPeso>();
+    cds->linha = {banda, QDateTime(DataAbateEcoTrace, QTime(0, 0)), qint64(sequencia),
+                  (Lote(QStringLiteral("Ordem Compra")).toString() + QLatin1Char('-') +
+                   Lote(QStringLiteral("Sequência")).toString())
+                      .left(40)};
+    if (CDS_CancelaPeso)
+        CDS_CancelaPeso->close();
+    cds->open();
+    CDS_CancelaPeso = cds;
+}
+
+void TF_PesagemAbateDetalhe::CancelarPesoEcoTrace()
+{
+    if (!oLEcoTrace || !CDS_CancelaPeso)
+        return;
+    CDS_CancelaPeso->first();
+    oLEcoTrace->setIdentificador(identificadorEcoTrace(*CDS_CancelaPeso));
+    oLEcoTrace->CancelaPesoEcotraceMETODO(CDS_CancelaPeso.get());
+}
+
+// ---------------------------------------------------------------------------------------
+// What the band saves call
+
+void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
+{
+    if (!RecursoRedsoftAtivo(QStringLiteral("BUSCA_TIPIFICACAO_CARCACA")))
+        return;
+    int idTipificacao = 0;
+    int idQualidade = 0;
+    BuscarTipificacaoRedsoftIds(rtl::FloatToStr(C("Rastreabilidade").asFloat()), idTipificacao, idQualidade,
+                                DataAbateEcoTrace);
+    if (!Editando())
+        return;
+    // The lists are not bound to the record: the choice moves with the field, or the save's
+    // own copy from the lists would put the old one back.
+    auto aplica = [this](int id, QComboBox *lista, const char *campo) {
+        const int i = indiceDoId(lista, id);
+        if (id <= 0 || i < 0)
+            return;
+        lista->setCurrentIndex(i);
+        C(campo).setAsInteger(id);
+    };
+    aplica(idTipificacao, DBLookupComboBox5, "ID_TIPIFICACAO_CARCACA");
+    aplica(idQualidade, DBLookupComboBox3, "ID_QUALIDADE_CARCACA");
+    if (banda == 2) {
+        auto *qualidadeB = findChild<QComboBox *>(QStringLiteral("cmbQualidadeB"));
+        aplica(idQualidade, qualidadeB ? qualidadeB : DBLookupComboBox3, "ID_QUALIDADE_CARCACA_B");
+    }
+}
+
+void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca)
+{
+    if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
+        AbrirPesoEcoTrace(banda, idCarcaca);
+        EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, parametroPeriferico.terminalDIF);
+    }
+    if (RecursoRedsoftAtivo(QStringLiteral("ATUALIZA_PESO_CARCACA")))
+        EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), peso, DataAbateEcoTrace);
+}

@@ -1,0 +1,382 @@
+// The weighing form's outside-service calls on the demo day, against ECOTRACE and Redsoft
+// doubles on 127.0.0.1, and its reader command codes.
+
+#include "support/TestDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "services/ServicoFalso.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Resposta)
+
+namespace {
+
+const QByteArray TipificacaoOk =
+    "{\"sequence\":15,\"slaughter_date\":\"x\",\"covering_code\":2,\"conformation_code\":3,\"status\":\"OK\"}";
+
+// The sequence of calls both doubles saw, across the two.
+struct Chamadas {
+    QStringList vistas;
+    void observa(ServicoFalso &s, const QString &nome)
+    {
+        s.aoReceber = [this, nome](const RequisicaoRecebida &r) {
+            vistas << nome + QLatin1Char(' ') + QString::fromUtf8(r.metodo + ' ' + r.caminho);
+        };
+    }
+};
+
+quint16 portaFechada()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+} // namespace
+
+class TstServicosPesagem : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    std::unique_ptr<ServicoFalso> eco, red;
+    std::unique_ptr<TF_PesagemAbate> lista;
+    std::unique_ptr<TF_PesagemAbateDetalhe> form;
+    QDate hoje;
+
+    // ECOTRACE and Redsoft at these base URLs.
+    void servicos(const QString &urlEco, const QString &urlRed)
+    {
+        tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME = 'ECOTRACE'", {{"U", urlEco}});
+        tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = :u || '/Ecotrace/' || NOME_RECURSO "
+                  "WHERE ID_INTEGRACAO_API = 1",
+                  {{"U", urlEco}});
+        tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME = 'REDSOFT'", {{"U", urlRed}});
+    }
+    void abreForm()
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}));
+        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
+        form->DataAbateEcoTrace = hoje;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // The lists as the classification choices fill them: ids as item data.
+        form->DBLookupComboBox3->addItem(QStringLiteral("MEDIANA"), 20);
+        form->DBLookupComboBox5->addItem(QStringLiteral("SUBRETILINEA"), 30);
+    }
+    void abrePesagem()
+    {
+        form->CheckBox2->setChecked(false);
+        form->SpeedButton1->click();
+        QVERIFY(form->Editando());
+        // The slaughter sequence of the carcass, as the lot sequence work sets it.
+        form->Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(15);
+    }
+    void pesa(int banda, double w)
+    {
+        db::DataSet *p = form->Q_Principal;
+        p->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+        (banda == 1 ? form->leu_peso1 : form->leu_peso2) = true;
+        form->stringbalancaLog = {QStringLiteral("banda %1").arg(banda)};
+        banda == 1 ? form->GravarPesoBanda1() : form->GravarPesoBanda2();
+    }
+    QStringList log(const QString &servico)
+    {
+        QStringList r;
+        QSqlQuery q(tdb->connection());
+        q.exec(QStringLiteral("SELECT L.SITUACAO, L.IDENTIFICADOR FROM \"DRAVO_MAT.INTEGRACAO_LOG\" L "
+                              "JOIN \"DRAVO_MAT.INTEGRACAO_RECURSO\" R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                              "JOIN \"DRAVO_MAT.INTEGRACAO_API\" A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API "
+                              "WHERE A.NOME = '%1' ORDER BY L.ID_INTEGRACAO_LOG")
+                   .arg(servico));
+        while (q.next())
+            r << q.value(0).toString() + QStringLiteral(" | ") + q.value(1).toString();
+        return r;
+    }
+    QVariantList registro(int empresa)
+    {
+        QSqlQuery q(tdb->connection());
+        q.exec(QStringLiteral("SELECT ID_TIPIFICACAO_CARCACA, ID_QUALIDADE, ID_QUALIDADE_B FROM \"DRAVO_PEC.REGISTRO_ABATE\" "
+                              "WHERE CODIGO_EMPRESA = %1")
+                   .arg(empresa));
+        q.next();
+        QVariantList r;
+        for (int i = 0; i < 3; ++i)
+            r << (q.value(i).isNull() ? QVariant() : QVariant(q.value(i).toInt()));
+        return r;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("ClientName", "DEMO-PESAGEM");
+        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
+                      .arg(pasta.path())
+                      .toUtf8());
+        ini.close();
+        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+        tdb = std::make_unique<TestDatabase>(true);
+        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        base->adopt(tdb->connectionName());
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        hoje = QDate::fromString(tdb->scalar("SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD') FROM DUAL").toString(), Qt::ISODate);
+        QVERIFY(hoje.isValid());
+        // The animal of sequence 15 in company 1, and one of the same day and sequence in
+        // another company; codes of the typification service and the choices they stand for.
+        tdb->exec("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (2, 'OUTRA', '1')");
+        tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
+                  "SEQUENCIA_ABATE, ID_QUALIDADE, ID_QUALIDADE_B) VALUES (9001, 1, 101, TRUNC(SYSDATE), 15, 5, 6)");
+        tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, SEQUENCIA_ABATE) "
+                  "VALUES (9002, 2, TRUNC(SYSDATE), 15)");
+        tdb->exec("INSERT INTO DRAVO_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO, ID_TB_ACABAMENTO) "
+                  "VALUES (20, 'MEDIANA', 2)");
+        tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
+                  "VALUES (30, 'SUBRETILINEA', 3)");
+        tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
+                  "VALUES (40, 'RETILINEA', 4)");
+        tdb->exec("INSERT INTO DRAVO_PEC.TB_CONFORMACAO (ID_TB_CONFORMACAO, CODIGO) VALUES (4, '4')");
+        // The classification links its record to the carcass when the carcass is stored.
+        QSqlQuery(tdb->connection())
+            .exec(QStringLiteral("CREATE TEMP TRIGGER liga AFTER INSERT ON \"DRAVO_PEC.CARCACA_PESAGEM\" BEGIN "
+                                 "UPDATE \"DRAVO_PEC.REGISTRO_ABATE\" SET ID_CARCACA_PESAGEM = NEW.ID_CARCACA_PESAGEM "
+                                 "WHERE ID_REGISTRO_ABATE = 9001; END"));
+        eco = std::make_unique<ServicoFalso>();
+        red = std::make_unique<ServicoFalso>();
+        eco->roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
+        eco->roteiro("/Ecotrace/", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
+        red->roteiro("/redsoft/tipificacao/carcaca/", {Resposta::json(TipificacaoOk)});
+        red->roteiro("/redsoft/carcacas/peso/", {Resposta::json("{}")});
+    }
+    void cleanup()
+    {
+        form.reset();
+        lista.reset();
+        eco.reset();
+        red.reset();
+        dialogos.reset();
+        base.reset();
+        tdb.reset();
+        qunsetenv("ClientName");
+        qunsetenv("DRAVO_IO_MAP");
+    }
+
+    // One carcass weighed: each service hears band 1 and then band 2, and the typification
+    // read back reaches the slaughter record of this company only, and the carcass.
+    void carcacaPesada()
+    {
+        servicos(eco->url(), red->url());
+        Chamadas c;
+        c.observa(*eco, QStringLiteral("ECO"));
+        c.observa(*red, QStringLiteral("RED"));
+        abreForm();
+        abrePesagem();
+        pesa(1, 251.4);
+        pesa(2, 248.6);
+
+        const QString data = hoje.toString(QStringLiteral("yyyy-MM-dd"));
+        const QStringList esperadas{
+            "RED GET /redsoft/tipificacao/carcaca/" + data + "/15",
+            "ECO POST /Ecotrace/Autenticacao",
+            "ECO POST /Ecotrace/AtualizaPeso",
+            "RED PUT /redsoft/carcacas/peso/" + data + "/15/1",
+            "RED GET /redsoft/tipificacao/carcaca/" + data + "/15",
+            "ECO POST /Ecotrace/Autenticacao",
+            "ECO POST /Ecotrace/AtualizaPeso",
+            "RED PUT /redsoft/carcacas/peso/" + data + "/15/2",
+        };
+        QCOMPARE(c.vistas, esperadas);
+        const auto pesosEco = eco->em("/Ecotrace/AtualizaPeso");
+        QCOMPARE(pesosEco[0].corpo, "{\"in_dt_abate\":\"" + data.toUtf8() +
+                                        "\",\"in_nr_sequencial\":15,\"in_nr_banda\":1,\"in_peso\":\"251.40\"}");
+        QCOMPARE(pesosEco[1].corpo, "{\"in_dt_abate\":\"" + data.toUtf8() +
+                                        "\",\"in_nr_sequencial\":15,\"in_nr_banda\":2,\"in_peso\":\"248.60\"}");
+        QCOMPARE(red->recebidas[1].corpo, QByteArray("{\"weight\":251.4}"));
+        QCOMPARE(red->recebidas[3].corpo, QByteArray("{\"weight\":248.6}"));
+        QCOMPARE(red->recebidas[1].cabecalho("X-API-KEY"), QByteArray("demo-chave"));
+
+        QCOMPARE(log("ECOTRACE"), (QStringList{"Executada | Lote 7001-1 - Banda 1 - Sequência 15",
+                                                "Executada | Lote 7001-1 - Banda 2 - Sequência 15"}));
+        QCOMPARE(log("REDSOFT"), (QStringList{"Executada | Carcaça - 15", "Executada | Carcaça: " + data + "/15-1",
+                                               "Executada | Carcaça - 15", "Executada | Carcaça: " + data + "/15-2"}));
+        QCOMPARE(registro(1), (QVariantList{30, 20, 20}));
+        QCOMPARE(registro(2), (QVariantList{QVariant(), QVariant(), QVariant()}));
+        const QVariant carcaca = tdb->scalar("SELECT ID_TIPIFICACAO_CARCACA || '/' || ID_QUALIDADE_CARCACA || '/' || "
+                                             "PESO1 || '/' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
+        QCOMPARE(carcaca.toString(), QStringLiteral("30/20/251.4/248.6"));
+        QCOMPARE(dialogos->count(), 0);
+    }
+
+    // With both services down the band is stored all the same, and the log says what failed.
+    void servicosParados()
+    {
+        const quint16 porta = portaFechada();
+        servicos(QStringLiteral("http://127.0.0.1:%1").arg(porta), QStringLiteral("http://127.0.0.1:%1").arg(porta));
+        abreForm();
+        abrePesagem();
+        pesa(1, 251.4);
+        pesa(2, 248.6);
+
+        const QVariant pesos = tdb->scalar("SELECT PESO1 || '/' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
+        QCOMPARE(pesos.toString(), QStringLiteral("251.4/248.6"));
+        QCOMPARE(dialogos->count(), 0);
+        const QStringList redsoft = log("REDSOFT");
+        QCOMPARE(redsoft.size(), 4);
+        for (const QString &l : redsoft)
+            QVERIFY2(l.startsWith(QStringLiteral("Falha | ")), qPrintable(l));
+        // ECOTRACE logs each of its three attempts.
+        const QStringList ecotrace = log("ECOTRACE");
+        QCOMPARE(ecotrace.size(), 6);
+        for (const QString &l : ecotrace)
+            QVERIFY2(l.startsWith(QStringLiteral("Falha na Execução | ")), qPrintable(l));
+        QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
+    }
+
+    // The typification read back: what reaches the slaughter record and the carcass.
+    void tipificacao_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<QVariantList>("registro");
+        QTest::addColumn<QVariantList>("carcaca"); // ID_TIPIFICACAO_CARCACA, ID_QUALIDADE_CARCACA
+        QTest::newRow("ambos") << Resposta::json(TipificacaoOk) << QVariantList{30, 20, 20} << QVariantList{30, 20};
+        QTest::newRow("acabamento sem código: a qualidade fica")
+            << Resposta::json("{\"covering_code\":9,\"conformation_code\":3,\"status\":\"OK\"}") << QVariantList{30, 5, 6}
+            << QVariantList{30, QVariant()};
+        QTest::newRow("tipificação fora da lista: só o registro")
+            << Resposta::json("{\"covering_code\":2,\"conformation_code\":4}") << QVariantList{40, 20, 20}
+            << QVariantList{QVariant(), 20};
+        QTest::newRow("recusada: nada muda") << Resposta::json("{\"detail\":\"Sequence not found\"}", 404)
+                                             << QVariantList{QVariant(), 5, 6} << QVariantList{QVariant(), QVariant()};
+    }
+    void tipificacao()
+    {
+        QFETCH(Resposta, resposta);
+        servicos(eco->url(), red->url());
+        red->roteiro("/redsoft/tipificacao/carcaca/", {resposta});
+        abreForm();
+        abrePesagem();
+        form->DBLookupComboBox3->setCurrentIndex(-1);
+        form->DBLookupComboBox5->setCurrentIndex(-1);
+        form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
+        form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
+        form->BuscarTipificacaoRedsoft(1);
+        QTEST(registro(1), "registro");
+        const QVariantList lido{form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
+                                form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
+        QFETCH(QVariantList, carcaca);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(lido[i].isNull(), carcaca[i].isNull());
+            QCOMPARE(lido[i].toDouble(), carcaca[i].toDouble());
+        }
+    }
+
+    // Reader command codes: an exact id selects, anything else is refused aloud.
+    void codigosLeitor_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("lista"); // the choice that must hold the id; empty: none moves
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("gênero") << "XF22" << "DBLookupComboBox1" << 2 << false;
+        QTest::newRow("destino exato entre parecidos") << "XF312" << "DBLookupComboBox2" << 12 << false;
+        QTest::newRow("destino longo") << "XF3123" << "DBLookupComboBox2" << 123 << false;
+        QTest::newRow("tipificação") << "XF430" << "DBLookupComboBox5" << 30 << false;
+        QTest::newRow("qualidade, minúsculas") << "xf520" << "DBLookupComboBox3" << 20 << false;
+        QTest::newRow("raça") << "XALTF64" << "DBLookupComboBoxRaca" << 4 << false;
+        QTest::newRow("idade") << "XALTF77" << "DBLookupComboBoxIdade" << 7 << false;
+        QTest::newRow("mercado") << "XALTF88" << "DBLookupComboBoxMercado" << 8 << false;
+        QTest::newRow("ocorrência") << "XALTF99" << "DBLookupComboBoxOcorrencia" << 9 << false;
+        QTest::newRow("id inexistente") << "XF31" << "" << 0 << true;
+        QTest::newRow("id parcial") << "XF31X" << "" << 0 << true;
+        QTest::newRow("comando desconhecido") << "XZ912" << "" << 0 << true;
+        QTest::newRow("sem id") << "XF3" << "" << 0 << true;
+    }
+    void codigosLeitor()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, lista);
+        QFETCH(int, id);
+        QFETCH(bool, recusa);
+        servicos(eco->url(), red->url());
+        abreForm();
+        abrePesagem();
+        form->PanelRastreabilidade->setVisible(true);
+        const QList<QPair<QComboBox *, QList<int>>> listas{{form->DBLookupComboBox2, {1230, 123, 12}},
+                                                           {form->DBLookupComboBoxRaca, {4, 40}},
+                                                           {form->DBLookupComboBoxIdade, {7}},
+                                                           {form->DBLookupComboBoxMercado, {8}},
+                                                           {form->DBLookupComboBoxOcorrencia, {9}}};
+        for (const auto &l : listas)
+            for (int v : l.second)
+                l.first->addItem(QString::number(v), double(v));
+        QList<QComboBox *> todas = form->findChildren<QComboBox *>();
+        // Enabled, as the classification choices leave them once their lists are open.
+        for (QComboBox *c : todas)
+            c->setEnabled(true);
+        QMap<QComboBox *, int> antes;
+        for (QComboBox *c : todas)
+            antes[c] = c->currentIndex();
+
+        form->ProcessarCodigoLeitor(codigo);
+
+        QVERIFY2(dialogos->count() == (recusa ? 1 : 0), qPrintable(dialogos->last().text));
+        for (QComboBox *c : todas) {
+            if (c->objectName() == lista) {
+                QCOMPARE(c->currentData().toDouble(), double(id));
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(c));
+            } else {
+                QCOMPARE(c->currentIndex(), antes[c]);
+            }
+        }
+    }
+
+    // The band-2 page: its own choices while it is shown; nothing while it is hidden.
+    void codigosBanda2()
+    {
+        servicos(eco->url(), red->url());
+        abreForm();
+        auto *generoB = new QComboBox(form->TabCarcaca2);
+        generoB->setObjectName(QStringLiteral("cmbGeneroB"));
+        generoB->addItem(QStringLiteral("BOI"), 1.0);
+        generoB->addItem(QStringLiteral("VACA"), 2.0);
+        const int genero = form->DBLookupComboBox1->currentIndex();
+
+        form->PageControlBandas->setTabVisible(1, false);
+        form->PageControlBandas->setCurrentIndex(1);
+        form->ProcessarCodigoLeitor(QStringLiteral("XF22"));
+        QCOMPARE(generoB->currentIndex(), 0);
+        QCOMPARE(dialogos->count(), 0);
+
+        form->PageControlBandas->setTabVisible(1, true);
+        form->PageControlBandas->setCurrentIndex(1);
+        QTRY_VERIFY(generoB->isVisible());
+        form->ProcessarCodigoLeitor(QStringLiteral("XF22"));
+        QCOMPARE(generoB->currentData().toDouble(), 2.0);
+        QCOMPARE(form->DBLookupComboBox1->currentIndex(), genero);
+        // A band-2 choice the form does not have.
+        form->ProcessarCodigoLeitor(QStringLiteral("XF312"));
+        QCOMPARE(dialogos->count(), 1);
+    }
+};
+
+QTEST_MAIN(TstServicosPesagem)
+#include "tst_servicospesagem.moc"

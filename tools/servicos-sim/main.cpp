@@ -1,0 +1,108 @@
+// servicos-sim: the demo plant's outside services on 127.0.0.1 (ECOTRACE, Redsoft, the
+// Talvoren API), each on its own port, answering every call as accepted. Every request is
+// appended to a file (method, path, headers, body) so a user can see what a station sent.
+//
+//   servicos-sim [--ecotrace PORT] [--redsoft PORT] [--talvoren PORT] [--saida FILE]
+//
+// Defaults: 8081, 8082, 8083 (the ports of the demo database) and standard output. Prints
+// "pronto" once all three listen; a port that cannot be taken ends it with an error.
+
+#include "ServicoFalso.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void roteirosEcoTrace(ServicoFalso &s)
+{
+    s.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"demo\"}")});
+    s.roteiro("/Ecotrace/", {Resposta::json("{\"success\":true,\"msg\":\"Registro recebido\"}")});
+}
+
+void roteirosRedsoft(ServicoFalso &s)
+{
+    s.roteiro("/redsoft/carcacas", {Resposta::json("{\"sequence\":1,\"laughter_datetime\":\"\"}", 201)});
+    s.roteiro("/redsoft/carcacas/peso/", {Resposta::json("{\"status\":\"updated\"}")});
+    s.roteiro("/redsoft/tipificacao/carcaca/",
+              {Resposta::json("{\"status\":\"OK\",\"covering_code\":2,\"conformation_code\":3,"
+                              "\"process_time_seconds\":\"0.4\"}")});
+    s.roteiro("/redsoft/auth", {Resposta::json("{\"X-Token\":\"demo\"}")});
+}
+
+void roteirosTalvoren(ServicoFalso &s)
+{
+    s.roteiro("/api/", {Resposta::json("{\"result\":1,\"status\":\"Recebido\"}")});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    const QCommandLineOption eco(QStringLiteral("ecotrace"), QStringLiteral("porta do ECOTRACE"), QStringLiteral("PORTA"),
+                                 QStringLiteral("8081"));
+    const QCommandLineOption red(QStringLiteral("redsoft"), QStringLiteral("porta do Redsoft"), QStringLiteral("PORTA"),
+                                 QStringLiteral("8082"));
+    const QCommandLineOption tal(QStringLiteral("talvoren"), QStringLiteral("porta da API Talvoren"),
+                                 QStringLiteral("PORTA"), QStringLiteral("8083"));
+    const QCommandLineOption saida(QStringLiteral("saida"), QStringLiteral("arquivo das requisições recebidas"),
+                                   QStringLiteral("ARQUIVO"));
+    p.addOptions({eco, red, tal, saida});
+    p.process(app);
+
+    QFile arquivo;
+    if (p.isSet(saida)) {
+        arquivo.setFileName(p.value(saida));
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "servicos-sim: não foi possível abrir %s\n", qPrintable(p.value(saida)));
+            return 2;
+        }
+    } else if (!arquivo.open(stdout, QIODevice::WriteOnly)) {
+        return 2;
+    }
+
+    struct Servico {
+        const char *nome;
+        const QCommandLineOption &opcao;
+        void (*roteiros)(ServicoFalso &);
+    };
+    const Servico servicos[] = {{"ECOTRACE", eco, roteirosEcoTrace},
+                                {"REDSOFT", red, roteirosRedsoft},
+                                {"TALVORENAPI", tal, roteirosTalvoren}};
+    std::vector<std::unique_ptr<ServicoFalso>> ativos;
+    for (const Servico &s : servicos) {
+        bool ok = false;
+        const uint porta = p.value(s.opcao).toUInt(&ok);
+        auto servico = std::make_unique<ServicoFalso>(ok && porta <= 65535 ? quint16(porta) : quint16(0));
+        if (!ok || porta == 0 || porta > 65535 || !servico->escutando()) {
+            std::fprintf(stderr, "servicos-sim: porta %s do %s indisponível\n", qPrintable(p.value(s.opcao)), s.nome);
+            return 1;
+        }
+        s.roteiros(*servico);
+        const QByteArray nome(s.nome);
+        servico->aoReceber = [&arquivo, nome](const RequisicaoRecebida &r) {
+            QByteArray t = "=== " + nome + ' ' + r.metodo + ' ' + r.caminho;
+            if (!r.query.isEmpty())
+                t += '?' + r.query;
+            t += '\n';
+            for (const auto &c : r.cabecalhos)
+                t += c.first + ": " + c.second + '\n';
+            t += '\n' + r.corpo + "\n\n";
+            arquivo.write(t);
+            arquivo.flush();
+        };
+        ativos.push_back(std::move(servico));
+    }
+    std::fprintf(stdout, "pronto\n");
+    std::fflush(stdout);
+    return app.exec();
+}
