@@ -33,7 +33,12 @@ else
 fi
 "$build/bin/scale-sim" --pty "$script" >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
 sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+# ECOTRACE, Redsoft and the Talvoren API of the demo database (127.0.0.1:8081-8083): every
+# request they receive is appended to run/servicos.log; the station logs each call in
+# DRAVO_MAT.INTEGRACAO_LOG.
+"$build/bin/servicos-sim" --saida "$run/servicos.log" >"$run/servicos-sim.out" 2>"$run/servicos-sim.err" &
+srv_pid=$!
+trap 'kill "$sim_pid" "$srv_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
   [ -s "$run/scale-sim.out" ] && break
   sleep 0.1
@@ -51,6 +56,15 @@ printf '[serial]\n%s=%s\n[printers]\nLPT1=%s\nLPT2=%s\n' "$porta" "$pty" \
   "${DRAVO_LPT1:-file:$run/etiquetas/lpt1.prn}" "${DRAVO_LPT2:-file:$run/etiquetas/lpt2.prn}" >"$run/dravo-io.ini"
 export DRAVO_IO_MAP="$run/dravo-io.ini"
 echo "$porta: $pty"
+for _ in $(seq 50); do
+  [ -s "$run/servicos-sim.out" ] && break
+  sleep 0.1
+done
+if grep -q pronto "$run/servicos-sim.out" 2>/dev/null; then
+  echo "serviços externos: 127.0.0.1:8081-8083, requisições em $run/servicos.log"
+else
+  echo "servicos-sim não iniciou ($(cat "$run/servicos-sim.err")): as chamadas aos serviços falham e ficam no log de integração" >&2
+fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$build/bin/dravo-host" --db "$db" "$@"
@@ -75,3 +89,4 @@ for f in "$run/etiquetas/"*.prn; do
   echo "etiqueta ($f):"
   cat "$f"
 done
+echo "requisições recebidas pelos serviços externos: $(grep -c '^=== ' "$run/servicos.log" 2>/dev/null || echo 0) ($run/servicos.log)"

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -323,6 +324,82 @@ private Q_SLOTS:
         QFile dialogos(pasta.filePath("dialogos.log"));
         QCOMPARE(dialogos.open(QIODevice::ReadOnly) ? QString::fromUtf8(dialogos.readAll()) : QString(), QString());
         QCOMPARE(impressa(), esperada);
+    }
+
+    // A band weighed through the host with the demo's outside services played by servicos-sim:
+    // the services receive the band's calls, the integration log holds them, and the host
+    // still exits cleanly after unloading a station that used the network.
+    void pesagemComServicos()
+    {
+        const QString banco2 = dir.filePath("servicos.db");
+        QVERIFY(roda({"--init", banco2, "--demo"}).codigo == 0);
+        QList<quint16> portas;
+        for (int i = 0; i < 3; ++i) {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            portas << s.serverPort();
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "servicos");
+            db.setDatabaseName(banco2);
+            QVERIFY(db.open());
+            oracle::setupConnection(db);
+            QVariantMap b{{"ECO", QString("http://127.0.0.1:%1").arg(portas[0])},
+                          {"RED", QString("http://127.0.0.1:%1").arg(portas[1])}};
+            oracle::execute(db, "UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = DECODE(NOME, 'ECOTRACE', :ECO, :RED) "
+                                "WHERE NOME IN ('ECOTRACE', 'REDSOFT')", b);
+            oracle::execute(db, "UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
+                                "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', :ECO) WHERE ID_INTEGRACAO_API = 1", b);
+        }
+        QSqlDatabase::removeDatabase("servicos");
+        const QString recebidas = dir.filePath("servicos.log");
+        QProcess servicos;
+        servicos.start(SERVICOS_SIM, {"--ecotrace", QString::number(portas[0]), "--redsoft", QString::number(portas[1]),
+                                      "--talvoren", QString::number(portas[2]), "--saida", recebidas});
+        QVERIFY(servicos.waitForReadyRead(5000));
+        QCOMPARE(servicos.readLine().trimmed(), QByteArray("pronto"));
+        QProcess sim;
+        // Half carcasses on and off the scale every two seconds.
+        sim.start(SCALE_SIM, {"--pty", "--every", "50", "weight 0 x40; weight 245.6 x40; loop"});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        const QString mapa = dir.filePath("dravo-io-servicos.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
+                        .arg(dispositivo, dir.path())
+                        .toUtf8());
+        }
+        const Execucao r = roda({"--db", banco2, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000", "--click",
+                                 "DBEdit2@4000", "--auto-close", "14000"},
+                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}}, false, true);
+        sim.kill();
+        sim.waitForFinished();
+        servicos.kill();
+        servicos.waitForFinished();
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QFile f(recebidas);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString vistas = QString::fromUtf8(f.readAll());
+        QVERIFY2(vistas.contains("=== ECOTRACE POST /Ecotrace/AtualizaPeso"), qPrintable(vistas + r.saida + r.erros + r.dialogos));
+        QVERIFY2(vistas.contains("=== REDSOFT PUT /redsoft/carcacas/peso/"), qPrintable(vistas));
+        QVERIFY2(vistas.contains("{\"weight\":243.6}"), qPrintable(vistas));
+        QStringList log;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "servicos");
+            db.setDatabaseName(banco2);
+            QVERIFY(db.open());
+            oracle::setupConnection(db);
+            QVariantMap b;
+            QSqlQuery q = oracle::execute(db, "SELECT ID_INTEGRACAO_RECURSO || ' ' || SITUACAO FROM DRAVO_MAT.INTEGRACAO_LOG "
+                                              "ORDER BY ID_INTEGRACAO_LOG", b);
+            while (q.next())
+                log << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("servicos");
+        QVERIFY2(log.contains("101 Executada") && log.contains("201 Executada") && log.contains("202 Executada"),
+                 qPrintable(log.join(", ")));
     }
 
     void somenteAsExportacoes()

@@ -7,9 +7,25 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 namespace net {
 
 namespace {
+
+// Qt's host-name lookup manager stays connected to the application object until that object
+// is destroyed. A station is a plug-in its host unloads before then: the network module must
+// stay loaded past the unload, or the application's end calls into unmapped code.
+void manterModuloDeRede()
+{
+    static const bool mantido = [] {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<const void *>(&QNetworkAccessManager::staticMetaObject), &info) || !info.dli_fname)
+            return false;
+        return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    Q_UNUSED(mantido);
+}
 
 // Errors of the connection itself; any other error with a status is the server's answer.
 bool ehFalhaDeTransporte(QNetworkReply::NetworkError e)
@@ -68,6 +84,7 @@ void falhaDeRede(const QNetworkReply &reply, bool respondendo, HttpResponse &out
 
 HttpResponse send(const HttpRequest &request)
 {
+    manterModuloDeRede();
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
