@@ -88,7 +88,7 @@ class TstServicosPesagem : public QObject {
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
         // The slaughter sequence of the carcass, as the lot sequence work sets it.
-        form->Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(15);
+        form->Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
     }
     void pesa(int banda, double w)
     {
@@ -111,12 +111,13 @@ class TstServicosPesagem : public QObject {
             r << q.value(0).toString() + QStringLiteral(" | ") + q.value(1).toString();
         return r;
     }
+    // The slaughter record of sequence 915 of company 1 (9001) or 2 (9002).
     QVariantList registro(int empresa)
     {
         QSqlQuery q(tdb->connection());
         q.exec(QStringLiteral("SELECT ID_TIPIFICACAO_CARCACA, ID_QUALIDADE, ID_QUALIDADE_B FROM \"DRAVO_PEC.REGISTRO_ABATE\" "
-                              "WHERE CODIGO_EMPRESA = %1")
-                   .arg(empresa));
+                              "WHERE ID_REGISTRO_ABATE = %1")
+                   .arg(9000 + empresa));
         q.next();
         QVariantList r;
         for (int i = 0; i < 3; ++i)
@@ -141,13 +142,13 @@ private Q_SLOTS:
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
         hoje = QDate::fromString(tdb->scalar("SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD') FROM DUAL").toString(), Qt::ISODate);
         QVERIFY(hoje.isValid());
-        // The animal of sequence 15 in company 1, and one of the same day and sequence in
+        // The animal of sequence 915 in company 1, and one of the same day and sequence in
         // another company; codes of the typification service and the choices they stand for.
         tdb->exec("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (2, 'OUTRA', '1')");
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
-                  "SEQUENCIA_ABATE, ID_QUALIDADE, ID_QUALIDADE_B) VALUES (9001, 1, 101, TRUNC(SYSDATE), 15, 5, 6)");
+                  "SEQUENCIA_ABATE, ID_QUALIDADE, ID_QUALIDADE_B) VALUES (9001, 1, 101, TRUNC(SYSDATE), 915, 5, 6)");
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, SEQUENCIA_ABATE) "
-                  "VALUES (9002, 2, TRUNC(SYSDATE), 15)");
+                  "VALUES (9002, 2, TRUNC(SYSDATE), 915)");
         tdb->exec("INSERT INTO DRAVO_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO, ID_TB_ACABAMENTO) "
                   "VALUES (20, 'MEDIANA', 2)");
         tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
@@ -195,29 +196,29 @@ private Q_SLOTS:
 
         const QString data = hoje.toString(QStringLiteral("yyyy-MM-dd"));
         const QStringList esperadas{
-            "RED GET /redsoft/tipificacao/carcaca/" + data + "/15",
+            "RED GET /redsoft/tipificacao/carcaca/" + data + "/915",
             "ECO POST /Ecotrace/Autenticacao",
             "ECO POST /Ecotrace/AtualizaPeso",
-            "RED PUT /redsoft/carcacas/peso/" + data + "/15/1",
-            "RED GET /redsoft/tipificacao/carcaca/" + data + "/15",
+            "RED PUT /redsoft/carcacas/peso/" + data + "/915/1",
+            "RED GET /redsoft/tipificacao/carcaca/" + data + "/915",
             "ECO POST /Ecotrace/Autenticacao",
             "ECO POST /Ecotrace/AtualizaPeso",
-            "RED PUT /redsoft/carcacas/peso/" + data + "/15/2",
+            "RED PUT /redsoft/carcacas/peso/" + data + "/915/2",
         };
         QCOMPARE(c.vistas, esperadas);
         const auto pesosEco = eco->em("/Ecotrace/AtualizaPeso");
         QCOMPARE(pesosEco[0].corpo, "{\"in_dt_abate\":\"" + data.toUtf8() +
-                                        "\",\"in_nr_sequencial\":15,\"in_nr_banda\":1,\"in_peso\":\"251.40\"}");
+                                        "\",\"in_nr_sequencial\":915,\"in_nr_banda\":1,\"in_peso\":\"251.40\"}");
         QCOMPARE(pesosEco[1].corpo, "{\"in_dt_abate\":\"" + data.toUtf8() +
-                                        "\",\"in_nr_sequencial\":15,\"in_nr_banda\":2,\"in_peso\":\"248.60\"}");
+                                        "\",\"in_nr_sequencial\":915,\"in_nr_banda\":2,\"in_peso\":\"248.60\"}");
         QCOMPARE(red->recebidas[1].corpo, QByteArray("{\"weight\":251.4}"));
         QCOMPARE(red->recebidas[3].corpo, QByteArray("{\"weight\":248.6}"));
         QCOMPARE(red->recebidas[1].cabecalho("X-API-KEY"), QByteArray("demo-chave"));
 
-        QCOMPARE(log("ECOTRACE"), (QStringList{"Executada | Lote 7001-1 - Banda 1 - Sequência 15",
-                                                "Executada | Lote 7001-1 - Banda 2 - Sequência 15"}));
-        QCOMPARE(log("REDSOFT"), (QStringList{"Executada | Carcaça - 15", "Executada | Carcaça: " + data + "/15-1",
-                                               "Executada | Carcaça - 15", "Executada | Carcaça: " + data + "/15-2"}));
+        QCOMPARE(log("ECOTRACE"), (QStringList{"Executada | Lote 7001-1 - Banda 1 - Sequência 915",
+                                                "Executada | Lote 7001-1 - Banda 2 - Sequência 915"}));
+        QCOMPARE(log("REDSOFT"), (QStringList{"Executada | Carcaça - 915", "Executada | Carcaça: " + data + "/915-1",
+                                               "Executada | Carcaça - 915", "Executada | Carcaça: " + data + "/915-2"}));
         QCOMPARE(registro(1), (QVariantList{30, 20, 20}));
         QCOMPARE(registro(2), (QVariantList{QVariant(), QVariant(), QVariant()}));
         const QVariant carcaca = tdb->scalar("SELECT ID_TIPIFICACAO_CARCACA || '/' || ID_QUALIDADE_CARCACA || '/' || "
