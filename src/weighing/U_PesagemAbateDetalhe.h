@@ -5,9 +5,10 @@
 // the scale log and closing.
 //
 // The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp, the labels
-// in U_PesagemAbateDetalhe_Etiquetas.cpp. Steps that belong to work not built yet (the
-// classification choices, totals, lot sequence, second copies, tickets, outside services) are
-// virtual members named after what they do; see "Seams" below.
+// in U_PesagemAbateDetalhe_Etiquetas.cpp, the outside-service calls in
+// U_PesagemAbateDetalhe_Servicos.cpp, the reader codes in U_PesagemAbateDetalhe_CodigoLeitor.cpp.
+// Steps that belong to work not built yet (the classification choices, totals, lot sequence,
+// second copies, tickets) are virtual members named after what they do; see "Seams" below.
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"

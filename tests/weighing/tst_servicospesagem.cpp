@@ -290,6 +290,49 @@ private Q_SLOTS:
         }
     }
 
+    // Which ECOTRACE call a band makes, by workstation and parameters; Redsoft is called in all.
+    void ecotracePorEstacao_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QByteArray>("caminho"); // empty: no ECOTRACE call
+        QTest::newRow("estação comum") << "" << QByteArray("/Ecotrace/AtualizaPeso");
+        QTest::newRow("estação DIF: resgate") << "UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TERMINAL_DIF = 1"
+                                              << QByteArray("/Ecotrace/AtualizaPesoResgate");
+        QTest::newRow("pesagem classifica") << "UPDATE DRAVO_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = 1" << QByteArray();
+        QTest::newRow("sem integração") << "DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'" << QByteArray();
+    }
+    void ecotracePorEstacao()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(QByteArray, caminho);
+        servicos(eco->url(), red->url());
+        if (!ajuste.isEmpty())
+            tdb->exec(ajuste);
+        abreForm();
+        form->EnviarPesoServicos(1, 251.4, 915, 1);
+        QStringList ecotrace;
+        for (const auto &r : eco->recebidas)
+            if (r.caminho != "/Ecotrace/Autenticacao")
+                ecotrace << QString::fromUtf8(r.caminho);
+        QCOMPARE(ecotrace, caminho.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(caminho)});
+        QCOMPARE(red->recebidas.size(), 1);
+        QCOMPARE(red->recebidas[0].corpo, QByteArray("{\"weight\":251.4}"));
+    }
+
+    // The reversal's weight cancel: the band, the sequence and the lot of the lot list.
+    void cancelamento()
+    {
+        servicos(eco->url(), red->url());
+        abreForm();
+        form->PrepararCancelamentoPeso(2, 915);
+        form->CancelarPesoEcoTrace();
+        const auto req = eco->em("/Ecotrace/CancelaPeso");
+        QCOMPARE(req.size(), 1);
+        QCOMPARE(req[0].corpo, "{\"in_dt_abate\":\"" + hoje.toString(Qt::ISODate).toUtf8() +
+                                   "\",\"in_nr_sequencial\":915,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"7001-1\"}");
+        QCOMPARE(log("ECOTRACE"), QStringList{"Executada | Lote 7001-1 - Banda 2 - Sequência 915"});
+    }
+
     // Reader command codes: an exact id selects, anything else is refused aloud.
     void codigosLeitor_data()
     {
