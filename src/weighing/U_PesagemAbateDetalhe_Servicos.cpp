@@ -10,6 +10,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/ui/Guard.h"
+#include "services/EIntegracao.h"
 #include "services/UFMXAutenticacao.h"
 #include "services/UMetodosECOTRACE.h"
 #include "services/U_RedsoftAPI.h"
@@ -249,8 +251,18 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
         return;
     int idTipificacao = 0;
     int idQualidade = 0;
-    BuscarTipificacaoRedsoftIds(rtl::FloatToStr(C("Rastreabilidade").asFloat()), idTipificacao, idQualidade,
-                                DataAbateEcoTrace);
+    // The typification is extra data: a service answering nonsense is shown, and the band is
+    // weighed without it rather than refused.
+    ui::guard([&] {
+        try {
+            BuscarTipificacaoRedsoftIds(rtl::FloatToStr(C("Rastreabilidade").asFloat()), idTipificacao, idQualidade,
+                                        DataAbateEcoTrace);
+        } catch (const std::exception &e) {
+            idTipificacao = idQualidade = 0;
+            throw EIntegracao(QStringLiteral("Tipificação da carcaça não obtida do Redsoft; a pesagem segue sem ela.\r") +
+                              TextoExcecao(e));
+        }
+    });
     if (!Editando())
         return;
     // The lists are not bound to the record: the choice moves with the field, or the save's
@@ -272,10 +284,15 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
 
 void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca)
 {
-    if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
-        AbrirPesoEcoTrace(banda, idCarcaca);
-        EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, parametroPeriferico.terminalDIF);
-    }
-    if (RecursoRedsoftAtivo(QStringLiteral("ATUALIZA_PESO_CARCACA")))
-        EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), peso, DataAbateEcoTrace);
+    // The band is stored: a failing call is shown and the other service and the scale go on.
+    ui::guard([&] {
+        if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
+            AbrirPesoEcoTrace(banda, idCarcaca);
+            EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, parametroPeriferico.terminalDIF);
+        }
+    });
+    ui::guard([&] {
+        if (RecursoRedsoftAtivo(QStringLiteral("ATUALIZA_PESO_CARCACA")))
+            EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), peso, DataAbateEcoTrace);
+    });
 }

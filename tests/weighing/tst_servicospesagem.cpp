@@ -252,21 +252,42 @@ private Q_SLOTS:
         QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
     }
 
+    // An ECOTRACE endpoint missing from the settings: shown to the operator, while the band
+    // stays stored, Redsoft still gets the weight and the scale is read again.
+    void recursoFaltando()
+    {
+        servicos(eco->url(), red->url());
+        tdb->exec("DELETE FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'AtualizaPeso'");
+        abreForm();
+        abrePesagem();
+        pesa(1, 251.4);
+        QCOMPARE(dialogos->count(), 1);
+        QVERIFY2(dialogos->last().text.contains(QStringLiteral("AtualizaPeso , Recurso não encontrado/não cadastrado")),
+                 qPrintable(dialogos->last().text));
+        QCOMPARE(red->em("/redsoft/carcacas/peso/" + hoje.toString(Qt::ISODate).toUtf8() + "/915/1").size(), 1);
+        QVERIFY(!form->pausa_leitura);
+        QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
+    }
+
     // The typification read back: what reaches the slaughter record and the carcass.
     void tipificacao_data()
     {
         QTest::addColumn<Resposta>("resposta");
         QTest::addColumn<QVariantList>("registro");
         QTest::addColumn<QVariantList>("carcaca"); // ID_TIPIFICACAO_CARCACA, ID_QUALIDADE_CARCACA
-        QTest::newRow("ambos") << Resposta::json(TipificacaoOk) << QVariantList{30, 20, 20} << QVariantList{30, 20};
+        QTest::addColumn<int>("avisos");
+        QTest::newRow("ambos") << Resposta::json(TipificacaoOk) << QVariantList{30, 20, 20} << QVariantList{30, 20} << 0;
         QTest::newRow("acabamento sem código: a qualidade fica")
             << Resposta::json("{\"covering_code\":9,\"conformation_code\":3,\"status\":\"OK\"}") << QVariantList{30, 5, 6}
-            << QVariantList{30, QVariant()};
+            << QVariantList{30, QVariant()} << 0;
         QTest::newRow("tipificação fora da lista: só o registro")
             << Resposta::json("{\"covering_code\":2,\"conformation_code\":4}") << QVariantList{40, 20, 20}
-            << QVariantList{QVariant(), 20};
+            << QVariantList{QVariant(), 20} << 0;
         QTest::newRow("recusada: nada muda") << Resposta::json("{\"detail\":\"Sequence not found\"}", 404)
-                                             << QVariantList{QVariant(), 5, 6} << QVariantList{QVariant(), QVariant()};
+                                             << QVariantList{QVariant(), 5, 6} << QVariantList{QVariant(), QVariant()} << 0;
+        QTest::newRow("malformada: avisa, nada muda") << Resposta::json("{\"covering_code\":\"2\",\"status\":\"OK\"}")
+                                                      << QVariantList{QVariant(), 5, 6} << QVariantList{QVariant(), QVariant()}
+                                                      << 1;
     }
     void tipificacao()
     {
@@ -280,6 +301,7 @@ private Q_SLOTS:
         form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
         form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
         form->BuscarTipificacaoRedsoft(1);
+        QTEST(int(dialogos->count()), "avisos");
         QTEST(registro(1), "registro");
         const QVariantList lido{form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
                                 form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
