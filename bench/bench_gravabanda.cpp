@@ -257,6 +257,9 @@ int main(int argc, char **argv)
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
                                     "ETQ_ABATE_SEM_RASTREABILIDADE = 0"));
             q.execSQL();
+            // Without outside services: the demo plant has ECOTRACE and Redsoft configured.
+            q.setSql(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE UPPER(NOME) IN ('ECOTRACE', 'REDSOFT')"));
+            q.execSQL();
             sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
             sqlite3_wal_hook(h, aposCommit, nullptr);
             sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);
