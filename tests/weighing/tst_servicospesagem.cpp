@@ -156,6 +156,8 @@ private Q_SLOTS:
         tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
                   "VALUES (40, 'RETILINEA', 4)");
         tdb->exec("INSERT INTO DRAVO_PEC.TB_CONFORMACAO (ID_TB_CONFORMACAO, CODIGO) VALUES (4, '4')");
+        // No labels: these tests are about the services.
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, ETQ_ABATE_SEM_RASTREABILIDADE = 0");
         // The classification links its record to the carcass when the carcass is stored.
         QSqlQuery(tdb->connection())
             .exec(QStringLiteral("CREATE TEMP TRIGGER liga AFTER INSERT ON \"DRAVO_PEC.CARCACA_PESAGEM\" BEGIN "
@@ -224,7 +226,7 @@ private Q_SLOTS:
         const QVariant carcaca = tdb->scalar("SELECT ID_TIPIFICACAO_CARCACA || '/' || ID_QUALIDADE_CARCACA || '/' || "
                                              "PESO1 || '/' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
         QCOMPARE(carcaca.toString(), QStringLiteral("30/20/251.4/248.6"));
-        QCOMPARE(dialogos->count(), 0);
+        QVERIFY2(dialogos->count() == 0, qPrintable(dialogos->last().text));
     }
 
     // With both services down the band is stored all the same, and the log says what failed.
