@@ -248,30 +248,11 @@ void TF_PesagemAbateDetalhe::atualiza_estoque_estornos(double sequencial)
     q.execSQL();
 }
 
-// The cancellation goes through the ECOTRACE client: one in-memory row (band, slaughter date,
-// sequence, the lot's ECOTRACE id), logged by the client like every call.
+// The cancellation goes through the form's ECOTRACE client (U_PesagemAbateDetalhe_Servicos.cpp).
 void TF_PesagemAbateDetalhe::CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate)
 {
-    db::Query CDS_CancelaPeso;
-    CDS_CancelaPeso.setSql(QStringLiteral("SELECT :CARCACA CARCACA, :DATA_ABATE DATA_ABATE, :SEQUENCIA SEQUENCIA, "
-                                          ":ID_LOTE_ECOTRACE ID_LOTE_ECOTRACE FROM DUAL"));
-    const QString idLote = Lote(QStringLiteral("Ordem Compra")).toString() + QStringLiteral("-") +
-                           Lote(QStringLiteral("Sequência")).toString();
-    CDS_CancelaPeso.paramByName(QStringLiteral("CARCACA")).setAsInteger(banda);
-    const QDate data = DataAbateEcoTrace.isValid() ? DataAbateEcoTrace : Lista->DataAbate();
-    CDS_CancelaPeso.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(data);
-    CDS_CancelaPeso.paramByName(QStringLiteral("SEQUENCIA")).setAsInteger(qint64(sequenciaAbate));
-    CDS_CancelaPeso.paramByName(QStringLiteral("ID_LOTE_ECOTRACE")).setAsString(idLote.left(40));
-    CDS_CancelaPeso.open();
-    TFMXEcoTrace eco;
-    eco.setDataBaseNameLog(QStringLiteral("Data_Base"));
-    eco.setCodigoEmpresaAutenticacao(Empresa());
-    eco.setIdentificador(QStringLiteral("Lote %1 - Banda %2 - Sequência %3")
-                             .arg(idLote)
-                             .arg(banda)
-                             .arg(qint64(sequenciaAbate)));
-    if (!eco.CancelaPesoEcotraceMETODO(&CDS_CancelaPeso))
-        qCWarning(lcPesagem) << "ECOTRACE não confirmou o cancelamento do peso; ver o log de integração";
+    PrepararCancelamentoPeso(banda, sequenciaAbate);
+    CancelarPesoEcoTrace();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
 
+#include "framework/U_Log.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -223,7 +224,8 @@ int TF_PesagemAbateDetalhe::ConverterCodigoRedsoft(const QString &codigo, const 
 void TF_PesagemAbateDetalhe::PrepararCancelamentoPeso(int banda, double sequencia)
 {
     auto cds = std::make_shared<CancelamentoPeso>();
-    cds->linha = {banda, QDateTime(DataAbateEcoTrace, QTime(0, 0)), qint64(sequencia),
+    const QDate data = DataAbateEcoTrace.isValid() || !Lista ? DataAbateEcoTrace : Lista->DataAbate();
+    cds->linha = {banda, QDateTime(data, QTime(0, 0)), qint64(sequencia),
                   (Lote(QStringLiteral("Ordem Compra")).toString() + QLatin1Char('-') +
                    Lote(QStringLiteral("Sequência")).toString())
                       .left(40)};
@@ -239,7 +241,8 @@ void TF_PesagemAbateDetalhe::CancelarPesoEcoTrace()
         return;
     CDS_CancelaPeso->first();
     oLEcoTrace->setIdentificador(identificadorEcoTrace(*CDS_CancelaPeso));
-    oLEcoTrace->CancelaPesoEcotraceMETODO(CDS_CancelaPeso.get());
+    if (!oLEcoTrace->CancelaPesoEcotraceMETODO(CDS_CancelaPeso.get()))
+        qCWarning(lcPesagem) << "ECOTRACE não confirmou o cancelamento do peso; ver o log de integração";
 }
 
 // ---------------------------------------------------------------------------------------
