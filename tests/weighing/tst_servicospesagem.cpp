@@ -329,6 +329,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, ajuste);
         QFETCH(QByteArray, caminho);
+        tdb->exec("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (190, 1, 'AtualizaPesoResgate', 'x')");
         servicos(eco->url(), red->url());
         if (!ajuste.isEmpty())
             tdb->exec(ajuste);
