@@ -50,10 +50,13 @@ if [ -z "$pty" ]; then
 fi
 # Label printers of the demo write files a user can open (run/etiquetas/*.prn); DRAVO_LPT1 and
 # DRAVO_LPT2 name a real printer instead, e.g. DRAVO_LPT1=cups:Zebra or device:/dev/usb/lp0.
-mkdir -p "$run/etiquetas"
-rm -f "$run/etiquetas/"*.prn
-printf '[serial]\n%s=%s\n[printers]\nLPT1=%s\nLPT2=%s\n' "$porta" "$pty" \
-  "${DRAVO_LPT1:-file:$run/etiquetas/lpt1.prn}" "${DRAVO_LPT2:-file:$run/etiquetas/lpt2.prn}" >"$run/dravo-io.ini"
+# The weighing ticket (LPT3) and the graphic romaneio (the default printer, PRN) land in
+# run/tickets/: a text file that grows with each ticket, and a PDF.
+mkdir -p "$run/etiquetas" "$run/tickets"
+rm -f "$run/etiquetas/"*.prn "$run/tickets/"*
+printf '[serial]\n%s=%s\n[printers]\nLPT1=%s\nLPT2=%s\nLPT3=file:%s/tickets/romaneio.prn\nPRN=file:%s/tickets/romaneio.pdf\n' \
+  "$porta" "$pty" "${DRAVO_LPT1:-file:$run/etiquetas/lpt1.prn}" "${DRAVO_LPT2:-file:$run/etiquetas/lpt2.prn}" \
+  "$run" "$run" >"$run/dravo-io.ini"
 export DRAVO_IO_MAP="$run/dravo-io.ini"
 echo "$porta: $pty"
 for _ in $(seq 50); do

@@ -391,6 +391,7 @@ END;)"));
     ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton1Click);
     ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton3Click);
     ui::connectGuarded(SpeedButton6, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton6Click);
+    ui::connectGuarded(SpeedButton11, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton11Click);
     ui::connectGuarded(B_SelecionaLote, &QToolButton::clicked, this, [this] { SelecionaLote(); });
     ui::connectGuarded(B_DigitarLote, &QToolButton::clicked, this, [this] { DigitarLote(); });
     ui::connectGuarded(B_ProximoLote, &QToolButton::clicked, this, [this] { ProximoLote(); });
@@ -927,11 +928,6 @@ void TF_PesagemAbateDetalhe::AbrirListasClassificacao() {}
 void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
-
-void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Impressão da totalização do lote")).toStdString());
-}
 
 void TF_PesagemAbateDetalhe::SelecionaLote()
 {

@@ -16,8 +16,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/io/SerialPort.h"
 #include "U_RotinaBalanca.h"
+#include "U_TicketPesagem.h"
+#include "labels/RDprint.h"
 
 #include <QDate>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -36,6 +39,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class TF_PesagemAbate;
+class TImprimeRomaneio;
 class TTruTest;
 class TFMXAutenticacao;
 class TFMXEcoTrace;
@@ -396,6 +400,27 @@ public:
 
     // The serial port set-up dialog (false: cancelled).
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
+
+    // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
+    std::unique_ptr<TTicketPesagem> Ticket;
+    TRDprint RDprint1;          // the lot romaneio's text report
+    QString portaImpressora;    // the ticket port, found when weighing opens
+    bool romaneio = false;      // a full reprint was made
+    QImage LogoRomaneio;        // the company logo, read once per form life
+    bool LogoRomaneioLido = false;
+    std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
+    // The ticket with the form's state, the lot header and the switches read now.
+    TTicketPesagem &PreparaTicket();
+    void SpeedButton11Click(); // "&Imprimir Romaneio"
+    void ImprimeCabecalhoAbertura();
+    void SubTotal(bool Total_geral);
+    void ImprimeTotalizacao();
+    void ImprimeSubTotalFita1();
+    // "&Imprimir Romaneio" handed to this thread by the end of a lot.
+    void IniciarImprimeRomaneio();
+    void ImprimirRomaneioLayoutA();
+    // The number of heads a reprint covers (false: the operator cancelled).
+    virtual bool InformarQuantidadeCabecas(double &qde);
 
     // Shown on the form by the seams that leave a step undone.
     void AvisaNaoDisponivel(const QString &texto);

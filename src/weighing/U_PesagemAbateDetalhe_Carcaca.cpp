@@ -371,8 +371,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         } else if (ImprimirPesagemCarcaca() == 1) {
             SpeedButton4->setEnabled(true);
             SpeedButton11->setEnabled(true);
-            if (layout_pesagem != QLatin1String("LAYOUT_A"))
-                ImprimirCabecalhoTicket();
+            ImprimirCabecalhoTicket();
         }
     } else {
         ImprimirCabecalhoTicket();
@@ -1093,6 +1092,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
     const bool arquivo = !arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
     bool classifica = false;
+    bool ticket = false; // the ticket line prints after the commit, with the stored carcass
     const QString minimo = QStringLiteral("Peso miníno inválido para está espécie!");
     GravarBanda(
         1,
@@ -1107,12 +1107,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                         LeituraDePesoMinimo(w, minimo);
                         peso = 1;
                         BandaTicket = BandaTicket == 1 ? 2 : 1;
-                        if (layout_pesagem != QLatin1String("LAYOUT_F")) {
-                            if (ImprimirPesagemCarcaca() == 1)
-                                ImprimirLinhasTicket(1);
-                        } else {
-                            ImprimirLinhasTicket(1);
-                        }
+                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || ImprimirPesagemCarcaca() == 1;
                         if (ComPort->isOpen() && enviaBalanca)
                             EnviaDados();
                         classifica = true;
@@ -1124,11 +1119,10 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                     peso = 1;
                     BandaTicket = BandaTicket == 1 ? 2 : 1;
                     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
-                        if (Par("IMPRIME_ROMANEIO_FINAL") == 0 && ImprimirPesagemCarcaca() == 1)
-                            ImprimirLinhasTicket(1);
+                        ticket = Par("IMPRIME_ROMANEIO_FINAL") == 0 && ImprimirPesagemCarcaca() == 1;
                         classifica = true;
                     } else {
-                        ImprimirLinhasTicket(1);
+                        ticket = true;
                     }
                 }
             } else if (arquivo && b_Liga->isChecked()) {
@@ -1138,6 +1132,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             }
         },
         [&] {
+            if (ticket)
+                DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
             if (classifica)
                 ClassificarPesoCarcaca();
             // 3.
@@ -1343,13 +1339,3 @@ void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate() { return false; }
 
 bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia() { return true; }
-
-void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
-{
-    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Linha do ticket de pesagem (banda %1)").arg(banda)));
-}
-
-void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
-{
-    AvisaNaoDisponivel(NaoDisponivel(QStringLiteral("Cabeçalho do ticket de pesagem")));
-}

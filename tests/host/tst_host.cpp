@@ -228,7 +228,8 @@ private Q_SLOTS:
         {
             QFile f(mapa);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
+                                "[printers]\nLPT3=file:%2/romaneio.prn\nPRN=file:%2/romaneio.pdf\n")
                         .arg(dispositivo, dir.path())
                         .toUtf8());
         }
@@ -243,8 +244,14 @@ private Q_SLOTS:
         QVERIFY2(r.saida.contains("rótulo: Label8=0245.6"), qPrintable(r.saida + r.erros));
         QVERIFY2(r.saida.contains("rótulo: Label22=0243.6"), qPrintable(r.saida));
         QVERIFY2(r.saida.contains("rótulo: LabelFatorDeducao=Fator: −2,0 kg"), qPrintable(r.saida));
-        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        // The demo operator prints tickets: closing the open lot asks for its totals.
+        QVERIFY2(r.dialogos.trimmed() == "confirmation\tConfirm\tDeseja Totalizar o Lote?", qPrintable(r.dialogos));
         QVERIFY2(!r.saida.contains("rótulo: LabelStatusBalanca"), qPrintable(r.saida)); // the port opened
+        // The ticket port of the demo ("LAYOUT_A": no text header): the lot totals.
+        QFile ticket(dir.filePath("romaneio.prn"));
+        QVERIFY(ticket.open(QIODevice::ReadOnly));
+        const QByteArray texto = ticket.readAll();
+        QVERIFY2(texto.contains("TOTALIZACAO DE LOTE"), texto.constData());
         QFile png(tela);
         QVERIFY(png.open(QIODevice::ReadOnly));
         const QByteArray cabecalho = png.read(24);

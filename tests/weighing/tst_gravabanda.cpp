@@ -198,6 +198,9 @@ private Q_SLOTS:
         for (const char *porta : {"lpt1.prn", "lpt2.prn"})
             QFile::remove(pasta.filePath(QLatin1String(porta)));
         tdb = std::make_unique<TestDatabase>(true);
+        // The saves without tickets: with them the next carcass waits for the band-1 edit's
+        // focus (the ticket tests weigh with tickets).
+        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
         dialogos = std::make_unique<ui::ScriptedAnswerer>();

@@ -107,7 +107,8 @@ class TstPesagemDetalhe : public QObject {
     {
         QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n")
+        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
+                                   "[printers]\nLPT3=file:%3/romaneio.prn\nPRN=file:%3/romaneio.pdf\n")
                     .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
                          pasta.filePath(QStringLiteral("sem-leitor")), pasta.path())
                     .toUtf8());

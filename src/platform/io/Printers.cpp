@@ -104,7 +104,7 @@ void sendRawJob(const QString &queue, const QByteArray &bytes, const QString &ti
         throw PrinterError(cupsMessage(), PrinterError::Close);
 }
 
-void sendToPort(const QString &portName, const QByteArray &bytes)
+void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite fileWrite)
 {
     const PrinterTarget t = printerTarget(portName);
     if (t.kind == PrinterTarget::Cups) {
@@ -112,8 +112,9 @@ void sendToPort(const QString &portName, const QByteArray &bytes)
         return;
     }
     QFile f(t.target);
-    const QIODevice::OpenMode mode =
-        t.kind == PrinterTarget::File ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly;
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (t.kind == PrinterTarget::File)
+        mode |= fileWrite == FileWrite::Append ? QIODevice::Append : QIODevice::Truncate;
     if (!f.open(mode))
         throw PrinterError(QStringLiteral("%1: %2").arg(t.target, f.errorString()));
     if (f.write(bytes) != bytes.size() || !f.flush())

@@ -40,9 +40,13 @@ QString printerContaining(const QString &text);
 void sendRawJob(const QString &queue, const QByteArray &bytes,
                 const QString &title = QStringLiteral("Spooler Document Name"));
 
-// Writes `bytes` to a printer port as the mapping says: a file (truncated), a device, or a
-// raw CUPS job. A CUPS target that names no queue exactly goes to the first queue whose name
-// contains it ("GENERIC" reaches "Zebra_Generic"). Throws PrinterError.
-void sendToPort(const QString &portName, const QByteArray &bytes);
+// How a port mapped to a file takes a write: a label replaces the file; a ticket printer's
+// port accumulates, as the paper of a line printer does.
+enum class FileWrite { Truncate, Append };
+
+// Writes `bytes` to a printer port as the mapping says: a file, a device, or a raw CUPS job.
+// A CUPS target that names no queue exactly goes to the first queue whose name contains it
+// ("GENERIC" reaches "Zebra_Generic"). Throws PrinterError.
+void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite fileWrite = FileWrite::Truncate);
 
 } // namespace io

@@ -1,0 +1,299 @@
+// The weighing form's tickets: the header when weighing opens, the lines of each saved band,
+// the lot totalisation, the tape of "LAYOUT_F", and "&Imprimir Romaneio" with its layouts (the
+// text ticket again, the graphic romaneio, the lot romaneio as text, the slaughter extract).
+//
+// Everything here runs after the band's commit or outside any save: no write transaction is
+// open while a printer port is written.
+
+#include "U_PesagemAbateDetalhe.h"
+
+#include "U_PesagemAbate.h"
+#include "U_RomaneioLayoutA.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "labels/RomaneioAbateTexto.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QThread>
+#include <QToolButton>
+
+// Hands "&Imprimir Romaneio" to the main thread, behind the handler that started it.
+class TImprimeRomaneio : public QThread {
+public:
+    explicit TImprimeRomaneio(TF_PesagemAbateDetalhe *form) : m_form(form) {}
+    ~TImprimeRomaneio() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        if (isInterruptionRequested() || !m_form)
+            return;
+        QMetaObject::invokeMethod(m_form, [f = m_form] { ui::guard([f] { f->SpeedButton11Click(); }); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<TF_PesagemAbateDetalhe> m_form;
+};
+
+TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
+{
+    if (!Ticket)
+        Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{qde_linha, BandaTicket, imprime_total, totalizou_lote,
+                                                                primeira_cabeca, ultima_cabeca, reimpressao});
+    TTicketPesagem &t = *Ticket;
+    t.layout = layout_pesagem;
+    t.imprimir = ImprimirPesagemCarcaca();
+    t.romaneioFinal = int(Par("IMPRIME_ROMANEIO_FINAL"));
+    t.subtotalizar = CheckBoxSubtotal->isChecked();
+    const QVariant lote = Lote(QStringLiteral("Lote"));
+    if (t.cab.idLote != lote || t.cab.idLote.isNull()) {
+        QString linha;
+        if (Lista && Lista->Q_Empresa->active() && !Lista->Q_Empresa->isEmpty())
+            linha = Lista->Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString();
+        t.cab = TCabecalhoLote::Ler(lote, linha);
+        t.usuario = UsuarioBanco();
+    }
+    // The lot parameters' port, else the default printer's.
+    if (portaImpressora.isEmpty()) {
+        if (Lista && Lista->Q_Parametro->active() && !Lista->Q_Parametro->isEmpty())
+            portaImpressora = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
+        if (portaImpressora.isEmpty())
+            portaImpressora = PortaImpressoraPadrao();
+    }
+    t.ArqPrn.Atribui(portaImpressora);
+    romaneio = romaneio || t.romaneio;
+    return t;
+}
+
+void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
+{
+    // A printer that fails is reported; the weighing still opens.
+    ui::guard([this] { ImprimeCabecalhoAbertura(); });
+}
+
+void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
+{
+    portaImpressora.clear();
+    TTicketPesagem &t = PreparaTicket();
+    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+        t.ImprimeCabecalhoFita1(DataHoraServidor());
+        t.ImprimeCabecalhoLoteFita1();
+        return;
+    }
+    const bool cabecalho = layout_pesagem != QLatin1String("LAYOUT_A");
+    if (vazio) {
+        if (cabecalho)
+            t.ImprimeCabecalho();
+    } else if (ui::Dialogs::messageDlg(QStringLiteral("Deseja reimprimir o romaneio?"), ui::DialogType::Confirmation,
+                                       ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
+        SpeedButton11Click();
+    } else if (cabecalho) {
+        t.ImprimeCabecalho();
+    }
+}
+
+void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
+{
+    TTicketPesagem &t = PreparaTicket();
+    const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
+    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+        if (banda == 1)
+            t.ImprimePesosCarcaca1Fita1(c);
+        else
+            t.ImprimePesosCarcaca2Fita1(c);
+        return;
+    }
+    if (banda == 1) {
+        if (t.imprimir == 1 && t.romaneioFinal == 0)
+            t.ImprimeAnteriores(c.numero1);
+        t.ImprimePesosCarcaca1(c);
+    } else {
+        t.ImprimePesosCarcaca2(c);
+    }
+}
+
+void TF_PesagemAbateDetalhe::SubTotal(bool Total_geral)
+{
+    TTicketPesagem &t = PreparaTicket();
+    if (t.imprimir == 0)
+        return;
+    SpeedButton1->setEnabled(true);
+    t.SubTotal(Total_geral);
+}
+
+void TF_PesagemAbateDetalhe::ImprimeTotalizacao()
+{
+    TTicketPesagem &t = PreparaTicket();
+    if (t.imprimir == 0)
+        return;
+    t.ImprimeTotalizacao();
+    CheckBoxSubtotal->setEnabled(true);
+    SpinEdit1->setEnabled(true);
+}
+
+void TF_PesagemAbateDetalhe::ImprimeSubTotalFita1() { PreparaTicket().ImprimeSubTotalFita1(); }
+
+// Closing the form with the lot not totalled: the lot's subtotal and totals.
+void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
+{
+    PreparaTicket().PegaTotal();
+    SubTotal(false);
+    ImprimeTotalizacao();
+}
+
+void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
+{
+    ThreadRomaneio = std::make_shared<TImprimeRomaneio>(this);
+    ThreadRomaneio->start();
+}
+
+bool TF_PesagemAbateDetalhe::InformarQuantidadeCabecas(double &qde)
+{
+    QString valor = rtl::FloatToStr(qde);
+    if (!ui::Dialogs::inputQuery(QStringLiteral("Informe a Quantidade de Cabeças"), QStringLiteral("Quantidade de Cabeças:"),
+                                 valor))
+        return false;
+    return rtl::TryStrToFloat(valor.trimmed(), qde);
+}
+
+void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
+{
+    TTicketPesagem &t = PreparaTicket();
+    db::Query principal;
+    principal.setSql(Q_Principal->sql());
+    principal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
+    principal.open();
+    t.PegaTotal();
+    if (!LogoRomaneioLido) {
+        LogoRomaneioLido = true;
+        LogoRomaneio = LogotipoEmpresa();
+    }
+    TDadosRomaneioLayoutA d;
+    d.cab = t.cab;
+    d.usuario = t.usuario;
+    d.logo = LogoRomaneio;
+    d.emissao = DataHoraServidor();
+    d.primeira_cabeca = primeira_cabeca;
+    d.ultima_cabeca = ultima_cabeca;
+    QPrinter impressora(QPrinter::HighResolution);
+    ConfiguraImpressoraGrafica(impressora);
+    PintarRomaneioLayoutA(impressora, principal, d);
+}
+
+void TF_PesagemAbateDetalhe::SpeedButton11Click()
+{
+    TTicketPesagem &t = PreparaTicket();
+    // 1.
+    reimpressao = 1;
+    const QStringList sqlPrincipal = Q_Principal->sql();
+    bool filtrado = false;
+    auto restaura = [&] {
+        // 5f: the query's own text again, also after a failed print.
+        if (!filtrado)
+            return;
+        filtrado = false;
+        Q_Principal->setSql(sqlPrincipal);
+        AbrirPrincipal();
+        if (Q_Principal->state() != db::DataSetState::Insert) {
+            UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+            Q_Principal->append();
+            if (!CheckBox2->isChecked())
+                Foca(DBLookupComboBox1);
+            romaneio = true;
+        }
+    };
+    try {
+        if (layout_pesagem == QLatin1String("LAYOUT_A")) {
+            // 2.
+            ImprimirRomaneioLayoutA();
+        } else if (layout_pesagem == QLatin1String("LAYOUT_J")) {
+            // 3.
+            if (t.imprimir == 1)
+                ImprimirRomaneioAbate(RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
+        } else if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+            // 4.
+            t.ImprimeRomaneioFita2();
+            romaneio = romaneio || t.romaneio;
+        } else {
+            // 5a.
+            if (t.imprimir == 1 && t.romaneioFinal == 0) {
+                if (!InformarQuantidadeCabecas(qde_cabeca))
+                    qde_cabeca = 0;
+            } else {
+                db::Query q;
+                q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+                q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+                q.open();
+                qde_cabeca = q.field(0).asFloat();
+            }
+            if (qde_cabeca > 0) {
+                // 5b. The last carcasses of the lot, highest id first.
+                db::Query ids;
+                ids.setSql(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"
+                                          " ORDER BY ID_CARCACA_PESAGEM DESC"));
+                ids.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+                ids.open();
+                QStringList lista;
+                for (ids.first(); !ids.eof() && lista.size() < qde_cabeca; ids.next())
+                    lista << rtl::FormatFloat(QStringLiteral("0"), ids.field(0).asFloat());
+                // A lot without carcasses has no list to print (an empty IN list is not SQL).
+                if (!lista.isEmpty()) {
+                    if (Editando())
+                        Q_Principal->cancel();
+                    filtrado = true;
+                    SubstituiTextoSQL(*Q_Principal, QStringLiteral("/*FILTRO*/"),
+                                      QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
+                                          QStringLiteral(")"));
+                    AbrirPrincipal();
+                    // 5c.
+                    BandaTicket = 1;
+                    if (t.imprimir != 0) {
+                        t.ArqPrn.Abre();
+                        if (t.imprimir == 1)
+                            t.ImprimeCabecalho();
+                    }
+                    // 5d.
+                    Q_Principal->first();
+                    primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+                    for (; !Q_Principal->eof(); Q_Principal->next()) {
+                        BandaTicket = BandaTicket == 2 ? 1 : 2;
+                        if (t.imprimir == 1 || t.romaneioFinal == 1) {
+                            const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
+                            t.ImprimePesosCarcaca1(c);
+                            t.ImprimePesosCarcaca2(c);
+                        }
+                    }
+                    // 5e.
+                    if (t.romaneioFinal == 1) {
+                        t.PegaTotal();
+                        t.SubTotal(false);
+                        t.ImprimeTotalizacao();
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        t.ArqPrn.FechaSemErro();
+        reimpressao = 0;
+        ui::guard(restaura);
+        throw;
+    }
+    restaura();
+    // 6. What was written reaches the port here: a port that refuses it is reported.
+    reimpressao = 0;
+    t.ArqPrn.Fecha();
+}

@@ -1,0 +1,285 @@
+#include "U_RomaneioLayoutA.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/io/WindowsNames.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Page geometry in millimetres (A4, 6.35 mm margins).
+const double kLargura = 210.0 - 2 * 6.35;
+const double kAltura = 297.0 - 2 * 6.35;
+const double kCabecalho = 42.0; // header band: title, lot, column titles
+const double kRodape = 10.0;
+const double kLinha = 4.6;
+const double kColuna = kLargura / 2;
+
+enum class Fonte { Normal, Negrito, Titulo, Subtitulo };
+
+struct Item {
+    QRectF r; // mm, relative to the printable area
+    QString texto;
+    int alinha = Qt::AlignLeft | Qt::AlignVCenter;
+    Fonte fonte = Fonte::Normal;
+    bool linha = false; // a rule along the top of r
+};
+
+QString Peso(double v) { return rtl::FormatFloat(QStringLiteral("##,###,##0.00"), v); }
+QString Valor(double v) { return rtl::FormatFloat(QStringLiteral("#,0.00;-#,0.00"), v); }
+QString Qtde(double v) { return rtl::FormatFloat(QStringLiteral("00000"), v); }
+
+class Relatorio {
+public:
+    std::vector<std::vector<Item>> paginas{{}};
+    double y = kCabecalho; // body cursor on the current page
+
+    double Limite() const { return kAltura - kRodape; }
+    void NovaPagina()
+    {
+        paginas.emplace_back();
+        y = kCabecalho;
+    }
+    void Precisa(double h)
+    {
+        if (y + h > Limite())
+            NovaPagina();
+    }
+    void Texto(double x, double w, const QString &t, int alinha = Qt::AlignLeft, Fonte f = Fonte::Normal, double h = kLinha)
+    {
+        paginas.back().push_back({QRectF(x, y, w, h), t, alinha | Qt::AlignVCenter, f, false});
+    }
+    void Regua(double x, double w) { paginas.back().push_back({QRectF(x, y, w, 0.5), QString(), 0, Fonte::Normal, true}); }
+};
+
+} // namespace
+
+int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TDadosRomaneioLayoutA &d)
+{
+    Relatorio rel;
+    // Detail: two columns, down the first column, then the second.
+    const int porColuna = int((rel.Limite() - kCabecalho) / kLinha);
+    int linha = 0, coluna = 0;
+    double somaPeso1 = 0, somaPeso2 = 0, somaTotal = 0;
+    int quantidade = 0;
+    for (principal.first(); !principal.eof(); principal.next()) {
+        if (linha == porColuna) {
+            linha = 0;
+            if (++coluna == 2) {
+                coluna = 0;
+                rel.NovaPagina();
+            }
+        }
+        const TCarcacaTicket c = TCarcacaTicket::De(principal);
+        const QString sigla = TTicketPesagem::Sigla(c.idTipificacao);
+        const double x = coluna * kColuna;
+        rel.y = kCabecalho + linha * kLinha;
+        rel.Texto(x, 26, c.especie.left(16));
+        rel.Texto(x + 26, 11, rtl::FormatFloat(QStringLiteral("0000"), c.numero1), Qt::AlignRight);
+        rel.Texto(x + 37, 16, Peso(c.peso1), Qt::AlignRight);
+        rel.Texto(x + 54, 11, c.Unica() ? QString() : rtl::FormatFloat(QStringLiteral("0000"), c.numero2), Qt::AlignRight);
+        rel.Texto(x + 65, 14, c.Unica() ? QString() : Peso(c.peso2), Qt::AlignRight);
+        rel.Texto(x + 80, 3, QStringLiteral("="), Qt::AlignCenter);
+        rel.Texto(x + 83, 10, Peso(c.total), Qt::AlignRight);
+        rel.Texto(x + 93, 5, sigla.isEmpty() ? QStringLiteral("  ") : sigla.left(2));
+        somaPeso1 += c.peso1;
+        somaPeso2 += c.peso2;
+        somaTotal += c.total;
+        ++quantidade;
+        ++linha;
+    }
+    rel.y = kCabecalho + (coluna == 0 ? linha : porColuna) * kLinha + 2;
+
+    // Summary band.
+    rel.Precisa(3 * kLinha);
+    rel.Regua(0, kLargura);
+    rel.y += 1;
+    rel.Texto(0, 60, QStringLiteral("Totalização de Lote"), Qt::AlignLeft, Fonte::Subtitulo, 6);
+    rel.y += 6;
+    rel.Texto(0, 18, QStringLiteral("Banda 1"), Qt::AlignLeft, Fonte::Negrito);
+    rel.Texto(18, 25, Peso(somaPeso1), Qt::AlignRight);
+    rel.Texto(48, 18, QStringLiteral(" Banda 2"), Qt::AlignLeft, Fonte::Negrito);
+    rel.Texto(66, 25, Peso(somaPeso2), Qt::AlignRight);
+    rel.Texto(96, 18, QStringLiteral("P.Total"), Qt::AlignLeft, Fonte::Negrito);
+    rel.Texto(114, 25, Peso(somaTotal), Qt::AlignRight);
+    rel.Texto(144, 22, QStringLiteral("Quantidade"), Qt::AlignLeft, Fonte::Negrito);
+    rel.Texto(166, 20, QString::number(quantidade), Qt::AlignRight);
+    rel.y += kLinha + 2;
+
+    auto totais = [&](const TTotaisLote &t) {
+        rel.Precisa(kLinha);
+        rel.Texto(4, 40, QStringLiteral("Quantidade de Animais"));
+        rel.Texto(44, 16, Qtde(t.cabecas), Qt::AlignRight);
+        rel.Texto(66, 12, QStringLiteral("Total"));
+        rel.Texto(78, 28, Valor(t.total), Qt::AlignRight);
+        rel.Texto(107, 8, QStringLiteral("Kg"));
+        rel.Texto(120, 12, QStringLiteral("Média"));
+        rel.Texto(132, 24, Valor(t.media), Qt::AlignRight);
+        rel.Texto(157, 8, QStringLiteral("Kg"));
+        rel.y += kLinha;
+    };
+    // By species: its totals, then its weight classes, typifications and qualities.
+    const QList<TLinhaTotal> especies =
+        TotalPor(TTabelaTotal::Especie, d.cab.idLote, 0, d.primeira_cabeca, d.ultima_cabeca);
+    for (const TLinhaTotal &esp : especies) {
+        rel.Precisa(3 * kLinha);
+        rel.y += 1;
+        rel.Texto(0, 100, esp.descricao, Qt::AlignLeft, Fonte::Negrito);
+        rel.y += kLinha;
+        totais(TTotaisLote::Ler(d.cab.idLote, esp.id, d.primeira_cabeca, d.ultima_cabeca));
+        struct Tabela {
+            TTabelaTotal qual;
+            QString titulo;
+            bool media;
+        };
+        for (const Tabela &t : {Tabela{TTabelaTotal::Classificacao, QStringLiteral("Classificação"), true},
+                                Tabela{TTabelaTotal::Tipificacao, QStringLiteral("Tipificação"), false},
+                                Tabela{TTabelaTotal::Qualidade, QStringLiteral("Qualidade"), false}}) {
+            const QList<TLinhaTotal> linhas = TotalPor(t.qual, d.cab.idLote, esp.id, d.primeira_cabeca, d.ultima_cabeca);
+            rel.Precisa(2 * kLinha);
+            rel.Texto(4, 60, t.titulo, Qt::AlignLeft, Fonte::Negrito);
+            rel.Texto(66, 22, QStringLiteral("Quantidade"), Qt::AlignRight, Fonte::Negrito);
+            rel.Texto(90, 28, QStringLiteral("Peso"), Qt::AlignRight, Fonte::Negrito);
+            if (t.media)
+                rel.Texto(120, 28, QStringLiteral("Média"), Qt::AlignRight, Fonte::Negrito);
+            rel.y += kLinha;
+            for (const TLinhaTotal &l : linhas) {
+                rel.Precisa(kLinha);
+                rel.Texto(4, 60, l.descricao);
+                rel.Texto(66, 22, QString::number(qRound64(l.quantidade)), Qt::AlignRight);
+                rel.Texto(90, 28, Valor(l.peso), Qt::AlignRight);
+                if (t.media)
+                    rel.Texto(120, 28, Valor(l.media), Qt::AlignRight);
+                rel.y += kLinha;
+            }
+        }
+    }
+    // The lot summary.
+    rel.Precisa(3 * kLinha);
+    rel.y += 2;
+    rel.Texto(0, 60, QStringLiteral("RESUMO"), Qt::AlignLeft, Fonte::Subtitulo, 6);
+    rel.y += 6;
+    totais(TTotaisLote::Ler(d.cab.idLote, 0, d.primeira_cabeca, d.ultima_cabeca));
+
+    // Paint: header and footer on every page, then the page's items.
+    QPainter p;
+    if (!p.begin(&impressora))
+        throw std::runtime_error("Não foi possível iniciar a impressão do romaneio.");
+    const double mm = impressora.resolution() / 25.4;
+    auto fonte = [&](Fonte f) {
+        QFont ft(QStringLiteral("DejaVu Sans"));
+        ft.setPointSizeF(f == Fonte::Titulo ? 14 : f == Fonte::Subtitulo ? 10 : 7.5);
+        ft.setBold(f != Fonte::Normal);
+        return ft;
+    };
+    auto desenha = [&](const Item &it) {
+        const QRectF r(it.r.x() * mm, it.r.y() * mm, it.r.width() * mm, it.r.height() * mm);
+        if (it.linha) {
+            p.drawLine(r.topLeft(), r.topRight());
+            return;
+        }
+        p.setFont(fonte(it.fonte));
+        p.drawText(r, it.alinha | Qt::TextSingleLine, it.texto);
+    };
+    const int total = int(rel.paginas.size());
+    for (int n = 0; n < total; ++n) {
+        if (n > 0)
+            impressora.newPage();
+        p.save();
+        std::vector<Item> fixos;
+        auto add = [&](double x, double y, double w, double h, const QString &t, Fonte f = Fonte::Normal,
+                       int a = Qt::AlignLeft) { fixos.push_back({QRectF(x, y, w, h), t, a | Qt::AlignVCenter, f, false}); };
+        add(0, 0, 120, 8, QStringLiteral("Romaneio de Abate"), Fonte::Titulo);
+        const auto &c = d.cab;
+        const double l0 = 10;
+        add(0, l0, 22, kLinha, QStringLiteral("Pecuarista:"), Fonte::Negrito);
+        add(22, l0, 90, kLinha, c.pecuarista);
+        add(115, l0, 14, kLinha, QStringLiteral("Lote:"), Fonte::Negrito);
+        add(129, l0, 30, kLinha, c.numeroLote);
+        add(0, l0 + kLinha, 22, kLinha, QStringLiteral("Propriedade:"), Fonte::Negrito);
+        add(22, l0 + kLinha, 60, kLinha, c.propriedade);
+        add(82, l0 + kLinha, 33, kLinha, c.cidade);
+        add(115, l0 + kLinha, 14, kLinha, QStringLiteral("UF:"), Fonte::Negrito);
+        add(129, l0 + kLinha, 20, kLinha, c.uf);
+        add(0, l0 + 2 * kLinha, 22, kLinha, QStringLiteral("Quantidade:"), Fonte::Negrito);
+        add(22, l0 + 2 * kLinha, 30, kLinha, c.cabecas);
+        add(55, l0 + 2 * kLinha, 12, kLinha, QStringLiteral("Data:"), Fonte::Negrito);
+        add(67, l0 + 2 * kLinha, 30, kLinha,
+            c.dataInicio == 0 ? QString() : rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), c.dataInicio));
+        add(115, l0 + 2 * kLinha, 14, kLinha, QStringLiteral("Hora:"), Fonte::Negrito);
+        add(129, l0 + 2 * kLinha, 20, kLinha, c.dataInicio == 0 ? QString() : rtl::FormatDateTime(QStringLiteral("hh:nn"), c.dataInicio));
+        add(0, l0 + 3 * kLinha, 22, kLinha, QStringLiteral("Genero:"), Fonte::Negrito);
+        add(22, l0 + 3 * kLinha, 60, kLinha, c.especie);
+        add(82, l0 + 3 * kLinha, 16, kLinha, QStringLiteral("Destino:"), Fonte::Negrito);
+        add(98, l0 + 3 * kLinha, 60, kLinha, c.destino);
+        add(0, l0 + 4 * kLinha, 22, kLinha, QStringLiteral("Observacóes:"), Fonte::Negrito);
+        add(22, l0 + 4 * kLinha, 150, kLinha, c.observacoes);
+        for (int col = 0; col < 2; ++col) {
+            const double x = col * kColuna, yt = kCabecalho - kLinha - 1;
+            add(x, yt, 26, kLinha, QStringLiteral("Espécie"), Fonte::Negrito);
+            add(x + 26, yt, 11, kLinha, QStringLiteral("Banda 1"), Fonte::Negrito, Qt::AlignRight);
+            add(x + 37, yt, 16, kLinha, QStringLiteral("Peso"), Fonte::Negrito, Qt::AlignRight);
+            add(x + 54, yt, 11, kLinha, QStringLiteral("Banda 2"), Fonte::Negrito, Qt::AlignRight);
+            add(x + 65, yt, 14, kLinha, QStringLiteral("Peso"), Fonte::Negrito, Qt::AlignRight);
+            add(x + 83, yt, 10, kLinha, QStringLiteral("Total"), Fonte::Negrito, Qt::AlignRight);
+        }
+        const double yr = kAltura - kRodape + 2;
+        fixos.push_back({QRectF(0, yr, kLargura, 0.5), QString(), 0, Fonte::Normal, true});
+        add(0, yr + 1, 60, kLinha, QStringLiteral("Talvoren - Sistemas Corporativos"));
+        add(62, yr + 1, 35, kLinha, d.usuario);
+        add(98, yr + 1, 14, kLinha, QStringLiteral("Emissão:"));
+        add(112, yr + 1, 20, kLinha, rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d.emissao));
+        add(133, yr + 1, 12, kLinha, rtl::FormatDateTime(QStringLiteral("hh:nn"), d.emissao));
+        add(150, yr + 1, kLargura - 150, kLinha, QStringLiteral("Página %1 de %2").arg(n + 1).arg(total), Fonte::Normal,
+            Qt::AlignRight);
+        for (const Item &it : fixos)
+            desenha(it);
+        if (!d.logo.isNull()) {
+            const QRectF alvo(150 * mm, 0, (kLargura - 150) * mm, 9 * mm);
+            const QSizeF s = QSizeF(d.logo.size()).scaled(alvo.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(alvo.right() - s.width(), alvo.top(), s.width(), s.height()), d.logo);
+        }
+        for (const Item &it : rel.paginas[size_t(n)])
+            desenha(it);
+        p.restore();
+    }
+    if (!p.end())
+        throw std::runtime_error("A impressão do romaneio não foi concluída.");
+    return total;
+}
+
+void ConfiguraImpressoraGrafica(QPrinter &impressora)
+{
+    const io::PrinterTarget alvo = io::printerTarget(QStringLiteral("PRN"));
+    impressora.setPageSize(QPageSize(QPageSize::A4));
+    impressora.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    impressora.setFullPage(false);
+    impressora.setDocName(QStringLiteral("Romaneio de Abate"));
+    switch (alvo.kind) {
+    case io::PrinterTarget::File:
+        QDir().mkpath(QFileInfo(alvo.target).absolutePath());
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(alvo.target);
+        break;
+    case io::PrinterTarget::Cups:
+        impressora.setOutputFormat(QPrinter::NativeFormat);
+        if (!alvo.target.isEmpty())
+            impressora.setPrinterName(alvo.target);
+        if (!impressora.isValid())
+            throw std::runtime_error(
+                QStringLiteral("Impressora \"%1\" não encontrada para o romaneio.").arg(alvo.target).toStdString());
+        break;
+    case io::PrinterTarget::Device:
+        throw std::runtime_error(QStringLiteral("A porta %1 não imprime relatórios gráficos: indique uma impressora ou um arquivo PDF.")
+                                     .arg(alvo.target)
+                                     .toStdString());
+    }
+}

@@ -1,0 +1,139 @@
+// The weighing ticket on character printers: the lot header, the carcass lines of each band,
+// the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F".
+//
+// The weighing form owns the state these routines share (line count, pair counter, the id
+// range of the totals, the reprint flag): the ticket works on references to it, so the form's
+// own routines and the ticket see one value.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class DataSet;
+}
+
+// A printer port written as a text file: what is written between Abre and Fecha reaches the
+// port at Fecha, in one piece (one spooler job; a file port accumulates). Texts go out in
+// the workstation's ANSI code page.
+class TCanalImpressora {
+public:
+    void Atribui(const QString &porta) { m_porta = porta; }
+    QString Porta() const { return m_porta; }
+    void Abre();
+    bool Aberto() const { return m_aberto; }
+    void Escreve(const QString &texto);
+    // Sends what was written; a port that does not take it throws with the port's name.
+    void Fecha();
+    // Fecha for the way out of a failed routine: what was written still goes, errors are dropped.
+    void FechaSemErro() noexcept;
+
+private:
+    QString m_porta;
+    QString m_texto;
+    bool m_aberto = false;
+};
+
+// The lot as the ticket header prints it.
+struct TCabecalhoLote {
+    QVariant idLote;
+    QString numeroLote, pecuarista, propriedade, cidade, uf, cabecas, especie, destino, observacoes, empresa,
+        sequencia, linhaProducao;
+    double dataInicio = 0; // days since 1899-12-30, date and time; 0: none
+    // The header of lot `idLote` (`linhaProducao`: the production line's description).
+    static TCabecalhoLote Ler(const QVariant &idLote, const QString &linhaProducao = QString());
+};
+
+// One carcass row of the weighing queries ("Número Carcaça1", "Peso", ...).
+struct TCarcacaTicket {
+    double id = 0, numero1 = 0, numero2 = 0, peso1 = 0, peso2 = 0, total = 0;
+    QString especie, pesagemUnica, tipificacao, qualidade, classificacao;
+    QVariant idTipificacao;
+    static TCarcacaTicket De(db::DataSet &q);
+    bool Unica() const { return pesagemUnica == QLatin1String("U"); }
+};
+
+// The lot's totals between two carcass ids (species 0: all), as the tickets and the graphic
+// romaneio print them.
+struct TTotaisLote {
+    double total = 0, cabecas = 0, media = 0, arroba = 0, pecas = 0;
+    static TTotaisLote Ler(const QVariant &lote, const QVariant &especie, double primeira, double ultima);
+};
+struct TLinhaTotal {
+    QVariant id;
+    QString descricao;
+    double quantidade = 0, peso = 0, media = 0;
+};
+enum class TTabelaTotal { Especie, Classificacao, Tipificacao, Qualidade };
+// The rows of one table of the species totals (Especie: the species of the range, `especie`
+// unused).
+QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVariant &especie, double primeira,
+                            double ultima);
+
+// The weighing form's fields these routines share.
+struct TEstadoTicket {
+    int &qde_linha;
+    int &par;             // the pair counter (1 or 2)
+    int &imprime_total;
+    bool &totalizou_lote;
+    double &primeira_cabeca;
+    double &ultima_cabeca;
+    int &reimpressao;
+};
+
+class TTicketPesagem {
+public:
+    explicit TTicketPesagem(TEstadoTicket estado) : e(estado) {}
+
+    // Read at every print.
+    QString layout;        // layout_pesagem
+    int imprimir = 0;      // IMPRIMIR_PESAGEM_CARCACA of the user
+    int romaneioFinal = 0; // IMPRIME_ROMANEIO_FINAL
+    bool subtotalizar = false; // "Subtotalizar a cada" ticked: no form feed after the totals
+    TCabecalhoLote cab;
+    QString usuario;       // the database user
+    int sequencia_unica = 0;
+    bool romaneio = false;
+
+    TCanalImpressora ArqPrn;   // the ticket port
+    TCanalImpressora ArqConf;  // "LPT1", the tape
+    TCanalImpressora ArqConf2; // "LPT2", the slaughter extract
+
+    void ImprimeCabecalho();
+    // `anterior`: a catch-up row (only "LAYOUT_A" pairs them, only "LAYOUT_B" describes).
+    void ImprimePesosCarcaca1(const TCarcacaTicket &c, bool anterior = false);
+    void ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior = false);
+    // The unprinted carcasses of the lot before carcass number `numero` (at most numero - 1),
+    // printed and marked IMPRESSO.
+    void ImprimeAnteriores(double numero);
+
+    void SubTotal(bool Total_geral);
+    void ImprimeTotalizacao();
+    void QuebraPaginaTicket();
+    // primeira_cabeca / ultima_cabeca := the lot's lowest and highest carcass id.
+    void PegaTotal();
+
+    // The tape ("LAYOUT_F").
+    void ImprimeCabecalhoFita1(double agora);
+    void ImprimeCabecalhoLoteFita1();
+    void ImprimePesosCarcaca1Fita1(const TCarcacaTicket &c);
+    void ImprimePesosCarcaca2Fita1(const TCarcacaTicket &c);
+    void ImprimeSubTotalFita1();
+    void ImprimeRomaneioFita2();
+
+    // The SIGLA of a typification; empty when it has no row or its SIGLA is "N". `descricao`
+    // receives the description under the same rule.
+    static QString Sigla(const QVariant &idTipificacao, QString *descricao = nullptr);
+
+private:
+    TEstadoTicket e;
+    QString NumeroCarcaca(const TCarcacaTicket &c, double numero, int n);
+    void Linha(const QString &texto);      // text, line end, one more line
+    void Conferida(const QString &texto);  // text, line end, one more line, page check
+    bool Pares(bool anterior) const;
+    void Fita1(const QString &texto);
+    TTotaisLote Totalizacao(const QVariant &especie) const;
+    QString Separador() const;
+};
