@@ -1,0 +1,176 @@
+// The weighing form's tickets on the demo day, layout "LAYOUT_B", the ticket port a file: what
+// prints at opening, at each band save and on "Imprimir Romaneio" for the user's
+// IMPRIMIR_PESAGEM_CARCACA and the company's IMPRIME_ROMANEIO_FINAL.
+#include "support/TestDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "weighing/U_PesagemAbate.h"
+#include "weighing/U_PesagemAbateDetalhe.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstTicketsFormulario : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> tdb;
+    std::unique_ptr<db::Database> base;
+    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    std::unique_ptr<TF_PesagemAbate> lista;
+    std::unique_ptr<TF_PesagemAbateDetalhe> form;
+
+    QString ticket() const
+    {
+        QFile f(pasta.filePath(u"ticket.prn"_s));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    void abre(int lote)
+    {
+        lista = std::make_unique<TF_PesagemAbate>();
+        lista->show();
+        QVERIFY(lista->Q_PesagemCarcaca->locate(u"Lote"_s, {lote}));
+        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SpeedButton1->click();
+    }
+    // One band saved as the automatic weighing does: the weight in, the focus out.
+    void banda(int n, double w)
+    {
+        QLineEdit *edit = n == 1 ? form->DBEdit2 : form->DBEdit4;
+        if (QApplication::focusWidget() != edit) {
+            edit->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        }
+        form->Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
+        (n == 1 ? form->leu_peso1 : form->leu_peso2) = true;
+        form->stringbalancaLog = {u"quadro"_s};
+        (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
+        QTRY_VERIFY(!form->pausa_leitura);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
+        QVERIFY(mapa.open(QIODevice::WriteOnly));
+        mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
+                   "[printers]\nLPT3=file:%1/ticket.prn\n"_s.arg(pasta.path()).toUtf8());
+        mapa.close();
+        QFile::remove(pasta.filePath(u"ticket.prn"_s));
+        qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
+        qputenv("ClientName", "DEMO-PESAGEM");
+        tdb = std::make_unique<TestDatabase>(true);
+        tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET LAYOUT_PESAGEM_CARCACA = 'LAYOUT_B'"_s);
+        base = std::make_unique<db::Database>(u"Data_Base"_s);
+        base->adopt(tdb->connectionName());
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        lista.reset();
+        dialogos.reset();
+        base.reset();
+        tdb.reset();
+        qunsetenv("DRAVO_IO_MAP");
+        qunsetenv("ClientName");
+    }
+
+    void chaves_data()
+    {
+        QTest::addColumn<int>("imprimir");   // IMPRIMIR_PESAGEM_CARCACA
+        QTest::addColumn<int>("final");      // IMPRIME_ROMANEIO_FINAL
+        QTest::addColumn<int>("lote");
+        QTest::addColumn<QString>("resposta"); // to "Deseja reimprimir o romaneio?"; empty: not asked
+        QTest::addColumn<QStringList>("linhas"); // in the ticket after one carcass, in order; empty: nothing
+        const QString carcaca = u"0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
+        QTest::newRow("linha a linha, lote vazio: cabeçalho e a carcaça")
+            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca};
+        QTest::newRow("lote pesado, sem reimpressão: as não impressas antes da nova")
+            << 1 << 0 << 102 << u"não"_s
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0001   141.5"_s, u"0003   150.2"_s, u"0005   120.0"_s};
+        QTest::newRow("reimpressão de uma cabeça na abertura")
+            << 1 << 0 << 102 << u"sim"_s
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0003   150.2"_s, u"0005   120.0"_s};
+        QTest::newRow("sem permissão: nada") << 0 << 0 << 101 << QString() << QStringList{};
+        QTest::newRow("romaneio no fim: nada durante a pesagem") << 1 << 1 << 101 << QString() << QStringList{};
+    }
+    void chaves()
+    {
+        QFETCH(int, imprimir);
+        QFETCH(int, final);
+        QFETCH(int, lote);
+        QFETCH(QString, resposta);
+        QFETCH(QStringList, linhas);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = :I"_s, {{u"I"_s, imprimir}});
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = :F"_s, {{u"F"_s, final}});
+        if (resposta == u"sim"_s)
+            dialogos->answer(ui::Button::Yes).answerInput(u"1"_s);
+        else if (!resposta.isEmpty())
+            dialogos->answer(ui::Button::No);
+        abre(lote);
+        QCOMPARE(dialogos->requests().isEmpty() ? QString() : dialogos->requests().first().text,
+                 resposta.isEmpty() ? QString() : u"Deseja reimprimir o romaneio?"_s);
+        banda(1, 120);
+        banda(2, 118);
+        const QString t = ticket();
+        int de = 0;
+        for (const QString &l : linhas) {
+            const int i = int(t.indexOf(l, de));
+            QVERIFY2(i >= 0, qPrintable(u"falta: "_s + l + u"\n"_s + t));
+            de = i + l.size();
+        }
+        if (linhas.isEmpty())
+            QVERIFY2(t.isEmpty(), qPrintable(t));
+        // The catch-up marked what it printed.
+        if (lote == 102 && imprimir == 1 && final == 0)
+            QCOMPARE(tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND IMPRESSO = 0"_s).toInt(), 0);
+        QCOMPARE(form->reimpressao, 0);
+    }
+
+    // With the romaneio at the end, "Imprimir Romaneio" prints the lot with its totals, and the
+    // carcass query is its own again afterwards.
+    void romaneioNoFim()
+    {
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1"_s);
+        abre(102);
+        const QStringList sql = form->Q_Principal->sql();
+        form->SpeedButton11->click();
+        const QString t = ticket();
+        QVERIFY2(t.startsWith(u"\r\nPECUARISTA : JOAO CARLOS PEREIRA"_s), qPrintable(t));
+        QVERIFY(t.contains(u"0001   141.5"_s) && t.contains(u"0003   150.2"_s));
+        QVERIFY(t.contains(u"TOTALIZACAO DE LOTE"_s));
+        QVERIFY(t.contains(u"Total Pecas: 00004"_s));
+        QCOMPARE(form->Q_Principal->sql(), sql);
+        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->reimpressao, 0);
+        QVERIFY(form->romaneio);
+    }
+
+    // A reprint whose port fails still gives the carcass query back, and says why.
+    void reimpressaoComPortaQueFalha()
+    {
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1, PORTA_IMPRESSAO_ROMANEIO_ABATE = '/sem/pasta/t.prn'"_s);
+        abre(102);
+        const QStringList sql = form->Q_Principal->sql();
+        form->SpeedButton11->click();
+        QCOMPARE(form->Q_Principal->sql(), sql);
+        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->reimpressao, 0);
+        QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
+    }
+};
+
+QTEST_MAIN(TstTicketsFormulario)
+#include "tst_ticketsformulario.moc"
