@@ -84,7 +84,9 @@ if [ "$classificacao" = 1 ]; then
   clicks=()
   fecha=9000
 fi
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
+# Nobody answers questions here: they go to run/dialogos.log with their default answer
+# (closing the lot's weighing then prints its totals on the ticket).
+DRAVO_DIALOG_LOG="$run/dialogos.log" xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
   "${clicks[@]}" --auto-close "${AUTO_CLOSE_MS:-$fecha}" --screenshot "$shot" --print-windows "$@"
 echo "screenshot: $shot"
 for f in "$run/etiquetas/"*.prn; do
