@@ -9,7 +9,9 @@
 #include "weighing/U_PesagemAbateDetalhe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -63,9 +65,10 @@ private Q_SLOTS:
         QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
         QVERIFY(mapa.open(QIODevice::WriteOnly));
         mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
-                   "[printers]\nLPT3=file:%1/ticket.prn\n"_s.arg(pasta.path()).toUtf8());
+                   "[printers]\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
         mapa.close();
-        QFile::remove(pasta.filePath(u"ticket.prn"_s));
+        for (const QString &f : {u"ticket.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
+            QFile::remove(pasta.filePath(f));
         qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
         qputenv("ClientName", "DEMO-PESAGEM");
         tdb = std::make_unique<TestDatabase>(true);
@@ -169,6 +172,46 @@ private Q_SLOTS:
         QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
         QCOMPARE(form->reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
+    }
+    // "Imprimir Romaneio" by layout: the graphic romaneio, the lot romaneio as the operator's
+    // text file (only for a printing user), the slaughter extract; the romaneio thread hands
+    // the same action to the form.
+    void romaneioPorLayout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("imprimir");
+        QTest::addColumn<bool>("thread");
+        QTest::addColumn<QString>("arquivo"); // what appears in the folder; empty: nothing
+        QTest::newRow("A: PDF") << u"LAYOUT_A"_s << 1 << false << u"romaneio.pdf"_s;
+        QTest::newRow("J: texto do operador") << u"LAYOUT_J"_s << 1 << false << u"romaneio.txt"_s;
+        QTest::newRow("J sem permissão: nada") << u"LAYOUT_J"_s << 0 << false << QString();
+        QTest::newRow("F: extrato pela thread") << u"LAYOUT_F"_s << 1 << true << u"extrato.prn"_s;
+    }
+    void romaneioPorLayout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, imprimir);
+        QFETCH(bool, thread);
+        QFETCH(QString, arquivo);
+        tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET LAYOUT_PESAGEM_CARCACA = :L"_s, {{u"L"_s, layout}});
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = :I"_s, {{u"I"_s, imprimir}});
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1"_s);
+        abre(102);
+        dialogos->clear();
+        dialogos->answerInput(pasta.filePath(u"romaneio.txt"_s));
+        if (thread)
+            form->IniciarImprimeRomaneio();
+        else
+            form->SpeedButton11->click();
+        if (arquivo.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(QDir(pasta.path()).entryList({u"romaneio.*"_s, u"*.prn"_s}).isEmpty());
+            QCOMPARE(dialogos->count(), 0);
+        } else {
+            QTRY_VERIFY(QFileInfo(pasta.filePath(arquivo)).size() > 0);
+        }
+        QVERIFY2(dialogos->requests().size() <= 1, qPrintable(dialogos->last().text));
+        QTRY_COMPARE(form->reimpressao, 0);
     }
 };
 
