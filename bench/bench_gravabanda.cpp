@@ -260,6 +260,9 @@ int main(int argc, char **argv)
             // Without outside services: the demo plant has ECOTRACE and Redsoft configured.
             q.setSql(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE UPPER(NOME) IN ('ECOTRACE', 'REDSOFT')"));
             q.execSQL();
+            // Nor tickets: the demo operator prints the weighing ticket.
+            q.setSql(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
+            q.execSQL();
             sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
             sqlite3_wal_hook(h, aposCommit, nullptr);
             sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);

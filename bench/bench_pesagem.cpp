@@ -44,6 +44,8 @@ struct Estacao {
         qputenv("DRAVO_IO_MAP", ini.toUtf8());
         tdb = std::make_unique<TestDatabase>(true);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET INTERVALO_PESO = 2"));
+        // No tickets: the demo operator prints the weighing ticket.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
