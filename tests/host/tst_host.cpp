@@ -300,7 +300,8 @@ private Q_SLOTS:
         {
             QFile f(mapa);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[printers]\nLPT1=%3\n[folders]\nworking=%2\ntemp=%2\n")
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[printers]\nLPT1=%3\nLPT3=file:%2/romaneio.prn\n"
+                                "[folders]\nworking=%2\ntemp=%2\n")
                         .arg(dispositivo, pasta.path(), lpt1)
                         .toUtf8());
         }
