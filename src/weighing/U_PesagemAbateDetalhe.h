@@ -325,7 +325,8 @@ public:
     // GRF packages of the label layouts (GRF upload).
     virtual void AbrirPacotesGRF();
     // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
-    virtual void ImprimirTotalizacaoLote();
+    // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
+    virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
     // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
     virtual void SelecionaLote();
     virtual void ProximoLote();

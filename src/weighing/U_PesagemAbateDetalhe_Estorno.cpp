@@ -387,7 +387,7 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
     }
     // 4. The lot is closed already: a printing failure is shown and the lot still moves on.
-    ui::guard([this] { ImprimirTotalizacaoLote(); });
+    ui::guard([this] { ImprimirTotalizacaoLote(true); });
     // 5.
     if (ComPort->isOpen())
         ComPort->close();

@@ -146,11 +146,20 @@ void TF_PesagemAbateDetalhe::ImprimeTotalizacao()
 
 void TF_PesagemAbateDetalhe::ImprimeSubTotalFita1() { PreparaTicket().ImprimeSubTotalFita1(); }
 
-// Closing the form with the lot not totalled: the lot's subtotal and totals.
-void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote()
+// "Totalizar Lote" (the grand total) or the form's close: the lot's totals; the tape's
+// subtotal and the slaughter extract in "LAYOUT_F".
+void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
 {
-    PreparaTicket().PegaTotal();
-    SubTotal(false);
+    TTicketPesagem &t = PreparaTicket();
+    t.PegaTotal();
+    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+        if (t.imprimir == 1) {
+            t.ImprimeSubTotalFita1();
+            IniciarImprimeRomaneio();
+        }
+        return;
+    }
+    SubTotal(Total_geral);
     ImprimeTotalizacao();
 }
 

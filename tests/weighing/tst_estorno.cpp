@@ -44,7 +44,7 @@ class FormTotaliza : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
     QList<double> impressoes; // ultima_cabeca at each totalisation print
-    void ImprimirTotalizacaoLote() override { impressoes << ultima_cabeca; }
+    void ImprimirTotalizacaoLote(bool) override { impressoes << ultima_cabeca; }
 };
 
 } // namespace
@@ -170,6 +170,8 @@ private Q_SLOTS:
         qputenv("ClientName", "DEMO-PESAGEM");
         mapeia();
         tdb = std::make_unique<TestDatabase>(true);
+        // Without tickets: the demo operator prints them, and opening a weighed lot would ask for a reprint.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
         // No ECOTRACE unless a test points it at its double.
