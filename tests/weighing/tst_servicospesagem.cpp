@@ -137,6 +137,8 @@ private Q_SLOTS:
         ini.close();
         qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
         tdb = std::make_unique<TestDatabase>(true);
+        // Without tickets: the demo operator prints them on a port this test does not map.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
