@@ -2,6 +2,7 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
+#include "U_RedsoftFireDacAPI.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 #include "services/UFMXAutenticacao.h"
 #include "services/UMetodosECOTRACE.h"
+#include "services/U_TalvorenAPI.h"
 
 #include <QComboBox>
 #include <nlohmann/json.hpp>
@@ -87,7 +89,68 @@ const QString kSqlPesoResgate = QStringLiteral(R"SQL(SELECT R.SEQUENCIA_ABATE SE
    AND R.ID_LOTE_ABATE = :ID_LOTE_ABATE
  ORDER BY B.BANDA)SQL");
 
+// The new carcass for Redsoft; a record missing any of the inner joins has no row.
+const QString kSqlCarcacaRedsoft = QStringLiteral(R"SQL(SELECT R.SEQUENCIA_ABATE SEQUENCE,
+       CASE WHEN R.DATA_IDENTIFICACAO IS NOT NULL
+            THEN TO_CHAR(R.DATA_IDENTIFICACAO, 'YYYY-MM-DD') || 'T' || TO_CHAR(R.DATA_IDENTIFICACAO, 'HH24:MI:SS') || '.000Z'
+       END SLAUGHTER_DATETIME,
+       R.SEXO SEX,
+       RC.CODIGO_RACA BREED,
+       L.NUMERO_LOTE LOT_NUMBER,
+       TO_CHAR(EM.SIF) SIF_STATUS,
+       DECODE(L.RASTREADO, 1, 'true', 'false') IS_TRACKED,
+       CI.DESCRICAO CITY,
+       CI.UF UF_ORIGIN,
+       R.ID_IDADE AGE,
+       PR.CNPJ_PROPRIEDADE CNPJ,
+       PR.DESCRICAO FARM_NAME,
+       NULL DOC_ID,
+       NULL DOC_NUMBER,
+       NULL SISBOV_ID,
+       NULL FILIAL_ID,
+       NULL PRODUCT_ID,
+       TA.CODIGO COVERAGE_ID,
+       NULL HANDLING_ID,
+       NULL MATURITY_ID,
+       NULL SEQUENCE_SERIE,
+       TC.CODIGO CONFORMATION_ID,
+       EN.CPF_CNPJ CPF
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ INNER JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+ INNER JOIN DRAVO_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+ INNER JOIN DRAVO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+ INNER JOIN DRAVO_PEC.RACA RC ON RC.ID_RACA = R.ID_RACA
+ INNER JOIN DRAVO_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
+ INNER JOIN DRAVO_FIN.CEP CE ON CE.CEP = PR.CEP
+ INNER JOIN DRAVO_FIN.CIDADE CI ON CI.CODIGO = CE.CODIGO_CIDADE
+ INNER JOIN DRAVO_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = O.ID_ENTIDADE_PECUARISTA
+  LEFT JOIN DRAVO_PEC.QUALIDADE_CARCACA QC ON QC.ID_QUALIDADE_CARCACA = R.ID_QUALIDADE
+  LEFT JOIN DRAVO_PEC.TB_ACABAMENTO TA ON TA.ID_TB_ACABAMENTO = QC.ID_TB_ACABAMENTO
+  LEFT JOIN DRAVO_PEC.TIPIFICACAO_CARCACA TP ON TP.ID_TIPIFICACAO_CARCACA = R.ID_TIPIFICACAO_CARCACA
+  LEFT JOIN DRAVO_PEC.TB_CONFORMACAO TC ON TC.ID_TB_CONFORMACAO = TP.ID_TB_CONFORMACAO
+ WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+   AND R.ID_LOTE_ABATE = :ID_LOTE_ABATE)SQL");
+
 } // namespace
+
+void EnviaCarcacaRedsoft(double idRegistro, double idLote)
+{
+    tRedsoftFireDacAPI api(Global_Library->DBXConnection);
+    db::Query q(NomeDBXConnection);
+    q.setSql(kSqlCarcacaRedsoft);
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(idRegistro);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLote);
+    q.open();
+    if (q.isEmpty())
+        return;
+    QString retorno;
+    // The client logs what it sent; a carcass refused before any lookup has no log row, so say it here.
+    const QString sequencia = q.fieldByName(QStringLiteral("SEQUENCE")).asString();
+    const QString corpo = QString::fromStdString(ConsultaParaJSON(q).front().dump());
+    const TCarcaca c = api.criarNovaCarcaca(sequencia, corpo, retorno);
+    if (c.status != QLatin1String("OK"))
+        qCWarning(lcClassificacao).noquote() << "Redsoft: carcaça" << c.sequencia << "não criada:" << c.status;
+}
 
 void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
 {
@@ -223,6 +286,8 @@ void InstalaGanchosServicos()
         g.ConsultaQualidadeAutomatica = [](TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data) {
             ConsultaQualidadeAutomatica(f, sequencia, banda, data);
         };
+    if (!g.EnviaCarcacaRedsoft)
+        g.EnviaCarcacaRedsoft = [](TF_ClassificacaoFinal &, double registro, double lote) { EnviaCarcacaRedsoft(registro, lote); };
 }
 
 } // namespace classificacao

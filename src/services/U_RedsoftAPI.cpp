@@ -14,7 +14,6 @@ using nlohmann::ordered_json;
 namespace {
 
 const QString Sucesso = QStringLiteral("Operação realizada com sucesso!");
-const QByteArray AgenteUsuario = "PatchPesagem-Redsoft/1.0";
 // The log's message column holds 4000 characters; the whole reply is in its own column.
 constexpr int LimiteMensagem = 3900;
 
@@ -131,7 +130,7 @@ tRedsoftAPI::Requisicao tRedsoftAPI::ExecutarRequisicao(const QString &url, cons
 {
     net::HttpRequest req;
     req.url = QUrl(url, QUrl::TolerantMode);
-    req.headers = {{"User-Agent", AgenteUsuario},
+    req.headers = {{"User-Agent", FAgenteUsuario},
                    {"X-API-KEY", chaveApi.toUtf8()},
                    {"accept", "application/json"},
                    {"Content-Type", "application/json"}};
@@ -163,7 +162,7 @@ TCarcaca tRedsoftAPI::Executar(const Operacao &op, const QString &jsonEnvio, QSt
 {
     TCarcaca c;
     TResultado r;
-    r.chave = op.chave;
+    QString chave = op.chave;
     r.jsonEnvio = jsonEnvio;
     QString resposta;
     bool recebeu = false;
@@ -172,7 +171,9 @@ TCarcaca tRedsoftAPI::Executar(const Operacao &op, const QString &jsonEnvio, QSt
             c.sequencia.clear();
             throw EIntegracao(QStringLiteral("JSON de Envio está vazio."));
         }
-        if (!op.chave.isEmpty()) {
+        if (op.chaveDoCorpo)
+            chave = op.chaveDoCorpo(jsonEnvio);
+        if (!chave.isEmpty()) {
             BuscarRecurso(op.recurso);
             const Requisicao q = ExecutarRequisicao(op.url(FServicoHost), jsonEnvio, op.tipo, FToken);
             resposta = q.corpo;
@@ -221,6 +222,7 @@ TCarcaca tRedsoftAPI::Executar(const Operacao &op, const QString &jsonEnvio, QSt
             resposta = texto(j.dump());
         }
     }
+    r.chave = chave;
     r.situacao = r.situacaoIntegracao;
     r.jsonRetorno = resposta;
     jsonRetorno = resposta;
@@ -253,6 +255,11 @@ END;)"));
 
 TCarcaca tRedsoftAPI::criarNovaCarcaca(const QString &sequencia, const QString &jsonEnvio, QString &jsonRetorno)
 {
+    return Executar(OperacaoCriarNovaCarcaca(sequencia), jsonEnvio, jsonRetorno);
+}
+
+tRedsoftAPI::Operacao tRedsoftAPI::OperacaoCriarNovaCarcaca(const QString &sequencia) const
+{
     Operacao op;
     op.recurso = QStringLiteral("cria_nova_carcaca");
     op.tipo = Tipo::Post;
@@ -272,11 +279,17 @@ TCarcaca tRedsoftAPI::criarNovaCarcaca(const QString &sequencia, const QString &
     };
     op.falha = [sequencia](TCarcaca &c) { c.sequencia = sequencia; };
     op.entradaDetalhe = sequencia;
-    return Executar(op, jsonEnvio, jsonRetorno);
+    return op;
 }
 
 TCarcaca tRedsoftAPI::atualizaPesoCarcaca(const QString &sequencia, const QString &dataAbate, const QString &banda,
                                           const QString &jsonEnvio, QString &jsonRetorno)
+{
+    return Executar(OperacaoAtualizaPesoCarcaca(sequencia, dataAbate, banda), jsonEnvio, jsonRetorno);
+}
+
+tRedsoftAPI::Operacao tRedsoftAPI::OperacaoAtualizaPesoCarcaca(const QString &sequencia, const QString &dataAbate,
+                                                               const QString &banda) const
 {
     Operacao op;
     op.recurso = QStringLiteral("atualiza_peso_carcaca");
@@ -293,7 +306,7 @@ TCarcaca tRedsoftAPI::atualizaPesoCarcaca(const QString &sequencia, const QStrin
     };
     op.falha = [sequencia](TCarcaca &c) { c.sequencia = sequencia; };
     op.entradaDetalhe = sequencia;
-    return Executar(op, jsonEnvio, jsonRetorno);
+    return op;
 }
 
 TCarcaca tRedsoftAPI::atualizaPesoLote(const QString &lote, const QString &dataAbate, const QString &jsonEnvio,

@@ -55,12 +55,12 @@ public:
     static int TempoRespostaMs();
 
     explicit tRedsoftAPI(db::Database *dataBase);
-    ~tRedsoftAPI();
+    virtual ~tRedsoftAPI();
     tRedsoftAPI(const tRedsoftAPI &) = delete;
     tRedsoftAPI &operator=(const tRedsoftAPI &) = delete;
 
-    TCarcaca criarNovaCarcaca(const QString &sequencia, const QString &jsonEnvio, QString &jsonRetorno);
-    TCarcaca atualizaPesoCarcaca(const QString &sequencia, const QString &dataAbate, const QString &banda,
+    virtual TCarcaca criarNovaCarcaca(const QString &sequencia, const QString &jsonEnvio, QString &jsonRetorno);
+    virtual TCarcaca atualizaPesoCarcaca(const QString &sequencia, const QString &dataAbate, const QString &banda,
                                  const QString &jsonEnvio, QString &jsonRetorno);
     TCarcaca atualizaPesoLote(const QString &lote, const QString &dataAbate, const QString &jsonEnvio,
                               QString &jsonRetorno);
@@ -78,7 +78,7 @@ public:
     int ServicoIdRecurso() const { return FServicoIdRecurso; }
     QString ServicoHost() const { return FServicoHost; }
 
-private:
+protected:
     enum class Tipo { Post = 0, Get = 1, Put = 2 };
     struct Requisicao {
         int status = 0;
@@ -91,6 +91,8 @@ private:
         Tipo tipo = Tipo::Get;
         std::function<QString(const QString &endpoint)> url;
         QString chave;
+        // When set, the key is taken from the body before anything is sent; an error fails the call.
+        std::function<QString(const QString &corpo)> chaveDoCorpo;
         QString identificador;
         bool exigeCorpo = true;
         bool so201 = false;
@@ -101,10 +103,17 @@ private:
         QString entradaDetalhe; // sequencia of a "detail" reply
     };
 
+    // The operations as the weighing station sends them; a variant adjusts them.
+    Operacao OperacaoCriarNovaCarcaca(const QString &sequencia) const;
+    Operacao OperacaoAtualizaPesoCarcaca(const QString &sequencia, const QString &dataAbate, const QString &banda) const;
+    TCarcaca Executar(const Operacao &op, const QString &jsonEnvio, QString &jsonRetorno);
+
+    QByteArray FAgenteUsuario = "PatchPesagem-Redsoft/1.0";
+
+private:
     void LerConfiguracao(int idApi);
     void BuscarRecurso(const QString &recurso);
     Requisicao ExecutarRequisicao(const QString &url, const QString &corpo, Tipo tipo, const QString &chaveApi) const;
-    TCarcaca Executar(const Operacao &op, const QString &jsonEnvio, QString &jsonRetorno);
     void InserirLog(const QString &identificador, const TResultado &r);
 
     db::Database *FDataBase = nullptr;

@@ -1,8 +1,9 @@
-// The classification form's outside-service calls against a local ECOTRACE double: the
-// classification of each band, the rescue weights and the automated grading.
+// The classification form's outside-service calls against local ECOTRACE and Redsoft doubles:
+// the classification of each band, the rescue weights, the automated grading and the new carcass.
 
 #include "FixtureClassificacao.h"
 #include "classification/U_Global_Library.h"
+#include "classification/U_RedsoftFireDacAPI.h"
 #include "classification/U_ServicosClassificacao.h"
 #include "platform/db/Query.h"
 #include "services/ServicoFalso.h"
@@ -67,6 +68,32 @@ class TstClassificacaoServicos : public QObject {
                               "ID_TIPIFICACAO = 1, PROCEDENCIA_CLASSFINAL = 4, PROCEDENCIA_CLASSFINAL_B = 5, ID_IDADE = 2, "
                               "ID_RACA = 3, NUMERO_BRINCO = '105330012345678', TAG_RFID = '982 000\"12', "
                               "ID_CARCACA_PESAGEM = 501 WHERE ID_REGISTRO_ABATE = 1001"));
+    }
+    // The demo's Redsoft row on the double, its carcass resource named as the form looks for it.
+    void redsoft()
+    {
+        auto &t = *fx->tdb;
+        t.exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u, TOKEN = 'tok-red' WHERE ID_INTEGRACAO_API = 4"),
+               {{QStringLiteral("U"), eco->url()}});
+        t.exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'CRIA_NOVA_CARCACA' "
+                              "WHERE ID_INTEGRACAO_RECURSO = 203"));
+        // What the new carcass joins besides the classification: breed code, SIF, codes.
+        t.exec(QStringLiteral("INSERT INTO DRAVO_PEC.RACA (ID_RACA, DESCRICAO, CODIGO_RACA) VALUES (3, 'NELORE', 'NEL')"));
+        t.exec(QStringLiteral("UPDATE DRAVO_FIS.EMPRESA SET SIF = 4321"));
+        t.exec(QStringLiteral("UPDATE DRAVO_PEC.QUALIDADE_CARCACA SET ID_TB_ACABAMENTO = 2"));
+        t.exec(QStringLiteral("UPDATE DRAVO_PEC.TIPIFICACAO_CARCACA SET ID_TB_CONFORMACAO = 3"));
+        t.exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_RACA = 3"));
+    }
+    void comCep()
+    {
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PROPRIEDADE_RURAL SET CEP = '79000-000' WHERE ID_PROPRIEDADE_RURAL = 91"));
+    }
+    QList<QVariantList> logRedsoft()
+    {
+        return linhas(QStringLiteral("SELECT ID_INTEGRACAO_RECURSO, IDENTIFICADOR, CHAVE_CARACTER, SITUACAO, JSON_ENVIO, "
+                                     "JSON_RETORNO, MENSAGEM_RETORNO FROM DRAVO_MAT.INTEGRACAO_LOG "
+                                     "WHERE ID_INTEGRACAO_RECURSO = 203 ORDER BY ID_INTEGRACAO_LOG"),
+                      7);
     }
     void abreForm()
     {
@@ -179,6 +206,111 @@ private Q_SLOTS:
                          .size(),
                      1);
         }
+    }
+
+    // The new carcass of a classified record: what reaches Redsoft and the log row it leaves.
+    void carcacaRedsoft_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("mensagem");
+        const QString ok = QStringLiteral("Operação realizada com sucesso!");
+        QTest::newRow("criada (201)") << Resposta::json("{\"sequence\":1,\"laughter_datetime\":\"2024-03-15T10:42:00\"}", 201)
+                                      << "Executada" << ok;
+        QTest::newRow("criada (200)") << Resposta::json("{\"sequence\":1}", 200) << "Executada" << ok;
+        QTest::newRow("já existe") << Resposta::json("{\"detail\":\"Carcass already registered\"}", 409) << "Executada" << ok;
+        QTest::newRow("recusada") << Resposta::json("{\"detail\":\"Raça inválida\"}", 422) << "Falha" << "Raça inválida";
+        QTest::newRow("erro sem detail") << Resposta::json("{\"error\":\"interno\"}", 500) << "Falha"
+                                         << "Redsoft respondeu HTTP 500: {\"error\":\"interno\"}";
+    }
+    void carcacaRedsoft()
+    {
+        QFETCH(Resposta, resposta);
+        redsoft();
+        classificado(false);
+        comCep();
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_IDENTIFICACAO = "
+                                     "TO_DATE('2024-03-15 10:42:07', 'YYYY-MM-DD HH24:MI:SS') WHERE ID_REGISTRO_ABATE = 1001"));
+        eco->roteiro("/redsoft/carcacas", {resposta});
+
+        classificacao::EnviaCarcacaRedsoft(1001, 201);
+
+        const QByteArray corpo =
+            "{\"sequence\":1,\"slaughter_datetime\":\"2024-03-15T10:42:07.000Z\",\"sex\":\"F\",\"breed\":\"NEL\","
+            "\"lot_number\":\"0201\",\"sif_status\":\"4321\",\"is_tracked\":\"false\",\"city\":\"CAMPO GRANDE\","
+            "\"uf_origin\":\"MS\",\"age\":2,\"cnpj\":\"12.345.678/0001-90\",\"farm_name\":\"FAZENDA BOA ESPERANCA\","
+            "\"coverage_id\":\"2\",\"conformation_id\":\"3\",\"cpf\":\"111.222.333-44\"}";
+        const auto envios = eco->em("/redsoft/carcacas");
+        QCOMPARE(envios.size(), 1);
+        QCOMPARE(envios[0].metodo, QByteArray("POST"));
+        QCOMPARE(envios[0].corpo, corpo);
+        QCOMPARE(envios[0].cabecalho("X-API-KEY"), QByteArray("tok-red"));
+        QCOMPARE(envios[0].cabecalho("accept"), QByteArray("application/json"));
+        QCOMPARE(envios[0].cabecalho("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(envios[0].cabecalho("User-Agent"), QByteArray("PatchClassificacao-Redsoft/1.0"));
+
+        const auto l = logRedsoft();
+        QCOMPARE(l.size(), 1);
+        QCOMPARE(l[0][1].toString(), QStringLiteral("Carcaça - 1"));
+        QCOMPARE(l[0][2].toString(), QStringLiteral("2024-03-15/1"));
+        QTEST(l[0][3].toString(), "situacao");
+        QCOMPARE(l[0][4].toString(), QString::fromUtf8(corpo));
+        QCOMPARE(l[0][5].toString(), QString::fromUtf8(resposta.corpo));
+        QTEST(l[0][6].toString(), "mensagem");
+        for (const QVariant &v : l[0])
+            QVERIFY(!v.toString().contains(QStringLiteral("tok-red")));
+    }
+
+    // Nothing goes out for a record the carcass row cannot be built for, nor for a body
+    // without its slaughter time.
+    void carcacaRedsoftSemEnvio()
+    {
+        redsoft();
+        classificado(false);
+        classificacao::EnviaCarcacaRedsoft(1001, 201); // the property has no postal code
+        QVERIFY(logRedsoft().isEmpty());
+
+        tRedsoftFireDacAPI api(Global_Library->DBXConnection);
+        QString retorno;
+        const TCarcaca c = api.criarNovaCarcaca(QStringLiteral("37"), QStringLiteral("{\"sequence\":37}"), retorno);
+        QCOMPARE(c.sequencia, QStringLiteral("37"));
+        QCOMPARE(c.status, QStringLiteral("JSON de Envio sem o campo \"slaughter_datetime\"."));
+        QCOMPARE(eco->em("/redsoft/carcacas").size(), 0);
+    }
+
+    // A save on the form with Redsoft configured sends the new carcass after the commit; a
+    // Redsoft that does not answer leaves the save confirmed.
+    void gravacaoEnviaCarcaca_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::addColumn<QString>("situacao");
+        QTest::newRow("aceita") << Resposta::json("{\"sequence\":2}", 201) << "Executada";
+        QTest::newRow("fora do ar") << Resposta::json("{}", 503) << "Falha";
+    }
+    void gravacaoEnviaCarcaca()
+    {
+        QFETCH(Resposta, resposta);
+        redsoft();
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_IDENTIFICACAO = SYSDATE WHERE ID_REGISTRO_ABATE = 1002"));
+        eco->roteiro("/redsoft/carcacas", {resposta});
+        abreForm();
+        form->EditCracha->setFocus();
+        fx->dialogos->clear();
+        QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        form->DataPacketLeitorPacket(QStringLiteral("0002") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QCOMPARE(fim.count(), 1);
+        QVERIFY2(fim.first().first().toBool(), qPrintable(fx->mensagens().join(QLatin1Char('|'))));
+
+        const auto envios = eco->em("/redsoft/carcacas");
+        QCOMPARE(envios.size(), 1);
+        QVERIFY2(envios[0].corpo.startsWith("{\"sequence\":2,\"slaughter_datetime\":\"" +
+                                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + 'T'),
+                 envios[0].corpo.constData());
+        const auto l = logRedsoft();
+        QCOMPARE(l.size(), 1);
+        QTEST(l[0][3].toString(), "situacao");
+        QVERIFY(form->EditCracha->text().isEmpty()); // the form is reset for the next carcass
     }
 
     // The grading's answer presets the quality or refuses the identification.

@@ -6,7 +6,8 @@ CREATE TABLE DRAVO_FIS.EMPRESA (
   RAZAO_SOCIAL   VARCHAR2(100) NOT NULL,
   NOME_FANTASIA  VARCHAR2(60),
   CGC            VARCHAR2(18),
-  LOGOTIPO       BLOB
+  LOGOTIPO       BLOB,
+  SIF            NUMBER(10)
 );
 
 -- Accounting inconsistencies found by the on-line accounting integration. The integration
