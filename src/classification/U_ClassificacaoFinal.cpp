@@ -315,7 +315,19 @@ void TF_ClassificacaoFinal::MontaTela()
         if (QApplication::activeModalWidget() == nullptr)
             ForcaPrimeiroPlano(this);
     });
-    ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] { AjustaModoLeitura(); });
+    ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] {
+        if (chkManual->isEnabled() && chkManual->isChecked() && solicita_senha_class_final == 1) {
+            auto &g = classificacao::ganchos();
+            if (!g.AutorizaDigitacaoManual) {
+                ExibeMensagem(naoDisponivel(QStringLiteral("A autorização da digitação manual")), 12);
+                chkManual->setChecked(false);
+            } else if (!g.AutorizaDigitacaoManual(*this)) {
+                chkManual->setChecked(false);
+            }
+        }
+        AjustaModoLeitura();
+        EditCracha->setFocus();
+    });
     ui::installGuardedEventFilter(EditCracha, [this](QObject *, QEvent *e) {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);

@@ -49,6 +49,8 @@ struct GanchosClassificacao {
     std::function<bool(TF_ClassificacaoFinal &)> VerificaDestinoCamara;
     // Room left in the chamber of the chosen address; false refuses (full, message shown).
     std::function<bool(TF_ClassificacaoFinal &)> CapacidadeCamara;
+    // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
+    std::function<bool(TF_ClassificacaoFinal &)> AutorizaDigitacaoManual;
     // Barcode commands (codes that do not start with a digit).
     std::function<void(TF_ClassificacaoFinal &, const QString &comando)> ExecutaComandoCodigoBarras;
 };

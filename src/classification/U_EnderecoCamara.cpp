@@ -1,4 +1,5 @@
 #include "U_EnderecoCamara.h"
+#include "U_ClassificacaoFinalMotivo.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_Global_Library.h"
 #include "U_Mensagem7.h"
@@ -406,12 +407,20 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
         f.DBEditEndereco->setFocus();
         return false;
     }
-    // The downgrade motive (priority produto.prioridade - 1, destination `sigla`) is chosen in a
-    // dialog not built yet: the save does not go on without it.
-    f.ExibeMensagem(QStringLiteral("A escolha do motivo de desclassificação (destino ") + sigla +
-                        QStringLiteral(") ainda não está disponível nesta versão da Classificação Final."),
-                    12);
-    return false;
+    // The motives are written on this connection, inside the save's transaction: a cancel
+    // rolls the save back and leaves no motive.
+    TF_ClassificacaoFinalMotivo motivo(&f);
+    motivo.vPrioridade = produto.prioridade - 1;
+    motivo.vSiglaDestino = sigla;
+    motivo.vDataAbate = f.DataAbate();
+    motivo.vEndereco = endereco;
+    motivo.vRegistro = registro;
+    motivo.vBanda = f.vBanda;
+    motivo.vSiglaDestinoCamara = noCamara.sigla;
+    motivo.exec();
+    if (!motivo.vOK)
+        f.DBEditEndereco->setFocus();
+    return motivo.vOK;
 }
 
 void InstalaGanchosEndereco()

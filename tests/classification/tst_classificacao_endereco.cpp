@@ -158,7 +158,8 @@ private Q_SLOTS:
     }
 
     // A product whose destination ranks below the chamber's asks before the downgrade; alone at
-    // its address nothing is asked. Declined or not, the save does not go on without a motive.
+    // its address nothing is asked. Declined, or confirmed with no motive recorded, the save does
+    // not go on.
     void destinoCamara_data()
     {
         QTest::addColumn<bool>("outro");
@@ -171,9 +172,8 @@ private Q_SLOTS:
         QTest::newRow("sozinho no endereço") << false << true << true << QStringList();
         QTest::newRow("recusado") << true << false << false << QStringList{pergunta};
         QTest::newRow("confirmado, sem motivo") << true << true << false
-                                                << QStringList{pergunta, QStringLiteral("A escolha do motivo de desclassificação "
-                                                                                        "(destino UE) ainda não está disponível "
-                                                                                        "nesta versão da Classificação Final.")};
+                                                << QStringList{pergunta, QStringLiteral("Motivo de Desclassificação"), QString(),
+                                                               QStringLiteral("Motivo de Desclassificação")};
     }
     void destinoCamara()
     {

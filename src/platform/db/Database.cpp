@@ -98,6 +98,18 @@ void Database::open()
 {
     if (connected())
         return;
+    openOwn(param(QStringLiteral("USER NAME")), param(QStringLiteral("PASSWORD")), false);
+}
+
+void Database::openLogon(const QString &user, const QString &password)
+{
+    if (connected())
+        close();
+    openOwn(user, password, true);
+}
+
+void Database::openOwn(const QString &user, const QString &password, bool checkLogon)
+{
     QString file = param(QStringLiteral("DATABASE FILE"));
     if (file.isEmpty())
         file = param(QStringLiteral("SERVER NAME"));
@@ -107,7 +119,8 @@ void Database::open()
     {
         QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
         conn.setDatabaseName(file);
-        conn.setPassword(param(QStringLiteral("PASSWORD")));
+        if (!checkLogon)
+            conn.setPassword(password);
         conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!conn.open()) {
             const QString err = conn.lastError().text();
@@ -117,7 +130,8 @@ void Database::open()
         }
         try {
             m_backend = Backend::create(Backend::Kind::StandIn, conn);
-            const QString user = param(QStringLiteral("USER NAME"));
+            if (checkLogon && !oracle::logon(conn, user, password))
+                throw DbError(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
             if (!user.isEmpty())
                 oracle::setSessionUser(conn, user);
         } catch (...) {

@@ -36,6 +36,9 @@ public:
     // Opens a connection of its own from params() ("DATABASE FILE" or "SERVER NAME" names
     // the SQLite file here) and runs afterConnect.
     void open();
+    // Opens a connection of its own to the database of params() as `user`, who proves himself
+    // with `password` (kept nowhere). Throws DbError when the pair does not log on.
+    void openLogon(const QString &user, const QString &password);
     // Opens, on the calling thread, a connection of its own to the database that `source`
     // (from cloneSource() of a connected database, read on that database's thread) describes,
     // with the same session state (user, company). For worker threads.
@@ -74,6 +77,7 @@ Q_SIGNALS:
     void disconnecting();
 
 private:
+    void openOwn(const QString &user, const QString &password, bool checkLogon);
     QString m_name;
     QString m_connName;   // Qt connection in use
     bool m_own = false;   // opened by us (closed and removed by us)

@@ -6,7 +6,9 @@
 #include "Session.h"
 #include "Translator.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -199,6 +201,57 @@ void setSessionUser(const QSqlDatabase &db, const QString &user)
 {
     setupConnection(db);
     writeState(handleOf(db), userKey(), user.trimmed().toUpper());
+}
+
+namespace {
+constexpr int kRodadasSenha = 20000;
+
+// PBKDF2-HMAC-SHA256, one block of 32 bytes.
+QByteArray pbkdf2(const QByteArray &senha, const QByteArray &salt)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, senha);
+    mac.addData(salt + QByteArray("\x00\x00\x00\x01", 4));
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    for (int i = 1; i < kRodadasSenha; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (int j = 0; j < t.size(); ++j)
+            t[j] = char(t[j] ^ u[j]);
+    }
+    return t;
+}
+} // namespace
+
+QString passwordVerifier(const QString &password, const QByteArray &salt)
+{
+    return QStringLiteral("P:") + QString::fromLatin1(salt.toHex().toUpper()) + QStringLiteral(":") +
+           QString::fromLatin1(pbkdf2(password.toUtf8(), salt).toHex().toUpper());
+}
+
+bool logon(const QSqlDatabase &db, const QString &user, const QString &password)
+{
+    setupConnection(db);
+    if (user.isEmpty() || password.isEmpty())
+        return false;
+    RawStatement st(handleOf(db), QStringLiteral("SELECT SPARE4 FROM \"SYS.USER$\" WHERE NAME = ?1 AND \"TYPE#\" = 1"));
+    st.bind(1, user);
+    if (!st.step())
+        return false;
+    const QStringList partes = st.value(0).toString().split(QLatin1Char(':'));
+    if (partes.size() != 3 || partes.at(0) != QLatin1String("P"))
+        return false;
+    const QString esperado = passwordVerifier(password, QByteArray::fromHex(partes.at(1).toLatin1()));
+    // Same time whatever the first differing character.
+    const QByteArray a = esperado.toLatin1();
+    const QByteArray b = st.value(0).toString().toLatin1();
+    if (a.size() != b.size())
+        return false;
+    char diferenca = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diferenca = char(diferenca | (a[i] ^ b[i]));
+    return diferenca == 0;
 }
 
 QVariantMap sessionState(const QSqlDatabase &db)

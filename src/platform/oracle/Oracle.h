@@ -35,6 +35,12 @@ void setupConnection(const QSqlDatabase &db);
 // The database user the session runs as (Oracle's USER); the host sets it from its login.
 void setSessionUser(const QSqlDatabase &db, const QString &user);
 
+// Logon of the stand-in, as Oracle checks it on connect: `user` (as given) must be a user
+// (TYPE# 1) of SYS.USER$ whose SPARE4 verifier matches `password`. False on any mismatch.
+bool logon(const QSqlDatabase &db, const QString &user, const QString &password);
+// The SPARE4 verifier of a password: "P:" + hex salt + ":" + hex PBKDF2-SHA256.
+QString passwordVerifier(const QString &password, const QByteArray &salt);
+
 // The session's state (user, package variables such as the working company), to give a
 // second connection of the same process the same session (a worker thread's). Sequence
 // CURRVALs stay with their session.

@@ -6,11 +6,13 @@
 CREATE TABLE SYS.DUAL (DUMMY VARCHAR2(1));
 INSERT INTO SYS.DUAL (DUMMY) VALUES ('X');
 
--- USER$: database users (TYPE# 1) and roles (TYPE# 0), as Oracle's dictionary keeps them.
+-- USER$: database users (TYPE# 1) and roles (TYPE# 0), as Oracle's dictionary keeps them;
+-- SPARE4 holds the password verifier the stand-in checks at logon (never the password).
 CREATE TABLE SYS.USER$ (
   USER#  NUMBER(10)    NOT NULL PRIMARY KEY,
   NAME   VARCHAR2(128) NOT NULL UNIQUE,
-  TYPE#  NUMBER(1)     DEFAULT 1 NOT NULL
+  TYPE#  NUMBER(1)     DEFAULT 1 NOT NULL,
+  SPARE4 VARCHAR2(1000)
 );
 
 -- SYSAUTH$: roles granted directly to users (PRIVILEGE# is the role's USER#).
