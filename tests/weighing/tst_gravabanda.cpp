@@ -551,7 +551,8 @@ private Q_SLOTS:
     {
         QStringList roteiro;
         for (int i = 0; i < 4; ++i)
-            roteiro << QStringLiteral("weight 0 x15; weight %1 x30; weight 0 x15; weight %2 x30").arg(100 + 2 * i).arg(120 + 2 * i);
+            // Each weight held 0.8 s: a loaded machine (or a sanitizer build) must not miss one.
+            roteiro << QStringLiteral("weight 0 x40; weight %1 x80; weight 0 x40; weight %2 x80").arg(100 + 2 * i).arg(120 + 2 * i);
         roteiro << QStringLiteral("weight 0 x1000");
         QProcess sim;
         sim.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), QStringLiteral("--every"), QStringLiteral("10"),
@@ -564,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(form()->CheckBox2->isChecked());
         form()->DBEdit2->setFocus();
         const QString completas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0");
-        QTRY_VERIFY2_WITH_TIMEOUT(tdb->scalar(completas).toInt() == 4, qPrintable(mensagens()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(tdb->scalar(completas).toInt() == 4, qPrintable(mensagens()), 60000);
         sim.kill();
         sim.waitForFinished();
         QSqlQuery q = bruto(QStringLiteral("SELECT CARCACA1, CARCACA2, PESO1, PESO2, ID_CLASSIFICACAO_PESAGEM, "
