@@ -17,8 +17,8 @@ classificacao=0
 for arg in "$@"; do [ "$arg" = classificacao ] && classificacao=1; done
 if [ "$classificacao" = 1 ]; then
   # The demo's classification workstation and its badge reader (COM5): the badges of
-  # today's three records of lot 201, one every two seconds. Storage addresses are not chosen
-  # at classification in this run (the demo plant has no cold chambers).
+  # today's three records of lot 201, one every two seconds. Storage addresses are chosen at
+  # weighing in the demo, not at classification.
   sqlite3 "$db" 'UPDATE "DRAVO_PEC.PARAMETROS" SET UTILIZA_END_CLASS_FINAL = 0'
   export ClientName="${ClientName:-DEMO-CLASSIFICACAO}"
   hoje="$(date +%d%m%Y)"

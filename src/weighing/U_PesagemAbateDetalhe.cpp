@@ -318,6 +318,9 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
 
     CriarRegistroCarcaca();
     DBGridPrincipal->setDataSet(Q_Principal);
+    CriarControlesClassificacao();
+    CriarTotais();
+    CriarSequencia();
 
     Q_LogBalanca = new db::Query(this);
     Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
@@ -901,46 +904,3 @@ void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
     pausa_leitura = true;
     close();
 }
-
-// ---------------------------------------------------------------------------------------
-// Seams
-
-void TF_PesagemAbateDetalhe::atualiza_especie_combo()
-{
-    Q_Especie->close();
-    Q_Especie->open();
-    DBLookupComboBox1->clear();
-    for (int r = 0; r < Q_Especie->recordCount(); ++r)
-        DBLookupComboBox1->addItem(Q_Especie->rowValue(r, Q_Especie->fieldByName(QStringLiteral("DESCRICAO")).index()).toString(),
-                                   Q_Especie->rowValue(r, Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).index()));
-    Q_Especie->first();
-    DBLookupComboBox1->setCurrentIndex(Q_Especie->isEmpty() ? -1 : 0);
-    AtualizaParametrosPesagem(false);
-}
-
-bool TF_PesagemAbateDetalhe::ExisteEnderecamento(const QVariant &, const QDate &)
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Verificação do endereçamento do almoxarifado")).toStdString());
-}
-
-void TF_PesagemAbateDetalhe::AbrirListasClassificacao() {}
-
-void TF_PesagemAbateDetalhe::ConfigurarEnderecamento() {}
-
-void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate() {}
-
-void TF_PesagemAbateDetalhe::SelecionaLote()
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Seleção de lote")).toStdString());
-}
-
-void TF_PesagemAbateDetalhe::ProximoLote()
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Próximo lote")).toStdString());
-}
-
-void TF_PesagemAbateDetalhe::DigitarLote()
-{
-    throw std::runtime_error(NaoDisponivel(QStringLiteral("Digitação do lote")).toStdString());
-}
-

@@ -308,7 +308,7 @@ public:
     // (storage addresses, classification choices).
     virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
     // Species list of the lot and the classification lookups (classification choices).
-    virtual void atualiza_especie_combo();
+    virtual void atualiza_especie_combo(int modo = 0);
     // The other choice lists of band 1 and band 2: destination, quality, typification,
     // storage addresses, breed, age, market, occurrence (classification choices).
     virtual void AbrirListasClassificacao();
@@ -339,13 +339,13 @@ public:
     // The rule of the same classification for band 2 (classification choices).
     virtual void AplicarMesmaClassificacao();
     // Storage address of a new carcass and the room left in its chamber (storage addresses).
-    virtual void ValidarEnderecoCarcaca();
+    virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
     virtual double RestanteCamara();
     virtual void MoverEnderecosCamaraEsgotada();
     // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
-    // the first says whether to wait, the second whether the carcass may be weighed.
-    virtual bool AguardarClassificacaoAntesAbate();
-    virtual bool VerificarCarcacaForaSequencia();
+    // the first says whether weighing may go on, the second whether the carcass may be weighed.
+    virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
+    virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
     // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
     virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
     virtual void ImprimirEtiquetasCracha(const QString &cracha);
@@ -422,6 +422,62 @@ public:
     void ImprimirRomaneioLayoutA();
     // The number of heads a reprint covers (false: the operator cancelled).
     virtual bool InformarQuantidadeCabecas(double &qde);
+
+    // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
+    bool utiliza_endereco = false, utiliza_endereco_rastr = false;
+    QWidget *pnlClassificacaoB = nullptr; // the band-2 choices, on the second band page
+    QComboBox *cmbGeneroB = nullptr, *cmbDestinoB = nullptr, *cmbTipificacaoB = nullptr, *cmbQualidadeB = nullptr,
+              *cmdEnderecoBD2 = nullptr, *cmbRacaB = nullptr, *cmbIdadeB = nullptr, *cmbMercadoB = nullptr,
+              *cmbOcorrenciaB = nullptr;
+    QWidget *pnlEnderecoB = nullptr;
+    QLabel *LabelEndereco = nullptr;
+    QWidget *GroupBox1 = nullptr;        // the chamber box
+    QLabel *LabelCamara = nullptr;       // chamber, capacity, stored, remaining
+    db::Query *Q_SiglaTipificacao = nullptr, *Q_SiglaTipificacaoBD2 = nullptr, *Q_TipificacaoCarcaca = nullptr,
+              *Q_QualidadeCarcaca = nullptr, *Q_QualidadeCarcacaBD2 = nullptr, *Q_Enderecamento = nullptr,
+              *Q_EnderecamentoBD2 = nullptr, *Q_Raca = nullptr, *Q_Idade = nullptr, *Q_Mercado = nullptr,
+              *Q_Ocorrencia = nullptr, *Q_Camara = nullptr;
+    void CriarControlesClassificacao();
+    void AbrirEnderecamento(db::Query *q, QComboBox *c);
+    void Q_EnderecamentoBeforeOpen(db::Query *q);
+    void AbrirCamara();
+    void CopiarSelecaoBandaB();
+    void chkManterMesmaClassificacaoClick();
+    void PageControl1Change();
+    void DBLookupComboBox1Exit();
+    void ValidarCamaraEndereco(double idEndereco);
+
+    // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
+    db::Query *Q_Total = nullptr, *Q_TotalDia = nullptr, *Q_Tipificacao = nullptr, *Q_Classificacao = nullptr,
+              *Q_Media = nullptr, *Q_MediaSexo = nullptr, *Q_Nomenclatura = nullptr;
+    QWidget *PanelResumo = nullptr;
+    QLabel *LabelResumoLote = nullptr, *LabelResumoDia = nullptr;
+    ui::DBGrid *GridTipificacao = nullptr, *GridClassificacao = nullptr, *GridMedia = nullptr,
+               *GridMediaSexo = nullptr, *GridNomenclatura = nullptr;
+    void CriarTotais();
+    void MostraTotais();
+    // The band-1 save's local advance of the head counters (to the screen only).
+    void AvancarTotais();
+
+    // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
+    db::Query *Q_ProxRegistroAbate = nullptr, *Q_SelecionaLote = nullptr, *Q_ProximoLote = nullptr;
+    QTimer *TimerRegistroSemClassificacao = nullptr;
+    QWidget *pnlClassficacaoAntesAbate = nullptr;
+    QLabel *lblClassficacaoAntesAbate = nullptr;
+    QToolButton *btnClassficacaoAntesAbate = nullptr;
+    void CriarSequencia();
+    void SelecionarLote(int sequencia);
+    QString SqlBuscaLote() const;
+    void BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote);
+    bool ValidarSequenciaDigitada(const QString &texto, int empresa, double idLoteAtual, const QDate &dataAbate);
+    void SelecionarLoteDoProximoRegistro();
+    void TimerRegistroSemClassificacaoTimer();
+    void btnClassficacaoAntesAbateClick();
+    bool VerificarOrdemProducaoTendal();
+    // F9/F10/F12 refuse while a carcass is on the scale or band 1 is weighed.
+    void RecusaMudancaLote(bool aparar);
+    void ImprimirFimLote();
+    void FecharPesagemLote();
 
     // Shown on the form by the seams that leave a step undone.
     void AvisaNaoDisponivel(const QString &texto);

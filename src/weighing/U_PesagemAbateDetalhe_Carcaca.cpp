@@ -315,6 +315,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     B_Graxaria->setEnabled(true);
     // 2.
     AtualizaDadosPesagem();
+    VerificarOrdemProducaoTendal();
     // 3.
     if (valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
@@ -597,7 +598,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
         UltimoNumeroCarcaca += 2;
         if (EnderecamentoEmUso())
-            ValidarEnderecoCarcaca();
+            ValidarEnderecoCarcaca(C("ID_ESPECIE_GADO").asFloat(), C("ID_ENDERECO_ALMOXARIFADO").asFloat());
     }
     // 8.
     {
@@ -815,9 +816,10 @@ void TF_PesagemAbateDetalhe::DBEdit2Enter()
     if (Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
         Q_Principal->append();
     AtualizaGrids();
-    if (AguardarClassificacaoAntesAbate())
+    const int modo = int(Par("MODO_CLASSIFICACAO_FINAL"));
+    if (!AguardarClassificacaoAntesAbate(modo))
         return;
-    if (VerificarCarcacaForaSequencia()) {
+    if (VerificarCarcacaForaSequencia(modo)) {
         if (Q_Especie->active() && !Q_Especie->isEmpty())
             PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
         if (!arquivo_balanca.isEmpty()) {
@@ -1101,6 +1103,10 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             if (w != 0) {
                 b_Liga->setEnabled(false);
                 C("Espécie").setAsString(DBLookupComboBox1->currentText());
+                if (Q_ProxRegistroAbate && Q_ProxRegistroAbate->active() && !Q_ProxRegistroAbate->isEmpty()) {
+                    r = double(Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
+                    C("Rastreabilidade").setAsFloat(r);
+                }
                 BuscarTipificacaoRedsoft(1);
                 if (arquivo) {
                     if (w > 0) {
@@ -1137,8 +1143,11 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             if (classifica)
                 ClassificarPesoCarcaca();
             // 3.
-            if (permite_peso == 1)
+            if (permite_peso == 1) {
                 AtualizaIndicadorFator();
+                if (!gerando_Estorno)
+                    AvancarTotais();
+            }
             // 4.
             gerando_Estorno = false;
             // 5.
@@ -1296,46 +1305,3 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             LiberarMemoriaProcesso();
         });
 }
-
-// ---------------------------------------------------------------------------------------
-// Seams: work of other issues
-
-void TF_PesagemAbateDetalhe::AtualizaGrids() {}
-
-// The heads still to weigh, counted as the lot totals count them: a weighed band is half a
-// head, a weighed single-weighing carcass one head; rendering-plant heads are done too.
-double TF_PesagemAbateDetalhe::RestantesLote()
-{
-    db::Query q;
-    q.setSql(QStringLiteral(R"(SELECT NVL(SUM(CASE WHEN NVL(C.PESO1, 0) > 0 THEN CASE WHEN E.PESAGEM = 'U' THEN 1 ELSE 0.5 END ELSE 0 END
-                + CASE WHEN NVL(C.PESO2, 0) > 0 THEN 0.5 ELSE 0 END), 0) PESADAS
-  FROM DRAVO_PEC.CARCACA_PESAGEM C
-  LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
- WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
-    q.open();
-    const double cabecas = db::Field::variantToFloat(Lote(QStringLiteral("Cabeças")));
-    return cabecas - q.field(0).asFloat() - db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_BOI"))) -
-           db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_VACA")));
-}
-
-void TF_PesagemAbateDetalhe::AplicarMesmaClassificacao() {}
-
-void TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca()
-{
-    throw db::DbError(NaoDisponivel(QStringLiteral("Validação do endereço da carcaça")));
-}
-
-double TF_PesagemAbateDetalhe::RestanteCamara()
-{
-    throw db::DbError(NaoDisponivel(QStringLiteral("Capacidade da câmara")));
-}
-
-void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
-{
-    Foca(DBLookupComboBoxEndereco);
-}
-
-bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate() { return false; }
-
-bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia() { return true; }

@@ -14,18 +14,22 @@ class TstClassificacaoEndereco : public QObject {
     std::unique_ptr<TF_ClassificacaoFinal> form;
 
     void exec(const QString &sql) { fx->tdb->exec(sql); }
-    // Chamber 1 (capacity 4) of store 10 with address 77; classified records 1001-1003 of today.
+    // Chamber 9 (capacity 4) of the demo's store 10 with address 77; lot 203 slaughtered 40 days ago.
     void camara()
     {
-        exec(QStringLiteral("INSERT INTO DRAVO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DESCRICAO) VALUES (10, 1, 'FRIO')"));
         exec(QStringLiteral("INSERT INTO DRAVO_MAT.CAMARA (ID_CAMARA, CODIGO_ALMOXARIFADO, NUMERO_CAMARA, DESCRICAO, CAPACIDADE, ATIVO) "
-                            "VALUES (1, 10, '01', 'RESFRIAMENTO', 4, 1)"));
+                            "VALUES (9, 10, '01', 'RESFRIAMENTO', 4, 1)"));
         exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, DESCRICAO, "
                             "ATIVO, ID_CAMARA, SEQUENCIA_ARMAZENAGEM, TIPO_ENDERECO, NUMERO_POSICOES, MODO_ARMAZENAGEM) "
-                            "VALUES (77, 10, 'TRILHO 3', 1, 1, 1, 'C', 3, 'C')"));
+                            "VALUES (77, 10, 'TRILHO 3', 1, 9, 1, 'C', 3, 'C')"));
         exec(QStringLiteral("INSERT INTO DRAVO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (1, '100', 'CARCACA BOI')"));
         exec(QStringLiteral("INSERT INTO DRAVO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (2, '200', 'CARCACA VACA')"));
         exec(QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET SEQUENCIAL_PRODUTO = ID_ESPECIE_GADO WHERE ID_ESPECIE_GADO IN (1, 2)"));
+        // Species 3 without product; the demo's own chambers out of the way.
+        exec(QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET SEQUENCIAL_PRODUTO = NULL WHERE ID_ESPECIE_GADO = 3"));
+        exec(QStringLiteral("UPDATE DRAVO_MAT.CAMARA SET ATIVO = 0 WHERE ID_CAMARA <> 9"));
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.LOTE_ABATE (ID_LOTE_ABATE, CODIGO_EMPRESA, ID_ORDEM_COMPRA_GADO, DATA, NUMERO_LOTE) "
+                            "VALUES (203, 1, 7003, TRUNC(SYSDATE) - 40, '0203')"));
     }
     // `n` records of today classified at address 77 (half B in band mode when `b`).
     void enderecados(int n, bool b = false, bool pesados = false, int inicio = 0)
@@ -39,12 +43,14 @@ class TstClassificacaoEndereco : public QObject {
                      .arg(id)
                      .arg(100 + i)
                      .arg(pesados ? QString::number(700 + i) : QStringLiteral("NULL")));
+            // Its weighed carcass in position: the first slaughtered over 30 days ago (a lot of
+            // then), the second written off.
             if (pesados)
-                exec(QStringLiteral("INSERT INTO DRAVO.V_POSICAO_ETIQUETA (ID, TIPO, DATA_ABATE, LIBERADO_SAIDA) "
-                                    "VALUES (%1, 'G', TRUNC(SYSDATE) - %2, %3)")
+                exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, CARCACA1, PESO1, "
+                                    "DATA_BAIXA) VALUES (%1, %2, %1, 120.5, %3)")
                          .arg(700 + i)
-                         .arg(i == 0 ? 40 : 1)     // the first is older than 30 days
-                         .arg(i == 1 ? 1 : 0));   // the second has left
+                         .arg(i == 0 ? 203 : 201)
+                         .arg(i == 1 ? QStringLiteral("SYSDATE") : QStringLiteral("NULL")));
         }
     }
     void abreForm()

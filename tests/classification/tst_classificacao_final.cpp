@@ -89,6 +89,8 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = 0"));
         // Addresses are not chosen at classification here; the cases that choose them say so.
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
+        // Only lot 201's badges here: line 1's records of the demo day are the weighing's.
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE <> 201"));
         respostas = std::make_unique<ui::ScriptedAnswerer>();
         classificacao::ganchos() = {};
         classificacao::CarregaBiblioteca();

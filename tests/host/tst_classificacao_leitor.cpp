@@ -56,6 +56,14 @@ private Q_SLOTS:
         e.insert(QStringLiteral("DRAVO_IO_MAP"), mapa);
         e.insert(QStringLiteral("DRAVO_ROLE_PASSWORD"), QStringLiteral("SENHAPAPEL2026"));
         e.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO-CLASSIFICACAO"));
+        const QString aguardando = QStringLiteral(
+            "SELECT count(*) classificados FROM DRAVO_PEC.REGISTRO_ABATE r, "
+            "DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o "
+            "WHERE l.id_lote_abate = r.id_lote_abate AND o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "AND r.data_abate = TRUNC(SYSDATE) AND o.codigo_empresa = 1 "
+            "AND r.id_carcaca_pesagem is null AND r.classificado = 1 "
+            "AND nvl(r.classificado_dif,0) = 0");
+        const int antes = consulta(banco, aguardando).toInt();
         host.setProcessEnvironment(e);
         host.start(QStringLiteral(DRAVO_HOST), {QStringLiteral("--db"), banco, QStringLiteral("--station"),
                                                 QStringLiteral("classificacao"), QStringLiteral("--auto-close"),
@@ -81,16 +89,9 @@ private Q_SLOTS:
         erros += QString::fromUtf8(host.readAllStandardError());
         QCOMPARE(host.exitCode(), 0);
         QCOMPARE(erros.count(QStringLiteral("classificação gravada:")), 3);
-        // What the weighing station's wait counts: classified, not weighed, of the day and company.
-        QCOMPARE(consulta(banco, QStringLiteral(
-                                     "SELECT count(*) classificados FROM DRAVO_PEC.REGISTRO_ABATE r, "
-                                     "DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o "
-                                     "WHERE l.id_lote_abate = r.id_lote_abate AND o.id_ordem_compra_gado = l.id_ordem_compra_gado "
-                                     "AND r.data_abate = TRUNC(SYSDATE) AND o.codigo_empresa = 1 "
-                                     "AND r.id_carcaca_pesagem is null AND r.classificado = 1 "
-                                     "AND nvl(r.classificado_dif,0) = 0"))
-                     .toInt(),
-                 3);
+        // What the weighing station's wait counts: classified, not weighed, of the day and company
+        // (besides the records of line 1 the demo day already has classified).
+        QCOMPARE(consulta(banco, aguardando).toInt(), antes + 3);
         QCOMPARE(consulta(banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 201 "
                                                 "AND DATA_ABATE = TRUNC(SYSDATE) AND ID_TIPIFICACAO = 1 AND ID_QUALIDADE = 1 "
                                                 "AND ID_TIPIFICACAO_CARCACA = 1 AND ID_ESPECIE = 3"))

@@ -410,6 +410,63 @@ private Q_SLOTS:
                  qPrintable(log.join(", ")));
     }
 
+    // The demo day weighed in slaughter sequence: the four classified heads of lot 101, then
+    // the station follows the next classified record into lot 102 and weighs it there; the lot
+    // totals on screen are the database's.
+    void pesagemEmSequencia()
+    {
+        QStringList roteiro{"weight 0 x400"};
+        for (int i = 0; i < 5; ++i)
+            roteiro << QString("weight 0 x15; weight %1 x30; weight 0 x15; weight %2 x30").arg(100 + 2 * i).arg(120 + 2 * i);
+        roteiro << "weight 0 x3000";
+        QProcess sim;
+        sim.start(SCALE_SIM, {"--pty", "--every", "10", roteiro.join("; ")});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
+        const QString mapa = dir.filePath("dravo-io.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
+                        .arg(dispositivo, dir.path())
+                        .toUtf8());
+        }
+        const Execucao r = roda({"--db", banco, "--click", "b_detalhe@1000", "--click", "SpeedButton1@2000",
+                                 "--click", "DBEdit2@2500", "--auto-close", "14000", "--print-labels"},
+                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}});
+        sim.kill();
+        sim.waitForFinished();
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        auto conta = [this](const QString &sql) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conta");
+            db.setDatabaseName(banco);
+            db.open();
+            oracle::setupConnection(db);
+            QVariantMap b;
+            QSqlQuery q = oracle::execute(db, sql, b);
+            const double v = q.next() ? q.value(0).toDouble() : -1;
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("conta");
+            return v;
+        };
+        QCOMPARE(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0"), 4.0);
+        QCOMPARE(conta("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 AND ID_CARCACA_PESAGEM IS NULL"), 0.0);
+        // Lot 102: its two carcasses of the demo and the one weighed after the lot change.
+        const double pesadas = conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND PESO2 > 0");
+        QCOMPARE(pesadas, 3.0);
+        QCOMPARE(conta("SELECT C.PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM C, DRAVO_PEC.REGISTRO_ABATE R "
+                       " WHERE R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM AND R.ID_REGISTRO_ABATE = 1203"),
+                 106.0); // the fifth head, net of the demo's 2 kg factor
+        QVERIFY2(r.saida.contains("rótulo: LabelNumeroLote=0102"), qPrintable(r.saida));
+        const QString total = QString::number(
+            conta("SELECT SUM(PESO1 + PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102"), 'f', 1);
+        QVERIFY2(r.saida.contains("Pesadas: 3\n"), qPrintable(r.saida));
+        QVERIFY2(r.saida.contains("Restantes: 1\n"), qPrintable(r.saida));
+        QVERIFY2(r.saida.contains("Total Peso: " + total), qPrintable(r.saida));
+    }
+
     void somenteAsExportacoes()
     {
         QFETCH(QString, biblioteca);

@@ -176,6 +176,11 @@ private Q_SLOTS:
         base->adopt(tdb->connectionName());
         // No ECOTRACE unless a test points it at its double.
         tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'"));
+        // An open "Tendal" production order of line 1, which stock by quartering asks for.
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, ID_LINHA_PRODUCAO, ORIGEM) "
+                                 "VALUES (1, 1, 1, 'T')"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PCP.HISTORICO_HORAS_TABELA_PCP (ID_HISTORICO_HORAS_TABELA_PCP, ID_TABELA_PCP, "
+                                 "SITUACAO, DATA_INICIO) VALUES (1, 1, 'A', SYSDATE)"));
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
     void cleanup()
@@ -333,8 +338,12 @@ private Q_SLOTS:
         eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
         eco.roteiro("/Ecotrace/CancelaPeso", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
         carcacasGravadas(peso2, peso2 > 0 ? QVariant(4) : QVariant());
-        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                                 "DATA_ABATE, SEQUENCIA_ABATE, ID_CARCACA_PESAGEM) VALUES (900, 1, 101, TRUNC(SYSDATE), 37, 51)"));
+        // Carcass 51's slaughter record, the one the host linked it to.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = 51")).toInt(), 1);
+        const int registro =
+            tdb->scalar(QStringLiteral("SELECT ID_REGISTRO_ABATE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = 51")).toInt();
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 37 WHERE ID_REGISTRO_ABATE = :R"),
+                  {{QStringLiteral("R"), registro}});
         QStringList naChegada;
         eco.aoReceber = [&](const RequisicaoRecebida &r) {
             if (r.caminho == "/Ecotrace/CancelaPeso")
@@ -352,7 +361,9 @@ private Q_SLOTS:
         QCOMPARE(naChegada, antes);
         // A removed carcass leaves its slaughter record free to be weighed again.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT NVL(ID_CARCACA_PESAGEM, 0) FROM DRAVO_PEC.REGISTRO_ABATE "
-                                            "WHERE ID_REGISTRO_ABATE = 900")).toInt(),
+                                            "WHERE ID_REGISTRO_ABATE = :R"),
+                             {{QStringLiteral("R"), registro}})
+                     .toInt(),
                  banda == 1 ? 0 : 51);
         QVERIFY(carcacas() != antes);
     }
@@ -400,7 +411,10 @@ private Q_SLOTS:
             "SELECT C.CARCACA1, C.CARCACA2, NVL(C.PESO1, 0) + NVL(C.PESO2, 0), C.CONDENADO, C.ID_TIPIFICACAO_GADO, "
             "C.ID_ENDERECO_ALMOXARIFADO, C.NOME_TERMINAL FROM \"DRAVO_PEC.CARCACA_PESAGEM\" C "
             "JOIN \"DRAVO_PEC.REGISTRO_ABATE\" R ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM WHERE R.ID_REGISTRO_ABATE = 900"));
-        QCOMPARE(graxaria, QStringList{QStringLiteral("7 8 0 1 20 - DEMO-PESAGEM")});
+        // At the storage address the form shows.
+        QCOMPARE(graxaria, QStringList{QStringLiteral("7 8 0 1 20 %1 DEMO-PESAGEM")
+                                           .arg(form->DBLookupComboBoxEndereco->currentData().toString())});
+        QVERIFY(!form->DBLookupComboBoxEndereco->currentData().isNull());
         QCOMPARE(form->conta_cabeca, 1);
         QCOMPARE(form->ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
@@ -592,14 +606,10 @@ private Q_SLOTS:
         lista->show();
         QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}));
         form.reset(new TF_PesagemAbateDetalhe(lista.get()));
-        auto *Panel2 = new QWidget(form->Client);
-        Panel2->setObjectName(QStringLiteral("Panel2"));
-        auto *caixa = new QHBoxLayout(Panel2);
-        for (const char *n : {"pnlResumoLote", "pnlTipificacao", "pnlClassificacao", "pnlEspecie", "pnlSexo", "pnlNomenclatura"}) {
-            auto *w = new QWidget(Panel2);
-            w->setObjectName(QString::fromLatin1(n));
-            caixa->addWidget(w);
-        }
+        auto *Panel2 = form->findChild<QWidget *>(QStringLiteral("Panel2"));
+        QVERIFY(Panel2);
+        auto *caixa = qobject_cast<QBoxLayout *>(Panel2->layout());
+        QVERIFY(caixa);
         form->show();
         QStringList visiveis;
         QString preenche;

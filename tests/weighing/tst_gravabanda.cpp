@@ -119,7 +119,7 @@ public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
     int movidos = 0;
     QList<int> servicos; // bands reported to the outside services
-    void ValidarEnderecoCarcaca() override {}
+    bool ValidarEnderecoCarcaca(double, double) override { return true; }
     double RestanteCamara() override { return 0; }
     void MoverEnderecosCamaraEsgotada() override { ++movidos; }
     void EnviarPesoServicos(int banda, double, double, double) override { servicos << banda; }
@@ -187,6 +187,12 @@ class TstGravaBanda : public QObject {
         else
             QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
+    }
+
+    // No classified record of another lot for the station to follow: it stays on lot 101.
+    void semOutrosRegistros()
+    {
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE <> 101"));
     }
 
 private Q_SLOTS:
@@ -357,6 +363,7 @@ private Q_SLOTS:
     {
         FormCamaraCheia *f = nullptr;
         abre([&f](TF_PesagemAbate *lista) { return f = new FormCamaraCheia(lista); });
+        f->DBLookupComboBoxEndereco->clear();
         f->DBLookupComboBoxEndereco->addItem(QStringLiteral("CAMARA 01"), 7);
         f->DBLookupComboBoxEndereco->setCurrentIndex(0);
         QVERIFY(f->DBLookupComboBoxEndereco->isVisible());
@@ -455,6 +462,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, aposBanda1);
         QFETCH(QByteArray, aposBanda2);
         QFETCH(QString, mensagem);
+        // No traced labels here: the demo day's records of lot 101 carry no badge.
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = NULL WHERE ID_LOTE_ABATE = 101"));
         if (!preparo.isEmpty())
             tdb->exec(preparo);
         abre();
@@ -502,7 +511,9 @@ private Q_SLOTS:
         QVERIFY(form()->PanelImpressaoSimultanea->isVisible());
         QCOMPARE(form()->CbImpressora1->currentText() + u'|' + form()->CbImpressora2->currentText(), QStringLiteral("LPT1|LPT2"));
         salvaBanda(1, 120.0, true);
-        // The badge of the animal on the hook.
+        // The badge of the animal on the hook (in place of the demo record the carcass took).
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL WHERE ID_CARCACA_PESAGEM = :ID"),
+                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
                                  "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA) VALUES (5001, 1, 101, TRUNC(SYSDATE), 1, :ID, '0042')"),
                   {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
@@ -580,14 +591,18 @@ private Q_SLOTS:
         QCOMPARE(linhas, (QStringList{QStringLiteral("1/2 98+118 classe 2 log 2"), QStringLiteral("3/4 100+120 classe 2 log 2"),
                                       QStringLiteral("5/6 102+122 classe 2 log 2"), QStringLiteral("7/8 104+124 classe 2 log 2")}));
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-        // The lot is complete: nothing more is weighed.
-        QVERIFY(form()->RestantesLote() <= 0);
+        // The lot is complete: the station followed the next classified record of the day
+        // into its lot (lot 102, same line).
+        QCOMPARE(form()->Lote(QStringLiteral("Lote")).toInt(), 102);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 "
+                                            "AND ID_CARCACA_PESAGEM IS NULL")).toInt(), 0);
     }
 
     // Two stations weigh the same lot at the same moment: every carcass number is used once.
     void duasEstacoesNumeram()
     {
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
         const int cada = 15;
         QList<QProcess *> filhos;
         for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
@@ -618,6 +633,7 @@ private Q_SLOTS:
     void mortaNoMeioDaGravacao()
     {
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
         const QString caminho = tdb->path();
         est.reset();
         base.reset();

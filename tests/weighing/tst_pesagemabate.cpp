@@ -278,6 +278,8 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO.CONFIG_DRAVO SET UTILIZA_RASTREABILIDADE = :c", {{"C", rastreabilidade}});
         tdb->exec("UPDATE DRAVO_PEC.LOTE_ABATE SET RASTREADO = :r WHERE ID_LOTE_ABATE = :l",
                   {{"R", rastreado ? 1 : 0}, {"L", lote}});
+        // The lot's badges are read here, not by the demo day.
+        tdb->exec("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = :l", {{"L", lote}});
         if (lido)
             tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
                       "DATA_ABATE, SEQUENCIA_ABATE) VALUES (1, 1, :l, TRUNC(SYSDATE), 1)",
@@ -326,6 +328,7 @@ private Q_SLOTS:
         QFETCH(int, codigos);
         QFETCH(QString, situacaoTalvoren);
         integracoes();
+        tdb->exec("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101");
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
                   "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM) VALUES (1, 1, 101, TRUNC(SYSDATE), 7, 900)");
         servico->roteiro("/Ecotrace/SolicitaCodigoBarras",

@@ -380,10 +380,19 @@ private Q_SLOTS:
         QCOMPARE(titulo, QStringLiteral("Detalhes da Pesagem da Carcaça "));
         QCOMPARE(lote, QStringLiteral("0101"));
         QVERIFY(!F_PesagemAbateDetalhe);
-        // A store that needs its addresses checked: that check is not built, and says so.
+        // A store whose addresses are checked at weighing: with room it opens, without any
+        // address with room it refuses.
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0");
+        bool abriu = false;
+        quandoModal([&](QWidget *w) {
+            abriu = F_PesagemAbateDetalhe != nullptr;
+            w->close();
+        });
         lista->b_detalhe->click();
-        QVERIFY2(mensagens().contains(u"não disponível"), qPrintable(mensagens()));
+        QVERIFY2(abriu, qPrintable(mensagens()));
+        tdb->exec("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET ATIVO = 0");
+        lista->b_detalhe->click();
+        QVERIFY2(mensagens().contains(u"É necessário cadastrar o Endereçamento para o Almoxarifado 10"), qPrintable(mensagens()));
         QVERIFY(!F_PesagemAbateDetalhe);
     }
 

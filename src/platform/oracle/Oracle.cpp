@@ -92,6 +92,11 @@ void runScripts(const QSqlDatabase &db, const QStringList &files)
             if (!f.open(QIODevice::ReadOnly))
                 throw OracleError(QStringLiteral("Arquivo de esquema %1 não encontrado").arg(name).toStdString());
             const QString text = QString::fromUtf8(f.readAll());
+            // The host database's triggers are written for the stand-in itself: run as they stand.
+            if (name.endsWith(QLatin1String("_triggers.sql"))) {
+                rawExec(h, text.toUtf8().constData());
+                continue;
+            }
             for (const QString &stmt : splitScript(text)) {
                 QVariantMap none;
                 try {
@@ -278,7 +283,8 @@ void createSchema(const QSqlDatabase &db)
 {
     runScripts(db, {QStringLiteral("SYS.sql"), QStringLiteral("DRAVO.sql"), QStringLiteral("DRAVO_FIS.sql"),
                     QStringLiteral("DRAVO_FIN.sql"), QStringLiteral("DRAVO_MAT.sql"), QStringLiteral("DRAVO_PCP.sql"),
-                    QStringLiteral("DRAVO_PEC.sql"), QStringLiteral("DRAVO_RH.sql"), QStringLiteral("DRAVO_VEN.sql")});
+                    QStringLiteral("DRAVO_PEC.sql"), QStringLiteral("DRAVO_RH.sql"), QStringLiteral("DRAVO_VEN.sql"),
+                    QStringLiteral("host_triggers.sql")});
 }
 
 void loadDemoSeed(const QSqlDatabase &db)

@@ -19,6 +19,7 @@ void registerPkgHistoricoAnomalia(PackageRegistry &r);
 void registerSoNumero(PackageRegistry &r);
 void registerPkgQuarteio(PackageRegistry &r);
 void registerPkgCarcacaPesagem(PackageRegistry &r);
+void registerPkgEspecieGado(PackageRegistry &r);
 
 namespace {
 
@@ -36,6 +37,7 @@ void registerAll(PackageRegistry &r)
     registerSoNumero(r);
     registerPkgQuarteio(r);
     registerPkgCarcacaPesagem(r);
+    registerPkgEspecieGado(r);
 }
 
 class Registry final : public PackageRegistry {

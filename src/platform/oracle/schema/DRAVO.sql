@@ -54,14 +54,3 @@ CREATE TABLE DRAVO.PERMISSAO_EMPRESA (
   CODIGO_EMPRESA NUMBER(10)   NOT NULL,
   PERMISSAO      NUMBER(1)    DEFAULT 1
 );
-
-
--- The host's position view of labelled carcasses, kept here as a table with the columns the
--- classification reads: the weighing (ID), its kind ("G" carcass), slaughter date and release.
-CREATE TABLE DRAVO.V_POSICAO_ETIQUETA (
-  ID             NUMBER(10),
-  TIPO           VARCHAR2(1),
-  DATA_ABATE     DATE,
-  LIBERADO_SAIDA NUMBER(1)
-);
-CREATE INDEX DRAVO.IX_V_POSICAO_ETIQUETA ON DRAVO.V_POSICAO_ETIQUETA (ID);

@@ -1,0 +1,587 @@
+// Lot changes of the weighing form (F9, F10, F12) and the slaughter sequence it follows: the
+// classified slaughter records written by the classification station, the wait until one is
+// classified, the out-of-sequence confirmation, and two checks made when a weighing opens.
+
+#include "U_ConfirmaCarcacaForaSequencia.h"
+#include "U_PesagemAbateDetalhe.h"
+
+#include "U_PesagemAbate.h"
+
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/Rotinas.h"
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_MensagemPadrao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/io/SerialPort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ProcessMessages.h"
+#include "platform/rtl/Numbers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Columns and joins shared by the three parts of the next-record query.
+const char *const kParteRegistro = R"(SELECT R.SEQUENCIA_ABATE, NVL(R.SEQUENCIA_CLASSIFICACAO, 0) SEQUENCIA_CLASSIFICACAO,
+       <DATA> DATA_CLASSIFICACAO, <ORDEM> ORDEM, R.ID_LOTE_ABATE, L.SEQUENCIA,
+       (SELECT MAX(R2.SEQUENCIA_ABATE) FROM DRAVO_PEC.REGISTRO_ABATE R2
+         WHERE R2.ID_LOTE_ABATE = :id_lote_abate
+           AND NVL(R2.CLASSIFICADO_DIF, 0) = :classificado_dif
+           AND R2.ID_CARCACA_PESAGEM IS NOT NULL) ULTIMA_SEQUENCIA_ABATE_PESADA,
+       (SELECT MIN(R3.SEQUENCIA_ABATE) FROM DRAVO_PEC.REGISTRO_ABATE R3
+         WHERE R3.ID_LOTE_ABATE = :id_lote_abate) PRIMEIRA_SEQUENCIA_LOTE,
+       O.ID_LINHA_PRODUCAO LINHA_PRODUCAO_REGISTRO_ABATE, LP.DESCRICAO DESCRICAO_LINHA_REGISTRO_ABATE
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+  JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  JOIN DRAVO_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+  LEFT JOIN DRAVO_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = O.ID_LINHA_PRODUCAO
+  LEFT JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+)";
+
+const char *const kAguardando = R"(
+ WHERE R.CLASSIFICADO = 1
+   AND R.ID_CARCACA_PESAGEM IS NULL
+   AND R.DATA_ABATE = :data_abate
+   AND O.CODIGO_EMPRESA = :codigo_empresa
+   AND NVL(R.CLASSIFICADO_DIF, 0) = :classificado_dif
+   AND O.ID_LINHA_PRODUCAO IS NOT NULL
+)";
+
+QString parte(const char *data, const char *ordem) {
+    return QString::fromUtf8(kParteRegistro)
+        .replace(QStringLiteral("<DATA>"), QString::fromUtf8(data))
+        .replace(QStringLiteral("<ORDEM>"), QString::fromUtf8(ordem));
+}
+
+// A weight shown in a label or an edit (thousands separated); empty counts as 0. A text that
+// is not a number stops the caller with the conversion error.
+double pesoExibido(const QString &texto)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    t.remove(rtl::formatSettings().ThousandSeparator);
+    return rtl::StrToFloat(t);
+}
+
+} // namespace
+
+void TF_PesagemAbateDetalhe::CriarSequencia()
+{
+    Q_ProxRegistroAbate = new db::Query(this);
+    Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
+    Q_ProxRegistroAbate->setSql(
+        QStringLiteral("SELECT * FROM (\n") + parte("R.DATA_CLASSIFICACAO", "0") +
+        QStringLiteral(" WHERE R.ID_CARCACA_PESAGEM = :id_carcaca_pesagem\nUNION ALL\n") +
+        parte("R.DATA_CLASSIFICACAO", "1") + QString::fromUtf8(kAguardando) +
+        QStringLiteral("   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 0\nUNION ALL\n") + parte("R.DATA_CLASS_BANDA_B", "1") +
+        QString::fromUtf8(kAguardando) +
+        QStringLiteral("   AND R.CLASSIFICADO_BANDA_B = 1\n   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1\n"
+                       ") T ORDER BY ORDEM, DATA_CLASSIFICACAO, SEQUENCIA_CLASSIFICACAO"));
+
+    Q_SelecionaLote = new db::Query(this);
+    Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
+    Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
+  FROM (SELECT L.ID_LOTE_ABATE,
+               (SELECT NVL(SUM(I.QUANTIDADE), 0)
+                  FROM DRAVO_PEC.ITEM_RECEBIMENTO_GADO I, DRAVO_PEC.RECEBIMENTO_GADO RG
+                 WHERE RG.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+                   AND RG.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+                   AND EXISTS (SELECT 1 FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC
+                                WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+                                  AND LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO)) CABECAS,
+               (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) PESADAS
+          FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
+         WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+           AND L.DATA_ENCERRAMENTO IS NULL
+           AND L.DATA = :data_abate
+           AND O.CODIGO_EMPRESA = :codigo_empresa
+           AND L.ID_LOTE_ABATE <> :id_lote_abate) T
+ WHERE T.CABECAS > T.PESADAS)"));
+
+    Q_ProximoLote = new db::Query(this);
+    Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
+    Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
+  FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
+ WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+   AND L.DATA = :data_abate
+   AND O.CODIGO_EMPRESA = :codigo_empresa
+   AND L.SEQUENCIA > :sequencia)"));
+
+    TimerRegistroSemClassificacao = new QTimer(this);
+    TimerRegistroSemClassificacao->setObjectName(QStringLiteral("TimerRegistroSemClassificacao"));
+    TimerRegistroSemClassificacao->setInterval(2000);
+    ui::connectGuarded(TimerRegistroSemClassificacao, &QTimer::timeout, this,
+                       &TF_PesagemAbateDetalhe::TimerRegistroSemClassificacaoTimer);
+
+    auto *painel = new QFrame(this);
+    painel->setObjectName(QStringLiteral("pnlClassficacaoAntesAbate"));
+    painel->setFrameShape(QFrame::Box);
+    painel->setAutoFillBackground(true);
+    auto *l = new QVBoxLayout(painel);
+    lblClassficacaoAntesAbate = new QLabel(painel);
+    lblClassficacaoAntesAbate->setObjectName(QStringLiteral("lblClassficacaoAntesAbate"));
+    lblClassficacaoAntesAbate->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16pt"));
+    l->addWidget(lblClassficacaoAntesAbate);
+    btnClassficacaoAntesAbate = new QToolButton(painel);
+    btnClassficacaoAntesAbate->setObjectName(QStringLiteral("btnClassficacaoAntesAbate"));
+    btnClassficacaoAntesAbate->setText(QStringLiteral("Ok"));
+    btnClassficacaoAntesAbate->setFocusPolicy(Qt::StrongFocus);
+    l->addWidget(btnClassficacaoAntesAbate, 0, Qt::AlignHCenter);
+    painel->setVisible(false);
+    pnlClassficacaoAntesAbate = painel;
+    ui::connectGuarded(btnClassficacaoAntesAbate, &QToolButton::clicked, this,
+                       &TF_PesagemAbateDetalhe::btnClassficacaoAntesAbateClick);
+}
+
+// ---------------------------------------------------------------------------------------
+// The next slaughter record
+
+void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
+{
+    if (!Q_Principal->active() || (Q_Principal->isEmpty() && !Editando()))
+        return;
+    Q_ProxRegistroAbate->close();
+    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
+    Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    Q_ProxRegistroAbate->open();
+}
+
+void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
+{
+    // 1.
+    AbrirProximoRegistroAbate();
+    if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+        return;
+    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
+    // 2.
+    if (campo("SEQUENCIA_ABATE") == campo("ULTIMA_SEQUENCIA_ABATE_PESADA"))
+        Q_ProxRegistroAbate->next();
+    // 3.
+    const double lote = campo("ID_LOTE_ABATE");
+    if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
+        campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
+        return;
+    // 4.
+    Nova_Pesagem = false;
+    SelecionarLote(int(campo("SEQUENCIA")));
+}
+
+bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificacao)
+{
+    // 1.
+    pausa_leitura = false;
+    pnlClassficacaoAntesAbate->setVisible(false);
+    // 2.
+    if (modoClassificacao != 0)
+        return true;
+    // 3.
+    AbrirProximoRegistroAbate();
+    SelecionarLoteDoProximoRegistro();
+    // A band 1 carried into the new lot goes on to band 2 (it is saved already).
+    if (leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
+        return true;
+    AtualizaDadosPesagem();
+    // 4.
+    db::Query q;
+    q.setSql(QStringLiteral("select count(*) classificados\n"
+                            "  from DRAVO_PEC.REGISTRO_ABATE r, DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o\n"
+                            " where l.id_lote_abate = r.id_lote_abate\n"
+                            "   and o.id_ordem_compra_gado = l.id_ordem_compra_gado\n"
+                            "   and r.data_abate = :data_abate\n"
+                            "   and o.codigo_empresa = :codigo_empresa\n"
+                            "   and r.id_carcaca_pesagem is null\n"
+                            "   and r.classificado = 1\n") +
+             (Par("UTILIZA_DESCLASSIFICACAO_BANDA") != 0 ? QStringLiteral("   and r.classificado_banda_b = 1\n")
+                                                          : QString()) +
+             QStringLiteral("   and nvl(r.classificado_dif,0) = :classificado_dif"));
+    q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    q.open();
+    // 5.
+    if (q.field(0).asFloat() >= 1)
+        return true;
+    // 6.
+    pnlClassficacaoAntesAbate->adjustSize();
+    pnlClassficacaoAntesAbate->move(int(std::lround(width() / 2.0)) - int(std::lround(pnlClassficacaoAntesAbate->width() / 2.0)),
+                                    pnlClassficacaoAntesAbate->y());
+    lblClassficacaoAntesAbate->setText(
+        QStringLiteral("Atenção!\nFoi identificado que existem Registros de \nRastreabilidade não classificados para \neste "
+                       "Lote. Por Favor, execute a \nClassificação Final e tecle < F6 > \npara reiniciar a pesagem."));
+    pnlClassficacaoAntesAbate->adjustSize();
+    pnlClassficacaoAntesAbate->setVisible(true);
+    pnlClassficacaoAntesAbate->raise();
+    pausa_leitura = true;
+    LiberarMemoriaProcesso();
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
+        ComPort->clearBuffers();
+    vIgnorarInteracoesBufferBalanca = 0;
+    btnClassficacaoAntesAbate->setFocus(Qt::OtherFocusReason);
+    // Leaving the band-1 edit may have saved a band and resumed reading: held again.
+    pausa_leitura = true;
+    TimerRegistroSemClassificacao->start();
+    return false;
+}
+
+void TF_PesagemAbateDetalhe::btnClassficacaoAntesAbateClick()
+{
+    pnlClassficacaoAntesAbate->setVisible(false);
+    TimerRegistroSemClassificacao->stop();
+}
+
+void TF_PesagemAbateDetalhe::TimerRegistroSemClassificacaoTimer()
+{
+    AbrirProximoRegistroAbate();
+    btnClassficacaoAntesAbate->click();
+    ui::processMessages();
+    Foca(DBEdit4);
+    Foca(DBEdit2);
+    Espera(100);
+    ui::processMessages();
+}
+
+bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
+{
+    // 1.
+    if (Par("EXIBIR_CARCACA_FORA_SEQUENCIA") != 1)
+        return true;
+    // 2.
+    AbrirProximoRegistroAbate();
+    if (!Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+        return true;
+    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
+    // 3.
+    const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
+    const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
+    // 4.
+    if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
+        Nova_Pesagem = false;
+        ativarBalanca = false;
+        MostraMensagemPadrao(QStringLiteral("Atenção! O Animal Sequência ") + campo("SEQUENCIA_ABATE").asString() +
+                                 QStringLiteral(" não pertence à Linha de Produção Selecionada.") + QLatin1Char('\r') +
+                                 QStringLiteral("Informe a Linha de Produção ") +
+                                 campo("LINHA_PRODUCAO_REGISTRO_ABATE").asString() + QStringLiteral(" - ") +
+                                 campo("DESCRICAO_LINHA_REGISTRO_ABATE").asString(),
+                             15, true);
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+    }
+    // 5.
+    if (campo("SEQUENCIA_ABATE").asInteger() == esperada)
+        return true;
+    bool pesar = false;
+    auto corrige = [this] {
+        pausa_leitura = true;
+        Foca(DBEdit4);
+        ui::Dialogs::messageDlg(QStringLiteral("Corrija a Sequência no porgrama Classificação Final, bipando as "
+                                               "etiquetas na Ordem Correta."),
+                                ui::DialogType::Information, ui::Button::OK);
+    };
+    try {
+        TF_ConfirmaCarcacaForaSequencia dlg(this);
+        dlg.carcacaEsperada = QString::number(esperada);
+        dlg.carcacaNaBalanca = campo("SEQUENCIA_ABATE").asString();
+        dlg.exec();
+        pesar = dlg.pesarForaDeSequencia;
+    } catch (...) {
+        corrige();
+        throw;
+    }
+    if (!pesar)
+        corrige();
+    return pesar;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lot changes
+
+void TF_PesagemAbateDetalhe::RecusaMudancaLote(bool aparar)
+{
+    if (pesoExibido(Label22->text()) > 0) {
+        ui::Dialogs::messageDlg(QStringLiteral("É Necessário Retirar a Carcaça da Balança para efetuar a mudança do lote!"),
+                                ui::DialogType::Error, ui::Button::OK);
+        ui::Abort();
+    }
+    const QString banda1 = aparar ? DBEdit2->text().trimmed() : DBEdit2->text();
+    if (pesoExibido(banda1) > 0) {
+        ui::Dialogs::messageDlg(
+            QStringLiteral("É Necessário Estornar a Pesagem da Primeira Banda para efetuar a mudança do lote!"),
+            ui::DialogType::Error, ui::Button::OK);
+        ui::Abort();
+    }
+}
+
+void TF_PesagemAbateDetalhe::SelecionaLote()
+{
+    if (!B_SelecionaLote->isEnabled())
+        return;
+    RecusaMudancaLote(false);
+    SelecionarLote(0);
+}
+
+void TF_PesagemAbateDetalhe::DigitarLote()
+{
+    if (!B_DigitarLote->isVisible())
+        return;
+    RecusaMudancaLote(true);
+    QString sequencia;
+    if (!ui::Dialogs::inputQuery(QStringLiteral("Informe a Sequência do Abate"), QStringLiteral("Sequência"), sequencia) ||
+        sequencia.isEmpty())
+        return;
+    if (ValidarSequenciaDigitada(sequencia, Empresa(), db::Field::variantToFloat(Lote(QStringLiteral("Lote"))),
+                                 Lista ? Lista->DataAbate() : QDate()))
+        SelecionarLote(sequencia.toInt());
+}
+
+bool TF_PesagemAbateDetalhe::ValidarSequenciaDigitada(const QString &texto, int empresa, double idLoteAtual,
+                                                      const QDate &dataAbate)
+{
+    auto recusa = [](const QString &m) {
+        ui::Dialogs::messageDlg(m, ui::DialogType::Error, ui::Button::OK);
+        return false;
+    };
+    bool ok = false;
+    const int sequencia = texto.toInt(&ok);
+    if (!ok)
+        return recusa(QStringLiteral("Atenção! A Sequência informada é inválida, digite somente números!"));
+    db::Query q;
+    q.setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE, L.DATA_ENCERRAMENTO,
+       (SELECT SUM(LC.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE) CABECAS,
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) PESADAS
+  FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
+ WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+   AND O.CODIGO_EMPRESA = :codigo_empresa
+   AND L.DATA = :data_abate
+   AND L.SEQUENCIA = :sequencia)"));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(empresa);
+    q.paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
+    q.paramByName(QStringLiteral("sequencia")).setAsInteger(sequencia);
+    q.open();
+    if (q.isEmpty())
+        return recusa(QStringLiteral("Atenção! A sequência informada não pertence a esta data de abate!"));
+    if (q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat() == idLoteAtual)
+        return recusa(QStringLiteral("Atenção! A sequência informada ja está sendo pesada!"));
+    if (!q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        return recusa(QStringLiteral("Atenção! Está sequência está com o Abate encerrado!"));
+    if (q.fieldByName(QStringLiteral("CABECAS")).asInteger() == q.fieldByName(QStringLiteral("PESADAS")).asInteger())
+        return recusa(QStringLiteral("Atenção! Todas as cabeças desta Sequência foram pesadas!"));
+    return true;
+}
+
+// The open lots of the date and company other than the current one; company, date and lot
+// are bound by the caller.
+QString TF_PesagemAbateDetalhe::SqlBuscaLote() const
+{
+    return QStringLiteral(R"(SELECT * FROM( SELECT /*PRG# 7184*/ DISTINCT L.SEQUENCIA "Sequência", L.NUMERO_LOTE "Lote",
+       E.CODIGO_ENTIDADE "Pecuarista", SUBSTR(E.NOME, 1, 30) "Nome",
+       SUBSTR(DRAVO_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(L.ID_ORDEM_COMPRA_GADO, R.ID_PROPRIEDADE_RURAL, L.ID_LOTE_ABATE), 1, 15) "Espécie",
+       (SELECT SUM(LC2.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC2
+         WHERE LC2.ID_LOTE_ABATE = L.ID_LOTE_ABATE AND LC2.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO) "Cabeças",
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) "Pesadas",
+       L.ID_LOTE_ABATE "Código"
+  FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.LOTE_ABATE_CURRAL LC, DRAVO_PEC.ITEM_RECEBIMENTO_GADO I,
+       DRAVO_PEC.RECEBIMENTO_GADO R, DRAVO_PEC.ORDEM_COMPRA_GADO O, DRAVO_VEN.ENTIDADE E
+ WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+   AND I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO
+   AND R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO
+   AND O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+   AND R.ID_ENTIDADE_PROPRIETARIO = E.ID_ENTIDADE
+   AND L.DATA_ENCERRAMENTO IS NULL
+   AND O.CODIGO_EMPRESA = :codigo_empresa
+   AND L.DATA = :data_abate
+   AND L.ID_LOTE_ABATE <> :id_lote_abate
+ ORDER BY L.SEQUENCIA ))");
+}
+
+void TF_PesagemAbateDetalhe::BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("select z.* from ( ") + sqlLote + QStringLiteral(" )z where \"Sequência\" = :sequencia"));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    q.paramByName(QStringLiteral("sequencia")).setAsInteger(sequencia);
+    q.open();
+    idLote = q.isEmpty() ? QVariant() : q.fieldByName(QStringLiteral("Código")).value();
+}
+
+void TF_PesagemAbateDetalhe::ImprimirFimLote()
+{
+    if (ImprimirPesagemCarcaca() != 1)
+        return;
+    if (layout_pesagem != QLatin1String("LAYOUT_F") && Par("IMPRIME_ROMANEIO_FINAL") != 0)
+        SpeedButton11->click();
+    else
+        ui::guard([this] { ImprimirTotalizacaoLote(); });
+}
+
+// Steps 8 and 9 of a lot change: the weighing of the lot left is closed.
+void TF_PesagemAbateDetalhe::FecharPesagemLote()
+{
+    DBEdit2->clear();
+    DBEdit4->clear();
+    if (Editando())
+        Q_Principal->cancel();
+    for (db::Query *q : {Q_Principal, Q_Tipificacao, Q_Classificacao, Q_Total})
+        q->close();
+    if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
+        for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox5, DBLookupComboBox3, DBLookupComboBox2})
+            c->setEnabled(false);
+        if (DBLookupComboBoxEndereco->isVisible())
+            DBLookupComboBoxEndereco->setEnabled(false);
+    }
+}
+
+void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
+{
+    // 1.
+    pausa_leitura = true;
+    struct Retoma {
+        bool &p;
+        ~Retoma() { p = false; }
+    } retoma{pausa_leitura};
+    // 2, 3.
+    const QString sql = SqlBuscaLote();
+    QVariant idLote;
+    if (sequencia == 0) {
+        // The search dialog takes no binds: the values are our own numbers and date.
+        QString busca = sql;
+        busca.replace(QStringLiteral(":codigo_empresa"), QString::number(Empresa()))
+            .replace(QStringLiteral(":data_abate"),
+                     QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')")
+                         .arg((Lista ? Lista->DataAbate() : QDate()).toString(QStringLiteral("dd/MM/yyyy"))))
+            .replace(QStringLiteral(":id_lote_abate"),
+                     QString::number(qint64(db::Field::variantToFloat(Lote(QStringLiteral("Lote"))))));
+        TF_PesquisaGlobal5 *pesquisa = F_PesquisaGlobal5;
+        std::unique_ptr<TF_PesquisaGlobal5> propria;
+        if (!pesquisa) {
+            propria = std::make_unique<TF_PesquisaGlobal5>(this);
+            pesquisa = propria.get();
+        }
+        pesquisa->resize(pesquisa->width() + 125, pesquisa->height());
+        try {
+            idLote = pesquisa->Open(busca, 8, 1, 0, pgSingle);
+        } catch (...) {
+            pesquisa->resize(pesquisa->width() - 125, pesquisa->height());
+            throw;
+        }
+        pesquisa->resize(pesquisa->width() - 125, pesquisa->height());
+    } else {
+        BuscarLotePorSequencia(sql, sequencia, idLote);
+    }
+    // 4.
+    if (idLote.isNull() || !idLote.isValid())
+        return;
+    // 5.
+    // Only a band 1 not stored yet is carried: a stored one stays with its lot.
+    double pesoLembrado =
+        Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
+    if (pesoLembrado < 0)
+        pesoLembrado = 0;
+    if (!arquivo_balanca.isEmpty())
+        b_Liga->setChecked(false);
+    else
+        pausa_leitura = true;
+    // 6.
+    ImprimirFimLote();
+    // 7.
+    Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote});
+    LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
+    LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
+    // 8, 9.
+    FecharPesagemLote();
+    // The species of the new lot.
+    atualiza_especie_combo(0);
+    // 10.
+    AtualizaGrids();
+    SpeedButton1->setEnabled(true);
+    if (!leu_peso1)
+        pesoLembrado = 0;
+    SpeedButton1Click();
+    Nova_Pesagem = false;
+    Foca(DBEdit2);
+    if (pesoLembrado > 0 && Editando()) {
+        // The half carcass already on the scale's record goes into the new lot's carcass.
+        leu_peso1 = true;
+        C("Peso").setAsFloat(pesoLembrado);
+        Foca(DBEdit4);
+    }
+    // 11.
+    Q_SelecionaLote->close();
+    Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_SelecionaLote->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    Q_SelecionaLote->open();
+    const bool outros = Q_SelecionaLote->field(0).asFloat() > 0;
+    B_SelecionaLote->setEnabled(outros);
+    B_DigitarLote->setEnabled(outros);
+}
+
+void TF_PesagemAbateDetalhe::ProximoLote()
+{
+    if (!B_ProximoLote->isEnabled())
+        return;
+    RecusaMudancaLote(false);
+    if (!arquivo_balanca.isEmpty())
+        b_Liga->setChecked(false);
+    else
+        pausa_leitura = true;
+    ImprimirFimLote();
+    FecharPesagemLote();
+    Lista->Q_PesagemCarcaca->next();
+    LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
+    LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
+    atualiza_especie_combo(0);
+    AtualizaGrids();
+    SpeedButton1->setEnabled(true);
+    SpeedButton1Click();
+    pausa_leitura = true;
+    Q_ProximoLote->close();
+    Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
+    Q_ProximoLote->open();
+    B_ProximoLote->setEnabled(!Q_ProximoLote->isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks when a weighing opens
+
+bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()
+{
+    if (v_gerar_abate_estoque != QLatin1String("P"))
+        return true;
+    db::Query q;
+    q.setSql(QStringLiteral(R"(SELECT DISTINCT H.ID_TABELA_PCP, L.ID_ENDERECO_ALMOXARIFADO,
+       L.CODIGO_ALMOXARIFADO_PRODUCAO CODIGO_ALMOXARIFADO, L.ID_LINHA_PRODUCAO
+  FROM DRAVO_PCP.HISTORICO_HORAS_TABELA_PCP H, DRAVO_PCP.TABELA_PCP T, DRAVO_PCP.LINHA_PRODUCAO L
+ WHERE T.ID_TABELA_PCP = H.ID_TABELA_PCP
+   AND T.ORIGEM = 'T'
+   AND H.SITUACAO = 'A'
+   AND L.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
+   AND T.CODIGO_EMPRESA = :codigo_empresa
+   AND H.DATA_FIM IS NULL)"));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.open();
+    if (q.isEmpty() || q.fieldByName(QStringLiteral("ID_TABELA_PCP")).isNull())
+        throw db::DbError(QStringLiteral("Atenção! Está configurado para gerar o Estoque de Quartos no Abate e não existe "
+                                         "Ordem de Produção \"Tendal\" Ativa. Por favor, verifique!"));
+    return true;
+}
+
