@@ -114,6 +114,8 @@ private Q_SLOTS:
         tdb = std::make_unique<TestDatabase>(true);
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
+        // Weighing without tickets, as the other weighing tests.
+        tdb->exec("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0");
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
     void cleanup()
