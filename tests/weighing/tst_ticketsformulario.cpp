@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
         QVERIFY(mapa.open(QIODevice::WriteOnly));
         mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
-                   "[printers]\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
+                   "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
         mapa.close();
         for (const QString &f : {u"ticket.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
             QFile::remove(pasta.filePath(f));
