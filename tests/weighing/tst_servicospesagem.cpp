@@ -78,9 +78,6 @@ class TstServicosPesagem : public QObject {
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        // The lists as the classification choices fill them: ids as item data.
-        form->DBLookupComboBox3->addItem(QStringLiteral("MEDIANA"), 20);
-        form->DBLookupComboBox5->addItem(QStringLiteral("SUBRETILINEA"), 30);
     }
     void abrePesagem()
     {
@@ -147,24 +144,24 @@ private Q_SLOTS:
         // The animal of sequence 915 in company 1, and one of the same day and sequence in
         // another company; codes of the typification service and the choices they stand for.
         tdb->exec("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (2, 'OUTRA', '1')");
+        // It is the lot's only classified record, so the station stays in lot 101 and the
+        // host links it to the carcass weighed.
+        tdb->exec("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101");
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
-                  "SEQUENCIA_ABATE, ID_QUALIDADE, ID_QUALIDADE_B) VALUES (9001, 1, 101, TRUNC(SYSDATE), 915, 5, 6)");
+                  "SEQUENCIA_ABATE, ID_QUALIDADE, ID_QUALIDADE_B, CLASSIFICADO, DATA_CLASSIFICACAO, SEQUENCIA_CLASSIFICACAO) "
+                  "VALUES (9001, 1, 101, TRUNC(SYSDATE), 915, 5, 6, 1, TRUNC(SYSDATE) + 6 / 24, 1)");
         tdb->exec("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, DATA_ABATE, SEQUENCIA_ABATE) "
                   "VALUES (9002, 2, TRUNC(SYSDATE), 915)");
         tdb->exec("INSERT INTO DRAVO_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA, DESCRICAO, ID_TB_ACABAMENTO) "
                   "VALUES (20, 'MEDIANA', 2)");
         tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
                   "VALUES (30, 'SUBRETILINEA', 3)");
-        tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO) "
-                  "VALUES (40, 'RETILINEA', 4)");
+        // Inactive: the service may answer a typification the form does not list.
+        tdb->exec("INSERT INTO DRAVO_PEC.TIPIFICACAO_CARCACA (ID_TIPIFICACAO_CARCACA, DESCRICAO, ID_TB_CONFORMACAO, ATIVO) "
+                  "VALUES (40, 'RETILINEA', 4, 0)");
         tdb->exec("INSERT INTO DRAVO_PEC.TB_CONFORMACAO (ID_TB_CONFORMACAO, CODIGO) VALUES (4, '4')");
         // No labels: these tests are about the services.
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, ETQ_ABATE_SEM_RASTREABILIDADE = 0");
-        // The classification links its record to the carcass when the carcass is stored.
-        QSqlQuery(tdb->connection())
-            .exec(QStringLiteral("CREATE TEMP TRIGGER liga AFTER INSERT ON \"DRAVO_PEC.CARCACA_PESAGEM\" BEGIN "
-                                 "UPDATE \"DRAVO_PEC.REGISTRO_ABATE\" SET ID_CARCACA_PESAGEM = NEW.ID_CARCACA_PESAGEM "
-                                 "WHERE ID_REGISTRO_ABATE = 9001; END"));
         eco = std::make_unique<ServicoFalso>();
         red = std::make_unique<ServicoFalso>();
         eco->roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
@@ -391,14 +388,28 @@ private Q_SLOTS:
         abreForm();
         abrePesagem();
         form->PanelRastreabilidade->setVisible(true);
-        const QList<QPair<QComboBox *, QList<int>>> listas{{form->DBLookupComboBox2, {1230, 123, 12}},
-                                                           {form->DBLookupComboBoxRaca, {4, 40}},
-                                                           {form->DBLookupComboBoxIdade, {7}},
-                                                           {form->DBLookupComboBoxMercado, {8}},
-                                                           {form->DBLookupComboBoxOcorrencia, {9}}};
+        // Band 2's copy of each band-1 choice, which follows it as it moves.
+        const QMap<QString, QString> segue{{"DBLookupComboBox1", "cmbGeneroB"},
+                                           {"DBLookupComboBox5", "cmbTipificacaoB"},
+                                           {"DBLookupComboBoxRaca", "cmbRacaB"},
+                                           {"DBLookupComboBoxIdade", "cmbIdadeB"},
+                                           {"DBLookupComboBoxMercado", "cmbMercadoB"},
+                                           {"DBLookupComboBoxOcorrencia", "cmbOcorrenciaB"}};
+        const QList<QPair<QString, QList<int>>> listas{{"DBLookupComboBox2", {1230, 123, 12}},
+                                                       {"DBLookupComboBoxRaca", {4, 40}},
+                                                       {"DBLookupComboBoxIdade", {7}},
+                                                       {"DBLookupComboBoxMercado", {8}},
+                                                       {"DBLookupComboBoxOcorrencia", {9}}};
+        // These lists hold only the fixture's ids, in place of the demo's.
         for (const auto &l : listas)
-            for (int v : l.second)
-                l.first->addItem(QString::number(v), double(v));
+            for (const QString &nome : {l.first, segue.value(l.first)}) {
+                auto *c = nome.isEmpty() ? nullptr : form->findChild<QComboBox *>(nome);
+                if (!c)
+                    continue;
+                c->clear();
+                for (int v : l.second)
+                    c->addItem(QString::number(v), double(v));
+            }
         QList<QComboBox *> todas = form->findChildren<QComboBox *>();
         // Enabled, as the classification choices leave them once their lists are open.
         for (QComboBox *c : todas)
@@ -414,6 +425,8 @@ private Q_SLOTS:
             if (c->objectName() == lista) {
                 QCOMPARE(c->currentData().toDouble(), double(id));
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(c));
+            } else if (!lista.isEmpty() && c->objectName() == segue.value(lista)) {
+                QCOMPARE(c->currentData().toDouble(), double(id));
             } else {
                 QCOMPARE(c->currentIndex(), antes[c]);
             }
