@@ -67,7 +67,7 @@ private Q_SLOTS:
         mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
                    "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
         mapa.close();
-        for (const QString &f : {u"ticket.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
+        for (const QString &f : {u"ticket.prn"_s, u"etiqueta.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
             QFile::remove(pasta.filePath(f));
         qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
         qputenv("ClientName", "DEMO-PESAGEM");
@@ -116,6 +116,14 @@ private Q_SLOTS:
         QFETCH(QStringList, linhas);
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = :I"_s, {{u"I"_s, imprimir}});
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = :F"_s, {{u"F"_s, final}});
+        // Lot 101's classified records come first in the slaughter sequence and would take the
+        // station there: in lot 102 the catch-up is weighed with the lot's own records only, its
+        // last one classified too so that the station does not wait for the classification.
+        if (lote == 102) {
+            tdb->exec(u"DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"_s);
+            tdb->exec(u"UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, DATA_CLASSIFICACAO = TRUNC(SYSDATE) + 9 / 24, "
+                      "SEQUENCIA_CLASSIFICACAO = 8 WHERE ID_REGISTRO_ABATE = 1204"_s);
+        }
         if (resposta == u"sim"_s)
             dialogos->answer(ui::Button::Yes).answerInput(u"1"_s);
         else if (!resposta.isEmpty())
