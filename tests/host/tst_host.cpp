@@ -416,8 +416,13 @@ private Q_SLOTS:
     void pesagemEmSequencia()
     {
         QStringList roteiro{"weight 0 x400"};
+        // The fifth head comes after a longer empty scale: the lot change happens in between,
+        // and a head that passes while the station changes lots is not what this test is about.
         for (int i = 0; i < 5; ++i)
-            roteiro << QString("weight 0 x15; weight %1 x30; weight 0 x15; weight %2 x30").arg(100 + 2 * i).arg(120 + 2 * i);
+            roteiro << QString("weight 0 x%1; weight %2 x30; weight 0 x15; weight %3 x30")
+                           .arg(i == 4 ? 300 : 15)
+                           .arg(100 + 2 * i)
+                           .arg(120 + 2 * i);
         roteiro << "weight 0 x3000";
         QProcess sim;
         sim.start(SCALE_SIM, {"--pty", "--every", "10", roteiro.join("; ")});
@@ -428,12 +433,26 @@ private Q_SLOTS:
         {
             QFile f(mapa);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
+            // The demo's classified records print labels when weighed: on a file here.
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
+                            "[printers]\nLPT1=file:%2/etiqueta.prn\n")
                         .arg(dispositivo, dir.path())
                         .toUtf8());
         }
+        // Without tickets, as the other sequence tests: the demo operator's catch-up and
+        // romaneio at the lot change are not what this test is about.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sem-tickets");
+            db.setDatabaseName(banco);
+            QVERIFY(db.open());
+            oracle::setupConnection(db);
+            QVariantMap b;
+            oracle::execute(db, "UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0", b);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("sem-tickets");
         const Execucao r = roda({"--db", banco, "--click", "b_detalhe@1000", "--click", "SpeedButton1@2000",
-                                 "--click", "DBEdit2@2500", "--auto-close", "14000", "--print-labels"},
+                                 "--click", "DBEdit2@2500", "--auto-close", "17000", "--print-labels"},
                                 {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}});
         sim.kill();
         sim.waitForFinished();
