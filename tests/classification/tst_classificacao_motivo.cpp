@@ -49,12 +49,12 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<FixtureClassificacao>();
-        exec(QStringLiteral("INSERT INTO DRAVO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DESCRICAO) VALUES (10, 1, 'FRIO')"));
+        exec(QStringLiteral("INSERT INTO DRAVO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, CODIGO_EMPRESA, DESCRICAO) VALUES (90, 1, 'FRIO')"));
         exec(QStringLiteral("INSERT INTO DRAVO_MAT.CAMARA (ID_CAMARA, CODIGO_ALMOXARIFADO, NUMERO_CAMARA, DESCRICAO, CAPACIDADE, ATIVO) "
-                            "VALUES (1, 10, '01', 'RESFRIAMENTO', 40, 1)"));
+                            "VALUES (9, 90, '01', 'RESFRIAMENTO', 40, 1)"));
         for (int e : {77, 78})
             exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, DESCRICAO, "
-                                "ATIVO, ID_CAMARA) VALUES (%1, 10, 'TRILHO %1', 1, 1)")
+                                "ATIVO, ID_CAMARA) VALUES (%1, 90, 'TRILHO %1', 1, 9)")
                      .arg(e));
         exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
                             "VALUES (1, 'UNIAO EUROPEIA', 'UE', 'P', 2)"));
