@@ -142,11 +142,6 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
     LabelStatusBalanca->setVisible(false);
     LabelStatusBalanca->setWordWrap(true);
     raiz->addWidget(LabelStatusBalanca);
-    LabelStatusPesagem = rotulo(Client, "LabelStatusPesagem", QString());
-    LabelStatusPesagem->setStyleSheet(QStringLiteral("color: darkred"));
-    LabelStatusPesagem->setVisible(false);
-    LabelStatusPesagem->setWordWrap(true);
-    raiz->addWidget(LabelStatusPesagem);
 
     // Mode, weight-file switch, subtotal.
     auto *linhaModo = new QHBoxLayout;
@@ -462,20 +457,6 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
     } catch (const std::exception &e) {
         qCWarning(lcPesagem) << "ao liberar o formulário de pesagem:" << e.what();
     }
-}
-
-QString TF_PesagemAbateDetalhe::NaoDisponivel(const QString &oQue)
-{
-    return oQue + QStringLiteral(" não disponível nesta versão da estação.");
-}
-
-void TF_PesagemAbateDetalhe::AvisaNaoDisponivel(const QString &texto)
-{
-    QStringList linhas = LabelStatusPesagem->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!linhas.contains(texto))
-        linhas << texto;
-    LabelStatusPesagem->setText(linhas.join(QLatin1Char('\n')));
-    LabelStatusPesagem->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------------------

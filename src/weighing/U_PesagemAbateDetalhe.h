@@ -72,7 +72,6 @@ public:
     QLabel *LedConfirma;      // lit: stable and usable weight
     QLabel *dbTara;           // the tare of the parameters
     QLabel *LabelStatusBalanca; // why the scale is silent (port or socket not opened)
-    QLabel *LabelStatusPesagem; // work of this window that is not available in this build
     QLabel *LabelProximaSequencia;
     QCheckBox *CheckBox2;     // "&Pesagem Automática"
     QCheckBox *b_Liga;        // weight-file switch
@@ -478,10 +477,6 @@ public:
     void RecusaMudancaLote(bool aparar);
     void ImprimirFimLote();
     void FecharPesagemLote();
-
-    // Shown on the form by the seams that leave a step undone.
-    void AvisaNaoDisponivel(const QString &texto);
-    static QString NaoDisponivel(const QString &oQue);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
