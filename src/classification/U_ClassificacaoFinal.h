@@ -53,6 +53,11 @@ struct GanchosClassificacao {
     std::function<bool(TF_ClassificacaoFinal &)> AutorizaDigitacaoManual;
     // Barcode commands (codes that do not start with a digit).
     std::function<void(TF_ClassificacaoFinal &, const QString &comando)> ExecutaComandoCodigoBarras;
+    // Occurrence panel: its barcode commands ("XF12-EX", "XF12-C-EX", "XF12 …", "XALT+F12 …"),
+    // true when the command was one of them; and its keys F12 (band box) and Alt+F12 (code list),
+    // true when the key was taken.
+    std::function<bool(TF_ClassificacaoFinal &, const QString &comando)> ComandoOcorrencia;
+    std::function<bool(TF_ClassificacaoFinal &, bool listaCodigos)> TeclaOcorrencia;
 };
 GanchosClassificacao &ganchos();
 
