@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 TF_ClassificacaoFinal *F_ClassificacaoFinal = nullptr;
 
@@ -501,6 +502,7 @@ void TF_ClassificacaoFinal::MontaDados()
         if (EnderecoVisivel())
             classificacao::AtualizaPainelCamara(*this);
     };
+    classificacao::LigaPainelCamara(*this);
     LigaLista(cds_Especie, DBEditEspecie, DBLookupEspecie, QStringLiteral("ID_ESPECIE_GADO"));
     LigaLista(cds_Idade, DBEditIdade, DBLookupIdade, QStringLiteral("ID_IDADE"));
     LigaLista(cds_Tipificacao, DBEditTipificacao, DBLookupTipificacao, QStringLiteral("ID_TIPIFICACAO_GADO"));
@@ -844,8 +846,27 @@ void TF_ClassificacaoFinal::FormShow()
 
 // ---------------------------------------------------------------- messages and sound
 
+// No message waits on the operator while the save holds the write lock: the other station
+// would be kept from writing. They are shown once the transaction has ended.
+bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, bool autoFechar)
+{
+    if (!m_dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
+        return false;
+    m_mensagensAdiadas.append({texto, tamanhoFonte, autoFechar});
+    return true;
+}
+
+void TF_ClassificacaoFinal::MostraMensagensAdiadas()
+{
+    const QList<MensagemAdiada> mensagens = std::exchange(m_mensagensAdiadas, {});
+    for (const MensagemAdiada &m : mensagens)
+        m.autoFechar ? MensagemAutoFechar(m.texto, m.tamanhoFonte) : ExibeMensagem(m.texto, m.tamanhoFonte);
+}
+
 void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte)
 {
+    if (AdiaMensagem(texto, tamanhoFonte, false))
+        return;
     Timer2->stop();
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto); // what an unattended run reports
@@ -867,6 +888,8 @@ void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte
 
 void TF_ClassificacaoFinal::MensagemAutoFechar(const QString &texto, int tamanhoFonte)
 {
+    if (AdiaMensagem(texto, tamanhoFonte, true))
+        return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);
     if (tamanhoFonte > 0) {
@@ -1439,8 +1462,32 @@ void TF_ClassificacaoFinal::B_GravaClick()
         }
     }
 
-    db::Database *base = Global_Library->DBXConnection;
+    // The chamber destination questions are asked before the write transaction opens.
     m_dentroDaGravacao = true;
+    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
+        bool aceito = false;
+        try {
+            if (!g.VerificaDestinoCamara || !g.GravaDestinoCamara)
+                throw db::DbError(naoDisponivel(QStringLiteral("A verificação do destino da câmara")));
+            aceito = g.VerificaDestinoCamara(*this, endereco);
+        } catch (const std::exception &e) {
+            ExibeMensagem(QString::fromUtf8(e.what()), 12);
+        }
+        if (!aceito) {
+            // Nothing was written: the choices are dropped as after a rollback.
+            m_dentroDaGravacao = false;
+            vConfirmaTransacao = false;
+            if (cds_Registro->active()) {
+                cds_Registro->cancel();
+                cds_Registro->cancelUpdates();
+            }
+            qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << vCracha << vBanda;
+            ResetaFormulario();
+            Q_EMIT gravacaoConcluida(false);
+            return;
+        }
+    }
+    db::Database *base = Global_Library->DBXConnection;
     QString falha;
     try {
         base->startTransaction();
@@ -1482,7 +1529,10 @@ void TF_ClassificacaoFinal::B_GravaClick()
         falha = QString::fromUtf8(e.what());
     }
     m_dentroDaGravacao = false;
+    if (!vConfirmaTransacao && EnderecoVisivel())
+        classificacao::AtualizaPainelCamara(*this);
     // Shown after the rollback, so the other station is not kept waiting on the operator.
+    MostraMensagensAdiadas();
     if (!falha.isEmpty())
         ExibeMensagem(falha, 12);
 
@@ -1510,6 +1560,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
         }
         if (!Q_TestaMetodoRedSoft->isEmpty())
             servico("REDSOFT", [&] { g.EnviaCarcacaRedsoft(*this, idReg, idLote); }, bool(g.EnviaCarcacaRedsoft));
+        classificacao::ReabrePainelCamara(*this);
         nImprimiu = 0;
         if (!vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
             try {
@@ -1551,12 +1602,13 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
         cds_Registro->commitUpdates(); // nothing is pending after a clean apply
     // After the apply: the chosen occurrences and the classified panels (their units).
     AtualizaPaineisClassificados();
+    // The questions were answered before the transaction: here the check is only repeated.
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
         auto &g = classificacao::ganchos();
-        if (!g.VerificaDestinoCamara) {
+        if (!g.GravaDestinoCamara) {
             ExibeMensagem(naoDisponivel(QStringLiteral("A verificação do destino da câmara")), 12);
             vConfirmaTransacao = false;
-        } else if (!g.VerificaDestinoCamara(*this))
+        } else if (!g.GravaDestinoCamara(*this))
             vConfirmaTransacao = false;
     }
 }

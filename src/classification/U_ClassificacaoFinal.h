@@ -6,6 +6,7 @@
 #include "C_Single_Form7.h"
 #include "U_Rotinas7.h"
 
+#include <QList>
 #include <QVariant>
 #include <functional>
 
@@ -45,8 +46,11 @@ struct GanchosClassificacao {
     std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> F_ValidaEnderecamentoBloqueado;
     std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> PosicoesCamara;
     std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco, const QVariant &especie)> F_ValidaEndereco;
-    // Chamber destination check after the record is applied, inside the save's transaction.
-    std::function<bool(TF_ClassificacaoFinal &)> VerificaDestinoCamara;
+    // Chamber destination check: the questions, before the save's transaction (false: declined);
+    // then, inside it after the record is applied, the same check without questions and the
+    // motive rows (false: refused, the save rolls back).
+    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> VerificaDestinoCamara;
+    std::function<bool(TF_ClassificacaoFinal &)> GravaDestinoCamara;
     // Room left in the chamber of the chosen address; false refuses (full, message shown).
     std::function<bool(TF_ClassificacaoFinal &)> CapacidadeCamara;
     // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
@@ -209,6 +213,16 @@ private:
     bool m_mostrado = false;
     bool m_leitorSerial = false;
     bool m_dentroDaGravacao = false;
+    // Messages raised while the save holds its write transaction, shown after it ends (text,
+    // font size, auto-close).
+    struct MensagemAdiada {
+        QString texto;
+        int tamanhoFonte;
+        bool autoFechar;
+    };
+    QList<MensagemAdiada> m_mensagensAdiadas;
+    bool AdiaMensagem(const QString &texto, int tamanhoFonte, bool autoFechar);
+    void MostraMensagensAdiadas();
 };
 
 extern TF_ClassificacaoFinal *F_ClassificacaoFinal;

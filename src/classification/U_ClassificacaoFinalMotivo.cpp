@@ -64,6 +64,7 @@ void TF_ClassificacaoFinalMotivo::FormShow()
     q.paramByName(QStringLiteral("PRIORIDADE")).setAsFloat(vPrioridade);
     q.open();
     vOK = false;
+    vMotivos.clear();
     m_siglas.clear();
     m_descricoes.clear();
     for (q.first(); !q.eof(); q.next()) {
@@ -116,14 +117,13 @@ void TF_ClassificacaoFinalMotivo::keyPressEvent(QKeyEvent *event)
     });
 }
 
-void TF_ClassificacaoFinalMotivo::btnOkClick()
+QList<TLinhaMotivo> TF_ClassificacaoFinalMotivo::LinhasMotivos(const QDate &dataAbate, const QVariant &endereco,
+                                                                const QVariant &registro, const QString &banda,
+                                                                const QString &siglaDestino, const QStringList &motivos)
 {
-    const QStringList marcados = this->marcados();
-    if (marcados.isEmpty()) {
-        TF_Mensagem7 m(this);
-        m.exec();
-        return;
-    }
+    QList<TLinhaMotivo> linhas;
+    if (motivos.isEmpty())
+        return linhas;
     db::Query pares(NomeDBXConnection);
     pares.setSql(QStringLiteral(R"SQL(SELECT DISTINCT ID_REGISTRO_ABATE, BANDA FROM (
 SELECT R.ID_REGISTRO_ABATE, 'A' BANDA
@@ -144,15 +144,15 @@ SELECT R.ID_REGISTRO_ABATE, 'B' BANDA
 UNION
 SELECT TO_NUMBER(:ID_REGISTRO_ABATE), :BANDA FROM DUAL)
  ORDER BY ID_REGISTRO_ABATE)SQL"));
-    pares.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(vDataAbate);
-    pares.paramByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).setValue(vEndereco);
-    pares.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(vRegistro);
-    pares.paramByName(QStringLiteral("BANDA")).setAsString(vBanda);
+    pares.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
+    pares.paramByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).setValue(endereco);
+    pares.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+    pares.paramByName(QStringLiteral("BANDA")).setAsString(banda);
     pares.open();
     for (pares.first(); !pares.eof(); pares.next()) {
-        const QVariant registro = pares.field(0).value();
-        const QString banda = pares.field(1).asString();
-        for (const QString &motivo : std::as_const(marcados)) {
+        const QVariant registroPar = pares.field(0).value();
+        const QString bandaPar = pares.field(1).asString();
+        for (const QString &motivo : motivos) {
             db::Query d(NomeDBXConnection);
             d.setSql(QStringLiteral(R"SQL(SELECT DM.DESCLASSIFICA
   FROM DRAVO_PEC.DESTINO_ABATE_MOTIVO DM
@@ -165,29 +165,51 @@ SELECT TO_NUMBER(:ID_REGISTRO_ABATE), :BANDA FROM DUAL)
                     WHERE H.MOTIVO_DESCLASSIFICACAO = DM.MOTIVO_DESCLASSIFICACAO
                       AND H.BANDA = :BANDA
                       AND H.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE))SQL"));
-            d.paramByName(QStringLiteral("SIGLA_DESTINO")).setAsString(vSiglaDestino);
+            d.paramByName(QStringLiteral("SIGLA_DESTINO")).setAsString(siglaDestino);
             d.paramByName(QStringLiteral("SIGLA_MOTIVO")).setAsString(motivo);
-            d.paramByName(QStringLiteral("BANDA")).setAsString(banda);
-            d.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+            d.paramByName(QStringLiteral("BANDA")).setAsString(bandaPar);
+            d.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registroPar);
             d.open();
-            if (d.isEmpty() || d.field(0).asInteger() != 1)
-                continue;
-            db::Query u(NomeDBXConnection);
-            u.setSql(QStringLiteral(R"SQL(BEGIN
+            if (!d.isEmpty() && d.field(0).asInteger() == 1)
+                linhas << TLinhaMotivo{registroPar, bandaPar, motivo};
+        }
+    }
+    return linhas;
+}
+
+int TF_ClassificacaoFinalMotivo::GravaMotivos(const QDate &dataAbate, const QVariant &endereco, const QVariant &registro,
+                                              const QString &banda, const QString &siglaDestino, const QStringList &motivos)
+{
+    const QList<TLinhaMotivo> linhas = LinhasMotivos(dataAbate, endereco, registro, banda, siglaDestino, motivos);
+    for (const TLinhaMotivo &l : linhas) {
+        db::Query u(NomeDBXConnection);
+        u.setSql(QStringLiteral(R"SQL(BEGIN
   INSERT INTO DRAVO_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,
                                             MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE, BANDA)
   VALUES (DRAVO_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID_REGISTRO_ABATE, :RESULTADO_CLASSIFICACAO,
           :MOTIVO_DESCLASSIFICACAO, NVL(:PONTO_CONTROLE, 'FIN'), :BANDA);
 END;)SQL"));
-            u.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
-            u.paramByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).setAsString(QStringLiteral("NE"));
-            u.paramByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setAsString(motivo);
-            u.paramByName(QStringLiteral("PONTO_CONTROLE")).setAsString(QStringLiteral("FIN"));
-            u.paramByName(QStringLiteral("BANDA")).setAsString(banda);
-            u.execSQL();
-            vOK = true;
-        }
+        u.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(l.registro);
+        u.paramByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).setAsString(QStringLiteral("NE"));
+        u.paramByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setAsString(l.motivo);
+        u.paramByName(QStringLiteral("PONTO_CONTROLE")).setAsString(QStringLiteral("FIN"));
+        u.paramByName(QStringLiteral("BANDA")).setAsString(l.banda);
+        u.execSQL();
     }
+    return int(linhas.size());
+}
+
+void TF_ClassificacaoFinalMotivo::btnOkClick()
+{
+    const QStringList marcados = this->marcados();
+    if (marcados.isEmpty()) {
+        TF_Mensagem7 m(this);
+        m.exec();
+        return;
+    }
+    // Nothing is written here: the rows are written by the save, inside its transaction.
+    vOK = !LinhasMotivos(vDataAbate, vEndereco, vRegistro, vBanda, vSiglaDestino, marcados).isEmpty();
+    vMotivos = vOK ? marcados : QStringList();
     if (vOK) {
         conclui(true);
         return;
@@ -212,6 +234,7 @@ END;)SQL"));
 void TF_ClassificacaoFinalMotivo::B_SairClick()
 {
     vOK = false;
+    vMotivos.clear();
     conclui(false);
 }
 

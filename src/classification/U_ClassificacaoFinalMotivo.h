@@ -2,7 +2,8 @@
 // Unit U_ClassificacaoFinalMotivo: the operator ticks why a carcass addressed to a chamber of a
 // higher destination is downgraded; each ticked motive that disqualifies for the destination
 // goes to the anomaly history of every carcass band stored at the address and of the carcass
-// being saved. Its queries run on the library's connection, inside the save's transaction.
+// being saved. The dialog only reads (it runs before the save's transaction, so no operator
+// keeps the database locked); GravaMotivos writes the rows inside that transaction.
 
 #include <QDate>
 #include <QDialog>
@@ -10,6 +11,13 @@
 
 class QListWidget;
 class QToolButton;
+
+// One anomaly history row a motive gives.
+struct TLinhaMotivo {
+    QVariant registro;
+    QString banda;
+    QString motivo;
+};
 
 class TF_ClassificacaoFinalMotivo : public QDialog {
     Q_OBJECT
@@ -26,8 +34,18 @@ public:
     QVariant vRegistro;
     QString vBanda;
     QString vSiglaDestinoCamara;
-    // Result: some motive was recorded.
+    // Result: the ticked motives give some history row (vMotivos, to pass to GravaMotivos).
     bool vOK = false;
+    QStringList vMotivos;
+
+    // The rows `motivos` give for the carcass (record, band) going to `endereco` and for every
+    // band stored there on that day: each motive that disqualifies for `siglaDestino` and is
+    // not in the history yet. LinhasMotivos only reads; GravaMotivos inserts them and returns
+    // how many.
+    static QList<TLinhaMotivo> LinhasMotivos(const QDate &dataAbate, const QVariant &endereco, const QVariant &registro,
+                                            const QString &banda, const QString &siglaDestino, const QStringList &motivos);
+    static int GravaMotivos(const QDate &dataAbate, const QVariant &endereco, const QVariant &registro,
+                            const QString &banda, const QString &siglaDestino, const QStringList &motivos);
 
     // The check list of motives: codes while closed, descriptions while open.
     QListWidget *dblkDesclassificacao;

@@ -7,10 +7,13 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/ui/FocusRouter.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace classificacao {
 
@@ -129,6 +132,29 @@ double AtualizaPainelCamara(TF_ClassificacaoFinal &f)
                          QStringLiteral("   Endereçado: ") + texto(c.fieldByName(QStringLiteral("ENDERECADO"))) +
                          QStringLiteral("   Restante: ") + texto(c.fieldByName(QStringLiteral("RESTANTE"))));
     return c.fieldByName(QStringLiteral("RESTANTE")).asFloat();
+}
+
+void ReabrePainelCamara(TF_ClassificacaoFinal &f)
+{
+    painel(f).close();
+    if (f.DBEditEndereco->text().isEmpty())
+        f.pnlCamara->setText(QStringLiteral("Câmara:"));
+    else
+        AtualizaPainelCamara(f);
+}
+
+void LigaPainelCamara(TF_ClassificacaoFinal &f)
+{
+    ui::FocusRouter *foco = ui::FocusRouter::of(&f);
+    for (QWidget *edit : {static_cast<QWidget *>(f.DBEditEndereco), static_cast<QWidget *>(f.DBEditIdade)}) {
+        const ui::FocusRouter::Handler anterior = foco->exitHandler(edit);
+        foco->setExit(edit, [&f, anterior](QWidget *sender) {
+            if (anterior)
+                anterior(sender);
+            if (f.cds_Endereco->active())
+                AtualizaPainelCamara(f);
+        });
+    }
 }
 
 bool F_ValidaEnderecamentoBloqueado(TF_ClassificacaoFinal &f, const QVariant &endereco)
@@ -295,14 +321,33 @@ Destino destino(const QVariant &id)
     return d;
 }
 
-} // namespace
+// What the chamber destination check finds for one carcass band going to one address: the
+// question to ask (empty: none) and the downgrade it leads to. It is worked out from the
+// edited record before the save's transaction (where the operator is asked) and again inside
+// it, after the apply; the save goes on only when both agree.
+struct AvaliacaoDestino {
+    QVariant endereco, registro;
+    QString banda;
+    bool liberada = true;
+    QString pergunta;
+    double prioridadeProduto = 0;
+    QString sigla;       // destination the motives must disqualify for
+    QString siglaCamara; // the chamber's lowest destination
+    bool mesmaDecisao(const AvaliacaoDestino &o) const
+    {
+        return endereco == o.endereco && registro == o.registro && banda == o.banda && pergunta == o.pergunta &&
+               prioridadeProduto == o.prioridadeProduto && sigla == o.sigla && siglaCamara == o.siglaCamara;
+    }
+};
 
-bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
+AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &endereco)
 {
-    const QVariant endereco = f.vEndereco;
+    AvaliacaoDestino a;
+    a.endereco = endereco;
+    a.registro = f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+    a.banda = f.vBanda;
     if (endereco.isNull() || !endereco.isValid())
-        return true;
-    const QVariant registro = f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+        return a;
     QVariant camara;
     {
         db::Query q(NomeDBXConnection);
@@ -318,8 +363,7 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
         q.open();
         if (!q.isEmpty()) {
             camara = q.field(0).value();
-            if (!q.field(1).isNull() && q.field(1).asInteger() == 0)
-                f.ExibeMensagem(QStringLiteral("Atenção! Câmara não esta liberada no Sistema"), 12);
+            a.liberada = q.field(1).isNull() || q.field(1).asInteger() != 0;
         }
     }
     // The lowest destination of the other records at the address, and how many share it.
@@ -343,21 +387,24 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
  ORDER BY D.PRIORIDADE)SQL"));
         q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
         q.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
-        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(a.registro);
         q.open();
         if (!q.isEmpty())
             camaraDestino = {q.field(0).asFloat(), q.field(2).asString(), q.field(1).asString()};
+        // This carcass counts as stored there: before the apply it is not yet, after it it is.
         db::Query c(NomeDBXConnection);
-        c.setSql(QStringLiteral(R"SQL(SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R
+        c.setSql(QStringLiteral(R"SQL(SELECT COUNT(*) + 1 FROM DRAVO_PEC.REGISTRO_ABATE R
  WHERE R.DATA_ABATE = :DATA_ABATE
+   AND R.ID_REGISTRO_ABATE <> :ID_REGISTRO_ABATE
    AND (R.ID_ENDERECO_ALMOXARIFADO = :ID_ENDERECO OR R.ID_ENDERECO_ALMOXARIFADO_B = :ID_ENDERECO))SQL"));
         c.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
         c.paramByName(QStringLiteral("ID_ENDERECO")).setValue(endereco);
+        c.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(a.registro);
         c.open();
         registros = c.field(0).asFloat();
     }
     if (registros <= 1)
-        return true;
+        return a;
     Destino rebaixado;
     {
         db::Query q(NomeDBXConnection);
@@ -375,52 +422,107 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f)
         q.setSql(QStringLiteral("SELECT DECODE(:BANDA, 'B', R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_CLASSFINAL) FROM "
                                 "DRAVO_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
         q.paramByName(QStringLiteral("BANDA")).setAsString(f.vBanda);
-        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+        q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(a.registro);
         q.open();
         origem = destino(q.isEmpty() ? QVariant() : q.field(0).value());
     }
     Destino produto = rebaixado.prioridade != 0 ? rebaixado : origem;
     const Destino noCamara = camaraDestino.prioridade != 0 ? camaraDestino : origem;
-    QString sigla = noCamara.sigla;
-    QString texto;
+    a.sigla = noCamara.sigla;
+    a.siglaCamara = noCamara.sigla;
     if (noCamara.prioridade < produto.prioridade) {
-        texto = QStringLiteral("Produto não atende requisitos do destino definido para esta câmara ( ") + noCamara.descricao +
-                QStringLiteral("  ). ") + QStringLiteral("\r") + QStringLiteral("Todos os produtos endereçados nesta câmara serão desclassificados ( ") +
-                produto.descricao + QStringLiteral(" ),") + QStringLiteral("\r") + QStringLiteral(" deseja continuar?");
+        a.pergunta = QStringLiteral("Produto não atende requisitos do destino definido para esta câmara ( ") + noCamara.descricao +
+                     QStringLiteral("  ). ") + QStringLiteral("\r") +
+                     QStringLiteral("Todos os produtos endereçados nesta câmara serão desclassificados ( ") + produto.descricao +
+                     QStringLiteral(" ),") + QStringLiteral("\r") + QStringLiteral(" deseja continuar?");
     } else if (origem.prioridade < noCamara.prioridade) {
-        texto = QStringLiteral("Produto habilitado para ") + origem.descricao +
-                QStringLiteral(", não atende requisitos do destino para esta câmara ") + QStringLiteral("\r") +
-                QStringLiteral("Este produto será desclassificado ( ") + produto.descricao +
-                QStringLiteral(" ),  deseja continuar?");
+        a.pergunta = QStringLiteral("Produto habilitado para ") + origem.descricao +
+                     QStringLiteral(", não atende requisitos do destino para esta câmara ") + QStringLiteral("\r") +
+                     QStringLiteral("Este produto será desclassificado ( ") + produto.descricao +
+                     QStringLiteral(" ),  deseja continuar?");
         produto.prioridade = noCamara.prioridade;
-        sigla = origem.sigla;
+        a.sigla = origem.sigla;
     }
-    if (texto.isEmpty())
-        return true;
-    auto *m = new TF_Mensagem7(&f);
-    m->Panel1->setText(texto);
-    m->btnCancelar->show();
-    m->exec();
-    const bool confirmado = m->vConfirmado;
-    delete m;
-    if (!confirmado) {
-        f.DBEditEndereco->setFocus();
+    a.prioridadeProduto = produto.prioridade;
+    return a;
+}
+
+// The operator's answer, kept on the form from the question to the save's transaction.
+class DecisaoDestino : public QObject {
+public:
+    explicit DecisaoDestino(QObject *dono) : QObject(dono) { setObjectName(QStringLiteral("DecisaoDestinoCamara")); }
+    AvaliacaoDestino avaliacao;
+    QStringList motivos;
+};
+
+DecisaoDestino *decisao(TF_ClassificacaoFinal &f)
+{
+    return dynamic_cast<DecisaoDestino *>(
+        f.findChild<QObject *>(QStringLiteral("DecisaoDestinoCamara"), Qt::FindDirectChildrenOnly));
+}
+
+const QString kDestinoAlterado = QStringLiteral("A câmara deste endereço foi alterada por outro posto enquanto a "
+                                                "classificação era confirmada. Classifique a carcaça novamente.");
+
+} // namespace
+
+bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
+{
+    delete decisao(f);
+    const AvaliacaoDestino a = avaliaDestino(f, endereco);
+    if (!a.liberada)
+        f.ExibeMensagem(QStringLiteral("Atenção! Câmara não esta liberada no Sistema"), 12);
+    QStringList motivos;
+    if (!a.pergunta.isEmpty()) {
+        auto *m = new TF_Mensagem7(&f);
+        m->Panel1->setText(a.pergunta);
+        m->btnCancelar->show();
+        m->exec();
+        const bool confirmado = m->vConfirmado;
+        delete m;
+        if (!confirmado) {
+            f.DBEditEndereco->setFocus();
+            return false;
+        }
+        TF_ClassificacaoFinalMotivo motivo(&f);
+        motivo.vPrioridade = a.prioridadeProduto - 1;
+        motivo.vSiglaDestino = a.sigla;
+        motivo.vDataAbate = f.DataAbate();
+        motivo.vEndereco = endereco;
+        motivo.vRegistro = a.registro;
+        motivo.vBanda = f.vBanda;
+        motivo.vSiglaDestinoCamara = a.siglaCamara;
+        motivo.exec();
+        if (!motivo.vOK) {
+            f.DBEditEndereco->setFocus();
+            return false;
+        }
+        motivos = motivo.vMotivos;
+    }
+    auto *d = new DecisaoDestino(&f);
+    d->avaliacao = a;
+    d->motivos = motivos;
+    return true;
+}
+
+bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
+{
+    std::unique_ptr<DecisaoDestino> d(decisao(f));
+    const AvaliacaoDestino agora = avaliaDestino(f, f.vEndereco);
+    // What the operator answered no longer holds (another station stored a carcass there, or
+    // moved one away): asking again would keep the database locked, so the save is refused.
+    if (!d || !agora.mesmaDecisao(d->avaliacao)) {
+        f.ExibeMensagem(kDestinoAlterado, 12);
         return false;
     }
-    // The motives are written on this connection, inside the save's transaction: a cancel
-    // rolls the save back and leaves no motive.
-    TF_ClassificacaoFinalMotivo motivo(&f);
-    motivo.vPrioridade = produto.prioridade - 1;
-    motivo.vSiglaDestino = sigla;
-    motivo.vDataAbate = f.DataAbate();
-    motivo.vEndereco = endereco;
-    motivo.vRegistro = registro;
-    motivo.vBanda = f.vBanda;
-    motivo.vSiglaDestinoCamara = noCamara.sigla;
-    motivo.exec();
-    if (!motivo.vOK)
-        f.DBEditEndereco->setFocus();
-    return motivo.vOK;
+    if (agora.pergunta.isEmpty())
+        return true;
+    if (TF_ClassificacaoFinalMotivo::GravaMotivos(f.DataAbate(), f.vEndereco, agora.registro, agora.banda, agora.sigla,
+                                                  d->motivos) == 0) {
+        f.ExibeMensagem(kDestinoAlterado, 12);
+        return false;
+    }
+    return true;
 }
 
 void InstalaGanchosEndereco()
@@ -440,7 +542,9 @@ void InstalaGanchosEndereco()
     if (!g.CapacidadeCamara)
         g.CapacidadeCamara = [](TF_ClassificacaoFinal &f) { return CapacidadeCamara(f); };
     if (!g.VerificaDestinoCamara)
-        g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &f) { return VerificaDestinoCamara(f); };
+        g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return VerificaDestinoCamara(f, e); };
+    if (!g.GravaDestinoCamara)
+        g.GravaDestinoCamara = [](TF_ClassificacaoFinal &f) { return GravaDestinoCamara(f); };
 }
 
 } // namespace classificacao

@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     g.PosicoesCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
     g.F_ValidaEndereco = [](TF_ClassificacaoFinal &, const QVariant &, const QVariant &) { return true; };
     g.CapacidadeCamara = [](TF_ClassificacaoFinal &) { return true; };
-    g.VerificaDestinoCamara = [espera](TF_ClassificacaoFinal &) {
+    g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
+    g.GravaDestinoCamara = [espera](TF_ClassificacaoFinal &) {
         if (espera) {
             std::fputs("DENTRO\n", stdout);
             std::fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TstClassificacaoEndereco : public QObject {
@@ -52,6 +53,23 @@ class TstClassificacaoEndereco : public QObject {
                          .arg(i == 0 ? 203 : 201)
                          .arg(i == 1 ? QStringLiteral("SYSDATE") : QStringLiteral("NULL")));
         }
+    }
+    // Destinations UE (priority 1) and MI (2).
+    void destinos()
+    {
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
+                            "VALUES (1, 'UNIAO EUROPEIA', 'UE', 'P', 1)"));
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
+                            "VALUES (2, 'MERCADO INTERNO', 'MI', 'P', 2)"));
+    }
+    QStringList linhas(const QString &sql)
+    {
+        QSqlQuery q(fx->tdb->connection());
+        q.exec(sql);
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
     }
     void abreForm()
     {
@@ -163,6 +181,31 @@ private Q_SLOTS:
         QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Capacidade da Câmara Esgotada! ")});
     }
 
+    // Leaving the address edit or the age edit shows what the other station addressed meanwhile.
+    void painelAoSair_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("endereço") << "DBEditEndereco";
+        QTest::newRow("idade") << "DBEditIdade";
+    }
+    void painelAoSair()
+    {
+        QFETCH(QString, edit);
+        exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, INFORMAR_IDADE_CLASSIF_FINAL = 1"));
+        enderecados(1);
+        abreForm();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 1   Restante: 3"));
+        auto *e = form->findChild<QLineEdit *>(edit);
+        QVERIFY(e);
+        e->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), e);
+        enderecados(2, false, false, 1);
+        form->EditCracha->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form->EditCracha);
+        QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 3   Restante: 1"));
+    }
+
     // A product whose destination ranks below the chamber's asks before the downgrade; alone at
     // its address nothing is asked. Declined, or confirmed with no motive recorded, the save does
     // not go on.
@@ -187,10 +230,7 @@ private Q_SLOTS:
         QFETCH(bool, confirma);
         QFETCH(bool, aceito);
         QFETCH(QStringList, mensagens);
-        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
-                            "VALUES (1, 'UNIAO EUROPEIA', 'UE', 'P', 1)"));
-        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
-                            "VALUES (2, 'MERCADO INTERNO', 'MI', 'P', 2)"));
+        destinos();
         exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 2 "
                             "WHERE ID_REGISTRO_ABATE = 1001"));
         if (outro)
@@ -199,10 +239,116 @@ private Q_SLOTS:
         abreForm();
         form->EditCracha->setText(QStringLiteral("0001"));
         QVERIFY(form->AbreRegistro(QStringLiteral("0001")));
-        form->vEndereco = 77;
         fx->dialogos->answer(confirma ? ui::Button::OK : ui::Button::Cancel);
-        QCOMPARE(classificacao::VerificaDestinoCamara(*form), aceito);
+        QCOMPARE(classificacao::VerificaDestinoCamara(*form, 77), aceito);
         QCOMPARE(fx->mensagens(), mensagens);
+    }
+
+    // The whole save of badge 0001 to address 77, where record 1002 (UE) is stored and 1001 is
+    // MI: the questions come before the write transaction, so the weighing station writes at
+    // once (no busy wait) while any of them, or a refusal found inside the transaction, is on
+    // screen. What the other station changes during the question is checked again inside the
+    // transaction, without asking. After a commit the chamber panel shows the new counts. The
+    // motives go to every band stored at the address once the record is applied, the saved
+    // carcass's own band A among them, and to the carcass as saved (AB).
+    void gravacaoComDestinoCamara_data()
+    {
+        QTest::addColumn<QStringList>("respostas"); // buttons, or the motives typed
+        QTest::addColumn<QStringList>("outraEstacao"); // what it also writes during the first question
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::addColumn<int>("classificado");
+        QTest::addColumn<QStringList>("historico");
+        QTest::addColumn<QString>("painel");
+        const QString pergunta = QStringLiteral("Produto não atende requisitos do destino definido para esta câmara ( "
+                                                "UNIAO EUROPEIA  ). \rTodos os produtos endereçados nesta câmara serão "
+                                                "desclassificados ( MERCADO INTERNO ),\r deseja continuar?");
+        const QString motivo = QStringLiteral("Motivo de Desclassificação");
+        const QString alterada = QStringLiteral("A câmara deste endereço foi alterada por outro posto enquanto a classificação "
+                                                "era confirmada. Classifique a carcaça novamente.");
+        const QString painel = QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: %1   Restante: %2");
+        const QString ok = QStringLiteral("OK"), cancela = QStringLiteral("Cancel"), ph = QStringLiteral("PH");
+        QTest::newRow("não confirmado") << QStringList{cancela} << QStringList() << QStringList{pergunta} << 0
+                                        << QStringList() << painel.arg(1).arg(3);
+        QTest::newRow("motivo cancelado") << QStringList{ok, cancela} << QStringList() << QStringList{pergunta, motivo}
+                                          << 0 << QStringList() << painel.arg(1).arg(3);
+        QTest::newRow("confirmado com motivo")
+            << QStringList{ok, ph} << QStringList() << QStringList{pergunta, motivo} << 1
+            << QStringList{QStringLiteral("1001 A PH"), QStringLiteral("1001 AB PH"), QStringLiteral("1002 A PH")}
+            << painel.arg(2).arg(2);
+        QTest::newRow("a outra carcaça sai do endereço durante a pergunta")
+            << QStringList{ok, ph}
+            << QStringList{QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = NULL "
+                                          "WHERE ID_REGISTRO_ABATE = 1002")}
+            << QStringList{pergunta, motivo, alterada} << 0 << QStringList() << painel.arg(0).arg(4);
+        QStringList enchem;
+        for (int i = 0; i < 3; ++i)
+            enchem << QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                     "DATA_ABATE, SEQUENCIA_ABATE, CRACHA, ID_ESPECIE, ID_ENDERECO_ALMOXARIFADO) "
+                                     "VALUES (%1, 1, 201, TRUNC(SYSDATE), %1, '9%1', 2, 77)")
+                          .arg(2100 + i);
+        QTest::newRow("a câmara enche durante a pergunta")
+            << QStringList{ok, ph} << enchem
+            << QStringList{pergunta, motivo, QStringLiteral("Capacidade da Câmara Esgotada! "),
+                           QStringLiteral("Operation aborted")}
+            << 0 << QStringList() << QStringLiteral("Câmara:");
+    }
+    void gravacaoComDestinoCamara()
+    {
+        QFETCH(QStringList, respostas);
+        QFETCH(QStringList, outraEstacao);
+        QFETCH(QStringList, mensagens);
+        QFETCH(int, classificado);
+        QFETCH(QStringList, historico);
+        QFETCH(QString, painel);
+        destinos();
+        // PH disqualifies for UE.
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.MOTIVO_DESCLASSIFICACAO (SIGLA, DESCRICAO, ATIVO, VISIB_ENDERECAMENTO) "
+                            "VALUES ('PH', 'PH FORA DA FAIXA', 1, 1)"));
+        exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE_MOTIVO VALUES (1, 'PH', 1)"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, VALIDA_DESTINO_CAMARA = 1"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.ESPECIE_GADO SET SEQUENCIAL_PRODUTO = 2 WHERE ID_ESPECIE_GADO = 3"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET PROCEDENCIA_CLASSFINAL = 2 WHERE ID_REGISTRO_ABATE = 1001"));
+        exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 1 "
+                            "WHERE ID_REGISTRO_ABATE = 1002"));
+        // Outside services and labels are not what is looked at here.
+        auto &g = classificacao::ganchos();
+        g.ImprimeEtiquetas = [](TF_ClassificacaoFinal &, const QString &, const QString &) {};
+        g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &, const QString &) {};
+        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &, double, double) {};
+        g.EnviaCarcacaRedsoft = [](TF_ClassificacaoFinal &, double, double) {};
+        abreForm();
+        QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
+        QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 1   Restante: 3"));
+        for (const QString &r : std::as_const(respostas)) {
+            if (r == QStringLiteral("OK") || r == QStringLiteral("Cancel"))
+                fx->dialogos->answer(r == QStringLiteral("OK") ? ui::Button::OK : ui::Button::Cancel);
+            else
+                fx->dialogos->answerInput(r);
+        }
+        // Every dialog of the save, the other station writes first.
+        QStringList escritas;
+        const ui::Dialogs::Answerer roteiro = ui::Dialogs::setAnswerer({});
+        ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            escritas << fx->tdb->writeAsOtherStation(
+                (escritas.isEmpty() ? outraEstacao : QStringList())
+                << QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = NVL(QTDE_GRAXA_BOI, 0) + 1 "
+                                  "WHERE ID_LOTE_ABATE = 203"));
+            return roteiro(r);
+        });
+        QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        ui::Dialogs::setAnswerer(roteiro);
+        QCOMPARE(fim.count(), 1);
+        QCOMPARE(fx->mensagens(), mensagens);
+        QCOMPARE(escritas, QStringList(mensagens.size(), QStringLiteral("ok")));
+        QCOMPARE(fx->tdb->scalar(QStringLiteral("SELECT NVL(CLASSIFICADO, 0) FROM DRAVO_PEC.REGISTRO_ABATE "
+                                                "WHERE ID_REGISTRO_ABATE = 1001"))
+                     .toInt(),
+                 classificado);
+        QCOMPARE(linhas(QStringLiteral("SELECT ID_REGISTRO_ABATE || ' ' || BANDA || ' ' || MOTIVO_DESCLASSIFICACAO FROM "
+                                       "\"DRAVO_PEC.HISTORICO_ANOMALIA\" ORDER BY 1")),
+                 historico);
+        QCOMPARE(form->pnlCamara->text(), painel);
     }
 };
 

@@ -375,8 +375,9 @@ private Q_SLOTS:
         QVERIFY(form->EditCracha->text().isEmpty());
     }
 
-    // A refusal in the rules, a database error while applying, a declined chamber check:
-    // every table the save writes stays as it was, and the form is ready for the next badge.
+    // A refusal in the rules, a database error while applying, the chamber check refused inside
+    // the transaction: every table the save writes stays as it was, and the form is ready for
+    // the next badge.
     void atomicidade_data()
     {
         QTest::addColumn<QString>("caso");
@@ -411,7 +412,8 @@ private Q_SLOTS:
             g.PosicoesCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
             g.F_ValidaEndereco = [](TF_ClassificacaoFinal &, const QVariant &, const QVariant &) { return true; };
             g.CapacidadeCamara = [](TF_ClassificacaoFinal &) { return true; };
-            g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &) { return false; };
+            g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
+            g.GravaDestinoCamara = [](TF_ClassificacaoFinal &) { return false; };
         }
         abreForm();
         form->DBEditIdade->setText(QStringLiteral("ATE 24 MESES"));
@@ -445,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(!Global_Library->DBXConnection->inTransaction());
         // The same save without the fault writes the record, its anomaly and the weighing at once.
         if (caso == QStringLiteral("camara")) {
-            classificacao::ganchos().VerificaDestinoCamara = [](TF_ClassificacaoFinal &) { return true; };
+            classificacao::ganchos().GravaDestinoCamara = [](TF_ClassificacaoFinal &) { return true; };
             form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
             QCOMPARE(classificadoDe(1001), 1);
             QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 "

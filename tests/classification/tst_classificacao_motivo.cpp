@@ -101,8 +101,9 @@ private Q_SLOTS:
         QCOMPARE(d.dblkDesclassificacao->item(1)->checkState(), Qt::Checked);
     }
 
-    // Every (record, band) at the address and the carcass being saved takes each ticked motive
-    // once; a second run with nothing new asks, and declined returns no motive.
+    // The dialog only reads; the save writes what it chose. Every (record, band) at the address
+    // and the carcass being saved takes each ticked motive once; a second run with nothing new
+    // asks, and declined returns no motive.
     void gravaUmaVez()
     {
         exec(QStringLiteral("INSERT INTO DRAVO_PEC.HISTORICO_ANOMALIA VALUES (900, 2001, 'NE', 'PH', 'FIN', 'A')"));
@@ -112,6 +113,11 @@ private Q_SLOTS:
             fx->dialogos->answerInput(QStringLiteral("HEMATOMA,PH"));
             d.exec();
             QVERIFY(d.vOK);
+            QCOMPARE(d.vMotivos, (QStringList{QStringLiteral("HEMATOMA"), QStringLiteral("PH")}));
+            QCOMPARE(historico().size(), 1);
+            QCOMPARE(TF_ClassificacaoFinalMotivo::GravaMotivos(d.vDataAbate, d.vEndereco, d.vRegistro, d.vBanda,
+                                                               d.vSiglaDestino, d.vMotivos),
+                     5);
         }
         QCOMPARE(historico(), (QStringList{QStringLiteral("2001 A HEMATOMA NE FIN"), QStringLiteral("2001 A PH NE FIN"),
                                            QStringLiteral("2002 B HEMATOMA NE FIN"), QStringLiteral("2002 B PH NE FIN"),

@@ -40,3 +40,35 @@ QVariant TestDatabase::scalar(const QString &oracleSql, QVariantMap binds)
     QSqlQuery q = oracle::execute(connection(), oracleSql, binds);
     return q.next() ? q.value(0) : QVariant();
 }
+
+QString TestDatabase::writeAsOtherStation(const QStringList &oracleSql)
+{
+    const QString nome = m_conn + QStringLiteral("-outra-estacao");
+    QString resultado = QStringLiteral("ok");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(m_path);
+        try {
+            if (!db.open())
+                throw std::runtime_error(db.lastError().text().toStdString());
+            oracle::setupConnection(db);
+            QSqlQuery(QStringLiteral("PRAGMA busy_timeout = 0"), db);
+            oracle::beginTransaction(db);
+            try {
+                for (const QString &sql : oracleSql) {
+                    QVariantMap binds;
+                    oracle::execute(db, sql, binds);
+                }
+                oracle::commit(db);
+            } catch (...) {
+                oracle::rollback(db);
+                throw;
+            }
+        } catch (const std::exception &e) {
+            resultado = QString::fromUtf8(e.what());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return resultado;
+}

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -20,6 +21,11 @@ public:
     // Runs Oracle SQL on the test connection (fixtures and checks).
     void exec(const QString &oracleSql, QVariantMap binds = {});
     QVariant scalar(const QString &oracleSql, QVariantMap binds = {});
+
+    // The other station: on a connection of its own that never waits for a lock (busy timeout
+    // 0), runs the statements in one write transaction and commits. Returns "ok", or the error
+    // (a station holding the write lock makes it fail at once).
+    QString writeAsOtherStation(const QStringList &oracleSql);
 
 private:
     QTemporaryDir m_dir;
