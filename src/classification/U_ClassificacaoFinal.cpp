@@ -1530,7 +1530,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
     }
     m_dentroDaGravacao = false;
     if (!vConfirmaTransacao && EnderecoVisivel())
-        classificacao::AtualizaPainelCamara(*this);
+        classificacao::ReabrePainelCamara(*this);
     // Shown after the rollback, so the other station is not kept waiting on the operator.
     MostraMensagensAdiadas();
     if (!falha.isEmpty())

@@ -2,6 +2,7 @@
 #include "U_ClassificacaoFinalMotivo.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_Global_Library.h"
+#include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
 
 #include "platform/db/Field.h"
@@ -136,11 +137,17 @@ double AtualizaPainelCamara(TF_ClassificacaoFinal &f)
 
 void ReabrePainelCamara(TF_ClassificacaoFinal &f)
 {
-    painel(f).close();
-    if (f.DBEditEndereco->text().isEmpty())
+    // Only a display: a failure here must not keep the save from printing or resetting.
+    try {
+        painel(f).close();
+        if (f.DBEditEndereco->text().isEmpty())
+            f.pnlCamara->setText(QStringLiteral("Câmara:"));
+        else
+            AtualizaPainelCamara(f);
+    } catch (const std::exception &e) {
         f.pnlCamara->setText(QStringLiteral("Câmara:"));
-    else
-        AtualizaPainelCamara(f);
+        qCWarning(lcClassificacao) << "painel da câmara não atualizado:" << e.what();
+    }
 }
 
 void LigaPainelCamara(TF_ClassificacaoFinal &f)

@@ -16,7 +16,7 @@ void AbreListaEnderecos(TF_ClassificacaoFinal &f);
 // Reopens the chamber panel for the address list's current address. Returns the room left
 // (capacity − addressed); 0 without a row.
 double AtualizaPainelCamara(TF_ClassificacaoFinal &f);
-// After a committed save: the panel closes and reopens when the address edit shows an address.
+// After a save: the panel closes and reopens when the address edit shows an address.
 void ReabrePainelCamara(TF_ClassificacaoFinal &f);
 // Leaving the address edit or the age edit refreshes the panel while the address list is open.
 void LigaPainelCamara(TF_ClassificacaoFinal &f);
