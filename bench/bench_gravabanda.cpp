@@ -7,6 +7,7 @@
 // give it a fresh copy for each run); otherwise one is built first. BANDA_CARCACAS=<n> carcasses
 // (400); DRAVO_TRACE_SQL=1 lists the statements with counts and times, DRAVO_BANDAS=1 each band.
 
+#include "MedicaoSqlite.h"
 #include "tools/ano-abate/AnoAbate.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
@@ -21,21 +22,14 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,55 +39,6 @@ QByteArray quadro(double kg)
 {
     return QByteArray("\x02") + 'E' + ' ' + QByteArray::number(qRound(kg * 10)).rightJustified(6, '0') +
            QByteArray(14, ' ') + "\x03";
-}
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// Every statement SQLite ran during the band saves (their plans are listed at the end);
-// DRAVO_TRACE_SQL=1 also lists how often each ran and how long it took.
-struct Rastro {
-    long n = 0;
-    double total = 0, maior = 0;
-};
-std::map<std::string, Rastro> rastros;
-bool rastreando = false;
-
-int rastreia(unsigned tipo, void *, void *p, void *x)
-{
-    if (tipo != SQLITE_TRACE_PROFILE || !rastreando)
-        return 0;
-    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
-    const double ms = double(*static_cast<sqlite3_int64 *>(x)) / 1e6;
-    Rastro &r = rastros[sql ? sql : "?"];
-    ++r.n;
-    r.total += ms;
-    r.maior = std::max(r.maior, ms);
-    return 0;
-}
-
-// The moment the band's transaction is durable: SQLite calls the WAL hook after each commit.
-// The hook then checkpoints as SQLite's own automatic checkpoint does (1000 pages).
-QElapsedTimer *relogio = nullptr;
-double commitMs = -1;
-
-bool checkpoint = false;
-
-int aposCommit(void *, sqlite3 *h, const char *base, int paginas)
-{
-    if (relogio && commitMs < 0)
-        commitMs = double(relogio->nsecsElapsed()) / 1e6;
-    if (paginas >= 1000) {
-        sqlite3_wal_checkpoint(h, base);
-        checkpoint = true;
-    }
-    return SQLITE_OK;
 }
 
 void GravaBanda(benchmark::State &state)
@@ -119,12 +64,10 @@ void GravaBanda(benchmark::State &state)
         edit->setFocus();
         QApplication::processEvents();
         form.ProcessarStringBalanca(quadro(0));
-        rastreando = true;
+        medicao::rastreando() = true;
         QElapsedTimer t;
         t.start();
-        relogio = &t;
-        commitMs = -1;
-        checkpoint = false;
+        medicao::marca(&t);
         form.ProcessarStringBalanca(quadro(kg));
         if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
@@ -133,12 +76,12 @@ void GravaBanda(benchmark::State &state)
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        ateCommit.push_back(commitMs);
+        ateCommit.push_back(medicao::commitMs());
         if (qEnvironmentVariableIntValue("DRAVO_BANDAS") > 0)
-            std::fprintf(stderr, "banda %zu: %.2f ms, commit %.2f ms%s\n", ms.size(), ms.back(), commitMs,
-                         checkpoint ? " (checkpoint)" : "");
-        relogio = nullptr;
-        rastreando = false;
+            std::fprintf(stderr, "banda %zu: %.2f ms, commit %.2f ms%s\n", ms.size(), ms.back(), medicao::commitMs(),
+                         medicao::houveCheckpoint() ? " (checkpoint)" : "");
+        medicao::marca(nullptr);
+        medicao::rastreando() = false;
     };
     for (auto _ : state) {
         banda(form.DBEdit2, "Peso", 100 + carcaca % 80);
@@ -147,23 +90,15 @@ void GravaBanda(benchmark::State &state)
     }
     if (dialogos.count() != 0)
         state.SkipWithError(qPrintable(QStringLiteral("mensagem durante a pesagem: ") + dialogos.last().text));
-    state.counters["p50_ms"] = percentil(ms, 0.50);
-    state.counters["p99_ms"] = percentil(ms, 0.99);
-    state.counters["commit_p50_ms"] = percentil(ateCommit, 0.50);
-    state.counters["commit_p99_ms"] = percentil(ateCommit, 0.99);
+    state.counters["p50_ms"] = medicao::percentil(ms, 0.50);
+    state.counters["p99_ms"] = medicao::percentil(ms, 0.99);
+    state.counters["commit_p50_ms"] = medicao::percentil(ateCommit, 0.50);
+    state.counters["commit_p99_ms"] = medicao::percentil(ateCommit, 0.99);
     state.counters["bandas"] = double(ms.size());
 }
 BENCHMARK(GravaBanda)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("BANDA_CARCACAS") > 0 ? qEnvironmentVariableIntValue("BANDA_CARCACAS") : 400);
 
-void imprimePlano(const QString &titulo, const std::vector<QString> &passos)
-{
-    std::fprintf(stderr, "-- %s\n", qPrintable(titulo));
-    for (const QString &passo : passos) {
-        const bool varre = passo.startsWith(QLatin1String("SCAN")) &&
-                           (passo.contains(QLatin1String("CARCACA_PESAGEM")) || passo.contains(QLatin1String("REGISTRO_ABATE")));
-        std::fprintf(stderr, "   %s%s\n", qPrintable(passo), varre ? "   <== VARREDURA" : "");
-    }
-}
+const QStringList kTabelasGrandes{QStringLiteral("CARCACA_PESAGEM"), QStringLiteral("REGISTRO_ABATE")};
 
 // The plan SQLite chose for each statement of a save; a scan of the carcass or slaughter-record
 // table (rather than a search by index) is marked. First the record set and its update
@@ -172,48 +107,10 @@ void Planos(const QSqlDatabase &db)
 {
     TF_PesagemAbate lista;
     TF_PesagemAbateDetalhe form(&lista);
-    const QStringList sql{
-        form.Q_Principal->sqlText(),
-        form.Upd_Principal->insertSQL,
-        form.Upd_Principal->modifySQL,
-        form.Q_ClassifPeso->sqlText(),
-        form.Q_LogBalanca->sqlText(),
-    };
-    for (const QString &s : sql) {
-        const std::shared_ptr<const oracle::Translation> tp = oracle::translate(s);
-        const oracle::Translation &t = *tp;
-        if (t.kind != oracle::Translation::Kind::Sql) {
-            std::fprintf(stderr, "-- bloco PL/SQL: %s\n", qPrintable(s.left(60).simplified()));
-            continue;
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
-        for (const QString &b : t.binds)
-            q.bindValue(QLatin1Char(':') + b, QVariant());
-        if (!q.exec()) {
-            std::fprintf(stderr, "-- sem plano: %s: %s\n", qPrintable(s.left(60).simplified()),
-                         qPrintable(q.lastError().text()));
-            continue;
-        }
-        std::vector<QString> passos;
-        while (q.next())
-            passos.push_back(q.value(3).toString());
-        imprimePlano(s.left(70).simplified(), passos);
-    }
-    std::fprintf(stderr, "-- instruções executadas durante as gravações: %zu\n", rastros.size());
-    sqlite3 *h = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-    for (const auto &[texto, r] : rastros) {
-        sqlite3_stmt *st = nullptr;
-        const std::string explica = "EXPLAIN QUERY PLAN " + texto;
-        std::vector<QString> passos;
-        if (sqlite3_prepare_v2(h, explica.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                passos.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))));
-        }
-        sqlite3_finalize(st);
-        if (!passos.empty())
-            imprimePlano(QString::fromUtf8(texto.c_str()).simplified().left(110), passos);
-    }
+    for (const QString &s : {form.Q_Principal->sqlText(), form.Upd_Principal->insertSQL, form.Upd_Principal->modifySQL,
+                             form.Q_ClassifPeso->sqlText(), form.Q_LogBalanca->sqlText()})
+        medicao::planoOracle(db, s, kTabelasGrandes);
+    medicao::planosRastreados(db, kTabelasGrandes);
 }
 
 } // namespace
@@ -263,17 +160,9 @@ int main(int argc, char **argv)
             // Nor tickets: the demo operator prints the weighing ticket.
             q.setSql(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
             q.execSQL();
-            sqlite3 *h = *static_cast<sqlite3 **>(db.driver()->handle().data());
-            sqlite3_wal_hook(h, aposCommit, nullptr);
-            sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, rastreia, nullptr);
+            medicao::liga(db);
             benchmark::RunSpecifiedBenchmarks();
-            sqlite3_trace_v2(h, 0, nullptr, nullptr);
-            const int listar = qEnvironmentVariableIntValue("DRAVO_TRACE_SQL");
-            for (const auto &[sql, r] : rastros) {
-                if (listar > 0)
-                    std::fprintf(stderr, "%6ld x %8.3f ms (max %7.3f)  %s\n", r.n, r.total / double(r.n), r.maior,
-                                 qPrintable(QString::fromUtf8(sql.c_str()).simplified().left(listar > 1 ? 4000 : 150)));
-            }
+            medicao::desliga(db);
             Planos(db);
         }
         db.close();

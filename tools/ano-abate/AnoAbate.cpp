@@ -109,7 +109,7 @@ Totais preencheAno(const QSqlDatabase &db, const Opcoes &o)
                           {QStringLiteral("NUMERO"), QString::number(10 + rnd.bounded(60))}, {QStringLiteral("Q"), q}});
                     ++t.currais;
                 }
-                // Every animal weighed (both bands in one row) and read by the classification station.
+                // Every animal classified by its badge and weighed (both bands in one row).
                 exec(db, QStringLiteral(
                     "INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO,"
                     " CARCACA1, CARCACA2, PESO1, PESO2, ORIGEM, NOME_TERMINAL)"
@@ -121,8 +121,9 @@ Totais preencheAno(const QSqlDatabase &db, const Opcoes &o)
                      com({"CARCACA", "LOTE", "ESPECIE", "CHAVE", "CABECAS"}));
                 exec(db, QStringLiteral(
                     "INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE,"
-                    " DATA_ABATE, SEQUENCIA_ABATE, ID_CARCACA_PESAGEM)"
-                    " SELECT :carcaca + N.NUMERO, 1, :lote, :dia, :seqabate + N.NUMERO, :carcaca + N.NUMERO"
+                    " DATA_ABATE, SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA, CLASSIFICADO)"
+                    " SELECT :carcaca + N.NUMERO, 1, :lote, :dia, :seqabate + N.NUMERO, :carcaca + N.NUMERO,"
+                    "        LPAD(:seqabate + N.NUMERO, 4, '0'), 1"
                     "   FROM DRAVO.CLAUSULA_IN N"
                     "  WHERE N.CHAVE = :chave AND N.NUMERO <= :cabecas"),
                      com({"CARCACA", "LOTE", "DIA", "SEQABATE", "CHAVE", "CABECAS"}));

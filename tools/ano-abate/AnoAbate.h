@@ -12,8 +12,8 @@ namespace anoabate {
 struct Opcoes {
     int dias = 250;                           // slaughter days (Monday to Friday)
     int lotesPorDia = 15;                     // over both lines
-    int cabecasMin = 120;                     // heads per lot
-    int cabecasMax = 240;
+    int cabecasMin = 90;                      // heads per lot: about 500,000 carcasses a year
+    int cabecasMax = 176;
     QDate ultimoDia = QDate::currentDate().addDays(-1);
     quint32 semente = 20240315;
 };
