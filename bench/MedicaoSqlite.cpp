@@ -2,6 +2,7 @@
 
 #include "platform/oracle/Oracle.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,6 +61,22 @@ double percentil(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
     return v[i];
+}
+
+Memoria memoria(qint64 pid)
+{
+    Memoria m;
+    QFile f(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &linha : f.readAll().split('\n')) {
+        const QList<QByteArray> partes = linha.simplified().split(' ');
+        if (partes.size() >= 2 && partes[0] == "VmRSS:")
+            m.rssMb = partes[1].toDouble() / 1024;
+        else if (partes.size() >= 2 && partes[0] == "VmHWM:")
+            m.picoMb = partes[1].toDouble() / 1024;
+    }
+    return m;
 }
 
 sqlite3 *handle(const QSqlDatabase &db) { return *static_cast<sqlite3 *const *>(db.driver()->handle().constData()); }

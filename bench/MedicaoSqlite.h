@@ -15,6 +15,13 @@ namespace medicao {
 
 double percentil(std::vector<double> v, double p);
 
+// Resident memory (VmRSS) and its peak (VmHWM) in MB of process `pid` (0: this one); -1 when
+// /proc does not tell.
+struct Memoria {
+    double rssMb = -1, picoMb = -1;
+};
+Memoria memoria(qint64 pid = 0);
+
 sqlite3 *handle(const QSqlDatabase &db);
 
 // Hooks the connection: every statement run while `rastreando()` is set is kept with its count

@@ -114,6 +114,7 @@ void Classifica(benchmark::State &state)
     state.counters["commit_p50_ms"] = medicao::percentil(ateCommit, 0.50);
     state.counters["commit_p99_ms"] = medicao::percentil(ateCommit, 0.99);
     state.counters["registros"] = double(ms.size());
+    state.counters["rss_mb"] = medicao::memoria().rssMb; // the whole benchmark process, after the saves
 }
 BENCHMARK(Classifica)->Unit(benchmark::kMillisecond)->Iterations(registros());
 

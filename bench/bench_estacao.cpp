@@ -6,6 +6,7 @@
 //   bench_estacao [ARQUIVO]   (or DRAVO_ANO_ABATE=ARQUIVO; without one a database is built first)
 // ESTACAO_VEZES=<n> start-ups per station (5; the median and the slowest are given).
 
+#include "MedicaoSqlite.h"
 #include "tools/ano-abate/AnoAbate.h"
 #include "platform/oracle/Oracle.h"
 
@@ -22,29 +23,9 @@
 
 namespace {
 
-struct Memoria {
-    double rssMb = -1, picoMb = -1;
-};
-
-Memoria memoriaDe(qint64 pid)
-{
-    Memoria m;
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray &linha : f.readAll().split('\n')) {
-        const QList<QByteArray> partes = linha.simplified().split(' ');
-        if (partes.size() >= 2 && partes[0] == "VmRSS:")
-            m.rssMb = partes[1].toDouble() / 1024;
-        else if (partes.size() >= 2 && partes[0] == "VmHWM:")
-            m.picoMb = partes[1].toDouble() / 1024;
-    }
-    return m;
-}
-
 struct Execucao {
     double ms = -1; // -1: the window was never listed
-    Memoria memoria;
+    medicao::Memoria memoria;
     QString erros;
 };
 
@@ -74,7 +55,7 @@ Execucao roda(const QString &arquivo, const QString &estacao, int fechaApos, con
             if (fechaApos == 0)
                 r.ms = double(t.nsecsElapsed()) / 1e6;
             else
-                r.memoria = memoriaDe(p.processId());
+                r.memoria = medicao::memoria(p.processId());
             break;
         }
     }

@@ -95,6 +95,7 @@ void GravaBanda(benchmark::State &state)
     state.counters["commit_p50_ms"] = medicao::percentil(ateCommit, 0.50);
     state.counters["commit_p99_ms"] = medicao::percentil(ateCommit, 0.99);
     state.counters["bandas"] = double(ms.size());
+    state.counters["rss_mb"] = medicao::memoria().rssMb; // the whole benchmark process, after the saves
 }
 BENCHMARK(GravaBanda)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("BANDA_CARCACAS") > 0 ? qEnvironmentVariableIntValue("BANDA_CARCACAS") : 400);
 
