@@ -702,8 +702,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }
-    // 6.
-    AtualizaGrids();
+    // 6. Read-only: refreshed after the commit, so the band's write lock is not held for it.
+    DepoisDeGravar([this] { AtualizaGrids(); });
     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (ImprimirPesagemCarcaca() != 1) {
             DBEdit2->clear();
