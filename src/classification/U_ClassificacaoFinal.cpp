@@ -1,4 +1,5 @@
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_Comandos.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
@@ -116,6 +117,7 @@ TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7
     MontaTela();
     MontaDados();
     classificacao::LigaBotoesEtiquetas(*this);
+    classificacao::LigaComandos(*this);
     FormCreate();
 }
 
@@ -539,6 +541,8 @@ void TF_ClassificacaoFinal::MontaDados()
 
 bool TF_ClassificacaoFinal::FormKeyPress(QKeyEvent *e)
 {
+    if (classificacao::TeclaClassificacao(*this, e))
+        return true;
     QWidget *foco = QApplication::focusWidget();
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && foco == EditCracha)
         return false;
@@ -766,31 +770,7 @@ void TF_ClassificacaoFinal::FormShow()
         }
         // 15: last badge
         const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
-        {
-            db::Query q(NomeDBXConnection);
-            QStringList sql{QStringLiteral("SELECT REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') ULTIMO_CRACHA"),
-                            QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
-                            QStringLiteral(" WHERE R.DATA_ABATE = :DATA_ABATE"),
-                            QStringLiteral("   AND NVL(R.CLASSIFICADO_DIF,0) = :CLASSIFICADO_DIF"),
-                            QStringLiteral("   AND R.SEQUENCIA_ABATE = (SELECT MAX(X.SEQUENCIA_ABATE)"),
-                            QStringLiteral("                              FROM DRAVO_PEC.REGISTRO_ABATE X"),
-                            QStringLiteral("                             WHERE X.DATA_ABATE = :DATA_ABATE"),
-                            QStringLiteral("                               AND X.DATA_CLASSIFICACAO IS NOT NULL"),
-                            QStringLiteral("                               AND X.USUARIO_CLASSIFICACAO IS NOT NULL")};
-            if (porEmpresa) {
-                sql.insert(4, QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-                sql << QStringLiteral("                               AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-            }
-            sql << QStringLiteral("                           )");
-            q.setSql(sql);
-            q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
-            q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(FVerificaTerminalDIF ? 1 : 0);
-            if (porEmpresa)
-                q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
-            q.open();
-            if (!q.isEmpty())
-                vCracha = q.fieldByName(QStringLiteral("ULTIMO_CRACHA")).asString();
-        }
+        CarregaUltimoCracha();
         // 16: last classification
         {
             db::Query q(NomeDBXConnection);
@@ -842,6 +822,34 @@ void TF_ClassificacaoFinal::FormShow()
         ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
     // 21: the OK sound is looked up when it plays (TocaSomOk).
+}
+
+void TF_ClassificacaoFinal::CarregaUltimoCracha()
+{
+    const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
+    db::Query q(NomeDBXConnection);
+    QStringList sql{QStringLiteral("SELECT REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') ULTIMO_CRACHA"),
+                    QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
+                    QStringLiteral(" WHERE R.DATA_ABATE = :DATA_ABATE"),
+                    QStringLiteral("   AND NVL(R.CLASSIFICADO_DIF,0) = :CLASSIFICADO_DIF"),
+                    QStringLiteral("   AND R.SEQUENCIA_ABATE = (SELECT MAX(X.SEQUENCIA_ABATE)"),
+                    QStringLiteral("                              FROM DRAVO_PEC.REGISTRO_ABATE X"),
+                    QStringLiteral("                             WHERE X.DATA_ABATE = :DATA_ABATE"),
+                    QStringLiteral("                               AND X.DATA_CLASSIFICACAO IS NOT NULL"),
+                    QStringLiteral("                               AND X.USUARIO_CLASSIFICACAO IS NOT NULL")};
+    if (porEmpresa) {
+        sql.insert(4, QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+        sql << QStringLiteral("                               AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    }
+    sql << QStringLiteral("                           )");
+    q.setSql(sql);
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
+    q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(FVerificaTerminalDIF ? 1 : 0);
+    if (porEmpresa)
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    q.open();
+    if (!q.isEmpty())
+        vCracha = q.fieldByName(QStringLiteral("ULTIMO_CRACHA")).asString();
 }
 
 // ---------------------------------------------------------------- messages and sound

@@ -177,6 +177,8 @@ public:
     void AbreListasFixas();
     void AbreEndereco();
     void AtualizaPaineisClassificados();
+    // vCracha := the last badge classified on the slaughter date (unchanged when there is none).
+    void CarregaUltimoCracha();
 
     // ---- parameters (Null reads as the given value)
     QVariant Parametro(const char *coluna) const;

@@ -3,6 +3,7 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
+#include "U_ClassificacaoFinal_Comandos.h"
 #include "U_DigitacaoManual.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_ServicosClassificacao.h"
@@ -58,6 +59,7 @@ void CarregaBiblioteca()
         InstalaGanchosServicos();
         InstalaGanchosEndereco();
         InstalaGanchosDigitacao();
+        InstalaGanchosComandos();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

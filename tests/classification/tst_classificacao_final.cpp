@@ -220,10 +220,7 @@ private Q_SLOTS:
                                                        "'C'; UPDATE DRAVO_PEC.REGISTRO_ABATE SET CRACHA = '5566778899' "
                                                        "WHERE ID_REGISTRO_ABATE = 1003"
                                                     << "5566778899" << QString() << 1003 << "AB";
-        QTest::newRow("comando: letra na frente")
-            << QString() << "XALTC"
-            << "O comando de código de barras XALTC ainda não está disponível nesta versão da Classificação Final." << 0
-            << "AB";
+        QTest::newRow("comando: letra na frente, nenhum crachá lido") << QString() << "XALTC" << QString() << 0 << "AB";
     }
     void leituraSerial()
     {
