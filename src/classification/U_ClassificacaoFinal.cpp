@@ -116,6 +116,7 @@ TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7
                    Qt::WindowMinimizeButtonHint);
     MontaTela();
     MontaDados();
+    MontaPaineisDireita();
     classificacao::LigaBotoesEtiquetas(*this);
     classificacao::LigaComandos(*this);
     FormCreate();
@@ -146,7 +147,12 @@ void TF_ClassificacaoFinal::MontaTela()
     for (QToolButton *b : {B_UltimaEtiqueta, B_EtiquetaBranco, B_SegundaVia, bEstorno, B_CarregarGRF})
         b->setEnabled(false);
 
-    auto *raiz = new QVBoxLayout(Client);
+    auto *colunas = new QHBoxLayout(Client);
+    auto *raiz = new QVBoxLayout;
+    colunas->addLayout(raiz, 1);
+    pnlDireita = new QWidget(Client); // filled by the right-hand column's unit
+    pnlDireita->setObjectName(QStringLiteral("pnlDireita"));
+    colunas->addWidget(pnlDireita);
     auto *cabecalho = new QHBoxLayout;
     cabecalho->addWidget(new QLabel(QStringLiteral("Data do Abate"), Client));
     cxDateEditDataAbate = new QDateEdit(Client);
@@ -810,6 +816,7 @@ void TF_ClassificacaoFinal::FormShow()
         }
         // 17
         AtualizaPaineisClassificados();
+        ConfiguraPaineisDireita();
         // 18
         classificacao::CarregaConfiguracaoEtiqueta(*this);
         // 19
@@ -1017,11 +1024,6 @@ void TF_ClassificacaoFinal::AbreEndereco()
         classificacao::AbreListaEnderecos(*this);
 }
 
-void TF_ClassificacaoFinal::AtualizaPaineisClassificados()
-{
-    // The classified panels belong to the classified-lists unit.
-}
-
 void TF_ClassificacaoFinal::FiltraEspecieRegistro()
 {
     if (InformaGenero())
@@ -1041,6 +1043,7 @@ bool TF_ClassificacaoFinal::AbreRegistro(const QString &cracha)
     cds_Registro->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
     cds_Registro->paramByName(QStringLiteral("BANDA")).setAsString(vBanda);
     cds_Registro->open();
+    ReabreOcorrenciasEscolhidas();
     SetFlagKey(*cds_Registro, {QStringLiteral("ID_REGISTRO_ABATE")});
     QStringList fora{QStringLiteral("ID_LOTE_ABATE"),         QStringLiteral("NUMERO_LOTE"),
                      QStringLiteral("SEQUENCIA"),             QStringLiteral("SEQUENCIA_ABATE"),
@@ -1578,6 +1581,8 @@ void TF_ClassificacaoFinal::B_GravaClick()
             } catch (const std::exception &e) {
                 ExibeMensagem(QString::fromUtf8(e.what()), 12);
             }
+            if (PainelOcorrenciasVisivel())
+                cds_OcorrenciaQualidade->close();
         }
     }
     const bool confirmada = vConfirmaTransacao;
@@ -1609,6 +1614,7 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
     if (!vErro)
         cds_Registro->commitUpdates(); // nothing is pending after a clean apply
     // After the apply: the chosen occurrences and the classified panels (their units).
+    GravaOcorrencias();
     AtualizaPaineisClassificados();
     // The questions were answered before the transaction: here the check is only repeated.
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {

@@ -17,11 +17,16 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class QWidget;
 class TF_ClassificacaoFinal;
 namespace db {
+class DataSet;
 class Query;
+}
+namespace ui {
+class DBGrid;
 }
 namespace io {
 class DataPacket;
@@ -64,6 +69,8 @@ struct GanchosClassificacao {
     std::function<bool(TF_ClassificacaoFinal &, bool listaCodigos)> TeclaOcorrencia;
 };
 GanchosClassificacao &ganchos();
+// Fills the occurrence panel's slots (command and keys).
+void InstalaGanchosOcorrencias();
 
 } // namespace classificacao
 
@@ -118,6 +125,13 @@ public:
     QLabel *lblGerandoEtiquetas;
     QProgressBar *Gauge;
     QWidget *pnlClassificados;
+    // Right-hand column: the occurrence panel and the classified-carcass list.
+    QWidget *pnlDireita, *pnlCarcacasClassificadas;
+    QWidget *pnlOcorrencias, *pnlOcorrenciasTopo, *pnlOcorrenciasLado;
+    QLabel *lblOcorrenciasQualidade, *lblBanda, *lblOcorrencia;
+    QComboBox *cmbBanda, *cmbOcorrencia;
+    QPushButton *btnAdicionarOcorrencia, *btnExcluirOcorrencia;
+    ui::DBGrid *grdOcorrencias, *grdClassificados, *grdAClassificar, *grdCarcacasClassificadas;
 
     // ---- reader port
     io::SerialPort *ComPortLeitor;
@@ -130,6 +144,8 @@ public:
     db::Query *Q_Parametros, *cdsParametroBalanca, *Q_Registro, *cds_Registro;
     db::Query *cds_Especie, *cds_Tipificacao, *cds_TipificacaoCarcaca, *cds_Qualidade, *cds_Idade, *cds_Endereco;
     db::Query *Q_TestaMetodo, *Q_TestaMetodoRedSoft, *Q_LinhaProducao;
+    db::Query *cds_Ocorrencia, *cds_Classificados, *cds_AClassificar, *Q_UltimaClassificacao, *CDS_CarcacasClassificadas;
+    db::DataSet *cds_OcorrenciaQualidade; // in memory until the save writes it
 
     // Enter in the badge edit identifies the badge instead of moving on.
     bool FormKeyPress(QKeyEvent *e) override;
@@ -179,6 +195,29 @@ public:
     void AtualizaPaineisClassificados();
     // vCracha := the last badge classified on the slaughter date (unchanged when there is none).
     void CarregaUltimoCracha();
+
+    // ---- right-hand column (U_ClassificacaoFinal_Classificados.cpp)
+    void MontaPaineisDireita();
+    void ConfiguraPaineisDireita();
+    void AbreCarcacasClassificadas();
+    void TimerClassificadosTimer();
+    void bEstornoClick();
+
+    // ---- occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp)
+    void MontaPainelOcorrencias(QWidget *pai);
+    bool PainelOcorrenciasVisivel() const;
+    void ConfiguraPainelOcorrencias();
+    void btnAdicionarOcorrenciaClick();
+    void btnExcluirOcorrenciaClick();
+    void cmbBandaPropertiesCloseUp();
+    void ativaDesativaModoExclusaoOcorrencia(bool ativo);
+    // Every new record starts without occurrences.
+    void ReabreOcorrenciasEscolhidas();
+    // One REGISTRO_ABATE_OCORRENCIA row per chosen occurrence, inside the save's transaction.
+    void GravaOcorrencias();
+    // The panel's barcode commands and its keys F12 / Alt+F12 (true when taken).
+    bool ComandoOcorrencia(const QString &comando);
+    bool TeclaOcorrencia(bool listaCodigos);
 
     // ---- parameters (Null reads as the given value)
     QVariant Parametro(const char *coluna) const;

@@ -60,6 +60,7 @@ void CarregaBiblioteca()
         InstalaGanchosEndereco();
         InstalaGanchosDigitacao();
         InstalaGanchosComandos();
+        InstalaGanchosOcorrencias();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

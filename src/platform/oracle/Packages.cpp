@@ -20,6 +20,7 @@ void registerSoNumero(PackageRegistry &r);
 void registerPkgQuarteio(PackageRegistry &r);
 void registerPkgCarcacaPesagem(PackageRegistry &r);
 void registerPkgEspecieGado(PackageRegistry &r);
+void registerPkgRegistroAbate(PackageRegistry &r);
 
 namespace {
 
@@ -38,6 +39,7 @@ void registerAll(PackageRegistry &r)
     registerPkgQuarteio(r);
     registerPkgCarcacaPesagem(r);
     registerPkgEspecieGado(r);
+    registerPkgRegistroAbate(r);
 }
 
 class Registry final : public PackageRegistry {
