@@ -162,9 +162,19 @@ private Q_SLOTS:
         abreForm();
         QVERIFY(form->bEstorno->isEnabled());
         QVERIFY(!form->bEstorno->isHidden());
-        fx->dialogos->answer(confirma ? ui::Button::OK : ui::Button::Cancel);
+        // While the question is open another station can still write.
+        QStringList perguntas;
+        bool outraEstacaoGrava = false;
+        const ui::Dialogs::Answerer anterior = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            perguntas << r.text;
+            QSqlQuery q(fx->tdb->connection());
+            outraEstacaoGrava = q.exec(QStringLiteral("BEGIN IMMEDIATE")) && q.exec(QStringLiteral("ROLLBACK"));
+            return ui::Answer{confirma ? ui::Button::OK : ui::Button::Cancel, {}};
+        });
         form->bEstorno->click();
-        QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Confirma o Estorno da Última Classificação realizada ?")});
+        ui::Dialogs::setAnswerer(anterior);
+        QCOMPARE(perguntas, QStringList{QStringLiteral("Confirma o Estorno da Última Classificação realizada ?")});
+        QVERIFY(outraEstacaoGrava);
         QCOMPARE(marcas(), marcasDepois);
         QCOMPARE(lista(), listaDepois);
         QCOMPARE(form->lblUltimaSequencia->text(), confirma && !modoBanda ? QStringLiteral("2") : QStringLiteral("1"));
