@@ -119,6 +119,36 @@ private Q_SLOTS:
         QCOMPARE(form->CDS_CarcacasClassificadas->fieldByName(QStringLiteral("HORA_CLASSIFICACAO")).asString().size(), 8);
     }
 
+    // The per-lot counts show only for the company of country 5860: weighed records per
+    // species of the weighing, and the records still without weighing.
+    void contagensPorLote()
+    {
+        abreForm();
+        QVERIFY(form->pnlClassificados->isHidden());
+        QVERIFY(!form->cds_Classificados->active());
+        form.reset();
+        exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET CODIGO_PAIS_EMPRESA = '5860'"));
+        pesa(1002, 120.5, 119);
+        pesa(1003, 110, 0);
+        exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ID_LOTE_ABATE = 201, "
+                            "ID_ESPECIE_GADO = DECODE(ID_CARCACA_PESAGEM, 602, 1, 2) "
+                            "WHERE ID_CARCACA_PESAGEM IN (602, 603)"));
+        abreForm();
+        QVERIFY(!form->pnlClassificados->isHidden());
+        auto linhas = [](db::Query &q) {
+            QStringList s;
+            for (int i = 0; i < q.recordCount(); ++i) {
+                QStringList c;
+                for (int j = 0; j < q.fieldCount(); ++j)
+                    c << q.rowValue(i, j).toString();
+                s << c.join(QLatin1Char('/'));
+            }
+            return s;
+        };
+        QCOMPARE(linhas(*form->cds_Classificados), (QStringList{"201/BOI/1", "201/VACA/1"}));
+        QCOMPARE(linhas(*form->cds_AClassificar), (QStringList{"201/NOVILHA/1"}));
+    }
+
     // The refresh keeps the row the operator chose when newer classifications arrive on top.
     void atualizacaoMantemLinha()
     {
