@@ -190,9 +190,10 @@ void TF_ClassificacaoFinal::ConfiguraPaineisDireita()
     pnlOcorrencias->setVisible(ocorrencias);
     bEstorno->setVisible(classificadas);
     const bool coluna = classificadas || ocorrencias;
-    if (!coluna && !pnlDireita->isHidden())
-        resize(width() - kLarguraColuna, height());
     pnlDireita->setVisible(coluna);
+    // Every show sizes the window with the column first.
+    if (!coluna)
+        resize(width() - kLarguraColuna, height());
     if (ocorrencias)
         ConfiguraPainelOcorrencias();
 }
