@@ -170,9 +170,9 @@ private Q_SLOTS:
             << idade << crachaFoco << false << false << "XF102" << "lookups=DBLookupIdade; foco=DBLookupIdade" << QString();
         QTest::newRow("XF11 sem endereçamento: nada")
             << QString() << crachaFoco << false << false << "XF11" << "lookups=; foco=EditCracha" << QString();
-        QTest::newRow("ocorrência sem o painel construído: recusado")
-            << QString() << crachaFoco << false << false << "XF12-EX" << "ocorr="
-            << "O comando de ocorrência XF12-EX ainda não está disponível nesta versão da Classificação Final.";
+        // The panel's own slot takes the command; with the panel hidden it does nothing.
+        QTest::newRow("ocorrência com o painel oculto: nada")
+            << QString() << crachaFoco << false << false << "XF12-EX" << "ocorr=" << QString();
         QTest::newRow("ocorrência entregue ao painel")
             << QString() << crachaFoco << false << true << "XALT+F12" << "ocorr=XALT+F12" << QString();
     }
