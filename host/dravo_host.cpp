@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +183,73 @@ private:
     QTimer m_vigia;
 };
 
+// --control: an operator at the keyboard, one command a line on standard input, for runs
+// that act on what the station has done rather than on a clock (end-to-end tests):
+//   click NAME      as --click
+//   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
+//   close           closes the window in front
+class Controle : public QObject {
+public:
+    Controle() : m_leitor(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_leitor, &QSocketNotifier::activated, this, [this] {
+            char buf[512];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                m_leitor.setEnabled(false);
+                return;
+            }
+            m_pendente.append(buf, qsizetype(n));
+            qsizetype fim;
+            while ((fim = m_pendente.indexOf('\n')) >= 0) {
+                const QString linha = QString::fromUtf8(m_pendente.left(fim)).trimmed();
+                m_pendente.remove(0, fim + 1);
+                executa(linha);
+            }
+        });
+    }
+
+private:
+    static QWidget *frente()
+    {
+        if (QWidget *m = QApplication::activeModalWidget())
+            return m;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    static void executa(const QString &linha)
+    {
+        const QStringList p = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (p.size() == 2 && p[0] == QLatin1String("click")) {
+            clica(p[1]);
+        } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
+            QWidget *janela = frente();
+            QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
+            const QKeySequence k = QKeySequence::fromString(p[2]);
+            if (!alvo || k.isEmpty()) {
+                std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));
+                return;
+            }
+            alvo->setFocus(Qt::OtherFocusReason);
+            QKeyEvent press(QEvent::KeyPress, k[0].key(), k[0].keyboardModifiers());
+            QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
+            QApplication::sendEvent(alvo, &press);
+            QApplication::sendEvent(alvo, &release);
+        } else if (linha == QLatin1String("close")) {
+            if (QWidget *w = frente())
+                w->close();
+        } else if (!linha.isEmpty()) {
+            std::fprintf(stderr, "dravo-host: comando desconhecido: %s\n", qPrintable(linha));
+        }
+    }
+
+    QSocketNotifier m_leitor;
+    QByteArray m_pendente;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +275,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
+    p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão: click NOME, key NOME TECLA, close.")});
     p.addOption({QStringLiteral("click"), QStringLiteral("Clica o controle NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
     if (!p.parse(app->arguments()))
         return falha(p.errorText() + QStringLiteral("\n") + p.helpText());
@@ -322,6 +394,9 @@ int main(int argc, char **argv)
             std::unique_ptr<FechamentoAutomatico> fechamento;
             if (autoClose >= 0 || !cliques.isEmpty())
                 fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar, rotulos, cliques);
+            std::unique_ptr<Controle> controle;
+            if (p.isSet(QStringLiteral("control")))
+                controle = std::make_unique<Controle>();
             const bool modal = !p.isSet(QStringLiteral("non-modal"));
             try {
                 if (classificacao) {
@@ -355,6 +430,7 @@ int main(int argc, char **argv)
                 codigo = falha(QString::fromUtf8(e.what()), 1);
             }
             fechamento.reset();
+            controle.reset();
             try {
                 libExit();
             } catch (const std::exception &e) {

@@ -135,6 +135,10 @@ QList<Passo> lerScript(const QString &texto)
                 p.texto = desescapar(args[0]);
                 if (p.tipo == Passo::Code)
                     p.texto += '\r';
+            } else if (cmd == QLatin1String("until")) {
+                exige(1);
+                p.tipo = Passo::Until;
+                p.texto = desescapar(args[0]);
             } else if (cmd == QLatin1String("loop")) {
                 exige(0);
                 p.tipo = Passo::Loop;

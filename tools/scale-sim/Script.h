@@ -7,6 +7,7 @@
 //   raw "BYTES" [xN]         bytes as written (\r \n \t \xNN \\ \")
 //   code "TEXT" [xN]         a reader code: TEXT followed by a carriage return
 //   pause MS                 silence
+//   until "FILE"             the last weight again, frame after frame, until FILE exists
 //   loop                     start again from the first command
 //   # ...                    comment
 #pragma once
@@ -17,7 +18,7 @@
 #include <stdexcept>
 
 struct Passo {
-    enum Tipo { Every, Weight, Swing, Garbage, Raw, Code, Pause, Loop };
+    enum Tipo { Every, Weight, Swing, Garbage, Raw, Code, Pause, Until, Loop };
     Tipo tipo = Weight;
     double kg = 0;
     double delta = 0;

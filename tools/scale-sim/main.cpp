@@ -241,6 +241,7 @@ private:
             ++m_indicador;
         m_kg = kg;
         m_estavel = estavel;
+        m_pesou = true;
         m_lixo.clear();
         switch (m_o.formato) {
         case Formato::TruTest: break;
@@ -295,6 +296,16 @@ private:
             case Passo::Loop:
                 m_indice = 0;
                 continue;
+            case Passo::Until:
+                // A scale keeps sending what it has on it: the test decides when the script goes on.
+                if (QFile::exists(QString::fromLocal8Bit(p.texto))) {
+                    ++m_indice;
+                    continue;
+                }
+                if (m_pesou && m_lixo.isEmpty())
+                    pesar(m_kg, m_estavel);
+                m_timer.start(m_every);
+                return;
             default:
                 if (m_restantes == 0)
                     m_restantes = p.vezes;
@@ -314,6 +325,7 @@ private:
     qsizetype m_indice = 0;
     int m_restantes = 0;
     double m_kg = 0;
+    bool m_pesou = false; // a reader's script has no weight to repeat
     bool m_estavel = true;
     QByteArray m_lixo;
     int m_indicador = 1;
@@ -346,7 +358,7 @@ int main(int argc, char **argv)
         "Simula uma balança (ou um leitor de códigos): quadros, respostas Tru-Test a \"{RW}\" e\n"
         "arquivos de peso, num pseudo-terminal, num servidor TCP ou num arquivo.\n"
         "Comandos do roteiro: every MS; weight KG [xN] [unstable]; swing KG DELTA [xN];\n"
-        "garbage [\"TEXTO\"] [xN]; raw \"BYTES\" [xN]; code \"TEXTO\" [xN]; pause MS; loop."));
+        "garbage [\"TEXTO\"] [xN]; raw \"BYTES\" [xN]; code \"TEXTO\" [xN]; pause MS; until \"ARQUIVO\"; loop."));
     p.addHelpOption();
     p.addOptions({
         {QStringLiteral("pty"), QStringLiteral("Cria um pseudo-terminal e imprime o dispositivo.")},

@@ -1,0 +1,425 @@
+// A slaughter day of the demo plant end to end: the classification station (one dravo-host)
+// classifies from badges a reader simulation sends over a pty, the weighing station (another
+// dravo-host) weighs line 1 in slaughter sequence from scale-sim, both on one database, with
+// the outside services played by servicos-sim and the printers by files and a CUPS queue. The
+// test moves the line on only when the database shows the previous head stored, so a loaded
+// machine makes it slower, not wrong.
+
+#include "labels/CupsPrivado.h"
+#include "platform/oracle/Oracle.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kEspera = 60000;
+constexpr double kFator = 2.0; // the demo's weight factor
+
+// The day of line 1: the classified heads of lot 101, the classified head of lot 102, and its
+// last head, whose badge the classification station reads while the weighing waits for it.
+struct Cabeca {
+    int registro;
+    double banda1, banda2;
+};
+const QList<Cabeca> kCabecas{{1101, 101.4, 123.6}, {1102, 104.2, 126.8}, {1103, 107.6, 129.2},
+                             {1104, 110.8, 132.4}, {1203, 113.2, 135.6}, {1204, 116.4, 138.0}};
+
+} // namespace
+
+class TstDiaAbate : public QObject {
+    Q_OBJECT
+
+    // One run of the day: its folder, database, simulators and stations.
+    struct Dia {
+        QTemporaryDir dir;
+        QString banco;
+        quint16 portas[3] = {};
+        QProcess servicos, balanca, leitor, pesagem, classificacao;
+        std::unique_ptr<CupsPrivado> cups;
+        std::unique_ptr<Impressora> impressora;
+        QString semCups;
+
+        ~Dia()
+        {
+            for (QProcess *p : {&pesagem, &classificacao, &balanca, &leitor, &servicos}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+        QString arq(const QString &nome) const { return dir.filePath(nome); }
+        void marca(const QString &nome) const
+        {
+            QFile f(arq(nome));
+            f.open(QIODevice::WriteOnly);
+        }
+        QByteArray le(const QString &nome) const
+        {
+            QFile f(arq(nome));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+    };
+
+    static QList<QVariantList> consulta(const QString &banco, const QString &sql)
+    {
+        QList<QVariantList> linhas;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dia"));
+            db.setDatabaseName(banco);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            db.open();
+            oracle::setupConnection(db);
+            QVariantMap b;
+            QSqlQuery q = oracle::execute(db, sql, b);
+            while (q.next()) {
+                QVariantList l;
+                for (int i = 0; i < q.record().count(); ++i)
+                    l << q.value(i);
+                linhas << l;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dia"));
+        return linhas;
+    }
+    static double valor(const QString &banco, const QString &sql)
+    {
+        const auto l = consulta(banco, sql);
+        return l.isEmpty() ? -1 : l[0].value(0).toDouble();
+    }
+
+    // Heads of the day weighed whole (both bands) and linked to their slaughter record.
+    static int pesadas(const Dia &d)
+    {
+        return int(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R "
+                                                 "JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                                                 "WHERE R.ID_REGISTRO_ABATE IN (1101,1102,1103,1104,1203,1204) AND C.PESO2 > 0")));
+    }
+
+    static QString roteiroBalanca()
+    {
+        QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
+        for (int i = 0; i < kCabecas.size(); ++i) {
+            const Cabeca &c = kCabecas[i];
+            // Each half swings onto the hook, settles for a second, and leaves.
+            r << QStringLiteral("until \"cabeca%1\"; weight 0 x20; swing %2 6 x4").arg(i + 1).arg(c.banda1);
+            // A noisy line on the third head: frames whose weight is no number, and a stable
+            // frame cut short, before the weight settles.
+            if (i == 2)
+                r << QStringLiteral("garbage x3; garbage \"12A.4B\" x2; raw \"\\x02 E 0999\"; weight %1 unstable x3").arg(c.banda1);
+            r << QStringLiteral("weight %1 x10").arg(c.banda1);
+            // The last head hangs there while the station waits for its classification; it is
+            // lifted off and hung again once classified.
+            if (i == kCabecas.size() - 1)
+                r << QStringLiteral("until \"retira%1\"; weight 0 x20; swing %2 6 x4; weight %2 x10").arg(i + 1).arg(c.banda1);
+            r << QStringLiteral("weight 0 x8; swing %1 6 x4; weight %1 x10; weight 0 x10").arg(c.banda2);
+        }
+        r << QStringLiteral("until \"fim\"");
+        return r.join(QStringLiteral("; "));
+    }
+
+    static QString roteiroLeitor()
+    {
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+        return QStringLiteral("every 300; until \"cracha1008\"; code \"1008%1\"; until \"crachas201\"; "
+                              "code \"0001%1\"; code \"0002%1\"; code \"0003%1\"; until \"fim\"")
+            .arg(hoje);
+    }
+
+    static QString primeiraLinha(QProcess &p)
+    {
+        if (!p.waitForReadyRead(10000))
+            return {};
+        return QString::fromLatin1(p.readLine()).trimmed();
+    }
+
+    void iniciaServicos(Dia &d)
+    {
+        d.servicos.start(QStringLiteral(SERVICOS_SIM),
+                         {QStringLiteral("--ecotrace"), QString::number(d.portas[0]), QStringLiteral("--redsoft"),
+                          QString::number(d.portas[1]), QStringLiteral("--talvoren"), QString::number(d.portas[2]),
+                          QStringLiteral("--saida"), d.arq(QStringLiteral("servicos.log"))});
+        QCOMPARE(primeiraLinha(d.servicos), QStringLiteral("pronto"));
+    }
+
+    void iniciaEstacao(Dia &d, QProcess &p, bool classificacao)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(QStringLiteral("dravo-io.ini")));
+        e.insert(QStringLiteral("DRAVO_ROLE_PASSWORD"), QStringLiteral("SENHAPAPEL2026"));
+        e.insert(QStringLiteral("QT_LOGGING_RULES"),
+                 QStringLiteral("dravo.pesagem.info=true\ndravo.classificacao.info=true"));
+        const QString nome = classificacao ? QStringLiteral("classificacao") : QStringLiteral("pesagem");
+        e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
+        e.insert(QStringLiteral("ClientName"), classificacao ? QStringLiteral("DEMO-CLASSIFICACAO") : QStringLiteral("DEMO-PESAGEM"));
+        if (d.cups)
+            e.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
+        p.setProcessEnvironment(e);
+        p.setStandardErrorFile(d.arq(nome + QStringLiteral(".err")), QIODevice::Append);
+        QStringList args{QStringLiteral("--db"), d.banco, QStringLiteral("--control")};
+        if (classificacao)
+            args << QStringLiteral("--station") << QStringLiteral("classificacao");
+        else
+            // The operator opens the first lot's weighing, opens the weighing, and clicks into
+            // the band-1 weight: from then on the scale weighs.
+            args << QStringLiteral("--click") << QStringLiteral("b_detalhe@1500") << QStringLiteral("--click")
+                 << QStringLiteral("SpeedButton1@3000") << QStringLiteral("--click") << QStringLiteral("DBEdit2@4000");
+        p.start(QStringLiteral(DRAVO_HOST), args);
+        QVERIFY(p.waitForStarted());
+    }
+
+    void preparaDia(Dia &d, bool comCups)
+    {
+        QVERIFY(d.dir.isValid());
+        d.banco = d.arq(QStringLiteral("planta.db"));
+        QCOMPARE(QProcess::execute(QStringLiteral(DRAVO_HOST), {QStringLiteral("--init"), d.banco, QStringLiteral("--demo")}), 0);
+        for (quint16 &porta : d.portas) {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            porta = s.serverPort();
+        }
+        const QString eco = QStringLiteral("http://127.0.0.1:%1").arg(d.portas[0]);
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = DECODE(NOME, 'ECOTRACE', '%1', "
+                                         "'REDSOFT', 'http://127.0.0.1:%2', 'http://127.0.0.1:%3')")
+                              .arg(eco)
+                              .arg(d.portas[1])
+                              .arg(d.portas[2]));
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
+                                         "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', '%1')")
+                              .arg(eco));
+        iniciaServicos(d);
+
+        QString lpt1 = QStringLiteral("file:") + d.arq(QStringLiteral("lpt1.prn"));
+        if (comCups) {
+            d.cups = std::make_unique<CupsPrivado>();
+            if (d.cups->ok()) {
+                d.impressora = std::make_unique<Impressora>();
+                QString saida;
+                QVERIFY2(d.cups->fila(QStringLiteral("Etiquetas_Dia"), d.impressora->servidor.serverPort(), &saida),
+                         qPrintable(saida));
+                lpt1 = QStringLiteral("cups:Etiquetas_Dia");
+            } else {
+                d.semCups = d.cups->erro();
+                d.cups.reset();
+            }
+        }
+        d.balanca.setWorkingDirectory(d.dir.path());
+        d.balanca.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), roteiroBalanca()});
+        const QString ptyBalanca = primeiraLinha(d.balanca);
+        QVERIFY2(ptyBalanca.startsWith(QStringLiteral("/dev/")), qPrintable(ptyBalanca));
+        d.leitor.setWorkingDirectory(d.dir.path());
+        d.leitor.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), roteiroLeitor()});
+        const QString ptyLeitor = primeiraLinha(d.leitor);
+        QVERIFY2(ptyLeitor.startsWith(QStringLiteral("/dev/")), qPrintable(ptyLeitor));
+        QFile mapa(d.arq(QStringLiteral("dravo-io.ini")));
+        QVERIFY(mapa.open(QIODevice::WriteOnly));
+        mapa.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\nCOM5=%3\n[folders]\nworking=%2\ntemp=%2\n"
+                                  "[printers]\nLPT1=%4\nLPT2=file:%2/lpt2.prn\nLPT3=file:%2/romaneio.prn\n"
+                                  "PRN=file:%2/romaneio.pdf\n")
+                       .arg(ptyBalanca, d.dir.path(), ptyLeitor, lpt1)
+                       .toUtf8());
+    }
+
+    // The day itself, from the first head to the closed lots. `aoPesar(n)` runs once the n-th
+    // head is stored (the fault runs hook in there).
+    void rodaDia(Dia &d, const std::function<void(int)> &aoPesar = {})
+    {
+        iniciaEstacao(d, d.classificacao, true);
+        iniciaEstacao(d, d.pesagem, false);
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).contains("lotes da linha 1"), kEspera);
+        // The operator's clicks into the weighing (--click) come within four seconds.
+        QTest::qWait(6000);
+        for (int i = 0; i < 5; ++i) {
+            d.marca(QStringLiteral("cabeca%1").arg(i + 1));
+            QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == i + 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
+            QCOMPARE(pesadas(d), i + 1);
+            if (aoPesar)
+                aoPesar(i + 1);
+        }
+        // The last head of lot 102 is not classified: it hangs on the scale, settled, and the
+        // station does not weigh it until the classification station has read its badge.
+        d.marca(QStringLiteral("cabeca6"));
+        QTest::qWait(5000);
+        QCOMPARE(pesadas(d), 5);
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8")), 5.0);
+        d.marca(QStringLiteral("cracha1008"));
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT CLASSIFICADO FROM DRAVO_PEC.REGISTRO_ABATE "
+                                                               "WHERE ID_REGISTRO_ABATE = 1204")) == 1,
+                                 kEspera);
+        d.marca(QStringLiteral("retira6"));
+        QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == 6, kEspera);
+        if (aoPesar)
+            aoPesar(6);
+        // The heads of line 2.
+        d.marca(QStringLiteral("crachas201"));
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 201 "
+                                                               "AND CLASSIFICADO = 1 AND DATA_ABATE = TRUNC(SYSDATE)")) == 3,
+                                 kEspera);
+        // End of the day: the weighing closes (its lot totals), then lots 101 and 102 are closed
+        // from the lot list, and both stations are closed.
+        d.pesagem.write("close\n");
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("romaneio.prn")).count("TOTALIZACAO DE LOTE") == 2, kEspera);
+        const QString encerrado = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = %1 "
+                                                 "AND DATA_ENCERRAMENTO IS NOT NULL");
+        QTest::qWait(1000);
+        d.pesagem.write("key DBGrid1 Ctrl+Home\nclick SpeedButton1\n");
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, encerrado.arg(101)) == 1, kEspera);
+        QTest::qWait(1000);
+        d.pesagem.write("key DBGrid1 Down\nclick SpeedButton1\n");
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, encerrado.arg(102)) == 1, kEspera);
+        QTest::qWait(1000);
+        d.pesagem.write("close\n");
+        d.classificacao.write("close\n");
+        QVERIFY(d.pesagem.waitForFinished(kEspera));
+        QVERIFY(d.classificacao.waitForFinished(kEspera));
+        QCOMPARE(d.pesagem.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(d.pesagem.exitCode(), 0);
+        QCOMPARE(d.classificacao.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(d.classificacao.exitCode(), 0);
+    }
+
+    // What the database, the printers and the services hold against what the simulators sent.
+    void confereDia(Dia &d)
+    {
+        // Every head once, each band the scale's settled weight less the factor; nothing else
+        // was weighed (no extra carcass rows).
+        const QString data = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QStringList etiquetas;
+        const QByteArray romaneio = d.le(QStringLiteral("romaneio.prn"));
+        for (const Cabeca &c : kCabecas) {
+            const auto l = consulta(d.banco, QStringLiteral("SELECT C.PESO1, C.PESO2, C.CARCACA1, C.CARCACA2, C.IMPRESSO, L.NUMERO_LOTE "
+                                                            "FROM DRAVO_PEC.REGISTRO_ABATE R "
+                                                            "JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                                                            "JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = C.ID_LOTE_ABATE "
+                                                            "WHERE R.ID_REGISTRO_ABATE = %1")
+                                                 .arg(c.registro));
+            QCOMPARE(l.size(), 1);
+            const QVariantList &v = l[0];
+            QCOMPARE(qRound(v[0].toDouble() * 10), qRound((c.banda1 - kFator) * 10));
+            QCOMPARE(qRound(v[1].toDouble() * 10), qRound((c.banda2 - kFator) * 10));
+            QCOMPARE(v[4].toInt(), 1); // its label printed
+            const QString c1 = QStringLiteral("%1").arg(v[2].toInt(), 4, 10, QLatin1Char('0'));
+            const QString c2 = QStringLiteral("%1").arg(v[3].toInt(), 4, 10, QLatin1Char('0'));
+            // The ticket line of the carcass, once.
+            const QByteArray linha = QStringLiteral("%1 %2 %3 %4")
+                                         .arg(c1, QStringLiteral("%1").arg(c.banda1 - kFator, 5, 'f', 1, QLatin1Char('0')), c2,
+                                              QStringLiteral("%1").arg(c.banda2 - kFator, 5, 'f', 1, QLatin1Char('0')))
+                                         .toLatin1();
+            QVERIFY2(romaneio.count(linha) == 1, linha.constData());
+            etiquetas << QStringLiteral("LOTE %1CARCACA %2PESO %3   kgABATE %4\r\n")
+                             .arg(v[5].toString(), c1,
+                                  QStringLiteral("%1").arg(c.banda1 + c.banda2 - 2 * kFator, 8, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                  data);
+        }
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8")),
+                 double(kCabecas.size()));
+        // Every carcass label once, byte for byte, on the CUPS queue (or the last one in its file).
+        if (d.impressora) {
+            QTRY_VERIFY_WITH_TIMEOUT(d.impressora->trabalhos.size() >= kCabecas.size(), kEspera);
+            QStringList impressas;
+            for (const QByteArray &t : std::as_const(d.impressora->trabalhos))
+                impressas << QString::fromLatin1(t);
+            impressas.sort();
+            etiquetas.sort();
+            QCOMPARE(impressas, etiquetas);
+        } else {
+            QCOMPARE(QString::fromLatin1(d.le(QStringLiteral("lpt1.prn"))), etiquetas.last());
+        }
+        // The classification of the day.
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE IN "
+                                               "(1001, 1002, 1003, 1204) AND CLASSIFICADO = 1")),
+                 4.0);
+        // No error or warning shown by either station; the operator's questions as expected.
+        const QString dialogos = QString::fromUtf8(d.le(QStringLiteral("dialogos-pesagem.log")) +
+                                                   d.le(QStringLiteral("dialogos-classificacao.log")));
+        for (const QString &linha : dialogos.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(linha.startsWith(QStringLiteral("confirmation\t")), qPrintable(dialogos));
+        QCOMPARE(dialogos.count(QStringLiteral("Deseja Totalizar o Lote?")), 1);
+        QCOMPARE(dialogos.count(QStringLiteral("Deseja Encerrar o Lote?")), 2);
+    }
+
+    static double registros(const Dia &d, int recurso, const QString &situacao)
+    {
+        return valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = %1 "
+                                             "AND SITUACAO = '%2'")
+                                  .arg(recurso)
+                                  .arg(situacao));
+    }
+
+private Q_SLOTS:
+    // The day, and the same day with the outside services down from the third head to the
+    // fourth: the line goes on, every band is stored, each call made meanwhile is in the log
+    // as failed (ECOTRACE's client tries three times, each try logged), none is sent twice.
+    void diaDeAbate_data()
+    {
+        QTest::addColumn<bool>("foraDoAr");
+        QTest::newRow("normal") << false;
+        QTest::newRow("servicos fora do ar") << true;
+    }
+    void diaDeAbate()
+    {
+        QFETCH(bool, foraDoAr);
+        Dia d;
+        preparaDia(d, !foraDoAr);
+        if (!foraDoAr && !d.semCups.isEmpty())
+            qWarning("etiquetas só em arquivo, sem a fila CUPS: %s", qPrintable(d.semCups));
+        rodaDia(d, [&](int cabeca) {
+            if (!foraDoAr)
+                return;
+            if (cabeca == 2) {
+                // Once the second head's calls are through.
+                QTRY_VERIFY_WITH_TIMEOUT(registros(d, 101, QStringLiteral("Executada")) == 4 &&
+                                             registros(d, 201, QStringLiteral("Executada")) == 4,
+                                         kEspera);
+                d.servicos.kill();
+                d.servicos.waitForFinished();
+            } else if (cabeca == 4) {
+                // Once the fourth head's calls have failed (Redsoft's weight is the last of a band's).
+                QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG "
+                                                                       "WHERE ID_INTEGRACAO_RECURSO = 201")) == 8,
+                                         kEspera);
+                iniciaServicos(d);
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+        confereDia(d);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray log = d.le(QStringLiteral("servicos.log"));
+        const int falhas = foraDoAr ? 4 : 0; // the bands of heads 3 and 4
+        const int bandas = 2 * int(kCabecas.size());
+        QCOMPARE(int(log.count("=== ECOTRACE POST /Ecotrace/AtualizaPeso")), bandas - falhas);
+        QCOMPARE(int(log.count("=== REDSOFT PUT /redsoft/carcacas/peso/")), bandas - falhas);
+        for (int i = 0; i < kCabecas.size(); ++i)
+            for (double kg : {kCabecas[i].banda1, kCabecas[i].banda2}) {
+                const QByteArray peso = QStringLiteral("\"in_peso\":\"%1\"").arg(kg - kFator, 0, 'f', 2).toLatin1();
+                QVERIFY2(log.count(peso) == (foraDoAr && (i == 2 || i == 3) ? 0 : 1), peso.constData());
+            }
+        QCOMPARE(registros(d, 101, QStringLiteral("Executada")), double(bandas - falhas));
+        QCOMPARE(registros(d, 101, QStringLiteral("Falha na Execução")), double(3 * falhas));
+        QCOMPARE(registros(d, 201, QStringLiteral("Executada")), double(bandas - falhas));
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 201 "
+                                               "AND SITUACAO <> 'Executada'")),
+                 double(falhas));
+        // Each classification sent to ECOTRACE and logged as it went.
+        const int classificacoes = int(log.count("=== ECOTRACE POST /Ecotrace/EnviaClassificacaoAbate"));
+        QVERIFY(classificacoes >= 4);
+        QCOMPARE(registros(d, 104, QStringLiteral("Executada")), double(classificacoes));
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 104 "
+                                               "AND SITUACAO <> 'Executada'")),
+                 0.0);
+    }
+};
+
+QTEST_MAIN(TstDiaAbate)
+#include "tst_dia_abate.moc"
