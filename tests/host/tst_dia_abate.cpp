@@ -229,15 +229,27 @@ class TstDiaAbate : public QObject {
                        .toUtf8());
     }
 
-    // The day itself, from the first head to the closed lots. `aoPesar(n)` runs once the n-th
-    // head is stored (the fault runs hook in there).
-    void rodaDia(Dia &d, const std::function<void(int)> &aoPesar = {})
+    void abrePesagem(Dia &d)
     {
-        iniciaEstacao(d, d.classificacao, true);
+        const int antes = int(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1"));
         iniciaEstacao(d, d.pesagem, false);
-        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).contains("lotes da linha 1"), kEspera);
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1") > antes, kEspera);
         // The operator's clicks into the weighing (--click) come within four seconds.
         QTest::qWait(6000);
+    }
+    void abreClassificacao(Dia &d)
+    {
+        const int antes = int(d.le(QStringLiteral("classificacao.err")).count("leitor serial aberto"));
+        iniciaEstacao(d, d.classificacao, true);
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("classificacao.err")).count("leitor serial aberto") > antes, kEspera);
+    }
+
+    // The day itself, from the first head to the closed lots. `aoPesar(n)` runs once the n-th
+    // head is stored, and with -1 once the last head is classified (the fault runs hook in there).
+    void rodaDia(Dia &d, const std::function<void(int)> &aoPesar = {})
+    {
+        abreClassificacao(d);
+        abrePesagem(d);
         for (int i = 0; i < 5; ++i) {
             d.marca(QStringLiteral("cabeca%1").arg(i + 1));
             QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == i + 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
@@ -255,6 +267,8 @@ class TstDiaAbate : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT CLASSIFICADO FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                "WHERE ID_REGISTRO_ABATE = 1204")) == 1,
                                  kEspera);
+        if (aoPesar)
+            aoPesar(-1); // the badge of the last head read
         d.marca(QStringLiteral("retira6"));
         QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == 6, kEspera);
         if (aoPesar)
@@ -288,7 +302,11 @@ class TstDiaAbate : public QObject {
     }
 
     // What the database, the printers and the services hold against what the simulators sent.
-    void confereDia(Dia &d)
+    // `reimpresso`: a restarted weighing prints the lot's ticket lines again, as the operator
+    // asked for.
+    // `semEtiqueta`: the slaughter records whose label could not print (each named in one
+    // message; nothing prints it again by itself).
+    void confereDia(Dia &d, bool reimpresso, const QSet<int> &semEtiqueta)
     {
         // Every head once, each band the scale's settled weight less the factor; nothing else
         // was weighed (no extra carcass rows).
@@ -306,7 +324,7 @@ class TstDiaAbate : public QObject {
             const QVariantList &v = l[0];
             QCOMPARE(qRound(v[0].toDouble() * 10), qRound((c.banda1 - kFator) * 10));
             QCOMPARE(qRound(v[1].toDouble() * 10), qRound((c.banda2 - kFator) * 10));
-            QCOMPARE(v[4].toInt(), 1); // its label printed
+            QCOMPARE(v[4].toInt(), 1); // its ticket line printed
             const QString c1 = QStringLiteral("%1").arg(v[2].toInt(), 4, 10, QLatin1Char('0'));
             const QString c2 = QStringLiteral("%1").arg(v[3].toInt(), 4, 10, QLatin1Char('0'));
             // The ticket line of the carcass, once.
@@ -314,8 +332,9 @@ class TstDiaAbate : public QObject {
                                          .arg(c1, QStringLiteral("%1").arg(c.banda1 - kFator, 5, 'f', 1, QLatin1Char('0')), c2,
                                               QStringLiteral("%1").arg(c.banda2 - kFator, 5, 'f', 1, QLatin1Char('0')))
                                          .toLatin1();
-            QVERIFY2(romaneio.count(linha) == 1, linha.constData());
-            etiquetas << QStringLiteral("LOTE %1CARCACA %2PESO %3   kgABATE %4\r\n")
+            QVERIFY2(reimpresso ? romaneio.count(linha) >= 1 : romaneio.count(linha) == 1, linha.constData());
+            if (!semEtiqueta.contains(c.registro))
+                etiquetas << QStringLiteral("LOTE %1CARCACA %2PESO %3   kgABATE %4\r\n")
                              .arg(v[5].toString(), c1,
                                   QStringLiteral("%1").arg(c.banda1 + c.banda2 - 2 * kFator, 8, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')),
                                   data);
@@ -324,7 +343,7 @@ class TstDiaAbate : public QObject {
                  double(kCabecas.size()));
         // Every carcass label once, byte for byte, on the CUPS queue (or the last one in its file).
         if (d.impressora) {
-            QTRY_VERIFY_WITH_TIMEOUT(d.impressora->trabalhos.size() >= kCabecas.size(), kEspera);
+            QTRY_VERIFY_WITH_TIMEOUT(d.impressora->trabalhos.size() >= etiquetas.size(), kEspera);
             QStringList impressas;
             for (const QByteArray &t : std::as_const(d.impressora->trabalhos))
                 impressas << QString::fromLatin1(t);
@@ -341,8 +360,11 @@ class TstDiaAbate : public QObject {
         // No error or warning shown by either station; the operator's questions as expected.
         const QString dialogos = QString::fromUtf8(d.le(QStringLiteral("dialogos-pesagem.log")) +
                                                    d.le(QStringLiteral("dialogos-classificacao.log")));
+        QStringList avisos;
         for (const QString &linha : dialogos.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            QVERIFY2(linha.startsWith(QStringLiteral("confirmation\t")), qPrintable(dialogos));
+            if (!linha.startsWith(QStringLiteral("confirmation\t")))
+                avisos << linha;
+        QVERIFY2(avisos.size() == semEtiqueta.size(), qPrintable(dialogos));
         QCOMPARE(dialogos.count(QStringLiteral("Deseja Totalizar o Lote?")), 1);
         QCOMPARE(dialogos.count(QStringLiteral("Deseja Encerrar o Lote?")), 2);
     }
@@ -359,20 +381,73 @@ private Q_SLOTS:
     // The day, and the same day with the outside services down from the third head to the
     // fourth: the line goes on, every band is stored, each call made meanwhile is in the log
     // as failed (ECOTRACE's client tries three times, each try logged), none is sent twice.
+    //
+    // And the day with each station killed (SIGKILL) at a moment drawn from a printed seed
+    // (DRAVO_DIA_SEMENTE repeats one) and started again: the weighing after one of the first
+    // heads of lot 101, once its work for that head is done, the classification after it read
+    // the last head's badge. Each resumes where it was: nothing lost, nothing twice.
     void diaDeAbate_data()
     {
         QTest::addColumn<bool>("foraDoAr");
-        QTest::newRow("normal") << false;
-        QTest::newRow("servicos fora do ar") << true;
+        QTest::addColumn<bool>("derruba");
+        QTest::addColumn<bool>("filaParada");
+        QTest::newRow("normal") << false << false << false;
+        QTest::newRow("servicos fora do ar") << true << false << false;
+        QTest::newRow("estacoes derrubadas") << false << true << false;
+        QTest::newRow("fila CUPS parada") << false << false << true;
     }
     void diaDeAbate()
     {
         QFETCH(bool, foraDoAr);
+        QFETCH(bool, derruba);
+        QFETCH(bool, filaParada);
         Dia d;
-        preparaDia(d, !foraDoAr);
-        if (!foraDoAr && !d.semCups.isEmpty())
+        preparaDia(d, !foraDoAr && !derruba);
+        if (filaParada && !d.cups)
+            QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível: ") + d.semCups));
+        if (!foraDoAr && !derruba && !d.semCups.isEmpty())
             qWarning("etiquetas só em arquivo, sem a fila CUPS: %s", qPrintable(d.semCups));
+        const quint32 semente = qEnvironmentVariableIsSet("DRAVO_DIA_SEMENTE")
+                                    ? quint32(qEnvironmentVariableIntValue("DRAVO_DIA_SEMENTE"))
+                                    : QRandomGenerator::global()->generate();
+        QRandomGenerator sorteio(semente);
+        const int cabecaDerrubada = 1 + int(sorteio.bounded(3));
+        const int esperaPesagem = int(sorteio.bounded(1500)), esperaClassificacao = int(sorteio.bounded(1500));
+        if (derruba)
+            qInfo("semente %u: pesagem derrubada %d ms após a cabeça %d, classificação %d ms após o último crachá",
+                  semente, esperaPesagem, cabecaDerrubada, esperaClassificacao);
+        auto derrubada = [&](QProcess &p) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(kEspera));
+            QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        };
         rodaDia(d, [&](int cabeca) {
+            // The label queue stopped while the third head is weighed.
+            if (filaParada && cabeca == 2) {
+                QTRY_VERIFY_WITH_TIMEOUT(d.impressora->trabalhos.size() == 2, kEspera);
+                QVERIFY(d.cups->comando(QStringLiteral("cupsdisable"), {QStringLiteral("Etiquetas_Dia")}));
+            } else if (filaParada && cabeca == 3) {
+                // The band is stored and the operator told which printer failed; no job left
+                // in the stopped queue to come out later.
+                QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem.log"))
+                                             .contains("error\tMensagem\tProblemas ao abrir conexão com a porta LPT1 da impressora !\n"),
+                                         kEspera);
+                QString fila;
+                QVERIFY(d.cups->comando(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &fila));
+                QVERIFY2(fila.trimmed().isEmpty(), qPrintable(fila));
+                QVERIFY(d.cups->comando(QStringLiteral("cupsenable"), {QStringLiteral("Etiquetas_Dia")}));
+            }
+            if (derruba && cabeca == cabecaDerrubada) {
+                // Its label, ticket line and calls are through; the scale is empty.
+                QTRY_VERIFY_WITH_TIMEOUT(registros(d, 201, QStringLiteral("Executada")) == 2 * cabeca, kEspera);
+                QTest::qWait(esperaPesagem);
+                derrubada(d.pesagem);
+                abrePesagem(d);
+            } else if (derruba && cabeca == -1) {
+                QTest::qWait(esperaClassificacao);
+                derrubada(d.classificacao);
+                abreClassificacao(d);
+            }
             if (!foraDoAr)
                 return;
             if (cabeca == 2) {
@@ -392,7 +467,7 @@ private Q_SLOTS:
         });
         if (QTest::currentTestFailed())
             return;
-        confereDia(d);
+        confereDia(d, derruba, filaParada ? QSet<int>{1103} : QSet<int>{});
         if (QTest::currentTestFailed())
             return;
         const QByteArray log = d.le(QStringLiteral("servicos.log"));
