@@ -188,6 +188,7 @@ private:
 //   click NAME      as --click
 //   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
 //   close           closes the window in front
+//   focus           prints "foco: NAME" of the control that has the focus
 class Controle : public QObject {
 public:
     Controle() : m_leitor(STDIN_FILENO, QSocketNotifier::Read)
@@ -238,6 +239,10 @@ private:
             QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
             QApplication::sendEvent(alvo, &press);
             QApplication::sendEvent(alvo, &release);
+        } else if (linha == QLatin1String("focus")) {
+            const QWidget *f = QApplication::focusWidget();
+            std::printf("foco: %s\n", f ? qPrintable(f->objectName()) : "");
+            std::fflush(stdout);
         } else if (linha == QLatin1String("close")) {
             if (QWidget *w = frente())
                 w->close();

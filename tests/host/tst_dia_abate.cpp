@@ -196,6 +196,11 @@ class TstDiaAbate : public QObject {
         consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
                                          "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', '%1')")
                               .arg(eco));
+        // The classification station sends each classification to ECOTRACE.
+        consulta(d.banco, QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
+                                         "NOME_RECURSO, STORED_PROCEDURE) VALUES (104, 1, 'EnviaClassificacaoAbate', "
+                                         "'%1/Ecotrace/EnviaClassificacaoAbate')")
+                              .arg(eco));
         iniciaServicos(d);
 
         QString lpt1 = QStringLiteral("file:") + d.arq(QStringLiteral("lpt1.prn"));
@@ -234,8 +239,12 @@ class TstDiaAbate : public QObject {
         const int antes = int(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1"));
         iniciaEstacao(d, d.pesagem, false);
         QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1") > antes, kEspera);
-        // The operator's clicks into the weighing (--click) come within four seconds.
-        QTest::qWait(6000);
+        // The operator's clicks (--click) have put the focus into the band-1 weight: the
+        // station reads the scale from then on.
+        QByteArray saida;
+        QTRY_VERIFY_WITH_TIMEOUT((d.pesagem.write("focus\n"), d.pesagem.waitForReadyRead(500),
+                                  saida += d.pesagem.readAllStandardOutput(), saida.contains("foco: DBEdit2\n")),
+                                 kEspera);
     }
     void abreClassificacao(Dia &d)
     {
