@@ -142,10 +142,8 @@ void TF_ClassificacaoFinal::MontaTela()
     bEstorno = AdicionaBotao(QStringLiteral("bEstorno"), QStringLiteral("Estornar"),
                              QStringLiteral("Estornar a última classificação realizada!"));
     B_CarregarGRF = AdicionaBotao(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), QString());
-    // Label buttons are wired by the label unit; second copy, blank label, reversal and GRF
-    // upload need dialogs not built yet.
-    for (QToolButton *b : {B_UltimaEtiqueta, B_EtiquetaBranco, B_SegundaVia, bEstorno, B_CarregarGRF})
-        b->setEnabled(false);
+    // Label buttons are wired by the label unit; the reversal needs its list, not built yet.
+    bEstorno->setEnabled(false);
 
     auto *colunas = new QHBoxLayout(Client);
     auto *raiz = new QVBoxLayout;

@@ -2,7 +2,13 @@
 #include "U_ClassificacaoFinal.h"
 #include "U_DRAVO7.h"
 #include "U_Global_Library.h"
+#include "U_ClassificacaoFinalLayout.h"
+#include "U_ClassificacaoFinalPortasImpressoras.h"
+#include "U_ClassificacaoFinalSegundaVia.h"
+#include "U_ImpressaoGRF7.h"
 #include "U_ImprimeEtqClass7.h"
+
+#include "framework/numedit/NumEdit.h"
 
 #include "labels/U_EtiquetaLayoutFixo.h"
 #include "labels/U_EtiquetaZPL.h"
@@ -16,6 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace classificacao {
@@ -95,6 +103,15 @@ void ValidaLayoutAtivo(TF_ClassificacaoFinal &f)
 }
 
 namespace {
+
+// The form's two configured ports in the group's list, "Ambas as Portas" chosen.
+void portasConfiguradas(TF_ClassificacaoFinal &f, TGrupoImprimir &grupo)
+{
+    const TImprimeEtqClass &e = ImpressoraEtiquetas(f);
+    grupo.cmbPortas->clear();
+    grupo.cmbPortas->addItems({e.Config[0].Porta, e.Config[1].Porta});
+    grupo.rdbTodasClick();
+}
 
 void imprime(TF_ClassificacaoFinal &f, const QString &banda, const QString &porta, bool segundaVia, bool ultima,
              const QString &cracha)
@@ -236,20 +253,70 @@ void InstalaGanchosEtiquetas()
 
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)
 {
-    // The port dialog of a simultaneous last label is the label dialogs' unit: without two
-    // ports the last label goes to the configured port.
-    f.B_UltimaEtiqueta->setEnabled(true);
-    ui::connectGuarded(f.B_UltimaEtiqueta, &QToolButton::clicked, &f, [&f] {
-        if (ImpressoraEtiquetas(f).ImpressaoSimultanea) {
-            f.ExibeMensagem(QStringLiteral("A escolha da porta da última etiqueta ainda não está disponível nesta "
-                                           "versão da Classificação Final."),
-                            12);
-            return;
-        }
-        UltimaEtiqueta(f, QString());
-    });
+    for (QToolButton *b : {f.B_UltimaEtiqueta, f.B_EtiquetaBranco, f.B_SegundaVia, f.B_CarregarGRF})
+        b->setEnabled(true);
+    ui::connectGuarded(f.B_UltimaEtiqueta, &QToolButton::clicked, &f, [&f] { b_UltimaEtiquetaClick(f); });
+    ui::connectGuarded(f.B_SegundaVia, &QToolButton::clicked, &f, [&f] { b_SegundaViaClick(f); });
+    ui::connectGuarded(f.B_EtiquetaBranco, &QToolButton::clicked, &f, [&f] { b_EtiquetaBrancoClick(f); });
+    ui::connectGuarded(f.B_CarregarGRF, &QToolButton::clicked, &f,
+                       [&f] { CarregarGRF7(&f, f.Parametro("LAYOUT_ETIQUETA_CLASSIFICACAO")); });
     for (QComboBox *c : {f.cmbPorta1, f.cmbPorta2})
         ui::connectGuarded(c, &QComboBox::currentTextChanged, &f, [&f](const QString &) { CarregaConfiguracaoEtiqueta(f); });
+}
+
+void b_UltimaEtiquetaClick(TF_ClassificacaoFinal &f)
+{
+    QString porta;
+    if (ImpressoraEtiquetas(f).ImpressaoSimultanea) {
+        TF_ClassificacaoFinalPortasImpressoras dialogo(&f);
+        portasConfiguradas(f, *dialogo.GroupBox1);
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+        porta = dialogo.GroupBox1->Porta();
+    }
+    UltimaEtiqueta(f, porta);
+}
+
+void b_SegundaViaClick(TF_ClassificacaoFinal &f)
+{
+    CarregaConfiguracaoEtiqueta(f);
+    TF_ClassificacaoFinalSegundaVia dialogo(&f);
+    dialogo.Form = f.objectName();
+    if (ImpressoraEtiquetas(f).ImpressaoSimultanea) {
+        portasConfiguradas(f, *dialogo.GroupBox1);
+        dialogo.pnlPortas->show();
+    }
+    dialogo.exec();
+}
+
+void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
+{
+    TF_ClassificacaoFinalLayout dialogo(&f);
+    const QVariant layout = f.Parametro("LAYOUT_ETIQUETA_CLASSIFICACAO");
+    if (!layout.isNull() && layout.isValid()) {
+        dialogo.NumEdit1->SetValue(db::Field::variantToFloat(layout));
+        dialogo.Label2->setText(BuscaValor(QStringLiteral("DRAVO_VEN.LAYOUT_EXP"), QStringLiteral("DESCRICAO"),
+                                           QStringLiteral("ID_LAYOUT_EXP"), QStringLiteral("ATIVO = 1"), layout)
+                                    .toString());
+    }
+    const bool simultanea = f.ParametroInt("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
+    if (simultanea) {
+        for (QComboBox *c : {f.cmbPorta1, f.cmbPorta2})
+            if (c->currentIndex() >= 0 && !c->currentText().isEmpty())
+                dialogo.cmbPortaImpressora->addItem(c->currentText());
+        dialogo.cmbPortaImpressora->setCurrentIndex(-1); // the operator chooses
+    }
+    const int resultado = dialogo.exec();
+    f.porta = simultanea ? dialogo.cmbPortaImpressora->currentText() : f.cmbPorta1->currentText();
+    if (resultado != QDialog::Accepted)
+        return;
+    const double numero = dialogo.NumEdit1->text().trimmed().isEmpty() ? 0 : dialogo.NumEdit1->GetValue();
+    if (numero == 0) {
+        f.ExibeMensagem(QStringLiteral("É necessário informar o layout!"), 18);
+        ui::Abort();
+    }
+    f.layout_impressao = numero;
+    ImprimeEtiquetaBranco(f, dialogo.SpinEdit1->value());
 }
 
 } // namespace classificacao

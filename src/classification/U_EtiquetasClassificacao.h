@@ -26,6 +26,12 @@ void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &
 // (0 counts as 1), on the form's `porta`. Errors are raised; the output is closed.
 void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade);
 
+// The form's label buttons: "&Última Etiqueta" (asking the port when both printers print),
+// "Segunda &Via" (the second-copy dialog), "Etiqueta em &Branco" (the layout dialog).
+void b_UltimaEtiquetaClick(TF_ClassificacaoFinal &f);
+void b_SegundaViaClick(TF_ClassificacaoFinal &f);
+void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f);
+
 // Fills the label slots of the form's hooks and wires the label buttons of `f`.
 void InstalaGanchosEtiquetas();
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f);

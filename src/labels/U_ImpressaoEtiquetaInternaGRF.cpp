@@ -34,7 +34,13 @@ void coluna(db::DataSet &ds, const QString &campo, const QVariant &valor)
 
 } // namespace
 
-TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(QWidget *parent) : TF_Global_Form5(parent)
+TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(QWidget *parent)
+    : TF_ImpressaoEtiquetaInternaGRF(QStringLiteral("Data_Base"), parent)
+{
+}
+
+TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(const QString &conexao, QWidget *parent)
+    : TF_Global_Form5(parent), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetaInternaGRF"));
     setWindowTitle(QStringLiteral("Selecionar Pacotes GRF"));
@@ -43,18 +49,18 @@ TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(QWidget *parent) 
     B_Sair = AdicionaBotao(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Sair"));
 
     // The lists keep their marks locally and never write them back.
-    Q_Grf = new Query(this);
+    Q_Grf = new Query(m_conexao, this);
     Q_Grf->setSql(QStringLiteral("SELECT 0 AS SELECIONADO, P.* FROM DRAVO_PCP.PACOTE_GRF P ORDER BY P.ID_PACOTE_GRF"));
     Q_Grf->setCachedUpdates(true);
-    Q_Layout = new Query(this);
+    Q_Layout = new Query(m_conexao, this);
     Q_Layout->setSql(QStringList{QStringLiteral("SELECT LE.ID_LAYOUT_EXP, LE.DESCRICAO FROM DRAVO_VEN.LAYOUT_EXP LE"),
                                  QStringLiteral(" WHERE LE.ID_LAYOUT_EXP IN (SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 99)"),
                                  QStringLiteral(" ORDER BY LE.ID_LAYOUT_EXP")});
-    Q_ExpGRF = new Query(this);
+    Q_ExpGRF = new Query(m_conexao, this);
     Q_ExpGRF->setSql(QStringList{QStringLiteral("SELECT EXG.ID_PACOTE_GRF FROM DRAVO_VEN.LAYOUT_EXP_GRF EXG"),
                                  QStringLiteral(" WHERE EXG.ID_LAYOUT_EXP IN (SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 99)"),
                                  QStringLiteral(" ORDER BY EXG.ID_PACOTE_GRF")});
-    Q_GrfItem = new Query(this);
+    Q_GrfItem = new Query(m_conexao, this);
     Q_GrfItem->setSql(QStringList{
         QStringLiteral("SELECT 1 SELECIONADO, G.ID_ARQUIVOS_GRF, g.nome_arquivo, lpad(' ', 254) status,"),
         QStringLiteral("       P.DESCRICAO DESCRICAO_PACOTE"),
@@ -161,7 +167,7 @@ void TF_ImpressaoEtiquetaInternaGRF::btnPortaClick()
 
 void TF_ImpressaoEtiquetaInternaGRF::btnConfirmarClick()
 {
-    ExcluiClausulaIn(1);
+    ExcluiClausulaIn(1, m_conexao);
     if (!ExisteArquivoPorta()) {
         Dialogs::messageDlg(QStringLiteral("A porta de impressão não foi selecionada!"), DialogType::Error, ui::Button::OK);
         return;
@@ -169,7 +175,7 @@ void TF_ImpressaoEtiquetaInternaGRF::btnConfirmarClick()
     const QString porta = LePortaImpressao();
     for (Q_Grf->first(); !Q_Grf->eof(); Q_Grf->next())
         if (Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).asInteger() == 1)
-            InsereClausulaIn(1, Q_Grf->fieldByName(QStringLiteral("ID_PACOTE_GRF")).asFloat());
+            InsereClausulaIn(1, Q_Grf->fieldByName(QStringLiteral("ID_PACOTE_GRF")).asFloat(), m_conexao);
     Q_Grf->first();
     Q_GrfItem->close();
     Q_GrfItem->open();
@@ -178,24 +184,35 @@ void TF_ImpressaoEtiquetaInternaGRF::btnConfirmarClick()
                             ui::Button::OK);
         return;
     }
-    auto envio = std::make_unique<TF_ImpressaoEtiquetaInternaGRF_Enviar>(this);
+    std::unique_ptr<TF_ImpressaoEtiquetaInternaGRF_Enviar> envio(NovoEnvio());
     envio->sPorta = porta;
     envio->exec();
 }
 
+TF_ImpressaoEtiquetaInternaGRF_Enviar *TF_ImpressaoEtiquetaInternaGRF::NovoEnvio()
+{
+    return new TF_ImpressaoEtiquetaInternaGRF_Enviar(this);
+}
+
 void TF_ImpressaoEtiquetaInternaGRF::B_SairClick()
 {
-    ExcluiClausulaIn(99);
+    ExcluiClausulaIn(99, m_conexao);
     close();
 }
 
-TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(QWidget *parent) : TF_Global_Form5(parent)
+TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(QWidget *parent)
+    : TF_ImpressaoEtiquetaInternaGRF_Enviar(QStringLiteral("Data_Base"), parent)
+{
+}
+
+TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(const QString &conexao, QWidget *parent)
+    : TF_Global_Form5(parent), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("F_ImpressaoEtiquetaInternaGRF_Enviar"));
     setWindowTitle(QStringLiteral("Selecionar Arquivos"));
     btnConfirmar = AdicionaBotao(QStringLiteral("btnConfirmar"), QStringLiteral("&Enviar"),
                                  QStringLiteral("Envia .GRF para a Impressora"));
-    Q_ArqGRF = new Query(this);
+    Q_ArqGRF = new Query(m_conexao, this);
     Q_ArqGRF->setSql(QStringLiteral("SELECT ARQUIVO FROM DRAVO_PCP.ARQUIVOS_GRF WHERE ID_ARQUIVOS_GRF = :ID_ARQUIVOS_GRF"));
     grdArquivos = new ui::DBGrid(Client);
     grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
@@ -266,7 +283,7 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::btnConfirmarClick()
             Memo->appendPlainText(QStringLiteral("SUCESSO: Arquivo ") + nome + QStringLiteral(" OK!"));
             coluna(itens, QStringLiteral("SELECIONADO"), 0);
             coluna(itens, QStringLiteral("STATUS"), QStringLiteral("Enviado com sucesso!"));
-            Query log;
+            Query log(m_conexao);
             log.setSql(QStringList{
                 QStringLiteral("begin"),
                 QStringLiteral("  insert into dravo_pcp.arquivos_grf_impressao (id_arquivos_grf_impressao, id_arquivos_grf,"),

@@ -20,11 +20,16 @@ namespace ui {
 class DBGrid;
 }
 
+class TF_ImpressaoEtiquetaInternaGRF_Enviar;
+
 class TF_ImpressaoEtiquetaInternaGRF : public TF_Global_Form5 {
     Q_OBJECT
 public:
     explicit TF_ImpressaoEtiquetaInternaGRF(QWidget *parent = nullptr);
     ~TF_ImpressaoEtiquetaInternaGRF() override;
+
+    // The connection every query, scratch list and log row of the dialogs runs on.
+    QString conexao() const { return m_conexao; }
 
     db::Query *Q_Grf;
     db::Query *Q_Layout;
@@ -41,14 +46,21 @@ public:
     QPushButton *b_InverterSelecao;
 
     void FormShow();
-    void btnPortaClick();
+    virtual void btnPortaClick();
     void btnConfirmarClick();
     void B_SairClick();
     void MarcarTodos(int valor);
     void InverterSelecao();
 
 protected:
+    // The classification library's dialogs: the same dialog on its own connection.
+    TF_ImpressaoEtiquetaInternaGRF(const QString &conexao, QWidget *parent);
     void showEvent(QShowEvent *e) override;
+    // The send dialog of "&Arquivos", owned by this dialog.
+    virtual TF_ImpressaoEtiquetaInternaGRF_Enviar *NovoEnvio();
+
+private:
+    QString m_conexao;
 };
 
 // The package dialog whose file list the send dialog uses.
@@ -66,6 +78,12 @@ public:
     QToolButton *btnConfirmar; // "&Enviar"
 
     void btnConfirmarClick();
+
+protected:
+    TF_ImpressaoEtiquetaInternaGRF_Enviar(const QString &conexao, QWidget *parent);
+
+private:
+    QString m_conexao;
 };
 
 // The weighing form's "&Carregar GRF": the package dialog for the packages of its carcass and

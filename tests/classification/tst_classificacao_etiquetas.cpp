@@ -3,7 +3,14 @@
 // layout check and the blank label.
 
 #include "FixtureClassificacao.h"
+#include "classification/U_ClassificacaoFinalLayout.h"
+#include "classification/U_ClassificacaoFinalPortasImpressoras.h"
+#include "classification/U_ClassificacaoFinalSegundaVia.h"
 #include "classification/U_EtiquetaZPLD7.h"
+#include "classification/U_ImpressaoGRF7.h"
+#include "classification/U_PortaImpressao7.h"
+#include "framework/ModalHelper.h"
+#include "framework/numedit/NumEdit.h"
 #include "classification/U_EtiquetasClassificacao.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_ImprimeEtqClass7.h"
@@ -13,12 +20,22 @@
 #include <termios.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
 
 QString hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+// A badge of record 0001 read on `dia`.
+QString cracha(const QDate &dia, const QString &banda)
+{
+    return QStringLiteral("0001") + dia.toString(QStringLiteral("ddMMyyyy")) + banda;
+}
 
 } // namespace
 
@@ -73,6 +90,30 @@ class TstClassificacaoEtiquetas : public QObject {
         e.ExecLayoutImpressaoDataUtilizacao = true;
         e.ExecRegistraImpressao = true;
         return p;
+    }
+
+    // Layout 60 as the station's layout, one copy; band "A" prints only the hindquarter.
+    // Record 1001 (badge 0001) classified today.
+    void estacaoComLayout60(int simultaneas = 0)
+    {
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral(
+            "UPDATE DRAVO_VEN.LAYOUT_EXP SET SQL = 'SELECT ORIGEM, PECA, PESO, DATA FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = :CRACHA "
+            "AND DATA_ABATE = :DATA_ABATE AND EMPRESA = :EMPRESA AND (:BANDA = ''AB'' OR ORIGEM = 1) ORDER BY ORIGEM' "
+            "WHERE ID_LAYOUT_EXP = 60"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = 60, QUANTIDADE_ETIQUETAS = 1, "
+                                     "UTILIZA_ETIQUETAS_SIMULTANEAS = :s, IMPRIMIR_P1_TRASEIRO = 1, IMPRIMIR_P1_PONTA_AGULHA = 0, "
+                                     "IMPRIMIR_P1_DIANTEIRO = 1, IMPRIMIR_P2_TRASEIRO = 0, IMPRIMIR_P2_PONTA_AGULHA = 1, "
+                                     "IMPRIMIR_P2_DIANTEIRO = 0"),
+                      {{QStringLiteral("S"), simultaneas}});
+        if (simultaneas)
+            fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_2 = 'LPT2' WHERE ID_PARAMETRO_BALANCA = 2"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, DATA_CLASSIFICACAO = SYSDATE "
+                                     "WHERE ID_REGISTRO_ABATE = 1001"));
+    }
+    static QByteArray etiqueta(const char *peca, const char *peso, const char *data)
+    {
+        return QByteArray("PECA ") + peca + "\r\n" + peso + "\r\n" + data + "\r\n";
     }
 
 private Q_SLOTS:
@@ -355,6 +396,274 @@ private Q_SLOTS:
                                 "AS X2   FROM (SELECT 1 FROM DUAL)"));
         QCOMPARE(classificacao::SqlEtiqueta7(QString(), QStringLiteral("SELECT 1 FROM DUAL")),
                  QStringLiteral("SELECT NULL LINHA FROM (SELECT 1 FROM DUAL)"));
+    }
+
+    // The layout dialog: the port is asked only when the caller offers ports; a missing or
+    // inactive layout is refused and "&OK" stays without effect.
+    void dialogoLayout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("portas");
+        QTest::addColumn<int>("escolhida");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<QString>("descricao");
+        QTest::newRow("sem portas") << "60" << QStringList() << -1 << QString() << true << "FIXA";
+        QTest::newRow("porta escolhida") << "60" << QStringList{"LPT1", "LPT2"} << 1 << QString() << true << "FIXA";
+        QTest::newRow("porta não escolhida") << "60" << QStringList{"LPT1", "LPT2"} << -1
+                                             << "É necessário informar a porta onde será realizada a impressão." << false
+                                             << "- ";
+        QTest::newRow("inativo") << "61" << QStringList() << -1
+                                 << "O Layout (61) encontra-se inativo! Por favor, verifique! " << false << "-";
+        QTest::newRow("inexistente") << "999" << QStringList() << -1
+                                     << "Layout (999) inexistente! Por favor, verifique!" << false << "-";
+        QTest::newRow("nenhum") << "" << QStringList() << -1 << QString() << true << "-";
+    }
+    void dialogoLayout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, portas);
+        QFETCH(int, escolhida);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, aceito);
+        QFETCH(QString, descricao);
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT) "
+                                     "VALUES (61, 'VELHA', 0, 0)"));
+        fx->dialogos->clear();
+        TF_ClassificacaoFinalLayout d;
+        d.cmbPortaImpressora->addItems(portas);
+        d.cmbPortaImpressora->setCurrentIndex(escolhida);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.cmbPortaImpressora->isVisible(), !portas.isEmpty());
+        QCOMPARE(d.lblPorta->isVisible(), !portas.isEmpty());
+        d.NumEdit1->setText(layout);
+        QSignalSpy fechou(&d, &QDialog::finished);
+        d.B_Sair->click();
+        QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(fechou.count(), aceito ? 1 : 0);
+        QCOMPARE(d.result(), aceito ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(d.Label2->text(), descricao);
+        QCOMPARE(d.SpinEdit1->value(), 2);
+    }
+
+    // "Ambas as Portas" or one port; "<F9> &Imprime" confirms, "&Sair" does not.
+    void dialogoPortas_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("ambas") << "ambas" << true << QString();
+        QTest::newRow("porta, a primeira ao marcar") << "porta" << true << "LPT1";
+        QTest::newRow("porta escolhida, F9") << "segunda" << true << "LPT2";
+        QTest::newRow("sair") << "sair" << false << QString();
+    }
+    void dialogoPortas()
+    {
+        QFETCH(QString, acao);
+        QFETCH(bool, aceito);
+        QFETCH(QString, porta);
+        TF_ClassificacaoFinalPortasImpressoras d;
+        d.cmbPortas->addItems({QStringLiteral("LPT1"), QStringLiteral("LPT2")});
+        d.rdbTodas->click();
+        QVERIFY(!d.cmbPortas->isEnabled());
+        QCOMPARE(d.cmbPortas->currentIndex(), -1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        if (acao != QLatin1String("ambas") && acao != QLatin1String("sair"))
+            d.rdbPorta->click();
+        if (acao == QLatin1String("segunda")) {
+            d.cmbPortas->setCurrentIndex(1);
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            d.cmbPortas->setFocus();
+            QTest::keyClick(d.cmbPortas, Qt::Key_F9);
+        } else if (acao == QLatin1String("sair")) {
+            d.B_Sair->click();
+        } else {
+            d.B_Imprime->click();
+        }
+        QCOMPARE(d.result() == QDialog::Accepted, aceito);
+        QCOMPARE(d.GroupBox1->Porta(), porta);
+    }
+
+    // The second copy by badge: found only classified on the form's day, the badge's date
+    // must be that day, its 13th character is the band (none: both).
+    void segundaVia_data()
+    {
+        QTest::addColumn<QString>("lido");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QByteArray>("lpt1");
+        const QDate hojeData = QDate::currentDate();
+        const QByteArray traseiro = etiqueta("TRASEIRO", "12,5", "15/03/2024");
+        QTest::newRow("banda A") << cracha(hojeData, QStringLiteral("A")) << QString() << traseiro;
+        QTest::newRow("sem banda: as duas") << cracha(hojeData, QString()) << QString()
+                                            << traseiro + "\r\n" + etiqueta("PONTA", "4,0", "15/03/2024") + "\r\n" +
+                                                   etiqueta("DIANTEIRO", "13,0", "16/03/2024");
+        QTest::newRow("etiqueta de outro dia")
+            << cracha(hojeData.addDays(-1), QStringLiteral("A"))
+            << QStringLiteral("Data Etiqueta Inválida :") + hojeData.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))
+            << QByteArray("<nada>");
+        QTest::newRow("data que não existe") << QStringLiteral("000131022026A") << QStringLiteral("Data inválida")
+                                             << QByteArray("<nada>");
+        QTest::newRow("não classificado") << QStringLiteral("0002") + hojeData.toString(QStringLiteral("ddMMyyyy"))
+                                          << QStringLiteral("Cracha não encontrado!") << QByteArray("<nada>");
+    }
+    void segundaVia()
+    {
+        QFETCH(QString, lido);
+        QFETCH(QString, mensagem);
+        QFETCH(QByteArray, lpt1);
+        estacaoComLayout60();
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fx->dialogos->clear();
+        fx->dialogos->answerInput(lido);
+        form.B_SegundaVia->click();
+        QCOMPARE(fx->dialogos->requests().value(0).caption, QStringLiteral("Classificação Final Segunda Via"));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), lpt1);
+        QCOMPARE(fx->mensagens().contains(mensagem), !mensagem.isEmpty());
+        QCOMPARE(imprimiu(1001, "SEGUNDA_VIA"), mensagem.isEmpty() ? 1 : 0);
+    }
+
+    // Only digits, "A" and "B" reach the badge field.
+    void segundaViaTeclas()
+    {
+        TF_ClassificacaoFinalSegundaVia d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.EditCracha, QStringLiteral("0a1b-AB 9"));
+        QCOMPARE(d.EditCracha->text(), QStringLiteral("01AB9"));
+        QTest::keyClick(d.EditCracha, Qt::Key_Backspace);
+        QCOMPARE(d.EditCracha->text(), QStringLiteral("01AB"));
+    }
+
+    // Both printers: the last label asks the port; one port prints only its pieces, a cancel
+    // prints nothing. The second copy offers the same choice.
+    void ultimaEtiquetaSimultanea_data()
+    {
+        QTest::addColumn<bool>("segundaVia");
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<QByteArray>("lpt1");
+        QTest::addColumn<QByteArray>("lpt2");
+        const QByteArray pecas1 = etiqueta("TRASEIRO", "12,5", "15/03/2024") + "\r\n" + etiqueta("DIANTEIRO", "13,0", "16/03/2024");
+        const QByteArray pecas2 = etiqueta("PONTA", "4,0", "15/03/2024");
+        QTest::newRow("última, porta 2") << false << "LPT2" << QByteArray("<nada>") << pecas2;
+        QTest::newRow("última, ambas") << false << "" << pecas1 << pecas2;
+        QTest::newRow("última, cancelada") << false << "<cancela>" << QByteArray("<nada>") << QByteArray("<nada>");
+        QTest::newRow("segunda via, porta 1") << true << "LPT1" << pecas1 << QByteArray("<nada>");
+    }
+    void ultimaEtiquetaSimultanea()
+    {
+        QFETCH(bool, segundaVia);
+        QFETCH(QString, resposta);
+        QFETCH(QByteArray, lpt1);
+        QFETCH(QByteArray, lpt2);
+        estacaoComLayout60(1);
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fx->dialogos->clear();
+        if (resposta == QLatin1String("<cancela>"))
+            fx->dialogos->answer(ui::Button::Cancel);
+        else if (segundaVia)
+            fx->dialogos->answerInput(cracha(QDate::currentDate(), QString()) + QLatin1Char('\n') + resposta);
+        else
+            fx->dialogos->answerInput(resposta);
+        if (segundaVia) {
+            form.B_SegundaVia->click();
+        } else {
+            form.vCracha = QStringLiteral("0001");
+            form.vBanda = QStringLiteral("AB");
+            form.B_UltimaEtiqueta->click();
+        }
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), lpt1);
+        QCOMPARE(fx->porta(QStringLiteral("lpt2.prn")), lpt2);
+    }
+
+    // "Etiqueta em &Branco": the station's layout offered, the chosen one printed on the
+    // station's port; none chosen is refused.
+    void etiquetaBrancoDoFormulario_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("carimbos");
+        QTest::newRow("layout da estação") << QString() << QString() << 1;
+        QTest::newRow("nenhum") << "0" << "É necessário informar o layout!" << 0;
+    }
+    void etiquetaBrancoDoFormulario()
+    {
+        QFETCH(QString, resposta);
+        QFETCH(QString, mensagem);
+        QFETCH(int, carimbos);
+        estacaoComLayout60();
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fx->dialogos->clear();
+        if (resposta.isNull())
+            fx->dialogos->answer(ui::Button::OK); // the layout as offered
+        else
+            fx->dialogos->answerInput(resposta);
+        form.B_EtiquetaBranco->click();
+        QCOMPARE(fx->dialogos->requests().value(0).value, QStringLiteral("60\n"));
+        QCOMPARE(fx->mensagens().contains(mensagem), !mensagem.isEmpty());
+        QCOMPARE(fx->carimbos(60), carimbos);
+        // No badge, no rows: the port is rewritten empty.
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), carimbos ? QByteArray() : QByteArray("<nada>"));
+        QCOMPARE(form.layout_impressao, carimbos ? 60.0 : 0.0);
+    }
+
+    // GRF upload from the form: the station's one layout in key 99 while the dialog is open,
+    // its packages sent over the library's connection and logged; the station's port list
+    // has no raw spooler port.
+    void carregarGRF()
+    {
+        QVERIFY(!PortasImpressao7().contains(QStringLiteral("GENERIC")));
+        {
+            TF_PortaImpressao7 p;
+            QCOMPARE(p.cbPorta->count(), PortasImpressao().size() - 1);
+            QCOMPARE(p.cbPorta->itemText(2), QStringLiteral("LPT1"));
+        }
+        GravaPortaImpressao(QStringLiteral("LPT1"));
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto chave99 = [this] {
+            return fx->tdb->scalar(QStringLiteral("SELECT NVL(SUM(NUMERO), -1) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 99")).toInt();
+        };
+        QString titulo, memo;
+        int chaveAberto = 0, marcados = 0;
+        quandoModal([&](QWidget *w) {
+            auto *g = qobject_cast<TF_ImpressaoGRF7 *>(w);
+            if (!g)
+                return;
+            titulo = g->windowTitle();
+            chaveAberto = chave99();
+            for (g->Q_Grf->first(); !g->Q_Grf->eof(); g->Q_Grf->next())
+                marcados += g->Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).asInteger();
+            quandoModal([&](QWidget *e) {
+                if (auto *envio = qobject_cast<TF_ImpressaoGRF7_Enviar *>(e)) {
+                    envio->btnConfirmar->click();
+                    memo = envio->Memo->toPlainText();
+                }
+            });
+            g->btnConfirmar->click();
+            g->B_Sair->click();
+        });
+        form.B_CarregarGRF->click();
+        QCOMPARE(titulo, QStringLiteral("Impressão Etiquetas GRF"));
+        QCOMPARE(chaveAberto, 2);
+        QCOMPARE(marcados, 1);
+        QCOMPARE(memo, QStringLiteral("SUCESSO: Arquivo LOGO.GRF OK!"));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), QByteArray("~DGE:LOGO.GRF,8,1,FF81818181818181"));
+        QCOMPARE(fx->tdb->scalar(QStringLiteral("SELECT ESTACAO_TRABALHO || '|' || PORTA_IMPRESSAO FROM "
+                                                "DRAVO_PCP.ARQUIVOS_GRF_IMPRESSAO"))
+                     .toString(),
+                 QStringLiteral("DEMO-CLASSIFICACAO|LPT1"));
+        QCOMPARE(chave99(), -1);
     }
 };
 
