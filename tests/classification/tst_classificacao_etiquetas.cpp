@@ -3,6 +3,7 @@
 // layout check and the blank label.
 
 #include "FixtureClassificacao.h"
+#include "classification/C_PesquisaGlobal7.h"
 #include "classification/U_ClassificacaoFinalLayout.h"
 #include "classification/U_ClassificacaoFinalPortasImpressoras.h"
 #include "classification/U_ClassificacaoFinalSegundaVia.h"
@@ -446,6 +447,32 @@ private Q_SLOTS:
         QCOMPARE(d.result(), aceito ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(d.Label2->text(), descricao);
         QCOMPARE(d.SpinEdit1->value(), 2);
+    }
+
+    // The layout search lists the active layouts only; the chosen one is checked at once.
+    void pesquisaLayout()
+    {
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT) "
+                                     "VALUES (61, 'VELHA', 0, 0)"));
+        TF_ClassificacaoFinalLayout d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QList<qint64> listados;
+        quandoModal([&](QWidget *w) {
+            auto *p = qobject_cast<TF_PesquisaGlobal7 *>(w);
+            if (!p)
+                return;
+            for (p->cdsMain->first(); !p->cdsMain->eof(); p->cdsMain->next())
+                listados << p->cdsMain->field(0).asInteger();
+            QVERIFY(p->cdsMain->locate(QStringLiteral("Código"), {60}));
+            p->B_OK->click();
+        });
+        d.SpeedButton3->click();
+        QVERIFY(listados.contains(60));
+        QVERIFY(!listados.contains(61));
+        QCOMPARE(d.NumEdit1->GetValue(), 60.0);
+        QCOMPARE(d.Label2->text(), QStringLiteral("FIXA"));
     }
 
     // "Ambas as Portas" or one port; "<F9> &Imprime" confirms, "&Sair" does not.
