@@ -87,8 +87,9 @@ TF_ClassificacaoFinalSegundaVia::TF_ClassificacaoFinalSegundaVia(QWidget *parent
 
 bool TF_ClassificacaoFinalSegundaVia::EditCrachaKeyPress(const QKeyEvent &e)
 {
-    if (e.key() == Qt::Key_Backspace || e.matches(QKeySequence::Copy) || e.matches(QKeySequence::Cut) ||
-        e.matches(QKeySequence::Paste))
+    // Delete edits without typing a character, as the arrows do.
+    if (e.key() == Qt::Key_Backspace || e.key() == Qt::Key_Delete || e.matches(QKeySequence::Copy) ||
+        e.matches(QKeySequence::Cut) || e.matches(QKeySequence::Paste))
         return true;
     const QString t = e.text();
     if (t.isEmpty())
