@@ -654,14 +654,13 @@ private Q_SLOTS:
             QCOMPARE(p.cbPorta->count(), PortasImpressao().size() - 1);
             QCOMPARE(p.cbPorta->itemText(2), QStringLiteral("LPT1"));
         }
-        GravaPortaImpressao(QStringLiteral("LPT1"));
         TF_ClassificacaoFinal form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto chave99 = [this] {
             return fx->tdb->scalar(QStringLiteral("SELECT NVL(SUM(NUMERO), -1) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 99")).toInt();
         };
-        QString titulo, memo;
+        QString titulo, memo, seletor;
         int chaveAberto = 0, marcados = 0;
         quandoModal([&](QWidget *w) {
             auto *g = qobject_cast<TF_ImpressaoGRF7 *>(w);
@@ -671,6 +670,15 @@ private Q_SLOTS:
             chaveAberto = chave99();
             for (g->Q_Grf->first(); !g->Q_Grf->eof(); g->Q_Grf->next())
                 marcados += g->Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).asInteger();
+            // The station's chooser writes the port the send uses.
+            quandoModal([&](QWidget *p) {
+                seletor = QString::fromLatin1(p->metaObject()->className());
+                if (auto *c = qobject_cast<TF_PortaImpressao7 *>(p)) {
+                    c->cbPorta->setCurrentText(QStringLiteral("LPT1"));
+                    c->b_OK->click();
+                }
+            });
+            g->btnPorta->click();
             quandoModal([&](QWidget *e) {
                 if (auto *envio = qobject_cast<TF_ImpressaoGRF7_Enviar *>(e)) {
                     envio->btnConfirmar->click();
@@ -682,6 +690,7 @@ private Q_SLOTS:
         });
         form.B_CarregarGRF->click();
         QCOMPARE(titulo, QStringLiteral("Impressão Etiquetas GRF"));
+        QCOMPARE(seletor, QStringLiteral("TF_PortaImpressao7"));
         QCOMPARE(chaveAberto, 2);
         QCOMPARE(marcados, 1);
         QCOMPARE(memo, QStringLiteral("SUCESSO: Arquivo LOGO.GRF OK!"));
