@@ -1,15 +1,14 @@
 #include "U_EtiquetasClassificacao.h"
 #include "U_ClassificacaoFinal.h"
-#include "U_DRAVO7.h"
-#include "U_Global_Library.h"
 #include "U_ClassificacaoFinalLayout.h"
 #include "U_ClassificacaoFinalPortasImpressoras.h"
 #include "U_ClassificacaoFinalSegundaVia.h"
+#include "U_DRAVO7.h"
+#include "U_Global_Library.h"
 #include "U_ImpressaoGRF7.h"
 #include "U_ImprimeEtqClass7.h"
 
 #include "framework/numedit/NumEdit.h"
-
 #include "labels/U_EtiquetaLayoutFixo.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "platform/db/Field.h"
@@ -296,7 +295,8 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
     if (!layout.isNull() && layout.isValid()) {
         dialogo.NumEdit1->SetValue(db::Field::variantToFloat(layout));
         dialogo.Label2->setText(BuscaValor(QStringLiteral("DRAVO_VEN.LAYOUT_EXP"), QStringLiteral("DESCRICAO"),
-                                           QStringLiteral("ID_LAYOUT_EXP"), QStringLiteral("ATIVO = 1"), layout)
+                                           QStringLiteral("ID_LAYOUT_EXP"), QStringLiteral("ATIVO = 1"),
+                                           db::Field::variantToFloat(layout))
                                     .toString());
     }
     const bool simultanea = f.ParametroInt("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;

@@ -636,6 +636,7 @@ private Q_SLOTS:
             fx->dialogos->answerInput(resposta);
         form.B_EtiquetaBranco->click();
         QCOMPARE(fx->dialogos->requests().value(0).value, QStringLiteral("60\n"));
+        QCOMPARE(fx->dialogos->requests().value(0).caption, QStringLiteral("Selecione o Layout para Impressão de Etiquetas"));
         QCOMPARE(fx->mensagens().contains(mensagem), !mensagem.isEmpty());
         QCOMPARE(fx->carimbos(60), carimbos);
         // No badge, no rows: the port is rewritten empty.
