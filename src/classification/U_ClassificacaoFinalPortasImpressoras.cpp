@@ -114,6 +114,8 @@ int ExecSemJanela7(QDialog &dialogo, const QString &texto, const std::function<Q
         QObject::disconnect(c);
         if (concluido)
             return dialogo.result();
+        if (!a.value)
+            break; // nothing changed to try again with
     }
     dialogo.setResult(QDialog::Rejected);
     return QDialog::Rejected;

@@ -145,8 +145,8 @@ private Q_SLOTS:
             << QString() << crachaFoco << false << false << "XALTU" << "cliques=B_UltimaEtiqueta" << QString();
         QTest::newRow("serial XALTU: última etiqueta")
             << QString() << crachaFoco << true << false << "XALTU" << "cliques=B_UltimaEtiqueta" << QString();
-        QTest::newRow("XALTV com o botão desabilitado") << QString() << crachaFoco << true << false << "XALTV" << "cliques="
-                                                        << QString();
+        QTest::newRow("serial XALTV: segunda via") << QString() << crachaFoco << true << false << "XALTV"
+                                                    << "cliques=B_SegundaVia" << "Crachá Identificador";
         QTest::newRow("XALTC sem leitor serial: botão desabilitado")
             << QString() << crachaFoco << true << false << "XALTC" << "cliques=" << QString();
         QTest::newRow("XF6 e o id: destino escolhido numa leitura")
