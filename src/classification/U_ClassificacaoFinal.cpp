@@ -142,7 +142,7 @@ void TF_ClassificacaoFinal::MontaTela()
     bEstorno = AdicionaBotao(QStringLiteral("bEstorno"), QStringLiteral("Estornar"),
                              QStringLiteral("Estornar a última classificação realizada!"));
     B_CarregarGRF = AdicionaBotao(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), QString());
-    // Label buttons are wired by the label unit; the reversal needs its list, not built yet.
+    // Label buttons are wired by the label unit; the reversal is enabled by the classified lists.
     bEstorno->setEnabled(false);
 
     auto *colunas = new QHBoxLayout(Client);
