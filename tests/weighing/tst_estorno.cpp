@@ -395,6 +395,9 @@ private Q_SLOTS:
         QCOMPARE(f("Número Carcaça1").asFloat(), 5.0);
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
                                  "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL) VALUES (60, 101, 1, 5, 6, 150, 0, 'OUTRA')"));
+        // A classified record waiting for the scale: the rendering carcass must not take it too.
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                 "DATA_ABATE, SEQUENCIA_ABATE, CRACHA, CLASSIFICADO) VALUES (901, 1, 101, TRUNC(SYSDATE), 8, '0102AB', 1)"));
         QString lido;
         noDialogo<TF_PesagemAbateDetalheGraxaria>([&](TF_PesagemAbateDetalheGraxaria *d) {
             QVERIFY(d->ComPort1->isOpen());
@@ -415,6 +418,12 @@ private Q_SLOTS:
         QCOMPARE(graxaria, QStringList{QStringLiteral("7 8 0 1 20 %1 DEMO-PESAGEM")
                                            .arg(form->DBLookupComboBoxEndereco->currentData().toString())});
         QVERIFY(!form->DBLookupComboBoxEndereco->currentData().isNull());
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = "
+                                            "(SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 900)"))
+                     .toInt(),
+                 1);
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 901"))
+                    .isNull());
         QCOMPARE(form->conta_cabeca, 1);
         QCOMPARE(form->ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());

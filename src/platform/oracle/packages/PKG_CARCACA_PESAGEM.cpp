@@ -29,6 +29,10 @@ void geraCarcacaGraxaria(Session &s, PackageArgs &a)
                               .arg(registro.toString())
                               .toStdString());
     const QVariant id = s.value(QStringLiteral("SELECT DRAVO_PEC.SQ_CARCACA_PESAGEM.NEXTVAL FROM DUAL"));
+    // Linked before the insert: the host links a new carcass that no record holds yet to the
+    // next classified record, which is not this animal.
+    s.exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = :ID WHERE ID_REGISTRO_ABATE = :R"),
+           {{QStringLiteral("ID"), id}, {QStringLiteral("R"), registro}});
     s.exec(QStringLiteral(
                "INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, CARCACA1, CARCACA2, PESO1, "
                "  PESO2, ID_ESPECIE_GADO, ID_QUALIDADE_CARCACA, ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_CARCACA, "
@@ -44,8 +48,6 @@ void geraCarcacaGraxaria(Session &s, PackageArgs &a)
             {QStringLiteral("TIPC"), a.value(7)},
             {QStringLiteral("ENDE"), a.value(8)},
             {QStringLiteral("EST"), a.value(10)}});
-    s.exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = :ID WHERE ID_REGISTRO_ABATE = :R"),
-           {{QStringLiteral("ID"), id}, {QStringLiteral("R"), registro}});
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 -- stand, not through the Oracle translator).
 
 -- A new carcass row takes the next classified slaughter record of its lot and slaughter date
--- that has no carcass yet, in the order the classification left them; deleting the row (a
--- reversal) frees it.
+-- that has no carcass yet, in the order the classification left them (a carcass already given
+-- its record, as the rendering plant's, takes none); deleting the row (a reversal) frees it.
 CREATE TRIGGER "DRAVO_PEC.TG_CARCACA_PESAGEM_REGISTRO" AFTER INSERT ON "DRAVO_PEC.CARCACA_PESAGEM"
+  WHEN NOT EXISTS (SELECT 1 FROM "DRAVO_PEC.REGISTRO_ABATE" L WHERE L.ID_CARCACA_PESAGEM = NEW.ID_CARCACA_PESAGEM)
 BEGIN
   UPDATE "DRAVO_PEC.REGISTRO_ABATE" SET ID_CARCACA_PESAGEM = NEW.ID_CARCACA_PESAGEM
    WHERE ID_REGISTRO_ABATE = (SELECT R.ID_REGISTRO_ABATE FROM "DRAVO_PEC.REGISTRO_ABATE" R
