@@ -19,7 +19,7 @@ suite "$build" "$@"
 
 if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   asan="${ASAN_BUILD_DIR:-$root/build-asan}"
-  BUILD_DIR="$asan" "$root/scripts/build.sh" -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_BENCHMARKS=OFF
+  BUILD_DIR="$asan" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_BENCHMARKS=OFF
   # strndup is not intercepted: the X keyboard library reads past its own buffer there when a
   # test runs a station under Xvfb. Leaks of the X11/D-Bus stack are suppressed by library name.
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_strndup=0"

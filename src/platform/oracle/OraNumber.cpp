@@ -227,21 +227,32 @@ QString Decimal::toText() const
 {
     if (digits.empty())
         return QStringLiteral("0");
-    std::string s = negative ? "-" : "";
+    // Built by appending in place: GCC 12 at -O3 reports a false -Wrestrict on
+    // `"." + std::string` temporaries.
+    std::string s;
+    if (negative)
+        s.push_back('-');
     const int len = int(digits.size());
     if (point > 40 || point < -40) {
-        s += digits.substr(0, 1);
-        if (len > 1)
-            s += "." + digits.substr(1);
+        s.push_back(digits.front());
+        if (len > 1) {
+            s.push_back('.');
+            s.append(digits, 1);
+        }
         const int e = point - 1;
-        s += e < 0 ? "E-" : "E+";
-        s += std::to_string(std::abs(e));
+        s.append(e < 0 ? "E-" : "E+");
+        s.append(std::to_string(std::abs(e)));
     } else if (point <= 0) {
-        s += "." + std::string(std::size_t(-point), '0') + digits;
+        s.push_back('.');
+        s.append(std::size_t(-point), '0');
+        s.append(digits);
     } else if (point >= len) {
-        s += digits + std::string(std::size_t(point - len), '0');
+        s.append(digits);
+        s.append(std::size_t(point - len), '0');
     } else {
-        s += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
+        s.append(digits, 0, std::size_t(point));
+        s.push_back('.');
+        s.append(digits, std::size_t(point));
     }
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
