@@ -31,7 +31,10 @@ double BuscaDataServidor() { return DataHoraServidor(NomeDBXConnection); }
 
 void LimpaClausulaIn(int chave) { ExcluiClausulaIn(chave, NomeDBXConnection); }
 
-void GravaClausulaIn(int chave, const QVariant &valor) { InsereClausulaIn(chave, valor, NomeDBXConnection); }
+void GravaClausulaIn(int chave, const QVariant &valor)
+{
+    InsereClausulaIn(chave, valor, NomeDBXConnection, DadosClausulaIn::TipoProprio);
+}
 
 QString BuscaNomeEstacao() { return NomeTerminal(); }
 

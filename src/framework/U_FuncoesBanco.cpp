@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDialog>
@@ -132,7 +133,7 @@ bool UsuarioPossuiPapel(const QString &papel)
     return !q.isEmpty();
 }
 
-void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco)
+void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco, DadosClausulaIn dados)
 {
     QString coluna;
     switch (valor.typeId()) {
@@ -157,10 +158,15 @@ void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco)
     q.setSql(QStringList{QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN ( CHAVE , "), coluna,
                          QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
-    // Bound with its own type: the value reaches its column as the database would convert it.
-    q.paramByName(QStringLiteral("DADOS")).setValue(valor.typeId() == QMetaType::QByteArray
-                                                        ? QVariant(QString::fromLatin1(valor.toByteArray()))
-                                                        : valor);
+    QVariant ligado = valor.typeId() == QMetaType::QByteArray ? QVariant(QString::fromLatin1(valor.toByteArray())) : valor;
+    // As text the database converts it for its column. A date keeps its type: the text form
+    // would depend on the session's date format, and no caller passes one.
+    if (dados == DadosClausulaIn::ComoTexto && coluna.startsWith(QLatin1String("NUMERO"))) {
+        rtl::FormatSettings fs;
+        fs.DecimalSeparator = u'.';
+        ligado = rtl::FloatToStr(valor.toDouble(), fs);
+    }
+    q.paramByName(QStringLiteral("DADOS")).setValue(ligado);
     q.execSQL();
 }
 

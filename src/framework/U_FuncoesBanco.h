@@ -31,7 +31,11 @@ void MontaBuscaValorCampo(db::Query &query, const QString &tabela, const QString
                           const QString &condicao);
 double ProximoSequencial(const QString &sequence);
 bool UsuarioPossuiPapel(const QString &papel);
-void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco = QStringLiteral("Data_Base"));
+// `DADOS` reaches the database as text (numbers with "." as the decimal separator), or with the
+// value's own type for the classification library's `GravaClausulaIn`.
+enum class DadosClausulaIn { ComoTexto, TipoProprio };
+void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco = QStringLiteral("Data_Base"),
+                      DadosClausulaIn dados = DadosClausulaIn::ComoTexto);
 void ExcluiClausulaIn(int chave, const QString &banco = QStringLiteral("Data_Base"));
 void GravaLogAuditoria(const QString &observacao, const QString &acao, const QString &form);
 void MarcaUsoLayoutExportacao(const QString &databaseName, double idLayout);

@@ -81,6 +81,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(db::DbError, GravaClausulaIn(5, true));
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 5 AND CARACTER = 'A1'").toInt(), 1);
         QCOMPARE(tdb->scalar("SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 5 AND NUMERO IS NOT NULL").toDouble(), 12.5);
+        // this library binds the value with its own type: no rounding through text
+        GravaClausulaIn(6, 0.1 + 0.2);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 6 AND NUMERO = 0.3").toInt(), 0);
+        LimpaClausulaIn(6);
         LimpaClausulaIn(5);
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 5").toInt(), 0);
     }

@@ -99,6 +99,15 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in").toInt(), 0);
     }
 
+    // A number goes as its text (15 significant digits), so binary noise never reaches the list.
+    void clausulaInComoTexto()
+    {
+        InsereClausulaIn(3, 0.1 + 0.2);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in WHERE chave = 3 AND numero = 0.3").toInt(), 1);
+        ExcluiClausulaIn(3);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in").toInt(), 0);
+    }
+
     void valoresDeCampo()
     {
         tdb->exec("UPDATE dravo.config_dravo SET layout_pesagem_carcaca = 'LAYOUT_B'");

@@ -52,6 +52,30 @@ void rollbackQuietly(sqlite3 *h)
     detail::rollback(h);
 }
 
+// The parameters SQLite found in the prepared statement must be the translator's binds, by
+// name: its tokenizer also takes `:a(b)` and `:a::b` (TCL names), `?`, `$a` and `@a` as
+// parameters, and Qt's driver, which keeps a placeholder list of its own, crashes on exec when
+// the two disagree. Empty when they agree, else the first name SQLite reads differently.
+QString foreignParameter(const QSqlQuery &q, const QStringList &binds)
+{
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return QString();
+    sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(v.constData());
+    if (!st)
+        return QString();
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char *name = sqlite3_bind_parameter_name(st, i);
+        if (!name)
+            return QStringLiteral("?");
+        const QString text = QString::fromUtf8(name);
+        if (!text.startsWith(QLatin1Char(':')) || !binds.contains(text.mid(1)))
+            return text;
+    }
+    return n == binds.size() ? QString() : QStringLiteral("?");
+}
+
 QStringList splitScript(const QString &text)
 {
     const QVector<Token> toks = lex(text);
@@ -144,6 +168,13 @@ void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, 
             if (wrap)
                 rollbackQuietly(h);
             throw err;
+        }
+        const QString foreign = foreignParameter(q, e.t.binds);
+        if (!foreign.isEmpty()) {
+            q = QSqlQuery();
+            if (wrap)
+                rollbackQuietly(h);
+            throw OracleError(QStringLiteral("ORA-01036: nome de variável inválido: %1").arg(foreign).toStdString());
         }
     }
     for (const QString &name : e.t.binds) {

@@ -269,6 +269,40 @@ private Q_SLOTS:
         QVERIFY2(err.contains(message), qPrintable(QStringLiteral("erro: '%1'").arg(err)));
     }
 
+    // Bind names that SQLite reads differently from the translator (its TCL-style `:a(b)` and
+    // `:a::b` names, anonymous `?`, `$a`, `@a`) are refused before the driver sees them: Qt's
+    // SQLite driver crashes when its own placeholder list and the statement's disagree.
+    void oddBindNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("binds");
+        QTest::addColumn<QString>("result"); // the first value, or the error's start
+        const QVariantMap o = b({{"O", 1}});
+        QTest::newRow("TCL ( colado") << "select:o(:o)" << o << "ERRO ORA-01036";
+        QTest::newRow("TCL ( com FROM") << "select :o(:o) from dual" << o << "ERRO ORA-01036";
+        QTest::newRow("TCL ::") << "select :o::x from dual" << b({{"O", 1}, {"X", 2}}) << "ERRO ORA-01036";
+        QTest::newRow("anônimo") << "select ? from dual" << o << "ERRO ORA-01036";
+        QTest::newRow("dólar") << "select $o from dual" << o << "ERRO ORA-01036";
+        QTest::newRow("arroba") << "select @o from dual" << o << "ERRO ORA-01036";
+        QTest::newRow("numérico") << "select :1 from dual" << b({{"1", 5}}) << "5";
+        QTest::newRow("repetido") << "select :o + :O from dual" << o << "2";
+        QTest::newRow("colado ao SELECT") << "select:o from dual" << o << "1";
+    }
+
+    void oddBindNames()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, binds);
+        QFETCH(QString, result);
+        QString got;
+        try {
+            got = show(firstValue(db(), sql, binds));
+        } catch (const oracle::OracleError &e) {
+            got = QStringLiteral("ERRO ") + QString::fromStdString(e.what());
+        }
+        QVERIFY2(got.startsWith(result), qPrintable(got));
+    }
+
     // A NUMBER column takes numbers and numeric text, and refuses other text on every path.
     void numberColumns_data()
     {
