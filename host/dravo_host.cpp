@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -62,10 +64,8 @@ void gravaSessao(const QSqlDatabase &db, const QList<QPair<QString, QString>> &l
     }
 }
 
-// Clicks the first visible, enabled control called `nome` of the window in front, as an
-// operator would: a button is pressed, any other control (a weight field) takes the focus.
-// End-to-end tests and the demo drive a station this way.
-void clica(const QString &nome)
+// The first visible, enabled control called `nome` of the window in front (a modal one first).
+QWidget *controleVisivel(const QString &nome)
 {
     QList<QWidget *> janelas;
     if (QWidget *m = QApplication::activeModalWidget())
@@ -74,19 +74,36 @@ void clica(const QString &nome)
     for (QWidget *w : janelas) {
         if (!w->isVisible())
             continue;
-        for (QWidget *c : w->findChildren<QWidget *>(nome)) {
-            if (!c->isVisible() || !c->isEnabled())
-                continue;
-            if (auto *b = qobject_cast<QAbstractButton *>(c)) {
-                b->click();
-            } else {
-                c->window()->activateWindow();
-                c->setFocus(Qt::MouseFocusReason);
-            }
-            return;
-        }
+        for (QWidget *c : w->findChildren<QWidget *>(nome))
+            if (c->isVisible() && c->isEnabled())
+                return c;
     }
-    std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
+    return nullptr;
+}
+
+// Clicks the control `nome` as an operator would: a button is pressed, any other control (a
+// weight field) takes the focus. End-to-end tests and the demo drive a station this way. As
+// an operator waits for a window to open before clicking into it, a control that is not there
+// yet (a busy machine is still opening its window) is looked for again every 100 ms for up to
+// 60 s. `depois` runs once the control is found, before the click (which may open a modal
+// window and only return when it closes), or once it is given up.
+void clica(const QString &nome, const std::function<void()> &depois = {}, int tentativas = 600)
+{
+    QWidget *c = controleVisivel(nome);
+    if (!c && tentativas > 0) {
+        QTimer::singleShot(100, qApp, [nome, depois, tentativas] { clica(nome, depois, tentativas - 1); });
+        return;
+    }
+    if (depois)
+        depois();
+    if (!c) {
+        std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
+    } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {
+        b->click();
+    } else {
+        c->window()->activateWindow();
+        c->setFocus(Qt::MouseFocusReason);
+    }
 }
 
 void capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
@@ -137,7 +154,8 @@ bool algumaJanelaVisivel()
 // --auto-close: counts from the moment the first window is shown, then captures and closes
 // the windows. A window closed before its modal loop began would leave that loop waiting, so
 // while the station's call has not returned, a loop left with nothing on screen is ended.
-// --click: the clicks count from the same moment. `ms` < 0: nothing is closed.
+// --click: the clicks count from the same moment, in order: a click waits for the one before
+// it (whose control may still be opening). `ms` < 0: nothing is closed.
 class FechamentoAutomatico : public QObject {
 public:
     FechamentoAutomatico(int ms, const QString &screenshot, bool listar, bool rotulos,
@@ -159,8 +177,8 @@ public:
     {
         if (!m_armado && e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
             m_armado = true;
-            for (const auto &c : std::as_const(m_cliques))
-                QTimer::singleShot(c.second, this, [nome = c.first] { clica(nome); });
+            m_inicio.start();
+            proximoClique();
             if (m_ms >= 0) {
                 QTimer::singleShot(m_ms, this, [this] {
                     capturaJanelas(m_screenshot, m_listar, m_rotulos);
@@ -173,10 +191,20 @@ public:
     }
 
 private:
+    void proximoClique()
+    {
+        if (m_cliques.isEmpty())
+            return;
+        const auto [nome, ms] = m_cliques.takeFirst();
+        const qint64 falta = std::max<qint64>(0, ms - m_inicio.elapsed());
+        QTimer::singleShot(int(falta), this, [this, nome = nome] { clica(nome, [this] { proximoClique(); }); });
+    }
+
     int m_ms;
     QString m_screenshot;
     bool m_listar;
     bool m_rotulos;
+    QElapsedTimer m_inicio;
     QList<QPair<QString, int>> m_cliques;
     bool m_armado = false;
     int m_vaziosSeguidos = 0;
@@ -184,14 +212,18 @@ private:
 };
 
 // --control: an operator at the keyboard, one command a line on standard input, for runs
-// that act on what the station has done rather than on a clock (end-to-end tests):
+// that act on what the station has done rather than on a clock (end-to-end tests). Commands
+// run in order; a click waits for its control as --click does.
 //   click NAME      as --click
 //   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
-//   close           closes the window in front
+//   close           closes the window in front; the first close captures it first, as
+//                   --screenshot, --print-windows and --print-labels ask
 //   focus           prints "foco: NAME" of the control that has the focus
+//   labels          prints the labels of the window in front, as --print-labels, then "fim"
 class Controle : public QObject {
 public:
-    Controle() : m_leitor(STDIN_FILENO, QSocketNotifier::Read)
+    Controle(const QString &screenshot, bool listar, bool rotulos)
+        : m_leitor(STDIN_FILENO, QSocketNotifier::Read), m_screenshot(screenshot), m_listar(listar), m_rotulos(rotulos)
     {
         connect(&m_leitor, &QSocketNotifier::activated, this, [this] {
             char buf[512];
@@ -203,10 +235,10 @@ public:
             m_pendente.append(buf, qsizetype(n));
             qsizetype fim;
             while ((fim = m_pendente.indexOf('\n')) >= 0) {
-                const QString linha = QString::fromUtf8(m_pendente.left(fim)).trimmed();
+                m_fila << QString::fromUtf8(m_pendente.left(fim)).trimmed();
                 m_pendente.remove(0, fim + 1);
-                executa(linha);
             }
+            proximo();
         });
     }
 
@@ -221,11 +253,23 @@ private:
         return nullptr;
     }
 
-    static void executa(const QString &linha)
+    void proximo()
+    {
+        while (!m_ocupado && !m_fila.isEmpty())
+            executa(m_fila.takeFirst());
+    }
+
+    void executa(const QString &linha)
     {
         const QStringList p = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (p.size() == 2 && p[0] == QLatin1String("click")) {
-            clica(p[1]);
+            m_ocupado = true;
+            // The next command may run inside this click's modal loop, so the queue goes on
+            // from a fresh event.
+            clica(p[1], [this] {
+                m_ocupado = false;
+                QTimer::singleShot(0, this, [this] { proximo(); });
+            });
         } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
             QWidget *janela = frente();
             QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
@@ -243,9 +287,17 @@ private:
             const QWidget *f = QApplication::focusWidget();
             std::printf("foco: %s\n", f ? qPrintable(f->objectName()) : "");
             std::fflush(stdout);
+        } else if (linha == QLatin1String("labels")) {
+            capturaJanelas(QString(), false, true);
+            std::printf("fim\n");
+            std::fflush(stdout);
         } else if (linha == QLatin1String("close")) {
-            if (QWidget *w = frente())
+            if (QWidget *w = frente()) {
+                if (!m_capturado && (!m_screenshot.isEmpty() || m_listar || m_rotulos))
+                    capturaJanelas(m_screenshot, m_listar, m_rotulos);
+                m_capturado = true;
                 w->close();
+            }
         } else if (!linha.isEmpty()) {
             std::fprintf(stderr, "dravo-host: comando desconhecido: %s\n", qPrintable(linha));
         }
@@ -253,6 +305,12 @@ private:
 
     QSocketNotifier m_leitor;
     QByteArray m_pendente;
+    QStringList m_fila;
+    bool m_ocupado = false;
+    bool m_capturado = false;
+    QString m_screenshot;
+    bool m_listar;
+    bool m_rotulos;
 };
 
 } // namespace
@@ -280,7 +338,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
-    p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão: click NOME, key NOME TECLA, close.")});
+    p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão: click NOME, key NOME TECLA, focus, labels, close.")});
     p.addOption({QStringLiteral("click"), QStringLiteral("Clica o controle NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
     if (!p.parse(app->arguments()))
         return falha(p.errorText() + QStringLiteral("\n") + p.helpText());
@@ -401,7 +459,8 @@ int main(int argc, char **argv)
                 fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar, rotulos, cliques);
             std::unique_ptr<Controle> controle;
             if (p.isSet(QStringLiteral("control")))
-                controle = std::make_unique<Controle>();
+                controle = std::make_unique<Controle>(autoClose < 0 ? screenshot : QString(), autoClose < 0 && listar,
+                                                      autoClose < 0 && rotulos);
             const bool modal = !p.isSet(QStringLiteral("non-modal"));
             try {
                 if (classificacao) {

@@ -65,11 +65,12 @@ private Q_SLOTS:
             "AND nvl(r.classificado_dif,0) = 0");
         const int antes = consulta(banco, aguardando).toInt();
         host.setProcessEnvironment(e);
+        // Closed by the operator's command once the three are stored: a timer would close a slow
+        // machine's station before its work was done.
         host.start(QStringLiteral(DRAVO_HOST), {QStringLiteral("--db"), banco, QStringLiteral("--station"),
-                                                QStringLiteral("classificacao"), QStringLiteral("--auto-close"),
-                                                QStringLiteral("8000")});
+                                                QStringLiteral("classificacao"), QStringLiteral("--control")});
         QString erros;
-        QDeadlineTimer limite(30000);
+        QDeadlineTimer limite(120000);
         while (!erros.contains(QStringLiteral("leitor serial aberto: COM5")) && !limite.hasExpired() &&
                host.state() != QProcess::NotRunning) {
             host.waitForReadyRead(100);
@@ -85,7 +86,8 @@ private Q_SLOTS:
             host.waitForReadyRead(100);
             erros += QString::fromUtf8(host.readAllStandardError());
         }
-        QVERIFY(host.waitForFinished(30000));
+        host.write("close\n");
+        QVERIFY(host.waitForFinished(60000));
         erros += QString::fromUtf8(host.readAllStandardError());
         QCOMPARE(host.exitCode(), 0);
         QCOMPARE(erros.count(QStringLiteral("classificação gravada:")), 3);

@@ -5,6 +5,7 @@
 // test moves the line on only when the database shows the previous head stored, so a loaded
 // machine makes it slower, not wrong.
 
+#include "OperadorHost.h"
 #include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
 
@@ -168,11 +169,6 @@ class TstDiaAbate : public QObject {
         QStringList args{QStringLiteral("--db"), d.banco, QStringLiteral("--control")};
         if (classificacao)
             args << QStringLiteral("--station") << QStringLiteral("classificacao");
-        else
-            // The operator opens the first lot's weighing, opens the weighing, and clicks into
-            // the band-1 weight: from then on the scale weighs.
-            args << QStringLiteral("--click") << QStringLiteral("b_detalhe@1500") << QStringLiteral("--click")
-                 << QStringLiteral("SpeedButton1@3000") << QStringLiteral("--click") << QStringLiteral("DBEdit2@4000");
         p.start(QStringLiteral(DRAVO_HOST), args);
         QVERIFY(p.waitForStarted());
     }
@@ -239,12 +235,9 @@ class TstDiaAbate : public QObject {
         const int antes = int(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1"));
         iniciaEstacao(d, d.pesagem, false);
         QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).count("lotes da linha 1") > antes, kEspera);
-        // The operator's clicks (--click) have put the focus into the band-1 weight: the
+        // The operator opens the first lot's weighing and clicks into the band-1 weight: the
         // station reads the scale from then on.
-        QByteArray saida;
-        QTRY_VERIFY_WITH_TIMEOUT((d.pesagem.write("focus\n"), d.pesagem.waitForReadyRead(500),
-                                  saida += d.pesagem.readAllStandardOutput(), saida.contains("foco: DBEdit2\n")),
-                                 kEspera);
+        operador::abrePesagem(d.pesagem, true);
     }
     void abreClassificacao(Dia &d)
     {

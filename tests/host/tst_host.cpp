@@ -1,6 +1,7 @@
 // The weighing library driven the way the plant's host drives it: a real dlopen of the
 // built library by dravo-host, in a process of its own.
 
+#include "OperadorHost.h"
 #include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
 
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 class TstHost : public QObject {
     Q_OBJECT
@@ -27,6 +30,16 @@ class TstHost : public QObject {
     Execucao roda(const QStringList &args, const QMap<QString, QString> &env = {}, bool semTela = false,
                   bool xvfb = false)
     {
+        return rodaControlada(args, env, {}, semTela, xvfb);
+    }
+
+    // With `operador`, the host reads commands (--control) that it writes as it sees what the
+    // station did; the run ends when the station is closed by those commands.
+    Execucao rodaControlada(QStringList args, const QMap<QString, QString> &env,
+                            const std::function<void(QProcess &)> &operador, bool semTela = false, bool xvfb = false)
+    {
+        if (operador)
+            args << "--control";
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         const QString xvfbRun = xvfb ? QStandardPaths::findExecutable("xvfb-run") : QString();
@@ -45,16 +58,28 @@ class TstHost : public QObject {
             p.start(DRAVO_HOST, args);
         else
             p.start(xvfbRun, QStringList{"-a", "-s", "-screen 0 1280x800x24", DRAVO_HOST} + args);
-        if (!p.waitForFinished(60000))
+        QString saida;
+        if (operador) {
+            p.waitForStarted();
+            operador(p);
+            saida = QString::fromUtf8(p.readAllStandardOutput());
+        }
+        if (!p.waitForFinished(120000))
             p.kill();
         Execucao r;
         r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.saida = QString::fromUtf8(p.readAllStandardOutput());
+        r.saida = saida + QString::fromUtf8(p.readAllStandardOutput());
         r.erros = QString::fromUtf8(p.readAllStandardError());
         QFile f(log);
         if (f.open(QIODevice::ReadOnly))
             r.dialogos = QString::fromUtf8(f.readAll());
         return r;
+    }
+
+    static QString lido(const QString &arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     int linhasSessao()
@@ -234,9 +259,16 @@ private Q_SLOTS:
                         .toUtf8());
         }
         const QString tela = dir.filePath("pesagem.png");
-        const Execucao r = roda({"--db", banco, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000",
-                                 "--auto-close", "6000", "--screenshot", tela, "--print-windows", "--print-labels"},
-                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}}, false, true);
+        bool pesoNaTela = false;
+        const Execucao r = rodaControlada({"--db", banco, "--screenshot", tela, "--print-windows", "--print-labels"},
+                                          {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}},
+                                          [&](QProcess &p) {
+                                              operador::abrePesagem(p, false);
+                                              pesoNaTela = operador::rotuloAparece(p, "rótulo: Label8=0245.6");
+                                              p.write("close\nclose\n");
+                                          },
+                                          false, true);
+        QVERIFY2(pesoNaTela, qPrintable(r.saida + r.erros));
         sim.kill();
         sim.waitForFinished();
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
@@ -312,9 +344,9 @@ private Q_SLOTS:
         e.insert("DRAVO_IO_MAP", mapa);
         e.insert("DRAVO_DIALOG_LOG", pasta.filePath("dialogos.log"));
         host.setProcessEnvironment(e);
-        host.start(DRAVO_HOST, {"--db", db, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000",
-                                "--click", "DBEdit2@4000"});
+        host.start(DRAVO_HOST, {"--db", db, "--control"});
         QVERIFY(host.waitForStarted());
+        operador::abrePesagem(host, true);
         // Both halves weighed net of the demo's 2 kg factor, whichever half came first.
         const QByteArray esperada = "LOTE 0101CARCACA 0001PESO    235,0   kgABATE " +
                                     QDate::currentDate().toString("dd/MM/yyyy").toLatin1() + "\r\n";
@@ -379,9 +411,16 @@ private Q_SLOTS:
                         .arg(dispositivo, dir.path())
                         .toUtf8());
         }
-        const Execucao r = roda({"--db", banco2, "--click", "b_detalhe@1500", "--click", "SpeedButton1@3000", "--click",
-                                 "DBEdit2@4000", "--auto-close", "14000"},
-                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}}, false, true);
+        const Execucao r = rodaControlada({"--db", banco2}, {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}},
+                                          [&](QProcess &p) {
+                                              operador::abrePesagem(p, true);
+                                              // until both halves of a carcass reached the services
+                                              QTRY_VERIFY_WITH_TIMEOUT(lido(recebidas).count("=== REDSOFT PUT") >= 2 ||
+                                                                           p.state() != QProcess::Running,
+                                                                       120000);
+                                              p.write("close\nclose\n");
+                                          },
+                                          false, true);
         sim.kill();
         sim.waitForFinished();
         servicos.kill();
@@ -415,14 +454,19 @@ private Q_SLOTS:
     // totals on screen are the database's.
     void pesagemEmSequencia()
     {
-        QStringList roteiro{"weight 0 x400"};
-        // The fifth head comes after a longer empty scale: the lot change happens in between,
-        // and a head that passes while the station changes lots is not what this test is about.
-        for (int i = 0; i < 5; ++i)
-            roteiro << QString("weight 0 x%1; weight %2 x30; weight 0 x15; weight %3 x30")
-                           .arg(i == 4 ? 300 : 15)
-                           .arg(100 + 2 * i)
-                           .arg(120 + 2 * i);
+        // The scale waits with nothing on it until the operator is in the band-1 weight, and
+        // again, empty, until the station has changed to lot 102 before the fifth head.
+        const QString pronto = dir.filePath("sequencia-pronto"), lote102 = dir.filePath("sequencia-102");
+        QFile::remove(pronto);
+        QFile::remove(lote102);
+        QStringList roteiro{QString("weight 0 x1; until \"%1\"").arg(pronto)};
+        for (int i = 0; i < 5; ++i) {
+            if (i == 4)
+                roteiro << QString("weight 0 x20; until \"%1\"").arg(lote102);
+            // Each half hangs 0.8 s: long enough for a save on a busy machine (frames that come
+            // during a save are dropped, as on the plant's line).
+            roteiro << QString("weight 0 x20; weight %1 x80; weight 0 x40; weight %2 x80").arg(100 + 2 * i).arg(120 + 2 * i);
+        }
         roteiro << "weight 0 x3000";
         QProcess sim;
         sim.start(SCALE_SIM, {"--pty", "--every", "10", roteiro.join("; ")});
@@ -451,12 +495,6 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("sem-tickets");
-        const Execucao r = roda({"--db", banco, "--click", "b_detalhe@1000", "--click", "SpeedButton1@2000",
-                                 "--click", "DBEdit2@2500", "--auto-close", "17000", "--print-labels"},
-                                {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}});
-        sim.kill();
-        sim.waitForFinished();
-        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         auto conta = [this](const QString &sql) {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conta");
             db.setDatabaseName(banco);
@@ -470,6 +508,26 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase("conta");
             return v;
         };
+        const Execucao r = rodaControlada({"--db", banco, "--print-labels"}, {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}},
+                                          [&](QProcess &p) {
+                                              operador::abrePesagem(p, true);
+                                              QFile(pronto).open(QIODevice::WriteOnly);
+                                              QTRY_VERIFY_WITH_TIMEOUT(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                                                             "WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0") == 4,
+                                                                       120000);
+                                              QVERIFY(operador::rotuloAparece(p, "rótulo: LabelNumeroLote=0102"));
+                                              QFile(lote102).open(QIODevice::WriteOnly);
+                                              QTRY_VERIFY_WITH_TIMEOUT(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                                                             "WHERE ID_LOTE_ABATE = 102 AND PESO2 > 0") == 3 ||
+                                                                           p.state() != QProcess::Running,
+                                                                       120000);
+                                              // the totals on screen follow the last band's commit
+                                              operador::rotuloAparece(p, "Restantes: 1");
+                                              p.write("close\nclose\n");
+                                          });
+        sim.kill();
+        sim.waitForFinished();
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         QCOMPARE(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0"), 4.0);
         QCOMPARE(conta("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 AND ID_CARCACA_PESAGEM IS NULL"), 0.0);
         // Lot 102: its two carcasses of the demo and the one weighed after the lot change.
