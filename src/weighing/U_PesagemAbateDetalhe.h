@@ -419,8 +419,9 @@ public:
     // "&Imprimir Romaneio" handed to this thread by the end of a lot.
     void IniciarImprimeRomaneio();
     void ImprimirRomaneioLayoutA();
-    // The number of heads a reprint covers (false: the operator cancelled).
-    virtual bool InformarQuantidadeCabecas(double &qde);
+    // The number of heads a reprint covers, into qde_cabeca and conta_cabeca, however the
+    // dialog is left.
+    void InformarQuantidadeCabecas();
 
     // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;

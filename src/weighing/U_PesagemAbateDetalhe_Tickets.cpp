@@ -8,6 +8,7 @@
 #include "U_PesagemAbateDetalhe.h"
 
 #include "U_PesagemAbate.h"
+#include "U_PesagemAbateDetalheParametro.h"
 #include "U_RomaneioLayoutA.h"
 
 #include "framework/U_FuncoesBanco.h"
@@ -169,13 +170,10 @@ void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
     ThreadRomaneio->start();
 }
 
-bool TF_PesagemAbateDetalhe::InformarQuantidadeCabecas(double &qde)
+void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
 {
-    QString valor = rtl::FloatToStr(qde);
-    if (!ui::Dialogs::inputQuery(QStringLiteral("Informe a Quantidade de Cabeças"), QStringLiteral("Quantidade de Cabeças:"),
-                                 valor))
-        return false;
-    return rtl::TryStrToFloat(valor.trimmed(), qde);
+    TF_PesagemAbateDetalheParametro dialogo(this, this);
+    dialogo.exec();
 }
 
 void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
@@ -240,8 +238,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         } else {
             // 5a.
             if (t.imprimir == 1 && t.romaneioFinal == 0) {
-                if (!InformarQuantidadeCabecas(qde_cabeca))
-                    qde_cabeca = 0;
+                InformarQuantidadeCabecas();
             } else {
                 db::Query q;
                 q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));

@@ -168,6 +168,49 @@ private Q_SLOTS:
         QVERIFY(form->romaneio);
     }
 
+    // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
+    // the number however it is left: a Cancel after typing still prints them.
+    void reimpressaoQuantidade_data()
+    {
+        QTest::addColumn<int>("botao");
+        QTest::addColumn<QString>("valor"); // typed; empty: nothing typed
+        QTest::addColumn<QStringList>("impressas");
+        QTest::addColumn<QStringList>("ausentes");
+        const QString c1 = u"0001   141.5"_s, c3 = u"0003   150.2"_s;
+        QTest::newRow("Sair com 1") << int(ui::Button::OK) << u"1"_s << QStringList{c3} << QStringList{c1};
+        QTest::newRow("fechada com 2 digitado") << int(ui::Button::Cancel) << u"2"_s << QStringList{c1, c3} << QStringList{};
+        QTest::newRow("fechada sem digitar: nada") << int(ui::Button::Cancel) << QString() << QStringList{} << QStringList{c1, c3};
+    }
+    void reimpressaoQuantidade()
+    {
+        QFETCH(int, botao);
+        QFETCH(QString, valor);
+        QFETCH(QStringList, impressas);
+        QFETCH(QStringList, ausentes);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        dialogos->answer(ui::Button::No);
+        abre(102);
+        QFile::remove(pasta.filePath(u"ticket.prn"_s));
+        dialogos->clear();
+        ui::Answer a;
+        a.button = ui::Button(botao);
+        if (!valor.isEmpty())
+            a.value = valor;
+        dialogos->answer(a);
+        form->SpeedButton11->click();
+        QCOMPARE(dialogos->count(), 1);
+        QCOMPARE(dialogos->last().caption, u"Informe a Quantidade de Cabeças"_s);
+        QCOMPARE(form->qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
+        QCOMPARE(form->conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
+        const QString t = ticket();
+        for (const QString &l : impressas)
+            QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
+        for (const QString &l : ausentes)
+            QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
+        QCOMPARE(form->reimpressao, 0);
+    }
+
     // A reprint whose port fails still gives the carcass query back, and says why.
     void reimpressaoComPortaQueFalha()
     {
