@@ -351,6 +351,9 @@ public:
     // Ticket lines of a weighed band and the ticket header (weighing tickets).
     virtual void ImprimirLinhasTicket(int banda);
     virtual void ImprimirCabecalhoTicket();
+    // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
+    // of the ticket port, and the lines not left for the romaneio at the end of the lot.
+    bool LinhasTicketNaPesagem() const;
     // Outside services: the carcass typification and the weight of a band (outside-service calls).
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);

@@ -1113,7 +1113,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                         LeituraDePesoMinimo(w, minimo);
                         peso = 1;
                         BandaTicket = BandaTicket == 1 ? 2 : 1;
-                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || ImprimirPesagemCarcaca() == 1;
+                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
                         if (ComPort->isOpen() && enviaBalanca)
                             EnviaDados();
                         classifica = true;
@@ -1125,7 +1125,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                     peso = 1;
                     BandaTicket = BandaTicket == 1 ? 2 : 1;
                     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
-                        ticket = Par("IMPRIME_ROMANEIO_FINAL") == 0 && ImprimirPesagemCarcaca() == 1;
+                        ticket = LinhasTicketNaPesagem();
                         classifica = true;
                     } else {
                         ticket = true;

@@ -106,6 +106,12 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
     }
 }
 
+bool TF_PesagemAbateDetalhe::LinhasTicketNaPesagem() const
+{
+    return layout_pesagem != QLatin1String("LAYOUT_F") && ImprimirPesagemCarcaca() == 1 &&
+           Par("IMPRIME_ROMANEIO_FINAL") == 0;
+}
+
 void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
 {
     TTicketPesagem &t = PreparaTicket();

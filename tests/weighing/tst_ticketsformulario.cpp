@@ -95,17 +95,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("lote");
         QTest::addColumn<QString>("resposta"); // to "Deseja reimprimir o romaneio?"; empty: not asked
         QTest::addColumn<QStringList>("linhas"); // in the ticket after one carcass, in order; empty: nothing
+        QTest::addColumn<bool>("arquivo");       // the weights come from the scale's weight file
         const QString carcaca = u"0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
         QTest::newRow("linha a linha, lote vazio: cabeçalho e a carcaça")
-            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca};
+            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca} << false;
         QTest::newRow("lote pesado, sem reimpressão: as não impressas antes da nova")
             << 1 << 0 << 102 << u"não"_s
-            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0001   141.5"_s, u"0003   150.2"_s, u"0005   120.0"_s};
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0001   141.5"_s, u"0003   150.2"_s, u"0005   120.0"_s}
+            << false;
         QTest::newRow("reimpressão de uma cabeça na abertura")
             << 1 << 0 << 102 << u"sim"_s
-            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0003   150.2"_s, u"0005   120.0"_s};
-        QTest::newRow("sem permissão: nada") << 0 << 0 << 101 << QString() << QStringList{};
-        QTest::newRow("romaneio no fim: nada durante a pesagem") << 1 << 1 << 101 << QString() << QStringList{};
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0003   150.2"_s, u"0005   120.0"_s} << false;
+        QTest::newRow("sem permissão: nada") << 0 << 0 << 101 << QString() << QStringList{} << false;
+        QTest::newRow("romaneio no fim: nada durante a pesagem") << 1 << 1 << 101 << QString() << QStringList{} << false;
+        QTest::newRow("arquivo de peso, linha a linha: cabeçalho e a carcaça")
+            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca} << true;
+        QTest::newRow("arquivo de peso, romaneio no fim: nada durante a pesagem")
+            << 1 << 1 << 101 << QString() << QStringList{} << true;
     }
     void chaves()
     {
@@ -114,6 +120,9 @@ private Q_SLOTS:
         QFETCH(int, lote);
         QFETCH(QString, resposta);
         QFETCH(QStringList, linhas);
+        QFETCH(bool, arquivo);
+        if (arquivo)
+            tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET ARQUIVO_BALANCA = :A"_s, {{u"A"_s, pasta.filePath(u"peso.txt"_s)}});
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = :I"_s, {{u"I"_s, imprimir}});
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = :F"_s, {{u"F"_s, final}});
         // Lot 101's classified records come first in the slaughter sequence and would take the
