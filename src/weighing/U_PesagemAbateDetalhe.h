@@ -542,6 +542,8 @@ private:
     bool m_ultimaGravacaoOk = false;
     void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
                      const std::function<void()> &depois);
+    // Refuses the save when the carcass's lot was closed meanwhile.
+    void ExigeLoteAberto();
     void DepoisDeGravar(std::function<void()> f);
 };
 

@@ -967,6 +967,20 @@ void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensag
     throw db::DbError(mensagem);
 }
 
+// Read inside the band's write transaction: a lot closed by another station or the lot list
+// takes no more weights (its close-time integration has already gone out).
+void TF_PesagemAbateDetalhe::ExigeLoteAberto()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
+    q.open();
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        throw db::DbError(QStringLiteral("O lote %1 foi encerrado e não recebe mais pesos: a pesagem não foi gravada. "
+                                         "Retire a carcaça da balança e selecione outro lote.")
+                              .arg(q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString()));
+}
+
 void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
                                          const std::function<void()> &gravar, const std::function<void()> &depois)
 {
@@ -1034,6 +1048,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             m_gravacao = &g;
             try {
                 base.startTransaction();
+                ExigeLoteAberto();
                 gravar();
                 base.commit();
                 m_gravacao = nullptr;
