@@ -214,7 +214,6 @@ public:
     void Q_PrincipalUpdateError(const std::exception &e);
     void Q_PrincipalUpdateRecord(db::UpdateKind kind);
     void B_GravaClick();
-    void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca);
     void AtualizaDadosPesagem();
     void CopiarClassificacaoRegistroAbate();
     double MaiorNumeroCarcaca();

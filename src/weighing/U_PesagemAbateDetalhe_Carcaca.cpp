@@ -289,20 +289,6 @@ void TF_PesagemAbateDetalhe::AbrirPrincipal()
     Q_Principal->open();
 }
 
-void TF_PesagemAbateDetalhe::updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM\n"
-                            "   SET IMPRESSO = :IMPRESSO\n"
-                            " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
-                            "   AND IMPRESSO <> :IMPRESSO\n"
-                            "   AND id_carcaca_pesagem = :id_carcaca_pesagem"));
-    q.paramByName(QStringLiteral("IMPRESSO")).setAsInteger(impresso);
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
-    q.paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(idCarcaca);
-    q.execSQL();
-}
-
 // ---------------------------------------------------------------------------------------
 // "&Abrir Pesagem"
 
@@ -459,8 +445,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
     if (EnderecamentoEmUso())
         C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
-    // 8.
-    C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 ? 1 : 0);
+    // 8. A line printed band by band is marked when it is on paper; the tape and the romaneio
+    // at the end of the lot carry the carcass otherwise.
+    C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 && !LinhasTicketNaPesagem() ? 1 : 0);
     // 9.
     fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
     fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();

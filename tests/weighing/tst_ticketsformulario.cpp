@@ -157,6 +157,70 @@ private Q_SLOTS:
         QCOMPARE(form->reimpressao, 0);
     }
 
+    // The ticket port fails for a while and comes back: what did not reach the paper prints at
+    // the next band, in order, and every carcass and the header end up on the paper once, each
+    // carcass on one whole line, all of them marked printed.
+    void portaQueFalhaEVolta_data()
+    {
+        // The port at the header and at each band of three carcasses (1: works, 0: fails).
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("sempre funciona") << u"1 11 11 11"_s;
+        QTest::newRow("cabeçalho e primeiras carcaças falham") << u"0 00 00 11"_s;
+        QTest::newRow("volta na banda 2") << u"0 00 01 11"_s;
+        QTest::newRow("só a banda 2 falha: a linha termina depois") << u"1 10 11 11"_s;
+        QTest::newRow("só a banda 1 falha: a linha inteira na banda 2") << u"1 01 11 11"_s;
+        QTest::newRow("falha de novo na retomada") << u"1 10 01 11"_s;
+    }
+    void portaQueFalhaEVolta()
+    {
+        QFETCH(QString, porta);
+        porta.remove(u' ');
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        // A folder where the port's file is: the port cannot be written (the paper so far is
+        // put aside meanwhile).
+        const QString arquivo = pasta.filePath(u"ticket.prn"_s), papel = arquivo + u".papel"_s;
+        auto estado = [&](int passo) {
+            const bool falha = QFileInfo(arquivo).isDir();
+            if (porta.at(passo) == u'0' && !falha) {
+                QVERIFY(!QFile::exists(arquivo) || QFile::rename(arquivo, papel));
+                QVERIFY(QDir().mkdir(arquivo));
+            } else if (porta.at(passo) == u'1' && falha) {
+                QVERIFY(QDir().rmdir(arquivo));
+                QVERIFY(!QFile::exists(papel) || QFile::rename(papel, arquivo));
+            }
+        };
+        estado(0);
+        abre(101);
+        const double pesos[3][2] = {{120, 118}, {121, 119}, {122, 120}};
+        for (int c = 0; c < 3; ++c) {
+            for (int b = 0; b < 2; ++b) {
+                estado(1 + 2 * c + b);
+                banda(b + 1, pesos[c][b]);
+            }
+        }
+        if (porta.contains(u'0'))
+            QVERIFY2(dialogos->last().text.contains(u"Não foi possível imprimir"_s), qPrintable(dialogos->last().text));
+        const QString t = ticket();
+        QCOMPARE(int(t.count(u"PECUARISTA : JOAO CARLOS PEREIRA"_s)), 1);
+        QVERIFY2(t.startsWith(u"\r\nPECUARISTA"_s), qPrintable(t));
+        int de = 0;
+        for (int c = 0; c < 3; ++c) {
+            auto n = [](int x) { return QString::number(x).rightJustified(4, u'0'); };
+            const QString linha = n(2 * c + 1) + u"   "_s + QString::number(pesos[c][0], 'f', 1) + QString(18, u' ') +
+                                  n(2 * c + 2) + u"   "_s + QString::number(pesos[c][1], 'f', 1) + u"   =  "_s +
+                                  QString::number(pesos[c][0] + pesos[c][1], 'f', 1) + u"  BOI"_s;
+            QCOMPARE(int(t.count(n(2 * c + 1))), 1);
+            QCOMPARE(int(t.count(n(2 * c + 2))), 1);
+            const int i = int(t.indexOf(linha, de));
+            QVERIFY2(i >= 0, qPrintable(u"falta: "_s + linha + u"\n"_s + t));
+            de = i + linha.size();
+        }
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || '/' || SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"3/3"_s);
+    }
+
     // With the romaneio at the end, "Imprimir Romaneio" prints the lot with its totals, and the
     // carcass query is its own again afterwards.
     void romaneioNoFim()
