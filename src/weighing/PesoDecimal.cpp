@@ -185,8 +185,9 @@ double AplicarFatorPeso(double w, const FatorPeso &f, bool sexoMacho, double *de
             // w * (fator * k / 100): exact, the division by 100 is two decimal places.
             PesoDecimal deducao = p * fator * k;
             deducao.casas += 2;
+            // The recorded factor is the setting itself; k only scales the deduction.
             if (deduzido)
-                *deduzido = (fator * k).paraDouble();
+                *deduzido = f.fator;
             return (p - deducao).paraDouble();
         }
         const double perc = sexoMacho ? f.macho : f.femea;

@@ -45,8 +45,8 @@ double ArredondarPeso(int decimais, int intervalo, double peso);
 
 // The weight factor on `w` ("K" kilograms, "P" percent times k, "A" percent by sex with the
 // deduction rounded to hundredths, halves to even; anything else: no factor), each behind its
-// guard. `deduzido` receives what was applied: the kilograms for "K", the percent for "P" and
-// "A", 0 when the guard held the factor back or there is none.
+// guard. `deduzido` receives the factor to record with the band: `fator` for "K" and "P", the
+// sex's percent for "A", 0 when the guard held the factor back or there is none.
 struct FatorPeso {
     QChar tipo;      // 'K', 'P', 'A' or anything else
     int fator = 0;

@@ -214,7 +214,6 @@ public:
     void Q_PrincipalUpdateError(const std::exception &e);
     void Q_PrincipalUpdateRecord(db::UpdateKind kind);
     void B_GravaClick();
-    void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca);
     void AtualizaDadosPesagem();
     void CopiarClassificacaoRegistroAbate();
     double MaiorNumeroCarcaca();
@@ -351,6 +350,9 @@ public:
     // Ticket lines of a weighed band and the ticket header (weighing tickets).
     virtual void ImprimirLinhasTicket(int banda);
     virtual void ImprimirCabecalhoTicket();
+    // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
+    // of the ticket port, and the lines not left for the romaneio at the end of the lot.
+    bool LinhasTicketNaPesagem() const;
     // Outside services: the carcass typification and the weight of a band (outside-service calls).
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
@@ -419,8 +421,9 @@ public:
     // "&Imprimir Romaneio" handed to this thread by the end of a lot.
     void IniciarImprimeRomaneio();
     void ImprimirRomaneioLayoutA();
-    // The number of heads a reprint covers (false: the operator cancelled).
-    virtual bool InformarQuantidadeCabecas(double &qde);
+    // The number of heads a reprint covers, into qde_cabeca and conta_cabeca, however the
+    // dialog is left.
+    void InformarQuantidadeCabecas();
 
     // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
@@ -538,6 +541,8 @@ private:
     bool m_ultimaGravacaoOk = false;
     void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
                      const std::function<void()> &depois);
+    // Refuses the save when the carcass's lot was closed meanwhile.
+    void ExigeLoteAberto();
     void DepoisDeGravar(std::function<void()> f);
 };
 

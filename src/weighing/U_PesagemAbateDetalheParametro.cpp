@@ -3,6 +3,8 @@
 #include "U_PesagemAbateDetalhe.h"
 
 #include "framework/numedit/NumEdit.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,24 @@ TF_PesagemAbateDetalheParametro::TF_PesagemAbateDetalheParametro(TF_PesagemAbate
     raiz->addWidget(B_Sair, 0, Qt::AlignRight);
     connect(B_Sair, &QToolButton::clicked, this, &QDialog::accept);
     connect(NumEdit1, &QLineEdit::returnPressed, this, &QDialog::accept);
+}
+
+int TF_PesagemAbateDetalheParametro::exec()
+{
+    if (!ui::Dialogs::answeredWithoutWindow())
+        return ui::Guarded<QDialog>::exec();
+    ui::DialogRequest r;
+    r.kind = ui::DialogRequest::Kind::Input;
+    r.caption = windowTitle();
+    r.text = QStringLiteral("Imprimir as últimas cabeças");
+    r.buttons = ui::Button::OK | ui::Button::Cancel;
+    r.value = rtl::FloatToStr(NumEdit1->GetValue());
+    const ui::Answer a = ui::Dialogs::request(r);
+    double v = 0;
+    if (a.value && rtl::TryStrToFloat(a.value->trimmed(), v))
+        NumEdit1->SetValue(v);
+    done(a.button == ui::Button::Cancel ? QDialog::Rejected : QDialog::Accepted);
+    return result();
 }
 
 void TF_PesagemAbateDetalheParametro::done(int r)

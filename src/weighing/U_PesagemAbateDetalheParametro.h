@@ -19,5 +19,8 @@ public:
     TNumEdit *NumEdit1;
     QToolButton *B_Sair; // "Sair"
 
+    // Without a window (tests, unattended runs) the number is asked through the dialogs
+    // service; the answer, or the number as it stands, goes to the form all the same.
+    int exec() override;
     void done(int r) override;
 };

@@ -289,20 +289,6 @@ void TF_PesagemAbateDetalhe::AbrirPrincipal()
     Q_Principal->open();
 }
 
-void TF_PesagemAbateDetalhe::updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca)
-{
-    db::Query q;
-    q.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM\n"
-                            "   SET IMPRESSO = :IMPRESSO\n"
-                            " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
-                            "   AND IMPRESSO <> :IMPRESSO\n"
-                            "   AND id_carcaca_pesagem = :id_carcaca_pesagem"));
-    q.paramByName(QStringLiteral("IMPRESSO")).setAsInteger(impresso);
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
-    q.paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(idCarcaca);
-    q.execSQL();
-}
-
 // ---------------------------------------------------------------------------------------
 // "&Abrir Pesagem"
 
@@ -459,8 +445,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
     if (EnderecamentoEmUso())
         C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
-    // 8.
-    C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 ? 1 : 0);
+    // 8. A line printed band by band is marked when it is on paper; the tape and the romaneio
+    // at the end of the lot carry the carcass otherwise.
+    C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 && !LinhasTicketNaPesagem() ? 1 : 0);
     // 9.
     fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
     fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
@@ -967,6 +954,20 @@ void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensag
     throw db::DbError(mensagem);
 }
 
+// Read inside the band's write transaction: a lot closed by another station or the lot list
+// takes no more weights (its close-time integration has already gone out).
+void TF_PesagemAbateDetalhe::ExigeLoteAberto()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
+    q.open();
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        throw db::DbError(QStringLiteral("O lote %1 foi encerrado e não recebe mais pesos: a pesagem não foi gravada. "
+                                         "Retire a carcaça da balança e selecione outro lote.")
+                              .arg(q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString()));
+}
+
 void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
                                          const std::function<void()> &gravar, const std::function<void()> &depois)
 {
@@ -1034,6 +1035,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             m_gravacao = &g;
             try {
                 base.startTransaction();
+                ExigeLoteAberto();
                 gravar();
                 base.commit();
                 m_gravacao = nullptr;
@@ -1113,7 +1115,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                         LeituraDePesoMinimo(w, minimo);
                         peso = 1;
                         BandaTicket = BandaTicket == 1 ? 2 : 1;
-                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || ImprimirPesagemCarcaca() == 1;
+                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
                         if (ComPort->isOpen() && enviaBalanca)
                             EnviaDados();
                         classifica = true;
@@ -1125,7 +1127,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                     peso = 1;
                     BandaTicket = BandaTicket == 1 ? 2 : 1;
                     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
-                        ticket = Par("IMPRIME_ROMANEIO_FINAL") == 0 && ImprimirPesagemCarcaca() == 1;
+                        ticket = LinhasTicketNaPesagem();
                         classifica = true;
                     } else {
                         ticket = true;

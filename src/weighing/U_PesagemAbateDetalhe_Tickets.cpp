@@ -8,6 +8,7 @@
 #include "U_PesagemAbateDetalhe.h"
 
 #include "U_PesagemAbate.h"
+#include "U_PesagemAbateDetalheParametro.h"
 #include "U_RomaneioLayoutA.h"
 
 #include "framework/U_FuncoesBanco.h"
@@ -65,6 +66,9 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
             linha = Lista->Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString();
         t.cab = TCabecalhoLote::Ler(lote, linha);
         t.usuario = UsuarioBanco();
+        // What the paper owed belongs to the lot left; its carcasses stay unmarked.
+        t.cabecalhoDevido = false;
+        t.meiaLinha = 0;
     }
     // The lot parameters' port, else the default printer's.
     if (portaImpressora.isEmpty()) {
@@ -96,13 +100,19 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
     const bool cabecalho = layout_pesagem != QLatin1String("LAYOUT_A");
     if (vazio) {
         if (cabecalho)
-            t.ImprimeCabecalho();
+            t.ImprimeCabecalhoPesagem();
     } else if (ui::Dialogs::messageDlg(QStringLiteral("Deseja reimprimir o romaneio?"), ui::DialogType::Confirmation,
                                        ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
         SpeedButton11Click();
     } else if (cabecalho) {
-        t.ImprimeCabecalho();
+        t.ImprimeCabecalhoPesagem();
     }
+}
+
+bool TF_PesagemAbateDetalhe::LinhasTicketNaPesagem() const
+{
+    return layout_pesagem != QLatin1String("LAYOUT_F") && ImprimirPesagemCarcaca() == 1 &&
+           Par("IMPRIME_ROMANEIO_FINAL") == 0;
 }
 
 void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
@@ -116,13 +126,10 @@ void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
             t.ImprimePesosCarcaca2Fita1(c);
         return;
     }
-    if (banda == 1) {
-        if (t.imprimir == 1 && t.romaneioFinal == 0)
-            t.ImprimeAnteriores(c.numero1);
-        t.ImprimePesosCarcaca1(c);
-    } else {
-        t.ImprimePesosCarcaca2(c);
-    }
+    if (banda == 1)
+        t.ImprimeBanda1(c);
+    else
+        t.ImprimeBanda2(c);
 }
 
 void TF_PesagemAbateDetalhe::SubTotal(bool Total_geral)
@@ -169,13 +176,10 @@ void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
     ThreadRomaneio->start();
 }
 
-bool TF_PesagemAbateDetalhe::InformarQuantidadeCabecas(double &qde)
+void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
 {
-    QString valor = rtl::FloatToStr(qde);
-    if (!ui::Dialogs::inputQuery(QStringLiteral("Informe a Quantidade de Cabeças"), QStringLiteral("Quantidade de Cabeças:"),
-                                 valor))
-        return false;
-    return rtl::TryStrToFloat(valor.trimmed(), qde);
+    TF_PesagemAbateDetalheParametro dialogo(this, this);
+    dialogo.exec();
 }
 
 void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
@@ -210,6 +214,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
     reimpressao = 1;
     const QStringList sqlPrincipal = Q_Principal->sql();
     bool filtrado = false;
+    bool novoCabecalho = false;
     auto restaura = [&] {
         // 5f: the query's own text again, also after a failed print.
         if (!filtrado)
@@ -240,8 +245,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         } else {
             // 5a.
             if (t.imprimir == 1 && t.romaneioFinal == 0) {
-                if (!InformarQuantidadeCabecas(qde_cabeca))
-                    qde_cabeca = 0;
+                InformarQuantidadeCabecas();
             } else {
                 db::Query q;
                 q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
@@ -272,8 +276,10 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                     BandaTicket = 1;
                     if (t.imprimir != 0) {
                         t.ArqPrn.Abre();
-                        if (t.imprimir == 1)
+                        if (t.imprimir == 1) {
                             t.ImprimeCabecalho();
+                            novoCabecalho = true;
+                        }
                     }
                     // 5d.
                     Q_Principal->first();
@@ -305,4 +311,9 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
     // 6. What was written reaches the port here: a port that refuses it is reported.
     reimpressao = 0;
     t.ArqPrn.Fecha();
+    // The reprint's header starts a new ticket: no header is owed, no half line continues.
+    if (novoCabecalho) {
+        t.cabecalhoDevido = false;
+        t.meiaLinha = 0;
+    }
 }

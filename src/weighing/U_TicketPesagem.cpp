@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -451,12 +452,41 @@ void TTicketPesagem::ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior
     t.Fecha();
 }
 
-void TTicketPesagem::ImprimeAnteriores(double numero)
+void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca)
 {
+    db::Query q;
+    q.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM\n"
+                            "   SET IMPRESSO = :IMPRESSO\n"
+                            " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
+                            "   AND IMPRESSO <> :IMPRESSO\n"
+                            "   AND id_carcaca_pesagem = :id_carcaca_pesagem"));
+    q.paramByName(QStringLiteral("IMPRESSO")).setAsInteger(impresso);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(idCarcaca);
+    q.execSQL();
+}
+
+void TTicketPesagem::ImprimeCabecalhoPesagem()
+{
+    cabecalhoDevido = true;
+    meiaLinha = 0; // a half line before a new header stays the old ticket's
+    ImprimeCabecalho();
+    cabecalhoDevido = false;
+}
+
+void TTicketPesagem::ImprimeAnteriores(double numero, double atual)
+{
+    if (cabecalhoDevido)
+        ImprimeCabecalhoPesagem();
+    // A carcass still being weighed (here or at another station) waits for its last band.
     db::Query ids;
-    ids.setSql(QStringLiteral(R"(select id_carcaca_pesagem from dravo_pec.carcaca_pesagem
- where id_lote_abate = :id_lote_abate and impresso = 0 order by id_carcaca_pesagem)"));
+    ids.setSql(QStringLiteral(R"(select c.id_carcaca_pesagem from dravo_pec.carcaca_pesagem c
+  join dravo_pec.especie_gado e on e.id_especie_gado = c.id_especie_gado
+ where c.id_lote_abate = :id_lote_abate and c.impresso = 0 and c.id_carcaca_pesagem <> :atual
+   and nvl(c.peso1, 0) > 0 and (nvl(c.peso2, 0) > 0 or e.pesagem = 'U')
+ order by c.id_carcaca_pesagem)"));
     ids.paramByName(QStringLiteral("id_lote_abate")).setValue(cab.idLote);
+    ids.paramByName(QStringLiteral("atual")).setAsFloat(atual);
     ids.open();
     QStringList lista;
     for (ids.first(); !ids.eof() && lista.size() < numero - 1; ids.next())
@@ -472,18 +502,33 @@ void TTicketPesagem::ImprimeAnteriores(double numero)
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         const TCarcacaTicket c = TCarcacaTicket::De(q);
-        ImprimePesosCarcaca1(c, true);
-        db::Query marca;
-        marca.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM SET IMPRESSO = :IMPRESSO"
-                                    " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE AND IMPRESSO <> :IMPRESSO"
-                                    " AND ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
-        marca.paramByName(QStringLiteral("IMPRESSO")).setAsInteger(imprimir);
-        marca.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
-        marca.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(c.id);
-        marca.execSQL();
+        if (meiaLinha != c.id) {
+            ImprimePesosCarcaca1(c, true);
+            meiaLinha = c.id;
+        }
         if (!c.Unica())
             ImprimePesosCarcaca2(c, true);
+        meiaLinha = 0;
+        updt_impresso_carcaca(imprimir, cab.idLote, c.id);
     }
+}
+
+void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
+{
+    ImprimeAnteriores(c.numero1, c.id);
+    ImprimePesosCarcaca1(c);
+    meiaLinha = c.id;
+}
+
+void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
+{
+    if (meiaLinha != c.id) {
+        ImprimeAnteriores(std::numeric_limits<double>::infinity());
+        return;
+    }
+    ImprimePesosCarcaca2(c);
+    meiaLinha = 0;
+    updt_impresso_carcaca(imprimir, cab.idLote, c.id);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,6 +55,10 @@ struct TCarcacaTicket {
     bool Unica() const { return pesagemUnica == QLatin1String("U"); }
 };
 
+// Marks a carcass's ticket line printed (`impresso`: the user's IMPRIMIR_PESAGEM_CARCACA), in
+// a statement of its own once the line is on paper.
+void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca);
+
 // The lot's totals between two carcass ids (species 0: all), as the tickets and the graphic
 // romaneio print them.
 struct TTotaisLote {
@@ -105,9 +109,21 @@ public:
     // `anterior`: a catch-up row (only "LAYOUT_A" pairs them, only "LAYOUT_B" describes).
     void ImprimePesosCarcaca1(const TCarcacaTicket &c, bool anterior = false);
     void ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior = false);
-    // The unprinted carcasses of the lot before carcass number `numero` (at most numero - 1),
-    // printed and marked IMPRESSO.
-    void ImprimeAnteriores(double numero);
+    // What the paper still owes, in order: the weighing's header when it did not print, then
+    // the lot's weighed carcasses whose line is not on paper (IMPRESSO = 0, every band
+    // weighed; at most numero - 1 of them, carcass `atual` left for its own line). Each line is
+    // marked IMPRESSO once written; a port that fails stops here, the rest waits for the next
+    // time.
+    void ImprimeAnteriores(double numero, double atual = 0);
+    // The weighing's header, owed to the paper until it prints.
+    void ImprimeCabecalhoPesagem();
+    // The band-1 part of the carcass being weighed, after what is owed.
+    void ImprimeBanda1(const TCarcacaTicket &c);
+    // Its band-2 part, which completes the line and marks it; when its band-1 part never
+    // reached the paper, the whole line comes with what is owed.
+    void ImprimeBanda2(const TCarcacaTicket &c);
+    bool cabecalhoDevido = false; // the header failed: the next lines print it first
+    double meiaLinha = 0;         // the carcass whose band-1 part is on paper without its band 2
 
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();

@@ -357,6 +357,53 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
     }
 
+    // Another station closes the lot while this one weighs it: the next band is refused with
+    // the reason, nothing of it is stored, and its weight stays on screen.
+    void loteEncerradoPorOutraEstacao_data()
+    {
+        QTest::addColumn<int>("banda");      // the band saved after the close
+        QTest::addColumn<QString>("gravado"); // the lot's rows afterwards
+        QTest::newRow("entre as bandas: banda 2 recusada") << 2 << QStringLiteral("1 120 0");
+        QTest::newRow("carcaça nova: banda 1 recusada") << 1 << QStringLiteral("0 0 0");
+    }
+    void loteEncerradoPorOutraEstacao()
+    {
+        QFETCH(int, banda);
+        QFETCH(QString, gravado);
+        abre();
+        form()->CheckBox2->setChecked(false);
+        if (banda == 2)
+            salvaBanda(1, 120.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+            c.setDatabaseName(tdb->path());
+            QVERIFY(c.open());
+            oracle::setupConnection(c);
+            oracle::setSessionUser(c, QStringLiteral("OPERADOR"));
+            db::Database outra(QStringLiteral("Outra_Estacao"));
+            outra.adopt(QStringLiteral("outra-estacao"));
+            db::Query q(QStringLiteral("Outra_Estacao"));
+            q.setSql(QStringList{QStringLiteral("BEGIN"),
+                                 QStringLiteral("  dravo_pec.pkg_lote_abate.encerrar_pesagem(:p_id_lote_abate, :p_codigo_empresa);"),
+                                 QStringLiteral("END;")});
+            q.paramByName(QStringLiteral("p_id_lote_abate")).setAsInteger(101);
+            q.paramByName(QStringLiteral("p_codigo_empresa")).setAsInteger(1);
+            q.execSQL();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+        salvaBanda(banda, banda == 1 ? 130.0 : 118.0, false);
+        QVERIFY2(mensagens().contains(QStringLiteral("O lote 0101 foi encerrado e não recebe mais pesos")), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) || ' ' || NVL(SUM(PESO1), 0) || ' ' || NVL(SUM(PESO2), 0) "
+                                            "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
+                     .toString(),
+                 gravado);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
+        QVERIFY(form()->Editando());
+        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+                 banda == 1 ? 130.0 : 118.0);
+    }
+
     // A full chamber at the completion of band 2: the band is still saved with its scale log
     // and its service calls, and the warning comes after the save.
     void camaraCheiaDepoisDaGravacao()

@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTest::newRow("K 2: decimal exato") << "K" << 2 << 0.0 << 0.0 << 0.0 << true << 129.3 << 127.3 << 2.0;
         QTest::newRow("P 40: guarda nunca passa") << "P" << 40 << 1.0 << 0.0 << 0.0 << true << 300.0 << 300.0 << 0.0;
         QTest::newRow("P 2 k 1") << "P" << 2 << 1.0 << 0.0 << 0.0 << true << 120.0 << 117.6 << 2.0;
-        QTest::newRow("P 2 k 0.5") << "P" << 2 << 0.5 << 0.0 << 0.0 << true << 120.0 << 118.8 << 1.0;
+        QTest::newRow("P 2 k 0.5: registra o fator, não fator × k") << "P" << 2 << 0.5 << 0.0 << 0.0 << true << 120.0 << 118.8 << 2.0;
         QTest::newRow("A macho: meio vai ao par (252.5 -> 252)") << "A" << 1 << 0.0 << 2.5 << 9.0 << true << 101.0 << 98.48 << 2.5;
         QTest::newRow("A fêmea: meio vai ao par (50.75 -> 51)") << "A" << 1 << 0.0 << 9.0 << 0.5 << false << 101.5 << 100.99 << 0.5;
         QTest::newRow("A: guarda pelo fator") << "A" << 40 << 0.0 << 2.0 << 2.0 << true << 100.0 << 100.0 << 0.0;
@@ -467,6 +467,42 @@ private Q_SLOTS:
             QCOMPARE(form->bandasGravadas.value(0), 1); // leaving band 1 saves it
         }
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+    }
+
+    // The factor the generic routine records with a band reaches the carcass row: the setting
+    // for "K" and "P" (not fator × k), the sex's percent for "A", 0 when the guard held it back.
+    void fatorGravado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("fator");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<double>("percentual"); // fator_macho and fator_femea
+        QTest::addColumn<double>("sequencia1");
+        QTest::newRow("K 2") << "K" << 2 << 0.0 << 0.0 << 2.0;
+        QTest::newRow("P 2, k 0.5: o fator") << "P" << 2 << 0.5 << 0.0 << 2.0;
+        QTest::newRow("A 2.5") << "A" << 1 << 0.0 << 2.5 << 2.5;
+        QTest::newRow("P 40: guarda segura, nada registrado") << "P" << 40 << 1.0 << 0.0 << 0.0;
+    }
+    void fatorGravado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, fator);
+        QFETCH(double, k);
+        QFETCH(double, percentual);
+        QFETCH(double, sequencia1);
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETRO_PESAGEM SET TIPO_FATOR = :T, FATOR = :F, K = :K, FATOR_MACHO = :P, FATOR_FEMEA = :P",
+                  {{"T", tipo}, {"F", fator}, {"K", k}, {"P", percentual}});
+        abre();
+        abrePesagem();
+        form->CheckBox2->setChecked(true);
+        form->Nova_Pesagem = true;
+        form->PesoMinimo = 40;
+        form->DBEdit2->setFocus();
+        form->ProcessarStringBalanca(quadro(245.6));
+        QVERIFY(campo("Peso") > 200);
+        form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar("SELECT SEQUENCIA1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), sequencia1);
     }
 
     // Frames are dropped while reading is paused; after a band save the next five serial

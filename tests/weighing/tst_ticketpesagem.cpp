@@ -135,15 +135,16 @@ private Q_SLOTS:
             QCOMPARE(t.count(CRLF), linhas == 58 ? 3 : 2); // two lines (and the page skip)
     }
 
-    // The lot's unprinted carcasses before the current one are printed first and marked.
+    // The lot's unprinted carcasses before the current one are printed first and marked; one
+    // still being weighed (band 2 not yet weighed) waits for its last band.
     void anteriores_data()
     {
         QTest::addColumn<int>("numero");
-        QTest::addColumn<QString>("impressos"); // IMPRESSO of carcasses 1..3 after
+        QTest::addColumn<QString>("impressos"); // IMPRESSO of carcasses 1..4 after
         QTest::addColumn<int>("linhas");
-        QTest::newRow("até o número menos um") << 3 << u"1,1,0"_s << 1;
-        QTest::newRow("todos") << 9 << u"1,1,1"_s << 2;
-        QTest::newRow("primeira carcaça: nenhuma") << 1 << u"0,0,0"_s << 0;
+        QTest::newRow("até o número menos um") << 3 << u"1,1,0,0"_s << 1;
+        QTest::newRow("todos") << 9 << u"1,1,1,0"_s << 2;
+        QTest::newRow("primeira carcaça: nenhuma") << 1 << u"0,0,0,0"_s << 0;
     }
     void anteriores()
     {
@@ -155,9 +156,10 @@ private Q_SLOTS:
         fx.carcaca(1, 1, 1, 141.5, 139.0, 1, 0);
         fx.carcaca(2, 2, 3, 30.2, 0, 2, 0);
         fx.carcaca(3, 1, 4, 150, 148, 1, 0);
+        fx.carcaca(4, 1, 6, 130, 0, 1, 0);
         fx.ticket.ImprimeAnteriores(numero);
         QStringList s;
-        for (int id = 1; id <= 3; ++id)
+        for (int id = 1; id <= 4; ++id)
             s << fx.tdb->scalar(u"SELECT IMPRESSO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}})
                      .toString();
         QCOMPARE(s.join(u','), impressos);

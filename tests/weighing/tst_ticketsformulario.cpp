@@ -95,17 +95,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("lote");
         QTest::addColumn<QString>("resposta"); // to "Deseja reimprimir o romaneio?"; empty: not asked
         QTest::addColumn<QStringList>("linhas"); // in the ticket after one carcass, in order; empty: nothing
+        QTest::addColumn<bool>("arquivo");       // the weights come from the scale's weight file
         const QString carcaca = u"0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
         QTest::newRow("linha a linha, lote vazio: cabeçalho e a carcaça")
-            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca};
+            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca} << false;
         QTest::newRow("lote pesado, sem reimpressão: as não impressas antes da nova")
             << 1 << 0 << 102 << u"não"_s
-            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0001   141.5"_s, u"0003   150.2"_s, u"0005   120.0"_s};
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0001   141.5"_s, u"0003   150.2"_s, u"0005   120.0"_s}
+            << false;
         QTest::newRow("reimpressão de uma cabeça na abertura")
             << 1 << 0 << 102 << u"sim"_s
-            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0003   150.2"_s, u"0005   120.0"_s};
-        QTest::newRow("sem permissão: nada") << 0 << 0 << 101 << QString() << QStringList{};
-        QTest::newRow("romaneio no fim: nada durante a pesagem") << 1 << 1 << 101 << QString() << QStringList{};
+            << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, u"0003   150.2"_s, u"0005   120.0"_s} << false;
+        QTest::newRow("sem permissão: nada") << 0 << 0 << 101 << QString() << QStringList{} << false;
+        QTest::newRow("romaneio no fim: nada durante a pesagem") << 1 << 1 << 101 << QString() << QStringList{} << false;
+        QTest::newRow("arquivo de peso, linha a linha: cabeçalho e a carcaça")
+            << 1 << 0 << 101 << QString() << QStringList{u"PECUARISTA : JOAO CARLOS PEREIRA"_s, carcaca} << true;
+        QTest::newRow("arquivo de peso, romaneio no fim: nada durante a pesagem")
+            << 1 << 1 << 101 << QString() << QStringList{} << true;
     }
     void chaves()
     {
@@ -114,6 +120,9 @@ private Q_SLOTS:
         QFETCH(int, lote);
         QFETCH(QString, resposta);
         QFETCH(QStringList, linhas);
+        QFETCH(bool, arquivo);
+        if (arquivo)
+            tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET ARQUIVO_BALANCA = :A"_s, {{u"A"_s, pasta.filePath(u"peso.txt"_s)}});
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = :I"_s, {{u"I"_s, imprimir}});
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = :F"_s, {{u"F"_s, final}});
         // Lot 101's classified records come first in the slaughter sequence and would take the
@@ -148,6 +157,70 @@ private Q_SLOTS:
         QCOMPARE(form->reimpressao, 0);
     }
 
+    // The ticket port fails for a while and comes back: what did not reach the paper prints at
+    // the next band, in order, and every carcass and the header end up on the paper once, each
+    // carcass on one whole line, all of them marked printed.
+    void portaQueFalhaEVolta_data()
+    {
+        // The port at the header and at each band of three carcasses (1: works, 0: fails).
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("sempre funciona") << u"1 11 11 11"_s;
+        QTest::newRow("cabeçalho e primeiras carcaças falham") << u"0 00 00 11"_s;
+        QTest::newRow("volta na banda 2") << u"0 00 01 11"_s;
+        QTest::newRow("só a banda 2 falha: a linha termina depois") << u"1 10 11 11"_s;
+        QTest::newRow("só a banda 1 falha: a linha inteira na banda 2") << u"1 01 11 11"_s;
+        QTest::newRow("falha de novo na retomada") << u"1 10 01 11"_s;
+    }
+    void portaQueFalhaEVolta()
+    {
+        QFETCH(QString, porta);
+        porta.remove(u' ');
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        // A folder where the port's file is: the port cannot be written (the paper so far is
+        // put aside meanwhile).
+        const QString arquivo = pasta.filePath(u"ticket.prn"_s), papel = arquivo + u".papel"_s;
+        auto estado = [&](int passo) {
+            const bool falha = QFileInfo(arquivo).isDir();
+            if (porta.at(passo) == u'0' && !falha) {
+                QVERIFY(!QFile::exists(arquivo) || QFile::rename(arquivo, papel));
+                QVERIFY(QDir().mkdir(arquivo));
+            } else if (porta.at(passo) == u'1' && falha) {
+                QVERIFY(QDir().rmdir(arquivo));
+                QVERIFY(!QFile::exists(papel) || QFile::rename(papel, arquivo));
+            }
+        };
+        estado(0);
+        abre(101);
+        const double pesos[3][2] = {{120, 118}, {121, 119}, {122, 120}};
+        for (int c = 0; c < 3; ++c) {
+            for (int b = 0; b < 2; ++b) {
+                estado(1 + 2 * c + b);
+                banda(b + 1, pesos[c][b]);
+            }
+        }
+        if (porta.contains(u'0'))
+            QVERIFY2(dialogos->last().text.contains(u"Não foi possível imprimir"_s), qPrintable(dialogos->last().text));
+        const QString t = ticket();
+        QCOMPARE(int(t.count(u"PECUARISTA : JOAO CARLOS PEREIRA"_s)), 1);
+        QVERIFY2(t.startsWith(u"\r\nPECUARISTA"_s), qPrintable(t));
+        int de = 0;
+        for (int c = 0; c < 3; ++c) {
+            auto n = [](int x) { return QString::number(x).rightJustified(4, u'0'); };
+            const QString linha = n(2 * c + 1) + u"   "_s + QString::number(pesos[c][0], 'f', 1) + QString(18, u' ') +
+                                  n(2 * c + 2) + u"   "_s + QString::number(pesos[c][1], 'f', 1) + u"   =  "_s +
+                                  QString::number(pesos[c][0] + pesos[c][1], 'f', 1) + u"  BOI"_s;
+            QCOMPARE(int(t.count(n(2 * c + 1))), 1);
+            QCOMPARE(int(t.count(n(2 * c + 2))), 1);
+            const int i = int(t.indexOf(linha, de));
+            QVERIFY2(i >= 0, qPrintable(u"falta: "_s + linha + u"\n"_s + t));
+            de = i + linha.size();
+        }
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || '/' || SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"3/3"_s);
+    }
+
     // With the romaneio at the end, "Imprimir Romaneio" prints the lot with its totals, and the
     // carcass query is its own again afterwards.
     void romaneioNoFim()
@@ -166,6 +239,49 @@ private Q_SLOTS:
         QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
         QCOMPARE(form->reimpressao, 0);
         QVERIFY(form->romaneio);
+    }
+
+    // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
+    // the number however it is left: a Cancel after typing still prints them.
+    void reimpressaoQuantidade_data()
+    {
+        QTest::addColumn<int>("botao");
+        QTest::addColumn<QString>("valor"); // typed; empty: nothing typed
+        QTest::addColumn<QStringList>("impressas");
+        QTest::addColumn<QStringList>("ausentes");
+        const QString c1 = u"0001   141.5"_s, c3 = u"0003   150.2"_s;
+        QTest::newRow("Sair com 1") << int(ui::Button::OK) << u"1"_s << QStringList{c3} << QStringList{c1};
+        QTest::newRow("fechada com 2 digitado") << int(ui::Button::Cancel) << u"2"_s << QStringList{c1, c3} << QStringList{};
+        QTest::newRow("fechada sem digitar: nada") << int(ui::Button::Cancel) << QString() << QStringList{} << QStringList{c1, c3};
+    }
+    void reimpressaoQuantidade()
+    {
+        QFETCH(int, botao);
+        QFETCH(QString, valor);
+        QFETCH(QStringList, impressas);
+        QFETCH(QStringList, ausentes);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        dialogos->answer(ui::Button::No);
+        abre(102);
+        QFile::remove(pasta.filePath(u"ticket.prn"_s));
+        dialogos->clear();
+        ui::Answer a;
+        a.button = ui::Button(botao);
+        if (!valor.isEmpty())
+            a.value = valor;
+        dialogos->answer(a);
+        form->SpeedButton11->click();
+        QCOMPARE(dialogos->count(), 1);
+        QCOMPARE(dialogos->last().caption, u"Informe a Quantidade de Cabeças"_s);
+        QCOMPARE(form->qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
+        QCOMPARE(form->conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
+        const QString t = ticket();
+        for (const QString &l : impressas)
+            QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
+        for (const QString &l : ausentes)
+            QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
+        QCOMPARE(form->reimpressao, 0);
     }
 
     // A reprint whose port fails still gives the carcass query back, and says why.
