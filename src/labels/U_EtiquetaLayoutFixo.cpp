@@ -331,9 +331,8 @@ bool ImprimirLayoutFixo(const TEtiqueta &etq, Query &layout, double chave, const
                 if (etiqueta.isEmpty()) {
                     avisos.semLinhas(MensagemEtiquetaSemLinhas(chave, dados));
                 } else if (Impressaodll) {
-                    EnviarEtiquetaPorta(TextoUnicodeEtiqueta(etiqueta), etq.portaImpressora);
                     completo = true;
-                    resultado = true;
+                    resultado = EnviarEtiquetaPorta(TextoUnicodeEtiqueta(etiqueta), etq.portaImpressora);
                 } else {
                     QFile f(arquivo);
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

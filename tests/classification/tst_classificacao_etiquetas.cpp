@@ -233,6 +233,34 @@ private Q_SLOTS:
         QCOMPARE(imprimiu(registro, "PROCEDENCIA_IMP_SEGUNDA_VIA"), segunda ? 4 : 0);
     }
 
+    // A ZPL row whose template fills to blank is no label: nothing reaches the port, nothing
+    // is counted or marked.
+    void zplEmBranco_data()
+    {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QByteArray>("lpt1");
+        QTest::addColumn<int>("enviadas");
+        QTest::newRow("em branco") << "<<BRANCO>> <<BRANCO>>" << QByteArray("<nada>") << 0;
+        QTest::newRow("com texto") << "^XA<<PECA>>^XZ" << QByteArray("^XADIANTEIRO^XZ\r\n") << 3;
+    }
+    void zplEmBranco()
+    {
+        QFETCH(QString, modelo);
+        QFETCH(QByteArray, lpt1);
+        QFETCH(int, enviadas);
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
+                                     "LAYOUT_ETIQUETA) VALUES (70, 'ZPL', 1, 1, 'SELECT ORIGEM, PECA, ''  '' AS BRANCO "
+                                     "FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = :CRACHA AND DATA_ABATE = :DATA_ABATE "
+                                     "AND EMPRESA = :EMPRESA ORDER BY ORIGEM', :m)"),
+                      {{QStringLiteral("M"), modelo}});
+        auto imp = impressora(70, QStringLiteral("1,2,3"), QString());
+        imp->imprimirEtiquetas(nullptr, nullptr, QString(), QString(), false, false, QStringLiteral("0001"));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), lpt1);
+        QCOMPARE(imp->LinhasEnviadas(), enviadas);
+        QCOMPARE(imprimiu(1001), enviadas ? 1 : 0);
+    }
+
     // A missing or inactive layout has no query: its wrapped query names no badge parameter.
     void layoutInativo()
     {
