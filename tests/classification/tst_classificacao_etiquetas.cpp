@@ -261,6 +261,43 @@ private Q_SLOTS:
         QCOMPARE(imprimiu(1001), enviadas ? 1 : 0);
     }
 
+    // Printer 1 printed, then printer 2's port fails: the labels that came out are marked and
+    // the failure reaches the caller. A first printer that fails marks nothing.
+    void segundaImpressoraFalha_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<bool>("lpt1");
+        QTest::addColumn<int>("marcado");
+        QTest::newRow("fixa, falha a 2") << 60 << "LPT2" << true << 1;
+        QTest::newRow("zpl, falha a 2") << 70 << "LPT2" << true << 1;
+        QTest::newRow("fixa, falha a 1") << 60 << "LPT1" << false << 0;
+        QTest::newRow("zpl, falha a 1") << 70 << "LPT1" << false << 0;
+    }
+    void segundaImpressoraFalha()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, falha);
+        QFETCH(bool, lpt1);
+        QFETCH(int, marcado);
+        fx.reset();
+        fx = std::make_unique<FixtureClassificacao>(falha + QStringLiteral("=file:/nao-existe/porta.prn"));
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
+                                     "LAYOUT_ETIQUETA) SELECT 70, 'ZPL', 1, 1, SQL, '^XA<<PECA>>^XZ' FROM DRAVO_VEN.LAYOUT_EXP "
+                                     "WHERE ID_LAYOUT_EXP = 60"));
+        auto imp = impressora(layout, QStringLiteral("1,3"), QStringLiteral("2"));
+        QString erro;
+        try {
+            imp->imprimirEtiquetas(nullptr, nullptr, QString(), QString(), false, false, QStringLiteral("0001"));
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(falha));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")) != "<nada>", lpt1);
+        QCOMPARE(imprimiu(1001), marcado);
+    }
+
     // A missing or inactive layout has no query: its wrapped query names no badge parameter.
     void layoutInativo()
     {
