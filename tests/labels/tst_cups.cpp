@@ -6,6 +6,7 @@
 #include "FixtureEtiqueta.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "platform/io/Printers.h"
 
 #include <QtTest>
 
@@ -91,6 +92,24 @@ private Q_SLOTS:
             QCOMPARE(x.mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora !"_s);
         }
         QCOMPARE(impressora->trabalhos, QList<QByteArray>());
+    }
+
+    // No port named is no choice: never the default printer, whichever way a label goes.
+    void portaVaziaNaoEhPadrao_data()
+    {
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("vazia") << QString();
+        QTest::newRow("em branco") << u"   "_s;
+    }
+    void portaVaziaNaoEhPadrao()
+    {
+        QFETCH(QString, porta);
+        QVERIFY_THROWS_EXCEPTION(io::PrinterError, io::sendToPort(porta, "^XA^XZ"));
+        QVERIFY_THROWS_EXCEPTION(EEtiqueta, EnviarEtiquetaPorta(u"^XA^XZ"_s, porta));
+        // A job that did reach the queue would be on the printer's socket by now.
+        io::sendToPort(u"TSPRN"_s, "controle");
+        QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 1, 30000);
+        QCOMPARE(impressora->trabalhos, QList<QByteArray>{"controle"});
     }
 };
 
