@@ -229,7 +229,7 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
         }
         if (pLblEtiquetas)
             pLblEtiquetas->show();
-        QByteArray saida;
+        QString saida;
         int linhasEntrada = 0;
         for (int copia = 0; copia < copias; ++copia) {
             const QStringList linhas = LinhasEtiqueta7(*q_SQL, [&] {
@@ -241,11 +241,11 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
                 }
             });
             for (const QString &l : linhas)
-                saida += rtl::toCp1252(l) + "\r\n";
+                saida += l + QStringLiteral("\r\n");
         }
         // The whole printout in one write: a port that is a file is rewritten once.
         try {
-            io::sendToPort(entrada.Porta, saida);
+            EnviarTextoLayoutFixo(saida, entrada.Porta);
         } catch (const io::PrinterError &e) {
             qCWarning(lcClassificacao).noquote() << "porta" << entrada.Porta << e.what();
             throw EEtiqueta(MensagemConexaoPorta(entrada.Porta));

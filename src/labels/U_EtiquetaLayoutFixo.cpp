@@ -299,7 +299,7 @@ TEnvioArquivo EnviarArquivoEtiqueta(TArquivoEtiqueta *arquivo, const QString &po
     if (texto.isEmpty())
         return r;
     try {
-        EnviarBytesPorta(rtl::toCp1252(texto) + "\r\n", porta, porta);
+        EnviarTextoLayoutFixo(texto + QStringLiteral("\r\n"), porta);
         r.enviado = r.falha == TFalhaEnvioArquivo::Nenhuma;
     } catch (const io::PrinterError &e) {
         if (porta.toUpper() == QLatin1String("GENERIC"))

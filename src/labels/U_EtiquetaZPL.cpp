@@ -53,12 +53,12 @@ void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &d
     io::sendRawJob(impressora, dados, QStringLiteral("Spooler Document Name"));
 }
 
-void EnviarBytesPorta(const QByteArray &dados, const QString &porta, const QString &nomeSpooler)
+void EnviarTextoLayoutFixo(const QString &texto, const QString &porta)
 {
     if (porta.toUpper() == QLatin1String("GENERIC"))
-        EnviarEtiquetaSpoolerRaw(nomeSpooler, dados);
+        EnviarEtiquetaSpoolerRaw(porta, texto.toUtf8());
     else
-        io::sendToPort(porta, dados);
+        io::sendToPort(porta, rtl::toCp1252(texto));
 }
 
 bool EnviarTextoEtiqueta(const QString &texto, const QString &porta, TGenericEtiqueta generic)

@@ -61,7 +61,7 @@ void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &d
 // "Problemas ao abrir conexão com a porta <porta> da impressora !"
 QString MensagemConexaoPorta(const QString &porta);
 
-// Sends raw label bytes to a port as every label path does: "GENERIC" (any case) to the raw
-// spooler, searching the printers for `nomeSpooler`; other ports through the port mapping.
-// Throws io::PrinterError.
-void EnviarBytesPorta(const QByteArray &dados, const QString &porta, const QString &nomeSpooler);
+// A fixed-width label's text to a port, in both stations: "GENERIC" (any case) to the raw
+// spooler in UTF-8, searching the printers for the port name, as ZPL labels reach that printer;
+// any other port gets it in Windows-1252 through the port mapping. Throws io::PrinterError.
+void EnviarTextoLayoutFixo(const QString &texto, const QString &porta);

@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(fx->mensagens(), QStringList());
     }
 
-    // A fixed-width label to the default printer ("TSPRN") and to "GENERIC".
+    // A fixed-width label to the default printer ("TSPRN", Windows-1252 like any port) and to
+    // "GENERIC" (the spooler's UTF-8, as the ZPL labels on that printer).
     void fixaPadraoEGeneric()
     {
         TImprimeEtqClass etq(u"Data_Base"_s);
@@ -75,7 +76,7 @@ private Q_SLOTS:
         e.portaImpressora = u"GENERIC"_s;
         QVERIFY(etq.imprimirEtiqueta(e));
         QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 2, 30000);
-        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{ETIQUETA_20, ETIQUETA_20}));
+        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{ETIQUETA_20, QString::fromLatin1(ETIQUETA_20).toUtf8()}));
     }
 
     // A stopped queue would hold the label and report success; no queue at all would lose it.
