@@ -68,7 +68,7 @@ struct Trocador {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         inotify_add_watch(fd, QFile::encodeName(pasta).constData(), IN_CREATE);
         t = std::thread([this, pasta, alvo] {
-            std::set<QString> trocados;
+            std::multiset<QString> proprios; // the links it made itself, each seen once more
             alignas(inotify_event) char buf[4096];
             while (!fim) {
                 pollfd p{fd, POLLIN, 0};
@@ -79,13 +79,18 @@ struct Trocador {
                     const auto *e = reinterpret_cast<const inotify_event *>(buf + i);
                     const QString nome = e->len ? QString::fromLocal8Bit(e->name) : QString();
                     i += ssize_t(sizeof(inotify_event) + e->len);
-                    if (!nome.startsWith(QLatin1String("etiqueta_")) || nome.endsWith(QLatin1String(".orig")) ||
-                        !trocados.insert(nome).second)
+                    if (!nome.startsWith(QLatin1String("etiqueta_")) || nome.endsWith(QLatin1String(".orig")))
                         continue;
+                    if (const auto p = proprios.find(nome); p != proprios.end()) {
+                        proprios.erase(p);
+                        continue;
+                    }
                     const QByteArray c = QFile::encodeName(pasta + nome);
                     if (::rename(c.constData(), (c + ".orig").constData()) == 0 &&
-                        ::symlink(QFile::encodeName(alvo).constData(), c.constData()) == 0)
+                        ::symlink(QFile::encodeName(alvo).constData(), c.constData()) == 0) {
+                        proprios.insert(nome);
                         ++trocas;
+                    }
                 }
             }
         });
@@ -105,6 +110,12 @@ class TstEtiquetaFixa : public QObject {
     std::unique_ptr<FixtureEtiqueta> fx;
 
     static TEtiqueta etiqueta(double layout) { return etiquetaCarcaca(layout, QStringLiteral("1234A"), QStringLiteral("LPT1")); }
+    void criaDez()
+    {
+        fx->tdb->exec(QStringLiteral("CREATE TABLE DRAVO_PEC.DEZ (N NUMBER(3))"));
+        for (int i = 1; i <= 10; ++i)
+            fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DEZ VALUES (%1)").arg(i));
+    }
     int marcados()
     {
         return fx->tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE IMPRIMIU = 1")).toInt();
@@ -234,9 +245,7 @@ private Q_SLOTS:
         else
             QVERIFY2(tmp.somenteLeitura(), qPrintable(tmp.erro));
         // A hundred labels of layout 20, about 5 KiB: more than the page left.
-        fx->tdb->exec(QStringLiteral("CREATE TABLE DRAVO_PEC.DEZ (N NUMBER(3))"));
-        for (int i = 1; i <= 10; ++i)
-            fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.DEZ VALUES (%1)").arg(i));
+        criaDez();
         TEtiqueta e = etiqueta(20);
         e.sqlFixaImpressao = QStringLiteral(
             "SELECT R.CRACHA, R.DATA_ABATE, C.PESO1 FROM DRAVO_PEC.REGISTRO_ABATE R "
@@ -279,10 +288,18 @@ private Q_SLOTS:
         e.setaImpressaoClassificacaoFinalRastreabilidade = true;
         TImprimeEtqClass impressora(QStringLiteral("Data_Base"));
         if (caso == QLatin1String("arquivo")) {
+            // Layout 20's label, from a query slow enough to give the watcher its moment.
+            criaDez();
+            e.sqlFixaImpressao = QStringLiteral(
+                "SELECT R.CRACHA, R.DATA_ABATE, C.PESO1 FROM DRAVO_PEC.REGISTRO_ABATE R "
+                "JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                "WHERE SUBSTR(R.CRACHA, 1, 4) = SUBSTR(:CRACHA, 1, 4) AND R.DATA_ABATE = :DATA_ABATE "
+                "AND (SELECT COUNT(*) FROM DRAVO_PEC.DEZ A, DRAVO_PEC.DEZ B, DRAVO_PEC.DEZ C, DRAVO_PEC.DEZ D, "
+                "DRAVO_PEC.DEZ E) > 0 ORDER BY R.CRACHA");
             QVERIFY(QDir().mkpath(dravo));
             Trocador trocador(dravo + QLatin1Char('/'), segredo);
             // Each print is one chance for the watcher; it must win at least once.
-            for (int i = 0; i < 5 && trocador.trocas == 0; ++i) {
+            for (int i = 0; i < 20 && trocador.trocas == 0; ++i) {
                 QFile::remove(fx->caminho(QStringLiteral("lpt1.prn")));
                 QVERIFY(impressora.imprimirEtiqueta(e));
                 QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), ETIQUETA_20);
