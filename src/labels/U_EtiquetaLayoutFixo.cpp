@@ -13,9 +13,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <memory>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 using db::FieldType;
