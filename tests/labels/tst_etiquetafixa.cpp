@@ -274,7 +274,7 @@ private Q_SLOTS:
     void linkPlantado()
     {
         QFETCH(QString, caso);
-        if (::geteuid() != 0)
+        if (caso != QLatin1String("arquivo") && ::geteuid() != 0)
             QSKIP("giving a folder to another user needs root");
         const QString segredo = fx->caminho(QStringLiteral("segredo"));
         {
