@@ -56,13 +56,9 @@ QString NomeEstacaoEtiqueta()
     return cliente.toUpper();
 }
 
-void EnviarEtiquetaPorta(const QString &texto, const QString &porta)
+bool EnviarEtiquetaPorta(const QString &texto, const QString &porta)
 {
-    try {
-        io::sendToPort(porta, texto.toUtf8() + "\r\n");
-    } catch (const std::exception &) {
-        throw EEtiqueta(MensagemConexaoPorta(porta));
-    }
+    return EnviarTextoEtiqueta(texto, porta, TGenericEtiqueta::Porta);
 }
 
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
@@ -99,8 +95,8 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &po
         gauge->show();
     }
     for (dados.first(); !dados.eof(); dados.next()) {
-        classificacao::EnviarEtiquetaPorta(PreencheModeloZPL(layout.modelo, dados), porta);
-        if (enviadas)
+        // A row whose template fills to blank is no label: not sent, not counted.
+        if (classificacao::EnviarEtiquetaPorta(PreencheModeloZPL(layout.modelo, dados), porta) && enviadas)
             ++*enviadas;
         if (gauge) {
             if (gauge->value() + 1 > gauge->maximum())

@@ -21,13 +21,15 @@ namespace classificacao {
 // (may be null) counts the rows and ends hidden. Failures throw.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                          double idLayout, QProgressBar *gauge, int *enviadas = nullptr);
-// `enviadas`, when given, receives the number of labels sent (also when a later one failed).
+// `enviadas`, when given, receives the number of labels sent (also when a later one failed); a
+// row that fills to a blank text is not sent and not counted.
 // The same, with the parameters (names, types and values) of `consulta`.
 bool ImprimirEtiquetaZPLQuery(QProgressBar *gauge, db::Query &consulta, const QString &porta, double idLayout,
                               const QString &sqlFixa, int *enviadas = nullptr);
 // One label in UTF-8 and a line break to a port: "TSPRN" the default printer, any other name
-// (GENERIC too) through the port mapping. Failures throw the port message.
-void EnviarEtiquetaPorta(const QString &texto, const QString &porta);
+// (GENERIC too) through the port mapping. A blank text is not sent (false). Failures throw the
+// port message.
+bool EnviarEtiquetaPorta(const QString &texto, const QString &porta);
 // The workstation name the resolution is read for: ClientName unless it is blank, too long
 // for the 16-character buffer, "Console", "MS Sans Serif" or shorter than 4; else the
 // computer name. Upper case.

@@ -221,17 +221,17 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
     f.Gauge->setValue(0);
     f.Gauge->setMaximum(std::max(1, copias));
     f.Gauge->show();
-    QByteArray saida;
+    QString saida;
     for (int copia = 0; copia < copias; ++copia)
         for (const QString &l : LinhasEtiqueta7(trabalho, [&f] {
                  if (f.Gauge->value() + 1 > f.Gauge->maximum())
                      f.Gauge->setMaximum(f.Gauge->value() + 1);
                  f.Gauge->setValue(f.Gauge->value() + 1);
              }))
-            saida += rtl::toCp1252(l) + "\r\n";
+            saida += l + QStringLiteral("\r\n");
     // The output is rewritten even when there is nothing to print.
     try {
-        io::sendToPort(f.porta, saida);
+        EnviarTextoLayoutFixo(saida, f.porta);
     } catch (const io::PrinterError &) {
         f.lblGerandoEtiquetas->hide();
         f.Gauge->hide();

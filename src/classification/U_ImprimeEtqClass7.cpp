@@ -155,6 +155,29 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
     }
     const QString banda = pBanda.trimmed().isEmpty() ? QStringLiteral("AB") : pBanda;
 
+    // The marks say what came out: labels a printer took before another one failed are marked
+    // too, and the failure still reaches the caller.
+    auto marca = [&] {
+        if (ExecRegistraImpressao && m_enviadas > 0)
+            MarcaImpressaoEtiqueta(pCodigoBarras, pSegundaVia, BuscaEmpresa().toDouble(), DataAbate);
+    };
+    try {
+        imprimeEntradas(pGauge, pLblEtiquetas, pPorta, copias, sqlLayout, novoLayout, banda, pCodigoBarras);
+    } catch (...) {
+        try {
+            marca();
+        } catch (const std::exception &e) {
+            qCWarning(lcClassificacao) << "marcas de impressão não gravadas:" << e.what();
+        }
+        throw;
+    }
+    marca(); // nothing sent, nothing marked
+}
+
+void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquetas, const QString &pPorta, int copias,
+                                       const QString &sqlLayout, int novoLayout, const QString &banda,
+                                       const QString &pCodigoBarras)
+{
     for (const TLayoutEtq &entrada : std::as_const(Config)) {
         if (pPorta.isEmpty() ? entrada.Porta.isEmpty() : pPorta != entrada.Porta)
             continue;
@@ -169,8 +192,12 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
 
         if (novoLayout == 1) {
             int enviadas = 0;
+            struct Soma {
+                int &total;
+                int &parcial;
+                ~Soma() { total += parcial; } // also the labels sent before a failure
+            } soma{m_enviadas, enviadas};
             ImprimirEtiquetaZPLQuery(pGauge, *q_SQL, entrada.Porta, IDLayout, envolvida, &enviadas);
-            m_enviadas += enviadas;
             continue;
         }
 
@@ -202,10 +229,11 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
         }
         if (pLblEtiquetas)
             pLblEtiquetas->show();
-        QByteArray saida;
+        QString saida;
+        int linhasEntrada = 0;
         for (int copia = 0; copia < copias; ++copia) {
             const QStringList linhas = LinhasEtiqueta7(*q_SQL, [&] {
-                ++m_enviadas;
+                ++linhasEntrada;
                 if (pGauge) {
                     if (pGauge->value() + 1 > pGauge->maximum())
                         pGauge->setMaximum(pGauge->value() + 1);
@@ -213,15 +241,16 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
                 }
             });
             for (const QString &l : linhas)
-                saida += rtl::toCp1252(l) + "\r\n";
+                saida += l + QStringLiteral("\r\n");
         }
         // The whole printout in one write: a port that is a file is rewritten once.
         try {
-            io::sendToPort(entrada.Porta, saida);
+            EnviarTextoLayoutFixo(saida, entrada.Porta);
         } catch (const io::PrinterError &e) {
             qCWarning(lcClassificacao).noquote() << "porta" << entrada.Porta << e.what();
             throw EEtiqueta(MensagemConexaoPorta(entrada.Porta));
         }
+        m_enviadas += linhasEntrada; // counted once the port took them
         if (pGauge)
             pGauge->hide();
         if (pLblEtiquetas)
@@ -229,10 +258,6 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
         if (ExecLayoutImpressaoDataUtilizacao)
             SetarDataUtilizacaoLayout(IDLayout);
     }
-
-    // Nothing sent, nothing marked.
-    if (ExecRegistraImpressao && m_enviadas > 0)
-        MarcaImpressaoEtiqueta(pCodigoBarras, pSegundaVia, BuscaEmpresa().toDouble(), DataAbate);
 }
 
 void MarcaImpressaoEtiqueta(const QString &cracha, bool segundaVia, double empresa, const QDate &dataAbate)

@@ -52,7 +52,8 @@ public:
     bool ExecRegistraImpressao = false;
 
     // The labels of badge pCodigoBarras. pBanda blank: "AB"; pPorta empty: every configured
-    // printer; pUltima: one copy of each fixed-width label. Errors throw; what was sent stays.
+    // printer; pUltima: one copy of each fixed-width label. Errors throw; what was sent stays
+    // and is marked.
     void imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiquetas, const QString &pBanda, const QString &pPorta,
                            bool pSegundaVia, bool pUltima, const QString &pCodigoBarras);
     // Label rows sent by the last call (ZPL labels and fixed-width rows of all copies).
@@ -60,6 +61,9 @@ public:
 
 private:
     void MontaColunaEtiqueta();
+    // The printer entries of one call; m_enviadas counts what each port took.
+    void imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquetas, const QString &pPorta, int copias,
+                         const QString &sqlLayout, int novoLayout, const QString &banda, const QString &pCodigoBarras);
     void Vincula(db::Query &q, const QString &cracha, const QString &banda);
 
     QString FTempSQL;

@@ -12,6 +12,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
 using db::FieldType;
 using db::Query;
 
@@ -158,24 +164,68 @@ QString MontaSqlEtiqueta(const QStringList &itens, const QString &sqlDados)
     return sql + QStringLiteral("   FROM (") + sqlDados + QLatin1Char(')');
 }
 
-QString ArquivoEtiquetaTemporario(const QString &numeroCaixa)
+TArquivoEtiqueta::TArquivoEtiqueta(const QString &numeroCaixa)
 {
-    const QString pasta = io::tempFolder() + QStringLiteral("DRAVO/");
-    QDir().mkpath(pasta);
+    QString pasta;
+    try {
+        pasta = io::privateTempFolder(QStringLiteral("DRAVO"), QStringLiteral("os arquivos de etiqueta"));
+    } catch (const io::FolderError &e) {
+        throw EEtiqueta(e.message());
+    }
     const QString base = QStringLiteral("etiqueta_") + numeroCaixa;
     QStringList nomes{base};
     const QString hora = base + rtl::FormatDateTime(QStringLiteral("DDMMYY_HH_NN_SS"), rtl::now());
     nomes << hora;
     for (int i = 1; i <= 9; ++i)
         nomes << hora + QLatin1Char('_') + QString::number(i);
-    // Created atomically: two printers never write one file.
+    // Created atomically and never through a link: two printers never write one file, and a
+    // name someone planted is skipped like any name in use.
     for (const QString &nome : nomes) {
-        QFile f(pasta + nome);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return f.fileName();
+        const QByteArray caminho = QFile::encodeName(pasta + nome);
+        const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int erro = errno;
+            if (erro == EEXIST)
+                continue;
+            if (erro == EROFS || erro == EACCES || erro == EPERM)
+                throw EEtiqueta(QStringLiteral("A pasta temporária das etiquetas \"") + QDir::toNativeSeparators(pasta) +
+                                QStringLiteral("\" não permite gravação (somente leitura). A etiqueta não foi impressa."));
+            throw EEtiqueta(QStringLiteral("Não foi possível criar o arquivo temporário da etiqueta \"") +
+                            QDir::toNativeSeparators(pasta + nome) + QStringLiteral("\": ") +
+                            QString::fromLocal8Bit(std::strerror(erro)));
+        }
+        if (!m_arquivo.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(caminho.constData());
+            throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + pasta + nome +
+                            QStringLiteral("\"!"));
+        }
+        m_nome = pasta + nome;
+        return;
     }
     throw EEtiqueta(QStringLiteral("Não foi possível criar o arquivo temporário da etiqueta: os nomes \"") + base +
                     QStringLiteral("\" em ") + QDir::toNativeSeparators(pasta) + QStringLiteral(" estão todos em uso."));
+}
+
+TArquivoEtiqueta::~TArquivoEtiqueta()
+{
+    m_arquivo.close();
+    // Removes the name only (a link put in its place is removed, never followed).
+    ::unlink(QFile::encodeName(m_nome).constData());
+}
+
+bool TArquivoEtiqueta::grava(const QByteArray &bytes)
+{
+    return m_arquivo.seek(0) && m_arquivo.write(bytes) == bytes.size() && m_arquivo.flush();
+}
+
+bool TArquivoEtiqueta::le(QByteArray &bytes)
+{
+    bytes.clear();
+    if (!m_arquivo.seek(0))
+        return false;
+    bytes = m_arquivo.readAll();
+    return m_arquivo.error() == QFileDevice::NoError;
 }
 
 QStringList LinhasEtiqueta(db::DataSet &etiqueta)
@@ -232,22 +282,16 @@ QString MensagemErroEtiqueta(Query &layout, const QString &mensagem)
            layout.fieldByName(QStringLiteral("DESCRICAO")).asString() + QLatin1Char('!') + CR + CR + mensagem;
 }
 
-TEnvioArquivo EnviarArquivoEtiqueta(const QString &arquivo, const QString &porta)
+TEnvioArquivo EnviarArquivoEtiqueta(TArquivoEtiqueta *arquivo, const QString &porta)
 {
     TEnvioArquivo r;
-    QFile f(arquivo);
-    if (!f.exists()) {
+    if (!arquivo) {
         r.falha = TFalhaEnvioArquivo::ArquivoAusente;
         return r;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.falha = TFalhaEnvioArquivo::AbrirArquivo;
-        return r;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!arquivo->le(bytes))
         r.falha = TFalhaEnvioArquivo::LerArquivo;
-    f.close();
     // Line by line, joined without separators.
     QString texto = rtl::fromCp1252(bytes);
     texto.remove(QLatin1Char('\n'));
@@ -255,7 +299,7 @@ TEnvioArquivo EnviarArquivoEtiqueta(const QString &arquivo, const QString &porta
     if (texto.isEmpty())
         return r;
     try {
-        EnviarBytesPorta(rtl::toCp1252(texto) + "\r\n", porta, porta);
+        EnviarTextoLayoutFixo(texto + QStringLiteral("\r\n"), porta);
         r.enviado = r.falha == TFalhaEnvioArquivo::Nenhuma;
     } catch (const io::PrinterError &e) {
         if (porta.toUpper() == QLatin1String("GENERIC"))
@@ -274,15 +318,16 @@ bool ImprimirLayoutFixo(const TEtiqueta &etq, Query &layout, double chave, const
                         bool &Impressaodll, const TAvisosLayoutFixo &avisos)
 {
     Impressaodll = false;
-    QString arquivo;
+    std::unique_ptr<TArquivoEtiqueta> arquivo;
     bool completo = false;
+    bool gravacaoFalhou = false;
     bool resultado = false;
     {
         Query dados(databaseName);
         Query campos(databaseName);
         Query etiqueta(databaseName);
         try {
-            arquivo = ArquivoEtiquetaTemporario(etq.numeroCaixa);
+            arquivo = std::make_unique<TArquivoEtiqueta>(etq.numeroCaixa);
             if (layout.fieldByName(QStringLiteral("ATIVO")).asInteger() == 0 &&
                 !layout.fieldByName(QStringLiteral("ATIVO")).isNull()) {
                 avisos.inativo(QStringLiteral("O Layout Informado(") + rtl::FloatToStr(chave) +
@@ -331,22 +376,17 @@ bool ImprimirLayoutFixo(const TEtiqueta &etq, Query &layout, double chave, const
                 if (etiqueta.isEmpty()) {
                     avisos.semLinhas(MensagemEtiquetaSemLinhas(chave, dados));
                 } else if (Impressaodll) {
-                    EnviarEtiquetaPorta(TextoUnicodeEtiqueta(etiqueta), etq.portaImpressora);
                     completo = true;
-                    resultado = true;
+                    resultado = EnviarEtiquetaPorta(TextoUnicodeEtiqueta(etiqueta), etq.portaImpressora);
                 } else {
-                    QFile f(arquivo);
-                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                        throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + arquivo +
-                                        QStringLiteral("\"!"));
                     QByteArray bytes;
                     for (const QString &linha : LinhasEtiqueta(etiqueta))
                         bytes += rtl::toCp1252(linha) + "\r\n";
-                    const bool escreveu = f.write(bytes) == bytes.size() && f.flush();
-                    f.close();
-                    if (!escreveu)
-                        throw EEtiqueta(QStringLiteral("Problemas ao gravar o arquivo de impressão \"") + arquivo +
+                    if (!arquivo->grava(bytes)) {
+                        gravacaoFalhou = true;
+                        throw EEtiqueta(QStringLiteral("Problemas ao gravar o arquivo de impressão \"") + arquivo->nome() +
                                         QStringLiteral("\"!"));
+                    }
                     completo = true;
                 }
             }
@@ -358,20 +398,20 @@ bool ImprimirLayoutFixo(const TEtiqueta &etq, Query &layout, double chave, const
     }
 
     struct Limpeza {
-        QString arquivo;
+        std::unique_ptr<TArquivoEtiqueta> &arquivo;
         bool &unicode;
         ~Limpeza()
         {
-            if (!arquivo.isEmpty())
-                QFile::remove(arquivo);
+            arquivo.reset(); // closed and removed
             unicode = false;
         }
     } limpeza{arquivo, Impressaodll};
 
     if (chave != 0)
         MarcaUsoLayoutExportacao(databaseName, chave);
-    if (!Impressaodll && !arquivo.isEmpty()) {
-        const bool enviado = avisos.enviarArquivo(arquivo);
+    // A label file cut short (a full disk) would print a truncated label: it is not sent.
+    if (!Impressaodll && arquivo && !gravacaoFalhou) {
+        const bool enviado = avisos.enviarArquivo(*arquivo);
         resultado = completo && enviado;
     }
     return resultado;

@@ -6,6 +6,7 @@
 
 #include "U_GeraEtiquetaProducao.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -47,10 +48,30 @@ QString MontaColunaLayout(const TCampoLayoutEtiqueta &campo, db::FieldType tipoC
 // The label query from the select items and the data query's text.
 QString MontaSqlEtiqueta(const QStringList &itens, const QString &sqlDados);
 
-// Creates the empty temporary label file for box `numeroCaixa` under the temporary folder's
-// DRAVO folder and returns its path. The name is never shared with another label: when every
-// candidate name is taken the print fails (EEtiqueta).
-QString ArquivoEtiquetaTemporario(const QString &numeroCaixa);
+// The temporary label file of one print. It is created exclusively (a name already taken, a
+// planted link included, is never opened) in the DRAVO folder of the temporary folder, which is
+// private and ownership-checked like the serial settings' folder; the label is then written and
+// read only through the handle that created it, so nobody can swap the file by name in between.
+// Closed and removed when the object goes.
+class TArquivoEtiqueta {
+public:
+    // For box `numeroCaixa`. Every candidate name taken, a folder that cannot be used or
+    // written, a file that cannot be created: EEtiqueta saying which.
+    explicit TArquivoEtiqueta(const QString &numeroCaixa);
+    ~TArquivoEtiqueta();
+    TArquivoEtiqueta(const TArquivoEtiqueta &) = delete;
+    TArquivoEtiqueta &operator=(const TArquivoEtiqueta &) = delete;
+
+    QString nome() const { return m_nome; }
+    // Writes the label; false unless every byte reached the file (a full disk stops part-way).
+    bool grava(const QByteArray &bytes);
+    // Everything written; false when reading failed (`bytes` then holds what was read).
+    bool le(QByteArray &bytes);
+
+private:
+    QString m_nome;
+    QFile m_arquivo;
+};
 
 // Line mode: the lines of every row of the label query, each trimmed.
 QStringList LinhasEtiqueta(db::DataSet &etiqueta);
@@ -66,9 +87,10 @@ struct TEnvioArquivo {
     TFalhaEnvioArquivo falha = TFalhaEnvioArquivo::Nenhuma;
     bool enviado = false; // bytes reached the port
 };
-// Reads the file's lines (Windows-1252), joins them and sends them with one CR LF. Stops at
-// the first failure, except a read failure, after which what was read is still sent.
-TEnvioArquivo EnviarArquivoEtiqueta(const QString &arquivo, const QString &porta);
+// Reads the file's lines (Windows-1252), joins them and sends them with one CR LF
+// (EnviarTextoLayoutFixo). Stops at the first failure, except a read failure, after which what
+// was read is still sent. No file (null): nothing is sent.
+TEnvioArquivo EnviarArquivoEtiqueta(TArquivoEtiqueta *arquivo, const QString &porta);
 
 // How a printer reports the outcome of a fixed-width print.
 struct TAvisosLayoutFixo {
@@ -76,12 +98,13 @@ struct TAvisosLayoutFixo {
     std::function<void(const QString &)> semLinhas; // the label query returned no row
     std::function<void(const QString &)> erro;      // a step failed ("Erro ao Imprimir Etiqueta")
     // Sends the label file; true when the label went out. May throw.
-    std::function<bool(const QString &arquivo)> enviarArquivo;
+    std::function<bool(TArquivoEtiqueta &arquivo)> enviarArquivo;
 };
 
 // Prints `etq` with the fixed-width layout whose row `layout` holds, on `databaseName`.
 // True only when every step succeeded and the label reached the port. The layout's use is
-// stamped whatever happened; the temporary file is always deleted.
+// stamped whatever happened; a label file not written whole is not sent; the temporary file
+// is always deleted.
 bool ImprimirLayoutFixo(const TEtiqueta &etq, db::Query &layout, double chave, const QString &databaseName,
                         bool &Impressaodll, const TAvisosLayoutFixo &avisos);
 

@@ -53,27 +53,33 @@ void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &d
     io::sendRawJob(impressora, dados, QStringLiteral("Spooler Document Name"));
 }
 
-void EnviarBytesPorta(const QByteArray &dados, const QString &porta, const QString &nomeSpooler)
+void EnviarTextoLayoutFixo(const QString &texto, const QString &porta)
 {
     if (porta.toUpper() == QLatin1String("GENERIC"))
-        EnviarEtiquetaSpoolerRaw(nomeSpooler, dados);
+        EnviarEtiquetaSpoolerRaw(porta, texto.toUtf8());
     else
-        io::sendToPort(porta, dados);
+        io::sendToPort(porta, rtl::toCp1252(texto));
 }
 
-void EnviarEtiquetaPorta(const QString &texto, const QString &porta)
+bool EnviarTextoEtiqueta(const QString &texto, const QString &porta, TGenericEtiqueta generic)
 {
     if (texto.trimmed().isEmpty())
-        return;
+        return false;
     try {
         // The spooler document carries the text alone; a port gets it as one line.
-        if (porta.toUpper() == QLatin1String("GENERIC"))
-            EnviarBytesPorta(texto.toUtf8(), porta, QStringLiteral("Generic"));
+        if (generic == TGenericEtiqueta::Spooler && porta.toUpper() == QLatin1String("GENERIC"))
+            EnviarEtiquetaSpoolerRaw(QStringLiteral("Generic"), texto.toUtf8());
         else
-            EnviarBytesPorta(texto.toUtf8() + "\r\n", porta, QStringLiteral("Generic"));
+            io::sendToPort(porta, texto.toUtf8() + "\r\n");
     } catch (const std::exception &) {
         throw EEtiqueta(MensagemConexaoPorta(porta));
     }
+    return true;
+}
+
+bool EnviarEtiquetaPorta(const QString &texto, const QString &porta)
+{
+    return EnviarTextoEtiqueta(texto, porta, TGenericEtiqueta::Spooler);
 }
 
 TLayoutZPL LeLayoutZPL(double idLayout, const QString &resolucao, const QString &databaseName)
@@ -118,6 +124,15 @@ void VerificaParametrosZPL(const TParametrosEtiquetaList &lista, Query &dados, d
                             QStringLiteral(") não previsto na Rotina de Impressão"));
 }
 
+QString ValorModeloZPL(QString valor)
+{
+    // A value is data: a "^" or "~" in it would start a printer command (a forged label, a
+    // cancelled queue), and could not print as itself anyway.
+    valor.replace(QLatin1Char('^'), QLatin1Char(' '));
+    valor.replace(QLatin1Char('~'), QLatin1Char(' '));
+    return valor;
+}
+
 QString PreencheModeloZPL(const QString &modelo, db::DataSet &dados)
 {
     QString texto = modelo;
@@ -125,10 +140,10 @@ QString PreencheModeloZPL(const QString &modelo, db::DataSet &dados)
         const db::Field &f = dados.field(c);
         const QString simples = QStringLiteral("<<") + f.fieldName() + QStringLiteral(">>");
         if (texto.contains(simples))
-            texto.replace(simples, f.asString(), Qt::CaseInsensitive);
+            texto.replace(simples, ValorModeloZPL(f.asString()), Qt::CaseInsensitive);
         const QString unicode = QStringLiteral("<<UNICODE ") + f.fieldName() + QStringLiteral(">>");
         if (texto.contains(unicode))
-            texto.replace(unicode, HexParaTexto(rtl::toCp1252(f.asString())), Qt::CaseInsensitive);
+            texto.replace(unicode, ValorModeloZPL(HexParaTexto(rtl::toCp1252(f.asString()))), Qt::CaseInsensitive);
     }
     return texto;
 }

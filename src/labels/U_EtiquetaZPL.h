@@ -38,12 +38,21 @@ struct TLayoutZPL {
 TLayoutZPL LeLayoutZPL(double idLayout, const QString &resolucao, const QString &databaseName);
 // The first bind parameter of `dados` that `lista` lacks throws the "não previsto" EEtiqueta.
 void VerificaParametrosZPL(const TParametrosEtiquetaList &lista, db::Query &dados, double idLayout);
-// The template with the placeholders of the current row of `dados` filled in.
+// The template with the placeholders of the current row of `dados` filled in, each value
+// through ValorModeloZPL.
 QString PreencheModeloZPL(const QString &modelo, db::DataSet &dados);
+// A value as it goes into a ZPL template: "^" and "~" (ZPL's command characters) become blanks.
+QString ValorModeloZPL(QString valor);
 
-// One finished label in UTF-8, followed by CR LF, to a port; "GENERIC" goes to the raw
-// spooler. A blank text sends nothing. Failures throw EEtiqueta with the port message.
-void EnviarEtiquetaPorta(const QString &texto, const QString &porta);
+// Where a label text for the port "GENERIC" goes: the raw spooler (the weighing station) or
+// the port mapping like any other name (the classification station).
+enum class TGenericEtiqueta { Spooler, Porta };
+// One finished label to a port, the rule of both stations: a text blank after trimming is no
+// label, nothing is sent and false is returned. Otherwise UTF-8 followed by CR LF (the spooler
+// gets the text alone); true once it went out. Failures throw EEtiqueta with the port message.
+bool EnviarTextoEtiqueta(const QString &texto, const QString &porta, TGenericEtiqueta generic);
+// The weighing station's send: EnviarTextoEtiqueta with "GENERIC" to the spooler.
+bool EnviarEtiquetaPorta(const QString &texto, const QString &porta);
 
 // A raw spooler document of `dados` to the first printer whose name contains
 // `nomeImpressora`. No such printer, or a spooler failure, throws io::PrinterError.
@@ -52,7 +61,7 @@ void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &d
 // "Problemas ao abrir conexão com a porta <porta> da impressora !"
 QString MensagemConexaoPorta(const QString &porta);
 
-// Sends raw label bytes to a port as every label path does: "GENERIC" (any case) to the raw
-// spooler, searching the printers for `nomeSpooler`; other ports through the port mapping.
-// Throws io::PrinterError.
-void EnviarBytesPorta(const QByteArray &dados, const QString &porta, const QString &nomeSpooler);
+// A fixed-width label's text to a port, in both stations: "GENERIC" (any case) to the raw
+// spooler in UTF-8, searching the printers for the port name, as ZPL labels reach that printer;
+// any other port gets it in Windows-1252 through the port mapping. Throws io::PrinterError.
+void EnviarTextoLayoutFixo(const QString &texto, const QString &porta);

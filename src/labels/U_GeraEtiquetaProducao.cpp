@@ -136,11 +136,11 @@ void TGeraEtiquetaTesteira::DesfazerGeracao(const QString &motivo)
     Q_UNUSED(motivo);
 }
 
-bool TGeraEtiquetaTesteira::EnviarArquivoPorta(const QString &arquivo)
+bool TGeraEtiquetaTesteira::EnviarArquivoPorta(TArquivoEtiqueta &arquivo)
 {
     const QString porta = etiqueta.portaImpressora;
-    const TEnvioArquivo r = EnviarArquivoEtiqueta(arquivo, porta);
-    const QString nome = QLatin1Char('"') + arquivo + QLatin1Char('"');
+    const TEnvioArquivo r = EnviarArquivoEtiqueta(&arquivo, porta);
+    const QString nome = QLatin1Char('"') + arquivo.nome() + QLatin1Char('"');
     switch (r.falha) {
     case TFalhaEnvioArquivo::Nenhuma:
         return r.enviado;
@@ -204,7 +204,7 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutEtiqueta(bool secundaria)
                 Mensagem(texto, 9);
                 DesfazerGeracao(QStringLiteral("03-") + texto);
             };
-            avisos.enviarArquivo = [this](const QString &arquivo) {
+            avisos.enviarArquivo = [this](TArquivoEtiqueta &arquivo) {
                 const bool ok = EnviarArquivoPorta(arquivo);
                 if (!ok)
                     DesfazerGeracao(QStringLiteral("04-Falha na impressão"));

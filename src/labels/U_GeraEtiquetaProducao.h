@@ -16,6 +16,7 @@
 #include <atomic>
 
 class QObject;
+class TArquivoEtiqueta;
 namespace db {
 class Query;
 }
@@ -181,7 +182,7 @@ protected:
 private:
     TGeraEtiquetaTesteira() = default;
     bool ImprimirLayoutEtiqueta(bool secundaria);
-    bool EnviarArquivoPorta(const QString &arquivo);
+    bool EnviarArquivoPorta(TArquivoEtiqueta &arquivo);
     void DesfazerGeracao(const QString &motivo);
     void ExibirMensagemSincronizada();
     void Mensagem(const QString &texto, int fonte);

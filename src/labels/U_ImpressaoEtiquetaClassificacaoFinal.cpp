@@ -33,16 +33,17 @@ TImprimeEtqClass::TImprimeEtqClass(const QString &sDatabaseEtiquetas)
 {
 }
 
-bool TImprimeEtqClass::EnviarArquivoPorta(const QString &arquivo, const QString &porta)
+bool TImprimeEtqClass::EnviarArquivoPorta(TArquivoEtiqueta &arquivo, const QString &porta)
 {
-    const TEnvioArquivo r = EnviarArquivoEtiqueta(arquivo, porta);
+    const TEnvioArquivo r = EnviarArquivoEtiqueta(&arquivo, porta);
     switch (r.falha) {
     case TFalhaEnvioArquivo::Nenhuma:
     case TFalhaEnvioArquivo::ArquivoAusente:
         return r.enviado;
     case TFalhaEnvioArquivo::AbrirArquivo:
     case TFalhaEnvioArquivo::LerArquivo:
-        throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
+        throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + arquivo.nome() +
+                        QStringLiteral("\"!"));
     default:
         throw EEtiqueta(MensagemConexaoPorta(porta));
     }
@@ -92,7 +93,7 @@ bool TImprimeEtqClass::imprimirEtiqueta(const TEtiqueta &etiqueta)
     avisos.inativo = aviso;
     avisos.semLinhas = aviso;
     avisos.erro = aviso;
-    avisos.enviarArquivo = [this, &etiqueta](const QString &arquivo) {
+    avisos.enviarArquivo = [this, &etiqueta](TArquivoEtiqueta &arquivo) {
         return EnviarArquivoPorta(arquivo, etiqueta.portaImpressora);
     };
     const bool impresso = ImprimirLayoutFixo(etiqueta, layout, chave, DATA_BASE, Impressaodll, avisos);

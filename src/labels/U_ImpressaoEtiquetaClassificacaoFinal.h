@@ -44,5 +44,5 @@ public:
 
 private:
     void RegistraImpressao(const TEtiqueta &etiqueta);
-    bool EnviarArquivoPorta(const QString &arquivo, const QString &porta);
+    bool EnviarArquivoPorta(TArquivoEtiqueta &arquivo, const QString &porta);
 };

@@ -168,11 +168,13 @@ void TF_ImpressaoEtiquetaInternaGRF::btnPortaClick()
 void TF_ImpressaoEtiquetaInternaGRF::btnConfirmarClick()
 {
     ExcluiClausulaIn(1, m_conexao);
-    if (!ExisteArquivoPorta()) {
+    // A file without a port line (only the reader's serial settings) or with a blank port
+    // names no port either.
+    const QString porta = ExisteArquivoPorta() ? LePortaImpressao() : QString();
+    if (porta.isEmpty()) {
         Dialogs::messageDlg(QStringLiteral("A porta de impressão não foi selecionada!"), DialogType::Error, ui::Button::OK);
         return;
     }
-    const QString porta = LePortaImpressao();
     for (Q_Grf->first(); !Q_Grf->eof(); Q_Grf->next())
         if (Q_Grf->fieldByName(QStringLiteral("SELECIONADO")).asInteger() == 1)
             InsereClausulaIn(1, Q_Grf->fieldByName(QStringLiteral("ID_PACOTE_GRF")).asFloat(), m_conexao);

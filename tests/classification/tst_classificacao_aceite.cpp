@@ -1,8 +1,10 @@
 // Classifying a demo record end to end: its labels reach the demo's two printer ports (a file
 // and a raw queue of a private CUPS scheduler) split by carcass piece, the record is marked
-// printed, and the ECOTRACE double receives the classification of both bands.
+// printed, and the ECOTRACE double receives the classification of both bands. A fixed-width
+// label on "GENERIC" reaches the raw spooler in UTF-8, as ZPL labels reach that printer.
 
 #include "FixtureClassificacao.h"
+#include "classification/U_ImprimeEtqClass7.h"
 #include "labels/CupsPrivado.h"
 #include "services/ServicoFalso.h"
 
@@ -75,6 +77,35 @@ private Q_SLOTS:
         QVERIFY(envios[1].corpo.contains("\"in_nr_banda\":2"));
         QVERIFY(envios[0].corpo.contains("\"in_cod_barra_ind\":\"R0000000001002\""));
         cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Etiquetas_Classificacao")});
+    }
+
+    void layoutFixoGenericEmUtf8()
+    {
+        Impressora impressora;
+        QString saida;
+        QVERIFY2(cups->fila(QStringLiteral("Zebra_Generic_Classificacao"), impressora.servidor.serverPort(), &saida),
+                 qPrintable(saida));
+        FixtureClassificacao fx;
+        auto &t = *fx.tdb;
+        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (80, "
+                              "'FIXA', 1, 0, 'SELECT 1 AS ORIGEM, ''A\u00e7ougue '' || CRACHA AS TEXTO FROM DRAVO_PEC.REGISTRO_ABATE "
+                              "WHERE CRACHA = :CRACHA AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = :EMPRESA')"));
+        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
+                              "VALUES (81, 80, 1, 0)"));
+        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
+                              "TAMANHO, CONTEUDO) VALUES (811, 81, 1, 'V', 20, 'TEXTO')"));
+        classificacao::TImprimeEtqClass e;
+        e.IDLayout = 80;
+        e.DataAbate = QDate::currentDate();
+        e.QtdeEtiqueta = 1;
+        e.Config[0].Porta = QStringLiteral("GENERIC");
+        e.Config[0].Pecas = QStringLiteral("1");
+        e.ExecRegistraImpressao = true;
+        e.imprimirEtiquetas(nullptr, nullptr, QString(), QString(), false, false, QStringLiteral("0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(impressora.trabalhos.size(), 1, 30000);
+        QCOMPARE(impressora.trabalhos, QList<QByteArray>{"A\xc3\xa7ougue 0001\r\n"});
+        QCOMPARE(t.scalar(QStringLiteral("SELECT IMPRIMIU FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001")).toInt(), 1);
+        cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Zebra_Generic_Classificacao")});
     }
 };
 

@@ -233,6 +233,71 @@ private Q_SLOTS:
         QCOMPARE(imprimiu(registro, "PROCEDENCIA_IMP_SEGUNDA_VIA"), segunda ? 4 : 0);
     }
 
+    // A ZPL row whose template fills to blank is no label: nothing reaches the port, nothing
+    // is counted or marked.
+    void zplEmBranco_data()
+    {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QByteArray>("lpt1");
+        QTest::addColumn<int>("enviadas");
+        QTest::newRow("em branco") << "<<BRANCO>> <<BRANCO>>" << QByteArray("<nada>") << 0;
+        QTest::newRow("com texto") << "^XA<<PECA>>^XZ" << QByteArray("^XADIANTEIRO^XZ\r\n") << 3;
+    }
+    void zplEmBranco()
+    {
+        QFETCH(QString, modelo);
+        QFETCH(QByteArray, lpt1);
+        QFETCH(int, enviadas);
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
+                                     "LAYOUT_ETIQUETA) VALUES (70, 'ZPL', 1, 1, 'SELECT ORIGEM, PECA, ''  '' AS BRANCO "
+                                     "FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = :CRACHA AND DATA_ABATE = :DATA_ABATE "
+                                     "AND EMPRESA = :EMPRESA ORDER BY ORIGEM', :m)"),
+                      {{QStringLiteral("M"), modelo}});
+        auto imp = impressora(70, QStringLiteral("1,2,3"), QString());
+        imp->imprimirEtiquetas(nullptr, nullptr, QString(), QString(), false, false, QStringLiteral("0001"));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), lpt1);
+        QCOMPARE(imp->LinhasEnviadas(), enviadas);
+        QCOMPARE(imprimiu(1001), enviadas ? 1 : 0);
+    }
+
+    // Printer 1 printed, then printer 2's port fails: the labels that came out are marked and
+    // the failure reaches the caller. A first printer that fails marks nothing.
+    void segundaImpressoraFalha_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<bool>("lpt1");
+        QTest::addColumn<int>("marcado");
+        QTest::newRow("fixa, falha a 2") << 60 << "LPT2" << true << 1;
+        QTest::newRow("zpl, falha a 2") << 70 << "LPT2" << true << 1;
+        QTest::newRow("fixa, falha a 1") << 60 << "LPT1" << false << 0;
+        QTest::newRow("zpl, falha a 1") << 70 << "LPT1" << false << 0;
+    }
+    void segundaImpressoraFalha()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, falha);
+        QFETCH(bool, lpt1);
+        QFETCH(int, marcado);
+        fx.reset();
+        fx = std::make_unique<FixtureClassificacao>(falha + QStringLiteral("=file:/nao-existe/porta.prn"));
+        dadosEtiqueta();
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, "
+                                     "LAYOUT_ETIQUETA) SELECT 70, 'ZPL', 1, 1, SQL, '^XA<<PECA>>^XZ' FROM DRAVO_VEN.LAYOUT_EXP "
+                                     "WHERE ID_LAYOUT_EXP = 60"));
+        auto imp = impressora(layout, QStringLiteral("1,3"), QStringLiteral("2"));
+        QString erro;
+        try {
+            imp->imprimirEtiquetas(nullptr, nullptr, QString(), QString(), false, false, QStringLiteral("0001"));
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(falha));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")) != "<nada>", lpt1);
+        QCOMPARE(imprimiu(1001), marcado);
+    }
+
     // A missing or inactive layout has no query: its wrapped query names no badge parameter.
     void layoutInativo()
     {

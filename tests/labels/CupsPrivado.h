@@ -13,6 +13,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+// Runs a command (waiting up to 60 s); true when it succeeded. Its output goes to `saida`.
+inline bool comandoExterno(const QString &programa, const QStringList &args, QString *saida = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, args);
+    const bool fim = p.waitForFinished(60000);
+    if (saida)
+        *saida = QString::fromLocal8Bit(p.readAll());
+    return fim && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 class CupsPrivado {
 public:
     CupsPrivado()
@@ -79,13 +91,7 @@ public:
     // Runs a CUPS client command against this scheduler; true when it succeeded.
     bool comando(const QString &programa, const QStringList &args, QString *saida = nullptr)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(programa, args);
-        const bool fim = p.waitForFinished(20000);
-        if (saida)
-            *saida = QString::fromLocal8Bit(p.readAll());
-        return fim && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return comandoExterno(programa, args, saida);
     }
     // A raw queue sending to 127.0.0.1:porta.
     bool fila(const QString &nome, quint16 porta, QString *saida = nullptr)

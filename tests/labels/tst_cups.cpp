@@ -6,6 +6,7 @@
 #include "FixtureEtiqueta.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "platform/io/Printers.h"
 
 #include <QtTest>
 
@@ -59,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(fx->mensagens(), QStringList());
     }
 
-    // A fixed-width label to the default printer ("TSPRN") and to "GENERIC".
+    // A fixed-width label to the default printer ("TSPRN", Windows-1252 like any port) and to
+    // "GENERIC" (the spooler's UTF-8, as the ZPL labels on that printer).
     void fixaPadraoEGeneric()
     {
         TImprimeEtqClass etq(u"Data_Base"_s);
@@ -74,7 +76,7 @@ private Q_SLOTS:
         e.portaImpressora = u"GENERIC"_s;
         QVERIFY(etq.imprimirEtiqueta(e));
         QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 2, 30000);
-        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{ETIQUETA_20, ETIQUETA_20}));
+        QCOMPARE(impressora->trabalhos, (QList<QByteArray>{ETIQUETA_20, QString::fromLatin1(ETIQUETA_20).toUtf8()}));
     }
 
     // A stopped queue would hold the label and report success; no queue at all would lose it.
@@ -91,6 +93,24 @@ private Q_SLOTS:
             QCOMPARE(x.mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora !"_s);
         }
         QCOMPARE(impressora->trabalhos, QList<QByteArray>());
+    }
+
+    // No port named is no choice: never the default printer, whichever way a label goes.
+    void portaVaziaNaoEhPadrao_data()
+    {
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("vazia") << QString();
+        QTest::newRow("em branco") << u"   "_s;
+    }
+    void portaVaziaNaoEhPadrao()
+    {
+        QFETCH(QString, porta);
+        QVERIFY_THROWS_EXCEPTION(io::PrinterError, io::sendToPort(porta, "^XA^XZ"));
+        QVERIFY_THROWS_EXCEPTION(EEtiqueta, EnviarEtiquetaPorta(u"^XA^XZ"_s, porta));
+        // A job that did reach the queue would be on the printer's socket by now.
+        io::sendToPort(u"TSPRN"_s, "controle");
+        QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 1, 30000);
+        QCOMPARE(impressora->trabalhos, QList<QByteArray>{"controle"});
     }
 };
 

@@ -157,6 +157,35 @@ private Q_SLOTS:
         QVERIFY(usoDoLayout().isNull());
     }
 
+    // A value holding ZPL's command characters stays data: "^" and "~" become blanks, in plain
+    // and UNICODE placeholders; the template's own commands are untouched.
+    void valoresSemComandos_data()
+    {
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("texto comum") << u"Faz. S\u00e3o Jo\u00e3o"_s << u"4100"_s
+                                     << QByteArray("^XA^FDFaz. S\xc3\xa3o Jo\xc3\xa3o|A^FS^XZ\r\n");
+        QTest::newRow("segunda etiqueta forjada") << u"L1^XZ^XA^FDfalsa^FS^XZ"_s << u"4100"_s
+                                                  << QByteArray("^XA^FDL1 XZ XA FDfalsa FS XZ|A^FS^XZ\r\n");
+        QTest::newRow("fila cancelada") << u"~JA"_s << u"4100"_s << QByteArray("^XA^FD JA|A^FS^XZ\r\n");
+        QTest::newRow("comando no unicode") << u"L2"_s << u"5E007E004A004100"_s // "^~JA"
+                                            << QByteArray("^XA^FDL2|  JA^FS^XZ\r\n");
+    }
+    void valoresSemComandos()
+    {
+        QFETCH(QString, lote);
+        QFETCH(QString, hex);
+        QFETCH(QByteArray, esperado);
+        layout(QStringLiteral("SELECT :LOTE AS LOTE, :HEX AS HEX FROM DUAL"),
+               QStringLiteral("^XA^FD<<LOTE>>|<<UNICODE HEX>>^FS^XZ"));
+        TParametrosEtiquetaList l;
+        item(l, QStringLiteral("LOTE"), lote, ftString);
+        item(l, QStringLiteral("HEX"), hex, ftString);
+        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), 7, QStringLiteral("1")));
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), esperado);
+    }
+
     void envioPorta()
     {
         EnviarEtiquetaPorta(QStringLiteral("  \r\n "), QStringLiteral("LPT1")); // blank: nothing, no error

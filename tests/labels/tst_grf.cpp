@@ -155,6 +155,52 @@ private Q_SLOTS:
         f.btnConfirmar->click();
         QCOMPARE(fx->mensagens().last(), u"É Necessário selecionar ao menos um pacote com arquivo!"_s);
     }
+
+    // A PORT.INI that names no port (the reader's serial settings alone, a blank port line)
+    // is no choice: the upload says so, opens no send dialog and sends or logs nothing.
+    void portaNaoEscolhida_data()
+    {
+        QTest::addColumn<QByteArray>("portIni");
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("só o leitor") << QByteArray("[ComPortLeitor]\r\nPort=COM4\r\nBaudRate=9600\r\n") << QString();
+        QTest::newRow("[PORTA] em branco") << QByteArray("[PORTA]    ") << QString();
+        QTest::newRow("[PORTA] sem nome") << QByteArray("[PORTA]\r\n[ComPortLeitor]\r\nPort=COM4\r\n") << QString();
+        QTest::newRow("linha curta") << QByteArray("[PORT") << QString();
+        QTest::newRow("porta escolhida") << QByteArray("[PORTA] LPT1") << u"LPT1"_s;
+    }
+    void portaNaoEscolhida()
+    {
+        QFETCH(QByteArray, portIni);
+        QFETCH(QString, porta);
+        QFile ini(fx->caminho(u"work/PORT.INI"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(portIni);
+        ini.close();
+        TF_ImpressaoEtiquetaInternaGRF f;
+        F_ImpressaoEtiquetaInternaGRF = &f;
+        f.show();
+        if (porta.isEmpty()) {
+            // A send dialog that opened anyway is sent and noted, so the test cannot hang on it.
+            QStringList abertos;
+            QTimer vigia;
+            connect(&vigia, &QTimer::timeout, this, [&] {
+                if (auto *envio = qobject_cast<TF_ImpressaoEtiquetaInternaGRF_Enviar *>(QApplication::activeModalWidget())) {
+                    abertos << envio->sPorta;
+                    envio->btnConfirmar->click();
+                    envio->reject();
+                }
+            });
+            vigia.start(10);
+            f.btnConfirmar->click();
+            QCOMPARE(abertos, QStringList());
+            QCOMPARE(fx->mensagens(), QStringList{u"A porta de impressão não foi selecionada!"_s});
+            QCOMPARE(registros(), 0);
+        } else {
+            const QStringList memo = envia(f);
+            QCOMPARE(memo, QStringList{u"SUCESSO: Arquivo logo.grf OK!\nSUCESSO: Arquivo sif.grf OK!"_s});
+            QCOMPARE(registros(), 2);
+        }
+    }
 };
 
 QTEST_MAIN(TstGrf)

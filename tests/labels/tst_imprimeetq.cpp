@@ -35,7 +35,8 @@ private Q_SLOTS:
     void cleanup() { fx.reset(); }
 
     // Printed: both halves of the animal (same four badge characters) marked, nobody else.
-    // Warning paths and failed sends: nothing marked. New layouts never mark.
+    // Warning paths and failed sends: nothing marked. New layouts never mark. A UNICODE label
+    // whose text is blank is no label: not sent, not marked.
     void marca_data()
     {
         QTest::addColumn<int>("layout");
@@ -56,6 +57,7 @@ private Q_SLOTS:
         QTest::newRow("porta falhou") << 20 << u"1234A"_s << u"LPT3"_s << 0
                                       << u"Problemas ao abrir conexão com a porta LPT3 da impressora !"_s << false;
         QTest::newRow("zpl") << 7 << u"1234A"_s << u"LPT1"_s << 0 << QString() << true;
+        QTest::newRow("unicode em branco") << 21 << u"1234A"_s << u"LPT1"_s << 0 << QString() << false;
     }
     void marca()
     {
@@ -69,6 +71,8 @@ private Q_SLOTS:
         e.setaImpressaoClassificacaoFinalRastreabilidade = true;
         if (layout == 7)
             e.sqlFixaImpressao = u"SELECT * FROM (SELECT 'Z' AS CRACHA, 1 AS ORIGEM FROM DUAL) WHERE :CRACHA IS NOT NULL"_s;
+        if (layout == 21) // a blank, hex-encoded, and a blank badge
+            e.sqlFixaImpressao = u"SELECT '2000' AS HEX, ' ' AS CRACHA FROM DUAL WHERE :CRACHA IS NOT NULL"_s;
         TImprimeEtqClass impressora(u"Data_Base"_s);
         QString erro;
         bool resultado = false;

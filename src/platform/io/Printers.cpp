@@ -106,6 +106,9 @@ void sendRawJob(const QString &queue, const QByteArray &bytes, const QString &ti
 
 void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite fileWrite)
 {
+    // No port chosen is not "the default printer": the label would come out somewhere else.
+    if (portName.trimmed().isEmpty())
+        throw PrinterError(QStringLiteral("nenhuma porta de impressora informada"));
     const PrinterTarget t = printerTarget(portName);
     if (t.kind == PrinterTarget::Cups) {
         sendRawJob(resolveQueue(t.target), bytes);

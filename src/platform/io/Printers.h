@@ -46,7 +46,8 @@ enum class FileWrite { Truncate, Append };
 
 // Writes `bytes` to a printer port as the mapping says: a file, a device, or a raw CUPS job.
 // A CUPS target that names no queue exactly goes to the first queue whose name contains it
-// ("GENERIC" reaches "Zebra_Generic"). Throws PrinterError.
+// ("GENERIC" reaches "Zebra_Generic"). A blank port name is refused (PrinterError at Open),
+// never taken for the default printer. Throws PrinterError.
 void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite fileWrite = FileWrite::Truncate);
 
 } // namespace io

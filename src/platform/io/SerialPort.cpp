@@ -303,26 +303,7 @@ bool portExists(const QString &portName)
 
 QString serialSettingsFolder()
 {
-    const QString folder = tempFolder() + QStringLiteral("TALVOREN/");
-    QDir().mkpath(tempFolder());
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        throw FolderError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2")
-                              .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    // The temporary folder is shared: the entry and the folder it leads to must both be ours,
-    // or another user could read or plant the port settings.
-    struct stat entrada{}, pasta{};
-    const uid_t eu = ::geteuid();
-    if (::lstat(path.constData(), &entrada) != 0 || ::stat(path.constData(), &pasta) != 0 || !S_ISDIR(pasta.st_mode))
-        throw FolderError(QStringLiteral("\"%1\" não é uma pasta utilizável para as configurações das portas seriais.")
-                              .arg(folder));
-    if (entrada.st_uid != eu || pasta.st_uid != eu)
-        throw FolderError(QStringLiteral("A pasta \"%1\" pertence a outro usuário e não será usada para as "
-                                         "configurações das portas seriais. Remova-a ou mude o seu dono.")
-                              .arg(folder));
-    if ((pasta.st_mode & 077) != 0)
-        ::chmod(path.constData(), 0700);
-    return folder;
+    return privateTempFolder(QStringLiteral("TALVOREN"), QStringLiteral("as configurações das portas seriais"));
 }
 
 } // namespace io

@@ -11,6 +11,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "WindowsNames.h" // FolderError
+
 namespace io {
 
 enum class StopBits { One, OneAndHalf, Two };
@@ -122,16 +124,8 @@ private:
 // (the device exists and no one holds it). Nothing is configured.
 bool portExists(const QString &portName);
 
-// The settings folder cannot be used (someone else's, not a folder, not creatable).
-class FolderError : public std::runtime_error {
-public:
-    explicit FolderError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
-
 // The folder both stations keep their serial settings ("PORT.INI") in: "TALVOREN" under the
-// temporary folder, created (with its parents) at every call, private to the user (0700).
-// One that belongs to another user raises FolderError. Ends with '/'.
+// temporary folder, as privateTempFolder makes it. Ends with '/'.
 QString serialSettingsFolder();
 
 } // namespace io

@@ -4,8 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace io {
 
@@ -144,6 +150,35 @@ QString localPath(const QString &windowsPath)
         rest = rest.mid(1);
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return rest.isEmpty() ? base : base + rest;
+}
+
+QString privateTempFolder(const QString &name, const QString &purpose)
+{
+    const QString folder = tempFolder() + name + QLatin1Char('/');
+    QDir().mkpath(tempFolder());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        const int e = errno;
+        if (e == EROFS || e == EACCES || e == EPERM)
+            throw FolderError(QStringLiteral("Não foi possível criar a pasta \"%1\" para %2: a pasta temporária "
+                                             "\"%3\" não permite gravação (somente leitura).")
+                                  .arg(folder, purpose, tempFolder()));
+        throw FolderError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2")
+                              .arg(folder, QString::fromLocal8Bit(std::strerror(e))));
+    }
+    // The entry and the folder it leads to must both be ours, or another user could read or
+    // plant what the station keeps there.
+    struct stat entrada{}, pasta{};
+    const uid_t eu = ::geteuid();
+    if (::lstat(path.constData(), &entrada) != 0 || ::stat(path.constData(), &pasta) != 0 || !S_ISDIR(pasta.st_mode))
+        throw FolderError(QStringLiteral("\"%1\" não é uma pasta utilizável para %2.").arg(folder, purpose));
+    if (entrada.st_uid != eu || pasta.st_uid != eu)
+        throw FolderError(QStringLiteral("A pasta \"%1\" pertence a outro usuário e não será usada para %2. "
+                                         "Remova-a ou mude o seu dono.")
+                              .arg(folder, purpose));
+    if ((pasta.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700);
+    return folder;
 }
 
 QString findFileNoCase(const QString &path)

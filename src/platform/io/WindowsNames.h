@@ -25,6 +25,7 @@
 #pragma once
 
 #include <QString>
+#include <stdexcept>
 
 namespace io {
 
@@ -47,6 +48,19 @@ PrinterTarget printerTarget(const QString &portName);
 QString workingFolder();
 QString tempFolder();
 QString localPath(const QString &windowsPath);
+
+// A private folder cannot be used (someone else's, not a folder, not creatable).
+class FolderError : public std::runtime_error {
+public:
+    explicit FolderError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The folder `name` under the temporary folder, created (with its parents) at every call and
+// private to the user (0700). The temporary folder is shared, so an entry or a folder that
+// belongs to another user raises FolderError, as does one that cannot be created; `purpose`
+// ("as configurações das portas seriais") completes the messages. Ends with '/'.
+QString privateTempFolder(const QString &name, const QString &purpose);
 
 // The existing file whose path equals `path` without regard to the letter case of its last
 // component (the original's file system ignores case); empty when there is none.
