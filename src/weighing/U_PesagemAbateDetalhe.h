@@ -174,6 +174,11 @@ public:
     io::SerialPort *ComPortLeitor;
     io::DataPacket *ComDataPacket1;
     QTimer *Timer2;
+    // While the scale's connection is lost: the port or socket is tried again on each tick.
+    QTimer *TimerReconexao;
+    // The scale's serial peer or socket went away: no weight shows, and no band is filled or
+    // saved from a reading taken before, until a frame arrives again.
+    bool balancaPerdida = false;
 
     db::Query *Q_Parametro;
     db::Query *Q_Veri_Permissao;
@@ -493,6 +498,12 @@ private:
     void LimpaBuffersPorta();
     void AtualizaIndicadorFator();
     void StatusBalanca(const QString &texto);
+    void PerdaBalanca(const QString &motivo);
+    void BalancaRetomada();
+    void ReconectaBalanca();
+    bool RecusaPesoSemBalanca(double peso);
+    void DescartaLeituras();
+    bool balancaConectada = false; // the network scale's socket has been connected
     void AbreLeitorComParametros();
     // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
     // workstation's scale parameters; `velocidades` are the baud rates accepted.

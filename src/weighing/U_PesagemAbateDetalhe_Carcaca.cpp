@@ -1085,6 +1085,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
 
 void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
+    if (RecusaPesoSemBalanca(C("Peso").asFloat()))
+        return;
     // 1.
     pausa_leitura = true;
     const double w = C("Peso").asFloat();
@@ -1222,6 +1224,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
     if (!Editando() && !Q_Principal->active())
         return;
     if (C("Peso2").asFloat() == 0 && !EspecieUnica())
+        return;
+    if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
     // 1.
     pausa_leitura = true;

@@ -122,6 +122,9 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
         ComPort->close();
         if (porta.isEmpty()) {
             StatusBalanca(QStringLiteral("Porta da balança não informada nos parâmetros da estação %1.").arg(Estacao()));
+        } else if (!io::isSerialDevice(porta)) {
+            StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não é uma porta serial.")
+                              .arg(porta, io::serialDevice(porta)));
         } else if (!PortaExiste(porta)) {
             StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não existe ou está em uso.")
                               .arg(porta, io::serialDevice(porta)));
@@ -179,6 +182,47 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
     leitor.ControleFluxo = p.ControleFluxoLeitor;
     if (!AbrePeriferico(ComPortLeitor, leitor) && !ComPortLeitor->isOpen())
         StatusBalanca(QStringLiteral("Leitor de código na porta \"%1\" não foi aberto.").arg(p.PortaComunicacaoLeitor));
+}
+
+// ---------------------------------------------------------------------------------------
+// Losing the scale
+
+void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
+{
+    balancaPerdida = true;
+    StatusBalanca(motivo + QStringLiteral(" Sem peso da balança: nenhuma banda é preenchida ou gravada até chegar "
+                                          "uma leitura nova."));
+    DescartaLeituras();
+    TimerReconexao->start();
+}
+
+// A frame came after a loss: the scale is read as usual again.
+void TF_PesagemAbateDetalhe::BalancaRetomada()
+{
+    balancaPerdida = false;
+    TimerReconexao->stop();
+    StatusBalanca(QString());
+}
+
+void TF_PesagemAbateDetalhe::ReconectaBalanca()
+{
+    if (!balancaPerdida) {
+        TimerReconexao->stop();
+        return;
+    }
+    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+        if (ssClientBalanca->state() == QAbstractSocket::UnconnectedState && !ssClientBalanca->host.isEmpty())
+            ssClientBalanca->open();
+        return;
+    }
+    if (ComPort->isOpen() || !PortaExiste(ComPort->settings.port))
+        return;
+    try {
+        ComPort->open();
+        ComPort->clearBuffers();
+    } catch (const io::PortError &e) {
+        qCWarning(lcPesagem).noquote() << e.message();
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -306,6 +306,29 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toDouble(), 120.0);
     }
 
+    // Why the scale port did not open, as the form tells it.
+    void statusDaPorta_data()
+    {
+        QTest::addColumn<QString>("alvo"); // in the test folder; "" is the folder itself
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("não existe") << "sem-porta" << "não existe ou está em uso";
+        QTest::newRow("arquivo comum") << "arquivo.txt" << "não é uma porta serial";
+        QTest::newRow("pasta") << "" << "não é uma porta serial";
+        QTest::newRow("dispositivo que não é terminal") << "/dev/null" << "não é uma porta serial";
+    }
+    void statusDaPorta()
+    {
+        QFETCH(QString, alvo);
+        QFETCH(QString, motivo);
+        QFile arquivo(pasta.filePath(QStringLiteral("arquivo.txt")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        mapeia(alvo.startsWith(u'/') ? alvo : pasta.filePath(alvo));
+        abre();
+        QVERIFY(!form->ComPort->isOpen());
+        QVERIFY2(form->LabelStatusBalanca->text().contains(motivo), qPrintable(form->LabelStatusBalanca->text()));
+    }
+
     // The assessor's row wins over the general one; a species group's tare overrides the
     // company's and a typed one.
     void parametrosPesagem()

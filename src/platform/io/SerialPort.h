@@ -122,6 +122,10 @@ private:
 // (the device exists and no one holds it). Nothing is configured.
 bool portExists(const QString &portName);
 
+// False when the port's device exists and is something else than a serial port (a file, a
+// folder, a device that is no terminal); true otherwise, a missing device included.
+bool isSerialDevice(const QString &portName);
+
 // The settings folder cannot be used (someone else's, not a folder, not creatable).
 class FolderError : public std::runtime_error {
 public:

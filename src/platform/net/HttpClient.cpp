@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "platform/rtl/TextosQt.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -77,7 +79,7 @@ void falhaDeRede(const QNetworkReply &reply, bool respondendo, HttpResponse &out
         out.failure = respondendo ? HttpResponse::Failure::Incomplete : HttpResponse::Failure::Other;
         break;
     }
-    out.errorText = QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), reply.errorString());
+    out.errorText = QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), rtl::textoErroQt(reply.errorString()));
 }
 
 } // namespace
