@@ -70,7 +70,7 @@ void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica()
     objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
     if (objBalanca.ProtocoloCapturaPeso == 2) {
         oTruTest.reset();
-        oTruTest = std::make_unique<TTruTest>(ComPort, qint16(p.TempoEspera));
+        oTruTest = std::make_unique<TTruTest>(ComPort, p.TempoEspera);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "weighing/PesoDecimal.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_TruTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -767,8 +768,57 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0231.4"), 5000);
         sim.kill();
         sim.waitForFinished();
-        // The scale going away shows on the form.
+        // The scale going away shows on the form, with no weight left on it.
         QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->balancaPerdida, 5000);
+        QVERIFY2(form->LabelStatusBalanca->text().contains(u"O computador remoto fechou a conexão"),
+                 qPrintable(form->LabelStatusBalanca->text()));
+        QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
+    }
+
+    // However short or long `SLEEP` is, the Tru-Test requester asks no faster than its floor:
+    // the scale counts the requests it receives in a window.
+    void truTestIntervalo_data()
+    {
+        QTest::addColumn<int>("sleep");
+        QTest::addColumn<int>("intervalo");
+        QTest::newRow("zero") << 0 << int(TTruTest::IntervaloMinimoMs);
+        QTest::newRow("abaixo do mínimo") << 5 << int(TTruTest::IntervaloMinimoMs);
+        QTest::newRow("acima de 16 bits") << 40000 << 40000;
+    }
+    void truTestIntervalo()
+    {
+        QFETCH(int, sleep);
+        QFETCH(int, intervalo);
+        const QString captura = pasta.filePath(QStringLiteral("pedidos-%1.bin").arg(sleep));
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--format", "trutest", "--capture", captura, "weight 310.2"});
+        const QString dispositivo = enderecoSim(sim);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+        mapeia(dispositivo);
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = :s, "
+                  "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1",
+                  {{"S", sleep}});
+        QElapsedTimer relogio;
+        relogio.start();
+        abre();
+        QVERIFY(form->oTruTest);
+        QCOMPARE(form->oTruTest->intervaloMs(), intervalo);
+        auto pedidos = [&] {
+            QFile f(captura);
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("{RW}")) : 0;
+        };
+        if (intervalo == TTruTest::IntervaloMinimoMs)
+            QTRY_VERIFY_WITH_TIMEOUT(pedidos() >= 5, 20000);
+        else
+            QTest::qWait(1000); // a long interval: nothing is asked in the meantime
+        form->close();
+        const qint64 decorrido = relogio.elapsed();
+        QTest::qWait(200); // what was on the way reaches the capture
+        const int n = pedidos();
+        QVERIFY2(n <= decorrido / intervalo + 2, qPrintable(QStringLiteral("%1 pedidos em %2 ms").arg(n).arg(decorrido)));
+        sim.kill();
+        sim.waitForFinished();
     }
 
     // A Tru-Test scale is polled with "{RW}" from the form's timer and its answers shown.
