@@ -28,6 +28,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A frame of the demo workstation's layout (scale-sim's framed format): start character,
@@ -656,6 +664,64 @@ private Q_SLOTS:
         QCOMPARE(campo("Peso2"), 0.0);
         le("PB 001304\r\n"); // within 0.2 kg of the reading before: the band takes that one
         QCOMPARE(campo("Peso2"), 128.3);
+    }
+
+    // What is at the weight-file path and is no short line of a regular file is an unreadable
+    // reading: the form does not wait on it, stores nothing from it and removes it; the next
+    // good file is read as usual.
+    void arquivoDePesoIlegivel_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("fila sem escritor") << "fifo";
+        QTest::newRow("linha sem fim, enorme") << "enorme";
+    }
+    void arquivoDePesoIlegivel()
+    {
+        QFETCH(QString, tipo);
+        const QString arquivo = pasta.filePath(QStringLiteral("peso.txt"));
+        tdb->exec("UPDATE DRAVO.CONFIG_DRAVO SET ARQUIVO_BALANCA = 'C:\\Balanca\\peso.txt'");
+        abre();
+        abrePesagem();
+        form->b_Liga->setChecked(true);
+        auto escreve = [&](const QByteArray &conteudo) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+        };
+        escreve("PB 000000\r\n"); // the scale seen empty once
+        form->Timer2Timer();
+        for (int leitura = 0; leitura < 2; ++leitura) {
+            // A reader the form would wait on is let go after a while, and then it counts as a fault.
+            std::atomic<bool> acabou{false}, preso{false};
+            std::thread vigia;
+            if (tipo == QLatin1String("fifo")) {
+                QVERIFY(::mkfifo(QFile::encodeName(arquivo).constData(), 0600) == 0);
+                vigia = std::thread([&] {
+                    for (int i = 0; i < 100 && !acabou; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        preso = !acabou;
+                        ::close(fd);
+                    }
+                });
+            } else {
+                escreve("PB 001234" + QByteArray(8 * 1024 * 1024, '5'));
+            }
+            form->Timer2Timer();
+            acabou = true;
+            if (vigia.joinable())
+                vigia.join();
+            QVERIFY2(!preso, "o formulário esperou pela fila");
+            QVERIFY(!QFile::exists(arquivo));
+        }
+        QCOMPARE(campo("Peso"), 0.0);
+        QCOMPARE(form->bandasGravadas, QList<int>{});
+        escreve("PB 001234\r\n");
+        form->Timer2Timer();
+        escreve("PB 001234"); // a short line without its end is still a line
+        form->Timer2Timer();
+        QCOMPARE(campo("Peso"), 121.4);
     }
 
     // ---- Scale log
