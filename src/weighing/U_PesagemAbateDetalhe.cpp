@@ -143,6 +143,10 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
     LabelStatusBalanca->setVisible(false);
     LabelStatusBalanca->setWordWrap(true);
     raiz->addWidget(LabelStatusBalanca);
+    LabelAguardaServico = rotulo(Client, "LabelAguardaServico", QString());
+    LabelAguardaServico->setStyleSheet(QStringLiteral("background: #fff3b0; font-weight: bold; padding: 4px"));
+    LabelAguardaServico->setVisible(false);
+    raiz->addWidget(LabelAguardaServico);
 
     // Mode, weight-file switch, subtotal.
     auto *linhaModo = new QHBoxLayout;

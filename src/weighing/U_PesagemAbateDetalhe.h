@@ -72,6 +72,7 @@ public:
     QLabel *LedConfirma;      // lit: stable and usable weight
     QLabel *dbTara;           // the tare of the parameters
     QLabel *LabelStatusBalanca; // why the scale is silent (port or socket not opened)
+    QLabel *LabelAguardaServico; // the outside service the station is waiting on, while it waits
     QLabel *LabelProximaSequencia;
     QCheckBox *CheckBox2;     // "&Pesagem Automática"
     QCheckBox *b_Liga;        // weight-file switch
