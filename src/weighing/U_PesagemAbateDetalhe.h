@@ -479,6 +479,9 @@ public:
     void TimerRegistroSemClassificacaoTimer();
     void btnClassficacaoAntesAbateClick();
     bool VerificarOrdemProducaoTendal();
+    bool DefinirPortaRomaneio();
+    void HabilitaSelecaoLote();
+    void HabilitaProximoLote();
     // F9/F10/F12 refuse while a carcass is on the scale or band 1 is weighed.
     void RecusaMudancaLote(bool aparar);
     void ImprimirFimLote();

@@ -316,6 +316,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     // 2.
     AtualizaDadosPesagem();
     VerificarOrdemProducaoTendal();
+    DefinirPortaRomaneio();
     // 3.
     if (valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
@@ -323,6 +324,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         Foca(NumEdit1);
         return;
     }
+    // 4.
+    HabilitaSelecaoLote();
+    HabilitaProximoLote();
     // 5.
     imprime_total = 1;
     totalizou_lote = false;
@@ -394,6 +398,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
         Foca(DBEdit2);
     // 15.
+    DBLookupComboBoxEndereco->setEnabled(!(utiliza_endereco_rastr && existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
     // 16.
