@@ -201,10 +201,10 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     volta("Peso2", leu_peso2);
 }
 
-// A band weight is saved only from a live scale (a weight file has no connection to lose).
+// A band weight is saved only from a live scale.
 bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double peso)
 {
-    if (!balancaPerdida || peso == 0 || !arquivo_balanca.isEmpty())
+    if (!balancaPerdida || peso == 0)
         return false;
     ui::Dialogs::messageDlg(QStringLiteral("A balança está sem comunicação: o peso não foi gravado.\r"
                                            "Aguarde a balança voltar e enviar um peso novo."),

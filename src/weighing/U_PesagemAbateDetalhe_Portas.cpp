@@ -222,6 +222,11 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
 
 void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
 {
+    // With a weight file the weights come from the file, not from this connection.
+    if (!arquivo_balanca.isEmpty()) {
+        StatusBalanca(motivo);
+        return;
+    }
     balancaPerdida = true;
     StatusBalanca(motivo + QStringLiteral(" Sem peso da balança: nenhuma banda é preenchida ou gravada até chegar "
                                           "uma leitura nova."));
