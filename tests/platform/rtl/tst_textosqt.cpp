@@ -25,6 +25,8 @@ private Q_SLOTS:
         QTest::newRow("argumento traduzido") << "SSL handshake failed: Connection refused"
                                              << "Falha no acordo de segurança (SSL): Conexão recusada";
         QTest::newRow("dispositivo") << "Input/output error" << "Erro de entrada e saída";
+        QTest::newRow("porta sumiu") << "Device disappeared from the system" << "O dispositivo deixou de existir no sistema";
+        QTest::newRow("arquivo") << "No such file or directory" << "Arquivo ou dispositivo inexistente";
         QTest::newRow("não é serial") << "Inappropriate ioctl for device" << "O dispositivo não é uma porta serial";
         QTest::newRow("maiúsculas e brancos") << " connection REFUSED " << "Conexão recusada";
         QTest::newRow("desconhecido fica") << "Something new from Qt" << "Something new from Qt";
