@@ -186,6 +186,8 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     nPeso2 = 2;
     nPeso3 = 3;
     linha.clear();
+    // Half a frame from before must not join the first bytes after the scale comes back.
+    ComDataPacketBalanca->resetBuffer();
     objBalanca.descartarLeituras();
     if (!Editando())
         return;
