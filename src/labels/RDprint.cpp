@@ -3,6 +3,7 @@
 #include "platform/io/Printers.h"
 #include "platform/io/WindowsNames.h"
 #include "platform/rtl/Cp1252.h"
+#include "platform/rtl/TextosQt.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
@@ -77,11 +78,11 @@ bool TRDprint::gerarTXT(const QString &nomeArquivo)
     QFile f(io::localPath(nome.trimmed()));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o romaneio em \"%1\": %2").arg(nome, f.errorString()).toStdString());
+            QStringLiteral("Não foi possível gravar o romaneio em \"%1\": %2").arg(nome, rtl::textoErroQt(f.errorString())).toStdString());
     const QByteArray bytes = rtl::toCp1252(Paginas().join(QStringLiteral("\r\n\x0c")) + QStringLiteral("\r\n"));
     if (f.write(bytes) != bytes.size() || !f.flush())
         throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o romaneio em \"%1\": %2").arg(nome, f.errorString()).toStdString());
+            QStringLiteral("Não foi possível gravar o romaneio em \"%1\": %2").arg(nome, rtl::textoErroQt(f.errorString())).toStdString());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "U_PortaImpressao.h"
 
 #include "platform/io/WindowsNames.h"
+#include "platform/rtl/TextosQt.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ QString LePortaImpressao()
     if (!f.exists())
         return QString();
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Erro de E/S ao ler %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Erro de E/S ao ler %1: %2").arg(f.fileName(), rtl::textoErroQt(f.errorString())).toStdString());
     QByteArray linha = f.readLine();
     f.close();
     while (linha.endsWith('\n') || linha.endsWith('\r'))
@@ -41,14 +42,14 @@ void GravaPortaImpressao(const QString &porta)
 {
     QFile f(arquivoPorta());
     if (f.exists() && !f.remove())
-        throw std::runtime_error(QStringLiteral("Erro de E/S ao apagar %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Erro de E/S ao apagar %1: %2").arg(f.fileName(), rtl::textoErroQt(f.errorString())).toStdString());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Erro de E/S ao criar %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Erro de E/S ao criar %1: %2").arg(f.fileName(), rtl::textoErroQt(f.errorString())).toStdString());
     const QByteArray linha = QByteArray("[PORTA] ") + porta.toUtf8();
     const bool ok = f.write(linha) == linha.size() && f.flush();
     f.close();
     if (!ok)
-        throw std::runtime_error(QStringLiteral("Erro de E/S ao gravar %1: %2").arg(f.fileName(), f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Erro de E/S ao gravar %1: %2").arg(f.fileName(), rtl::textoErroQt(f.errorString())).toStdString());
 }
 
 QStringList PortasImpressao()

@@ -190,20 +190,24 @@ TCarcaca tRedsoftAPI::Executar(const Operacao &op, const QString &jsonEnvio, QSt
                 c.status = QStringLiteral("OK");
             } else {
                 const ordered_json j = objetoDe(resposta);
-                if (!j.is_object() || !j.contains("detail"))
+                if (j.is_object() && j.contains("detail")) {
+                    c.sequencia = op.entradaDetalhe;
+                    c.status = QStringLiteral("ERROR");
+                    const ordered_json &detalhe = j["detail"];
+                    if (detalhe.is_array()) {
+                        const ordered_json primeiro = detalhe.empty() ? ordered_json() : detalhe.front();
+                        throw EIntegracao(primeiro.is_object() && primeiro.contains("msg") ? textoMembro(primeiro["msg"])
+                                                                                           : textoMembro(detalhe));
+                    }
+                    const QString t = textoMembro(detalhe);
+                    if (!t.contains(QLatin1String("Carcass already"), Qt::CaseInsensitive))
+                        throw EIntegracao(t);
+                    c.status = QStringLiteral("OK");
+                } else if (q.status < 200 || q.status > 299) {
                     throw EIntegracao(falhaHttp(q.status, resposta));
-                c.sequencia = op.entradaDetalhe;
-                c.status = QStringLiteral("ERROR");
-                const ordered_json &detalhe = j["detail"];
-                if (detalhe.is_array()) {
-                    const ordered_json primeiro = detalhe.empty() ? ordered_json() : detalhe.front();
-                    throw EIntegracao(primeiro.is_object() && primeiro.contains("msg") ? textoMembro(primeiro["msg"])
-                                                                                       : textoMembro(detalhe));
                 }
-                const QString t = textoMembro(detalhe);
-                if (!t.contains(QLatin1String("Carcass already"), Qt::CaseInsensitive))
-                    throw EIntegracao(t);
-                c.status = QStringLiteral("OK");
+                // Another success status (202, 204) without "detail" is done and sets no
+                // carcass field.
             }
         }
         r.result = true;

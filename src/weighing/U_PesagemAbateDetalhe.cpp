@@ -21,6 +21,7 @@
 #include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/TextosQt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,6 +143,10 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
     LabelStatusBalanca->setVisible(false);
     LabelStatusBalanca->setWordWrap(true);
     raiz->addWidget(LabelStatusBalanca);
+    LabelAguardaServico = rotulo(Client, "LabelAguardaServico", QString());
+    LabelAguardaServico->setStyleSheet(QStringLiteral("background: #fff3b0; font-weight: bold; padding: 4px"));
+    LabelAguardaServico->setVisible(false);
+    raiz->addWidget(LabelAguardaServico);
 
     // Mode, weight-file switch, subtotal.
     auto *linhaModo = new QHBoxLayout;
@@ -270,6 +275,8 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     ComDataPacket1->setPort(ComPortLeitor);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+    TimerReconexao = new QTimer(this);
+    TimerReconexao->setInterval(2000);
 
     Q_Parametro = new db::Query(this);
     Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
@@ -398,16 +405,27 @@ END;)"));
     ui::connectGuarded(ComDataPacketBalanca, &io::DataPacket::packet, this,
                        &TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket);
     ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
-    ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this,
-                       [this](const QString &m) { StatusBalanca(m); });
+    ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this, [this](const QString &m) { PerdaBalanca(m); });
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
-    ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] { StatusBalanca(QString()); });
-    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        StatusBalanca(QStringLiteral("Balança em rede %1:%2 sem conexão: %3")
-                          .arg(ssClientBalanca->host)
-                          .arg(ssClientBalanca->port)
-                          .arg(ssClientBalanca->errorString()));
+    ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
+        balancaConectada = true;
+        // After a loss the reason stays on screen until a weight comes again.
+        if (!balancaPerdida)
+            StatusBalanca(QString());
     });
+    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        const QString m = QStringLiteral("Balança em rede %1:%2 sem conexão: %3.")
+                              .arg(ssClientBalanca->host)
+                              .arg(ssClientBalanca->port)
+                              .arg(rtl::textoErroQt(ssClientBalanca->errorString()));
+        if (balancaConectada) {
+            balancaConectada = false;
+            PerdaBalanca(m);
+        } else if (!balancaPerdida) {
+            StatusBalanca(m);
+        }
+    });
+    ui::connectGuarded(TimerReconexao, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::ReconectaBalanca);
     ui::connectGuarded(ComPortLeitor, &io::SerialPort::aboutToOpen, this,
                        &TF_PesagemAbateDetalhe::ComPortLeitorBeforeOpen);
     ui::connectGuarded(ComDataPacket1, &io::DataPacket::packet, this, &TF_PesagemAbateDetalhe::ComDataPacket1Packet);
@@ -448,6 +466,7 @@ END;)"));
 TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 {
     try {
+        TimerReconexao->stop();
         if (oTruTest)
             oTruTest->Terminate();
         oTruTest.reset();
@@ -840,6 +859,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
     pausa_leitura = true;
+    TimerReconexao->stop();
     if (ComPort->isOpen())
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
@@ -848,6 +868,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
 
 void TF_PesagemAbateDetalhe::FormCloseQuery()
 {
+    TimerReconexao->stop();
     // The requester stops before the port it writes to closes.
     if (oTruTest) {
         oTruTest->Terminate();

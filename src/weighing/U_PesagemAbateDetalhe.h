@@ -72,6 +72,7 @@ public:
     QLabel *LedConfirma;      // lit: stable and usable weight
     QLabel *dbTara;           // the tare of the parameters
     QLabel *LabelStatusBalanca; // why the scale is silent (port or socket not opened)
+    QLabel *LabelAguardaServico; // the outside service the station is waiting on, while it waits
     QLabel *LabelProximaSequencia;
     QCheckBox *CheckBox2;     // "&Pesagem Automática"
     QCheckBox *b_Liga;        // weight-file switch
@@ -174,6 +175,11 @@ public:
     io::SerialPort *ComPortLeitor;
     io::DataPacket *ComDataPacket1;
     QTimer *Timer2;
+    // While the scale's connection is lost: the port or socket is tried again on each tick.
+    QTimer *TimerReconexao;
+    // The scale's serial peer or socket went away: no weight shows, and no band is filled or
+    // saved from a reading taken before, until a frame arrives again.
+    bool balancaPerdida = false;
 
     db::Query *Q_Parametro;
     db::Query *Q_Veri_Permissao;
@@ -476,6 +482,9 @@ public:
     void TimerRegistroSemClassificacaoTimer();
     void btnClassficacaoAntesAbateClick();
     bool VerificarOrdemProducaoTendal();
+    bool DefinirPortaRomaneio();
+    void HabilitaSelecaoLote();
+    void HabilitaProximoLote();
     // F9/F10/F12 refuse while a carcass is on the scale or band 1 is weighed.
     void RecusaMudancaLote(bool aparar);
     void ImprimirFimLote();
@@ -496,6 +505,12 @@ private:
     void LimpaBuffersPorta();
     void AtualizaIndicadorFator();
     void StatusBalanca(const QString &texto);
+    void PerdaBalanca(const QString &motivo);
+    void BalancaRetomada();
+    void ReconectaBalanca();
+    bool RecusaPesoSemBalanca(double peso);
+    void DescartaLeituras();
+    bool balancaConectada = false; // the network scale's socket has been connected
     void AbreLeitorComParametros();
     // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
     // workstation's scale parameters; `velocidades` are the baud rates accepted.

@@ -30,6 +30,9 @@ const QColor Verde(Qt::green), Amarelo(Qt::yellow), Vermelho(Qt::red);
 
 QString peso4(double v) { return rtl::FormatFloat(QStringLiteral("0000.0"), v); }
 
+// What the weight labels show while there is no reading.
+const QString SemPeso = QStringLiteral("----.-");
+
 // Net weights are stored with four decimal places, rounded as the database rounds.
 double quatroCasas(double v) { return pesagem::arredondaLonge(pesagem::PesoDecimal::deDouble(v), 4).paraDouble(); }
 
@@ -169,6 +172,48 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
     }
 }
 
+// Nothing read before the scale was lost counts: the display shows no weight, a band not
+// stored yet goes back to what is stored, and the reading history starts again.
+void TF_PesagemAbateDetalhe::DescartaLeituras()
+{
+    Label8->setText(SemPeso);
+    Label22->setText(SemPeso);
+    LabelFatorDeducao->setVisible(false);
+    CorLiquido(Vermelho);
+    AcendeLed(false);
+    contador = 0;
+    nPeso1 = 1;
+    nPeso2 = 2;
+    nPeso3 = 3;
+    linha.clear();
+    // Half a frame from before must not join the first bytes after the scale comes back.
+    ComDataPacketBalanca->resetBuffer();
+    objBalanca.descartarLeituras();
+    if (!Editando())
+        return;
+    auto volta = [this](const char *campo, bool &leu) {
+        db::Field &f = Q_Principal->fieldByName(QLatin1String(campo));
+        const double guardado = db::Field::variantToFloat(f.oldValue());
+        if (f.asFloat() != guardado) {
+            f.setAsFloat(guardado);
+            leu = false;
+        }
+    };
+    volta("Peso", leu_peso1);
+    volta("Peso2", leu_peso2);
+}
+
+// A band weight is saved only from a live scale.
+bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double peso)
+{
+    if (!balancaPerdida || peso == 0)
+        return false;
+    ui::Dialogs::messageDlg(QStringLiteral("A balança está sem comunicação: o peso não foi gravado.\r"
+                                           "Aguarde a balança voltar e enviar um peso novo."),
+                            ui::DialogType::Warning, ui::Button::OK);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Dispatcher
 
@@ -176,6 +221,8 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
 {
     if (!ativarBalanca || pausa_leitura)
         return;
+    if (balancaPerdida)
+        BalancaRetomada();
     AcumularStringBalanca(frame);
     setarDecimaisGlobal();
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {

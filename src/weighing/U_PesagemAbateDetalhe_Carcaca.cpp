@@ -302,6 +302,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     // 2.
     AtualizaDadosPesagem();
     VerificarOrdemProducaoTendal();
+    DefinirPortaRomaneio();
     // 3.
     if (valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
@@ -309,6 +310,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         Foca(NumEdit1);
         return;
     }
+    // 4.
+    HabilitaSelecaoLote();
+    HabilitaProximoLote();
     // 5.
     imprime_total = 1;
     totalizou_lote = false;
@@ -380,6 +384,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
         Foca(DBEdit2);
     // 15.
+    DBLookupComboBoxEndereco->setEnabled(!(utiliza_endereco_rastr && existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
     // 16.
@@ -1087,6 +1092,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
 
 void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
+    if (RecusaPesoSemBalanca(C("Peso").asFloat()))
+        return;
     // 1.
     pausa_leitura = true;
     const double w = C("Peso").asFloat();
@@ -1224,6 +1231,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
     if (!Editando() && !Q_Principal->active())
         return;
     if (C("Peso2").asFloat() == 0 && !EspecieUnica())
+        return;
+    if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
     // 1.
     pausa_leitura = true;

@@ -32,6 +32,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 io::Parity paridade(const QString &texto) { return paridadePorta(ParidadePeriferico(texto.trimmed())); }
@@ -43,6 +47,35 @@ io::FlowControl fluxo(const QString &texto, io::FlowControl atual)
     if (f == cfNenhum && texto.trimmed().toUpper() != QLatin1String("NENHUM"))
         return atual;
     return fluxoPorta(f);
+}
+
+// The first line of the weight file, read without blocking: only a regular file, and only its
+// first few characters (a line holds a dozen). Anything else (a pipe, a device, a folder, a
+// line without end within the limit) is an unreadable reading.
+QByteArray primeiraLinhaArquivoPeso(const QString &arquivo)
+{
+    constexpr int Limite = 64;
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("arquivo de peso não pôde ser aberto");
+    struct Fecha {
+        int fd;
+        ~Fecha() { ::close(fd); }
+    } fecha{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error("o arquivo de peso não é um arquivo comum");
+    char buf[Limite + 1];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0)
+        throw std::runtime_error("arquivo de peso não pôde ser lido");
+    const QByteArray lido(buf, qsizetype(n));
+    const qsizetype fim = lido.indexOf('\n');
+    if (fim >= 0)
+        return lido.left(fim + 1);
+    if (n > Limite)
+        throw std::runtime_error("linha do arquivo de peso longa demais");
+    return lido;
 }
 
 // Reading history of the weight file compared in tenths of a kilogram.
@@ -70,7 +103,7 @@ void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica()
     objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
     if (objBalanca.ProtocoloCapturaPeso == 2) {
         oTruTest.reset();
-        oTruTest = std::make_unique<TTruTest>(ComPort, qint16(p.TempoEspera));
+        oTruTest = std::make_unique<TTruTest>(ComPort, p.TempoEspera);
     }
 }
 
@@ -122,6 +155,9 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
         ComPort->close();
         if (porta.isEmpty()) {
             StatusBalanca(QStringLiteral("Porta da balança não informada nos parâmetros da estação %1.").arg(Estacao()));
+        } else if (!io::isSerialDevice(porta)) {
+            StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não é uma porta serial.")
+                              .arg(porta, io::serialDevice(porta)));
         } else if (!PortaExiste(porta)) {
             StatusBalanca(QStringLiteral("Porta da balança \"%1\" (%2) não existe ou está em uso.")
                               .arg(porta, io::serialDevice(porta)));
@@ -179,6 +215,52 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
     leitor.ControleFluxo = p.ControleFluxoLeitor;
     if (!AbrePeriferico(ComPortLeitor, leitor) && !ComPortLeitor->isOpen())
         StatusBalanca(QStringLiteral("Leitor de código na porta \"%1\" não foi aberto.").arg(p.PortaComunicacaoLeitor));
+}
+
+// ---------------------------------------------------------------------------------------
+// Losing the scale
+
+void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
+{
+    // With a weight file the weights come from the file, not from this connection.
+    if (!arquivo_balanca.isEmpty()) {
+        StatusBalanca(motivo);
+        return;
+    }
+    balancaPerdida = true;
+    StatusBalanca(motivo + QStringLiteral(" Sem peso da balança: nenhuma banda é preenchida ou gravada até chegar "
+                                          "uma leitura nova."));
+    DescartaLeituras();
+    TimerReconexao->start();
+}
+
+// A frame came after a loss: the scale is read as usual again.
+void TF_PesagemAbateDetalhe::BalancaRetomada()
+{
+    balancaPerdida = false;
+    TimerReconexao->stop();
+    StatusBalanca(QString());
+}
+
+void TF_PesagemAbateDetalhe::ReconectaBalanca()
+{
+    if (!balancaPerdida) {
+        TimerReconexao->stop();
+        return;
+    }
+    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+        if (ssClientBalanca->state() == QAbstractSocket::UnconnectedState && !ssClientBalanca->host.isEmpty())
+            ssClientBalanca->open();
+        return;
+    }
+    if (ComPort->isOpen() || !PortaExiste(ComPort->settings.port))
+        return;
+    try {
+        ComPort->open();
+        ComPort->clearBuffers();
+    } catch (const io::PortError &e) {
+        qCWarning(lcPesagem).noquote() << e.message();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -275,11 +357,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
     if (!QFile::exists(arquivo))
         return;
     try {
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("arquivo de peso não pôde ser aberto");
-        const QByteArray primeira = f.readLine();
-        f.close();
+        const QByteArray primeira = primeiraLinhaArquivoPeso(arquivo);
         Q_ClassificacaoPesagem->close();
         Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
         Q_ClassificacaoPesagem->open();

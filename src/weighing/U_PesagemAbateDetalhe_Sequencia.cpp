@@ -217,14 +217,13 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
     // 5.
     if (q.field(0).asFloat() >= 1)
         return true;
-    // 6.
-    pnlClassficacaoAntesAbate->adjustSize();
-    pnlClassficacaoAntesAbate->move(int(std::lround(width() / 2.0)) - int(std::lround(pnlClassficacaoAntesAbate->width() / 2.0)),
-                                    pnlClassficacaoAntesAbate->y());
+    // 6. Centred once its text gives it its width.
     lblClassficacaoAntesAbate->setText(
         QStringLiteral("Atenção!\nFoi identificado que existem Registros de \nRastreabilidade não classificados para \neste "
                        "Lote. Por Favor, execute a \nClassificação Final e tecle < F6 > \npara reiniciar a pesagem."));
     pnlClassficacaoAntesAbate->adjustSize();
+    pnlClassficacaoAntesAbate->move(int(std::lround(width() / 2.0)) - int(std::lround(pnlClassficacaoAntesAbate->width() / 2.0)),
+                                    pnlClassficacaoAntesAbate->y());
     pnlClassficacaoAntesAbate->setVisible(true);
     pnlClassficacaoAntesAbate->raise();
     pausa_leitura = true;
@@ -523,6 +522,12 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         Foca(DBEdit4);
     }
     // 11.
+    HabilitaSelecaoLote();
+}
+
+// F9 and F12: other open lots of the day with heads still to weigh.
+void TF_PesagemAbateDetalhe::HabilitaSelecaoLote()
+{
     Q_SelecionaLote->close();
     Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
     Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
@@ -531,6 +536,17 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     const bool outros = Q_SelecionaLote->field(0).asFloat() > 0;
     B_SelecionaLote->setEnabled(outros);
     B_DigitarLote->setEnabled(outros);
+}
+
+// F10: a lot of the day after the current one.
+void TF_PesagemAbateDetalhe::HabilitaProximoLote()
+{
+    Q_ProximoLote->close();
+    Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
+    Q_ProximoLote->open();
+    B_ProximoLote->setEnabled(!Q_ProximoLote->isEmpty());
 }
 
 void TF_PesagemAbateDetalhe::ProximoLote()
@@ -552,16 +568,25 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     SpeedButton1->setEnabled(true);
     SpeedButton1Click();
     pausa_leitura = true;
-    Q_ProximoLote->close();
-    Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
-    Q_ProximoLote->open();
-    B_ProximoLote->setEnabled(!Q_ProximoLote->isEmpty());
+    HabilitaProximoLote();
 }
 
 // ---------------------------------------------------------------------------------------
 // Checks when a weighing opens
+
+// The romaneio port: the station's lot parameter, else the default printer's port. The lot
+// parameters are read again, so a port changed since the last opening is the one used.
+bool TF_PesagemAbateDetalhe::DefinirPortaRomaneio()
+{
+    QString porta;
+    if (Lista && Lista->Q_Parametro->active()) {
+        Lista->Q_Parametro->refresh();
+        if (!Lista->Q_Parametro->isEmpty())
+            porta = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
+    }
+    portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
+    return !portaImpressora.trimmed().isEmpty();
+}
 
 bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()
 {

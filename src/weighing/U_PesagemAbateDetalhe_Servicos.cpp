@@ -19,6 +19,8 @@
 #include "services/U_TalvorenAPI.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -151,9 +153,37 @@ void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminal
         oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
 }
 
+namespace {
+
+// While a call to an outside service runs (it holds the form up to its time-outs) the
+// operator sees which service the station is waiting on.
+class AguardaServico {
+public:
+    AguardaServico(QLabel *painel, const QString &texto) : m_painel(painel)
+    {
+        m_painel->setText(texto);
+        m_painel->setVisible(true);
+        m_painel->repaint();
+    }
+    ~AguardaServico()
+    {
+        if (m_painel)
+            m_painel->setVisible(false);
+    }
+    AguardaServico(const AguardaServico &) = delete;
+    AguardaServico &operator=(const AguardaServico &) = delete;
+
+private:
+    QPointer<QLabel> m_painel;
+};
+
+} // namespace
+
 void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso,
                                                const QDate &dataAbate)
 {
+    const AguardaServico aguarda(LabelAguardaServico,
+                                 QStringLiteral("Aguardando o Redsoft: envio do peso da banda %1...").arg(banda));
     tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
     Q_AtualizaPesoRedSoft->close();
     Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(peso);
@@ -170,7 +200,12 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoftIds(const QString &sequenci
 {
     tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
     QString retorno;
-    const TCarcaca c = api.buscaTipificacaoCarcaca(sequencia, textoData(dataAbate), QString(), retorno);
+    TCarcaca c;
+    {
+        const AguardaServico aguarda(LabelAguardaServico,
+                                     QStringLiteral("Aguardando o Redsoft: tipificação da carcaça..."));
+        c = api.buscaTipificacaoCarcaca(sequencia, textoData(dataAbate), QString(), retorno);
+    }
     idTipificacao = 0;
     idQualidade = 0;
     if (c.status != QLatin1String("OK"))

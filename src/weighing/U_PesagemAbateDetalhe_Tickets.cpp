@@ -70,13 +70,8 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
         t.cabecalhoDevido = false;
         t.meiaLinha = 0;
     }
-    // The lot parameters' port, else the default printer's.
-    if (portaImpressora.isEmpty()) {
-        if (Lista && Lista->Q_Parametro->active() && !Lista->Q_Parametro->isEmpty())
-            portaImpressora = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
-        if (portaImpressora.isEmpty())
-            portaImpressora = PortaImpressoraPadrao();
-    }
+    if (portaImpressora.isEmpty())
+        DefinirPortaRomaneio();
     t.ArqPrn.Atribui(portaImpressora);
     romaneio = romaneio || t.romaneio;
     return t;

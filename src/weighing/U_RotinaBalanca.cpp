@@ -314,3 +314,16 @@ void TBalanca::semLeitura()
     restaurarLeituraAnterior();
     StringProcessada = false;
 }
+
+void TBalanca::descartarLeituras()
+{
+    FPesoAnterior = 0;
+    FPesoAnteriorChecagem = 0;
+    FPeso = 0;
+    FPesoEstavel = false;
+    FPesoEstavelAnterior = false;
+    FStringSerial.clear();
+    QuantidadeVezesPesoVerificado = 0;
+    QuantidadeChecagemPeso = 0;
+    StringProcessada = false;
+}

@@ -48,6 +48,10 @@ public:
     // Parses one frame; Peso/PesoEstavel hold a new reading only when StringProcessada is set.
     void processarString(QByteArrayView frame);
 
+    // Forgets the readings and buffered bytes so far (the scale was lost): the next weight is
+    // checked from its own frames only. The settings stay.
+    void descartarLeituras();
+
     // What the socket buffer holds now.
     QByteArrayView StringSerial() const { return QByteArrayView(FStringSerial.data(), qsizetype(FStringSerial.size())); }
 

@@ -4,15 +4,17 @@
 
 #include <QTimer>
 
-TTruTest::TTruTest(io::SerialPort *comPort, qint16 tempoMilissegundos, QObject *parent)
+TTruTest::TTruTest(io::SerialPort *comPort, int tempoMilissegundos, QObject *parent)
     : QObject(parent), FPortaComunicacao(comPort), m_timer(new QTimer(this))
 {
-    m_timer->setInterval(qMax<int>(0, tempoMilissegundos));
+    m_timer->setInterval(qMax(IntervaloMinimoMs, tempoMilissegundos));
     connect(m_timer, &QTimer::timeout, this, &TTruTest::SolicitarPeso);
     m_timer->start();
 }
 
 TTruTest::~TTruTest() { Terminate(); }
+
+int TTruTest::intervaloMs() const { return m_timer->interval(); }
 
 void TTruTest::SolicitarPeso()
 {

@@ -173,8 +173,19 @@ private Q_SLOTS:
                                         << "Redsoft respondeu HTTP 500: {\"error\":\"interno\"}" << "=" << "15";
         QTest::newRow("não é JSON") << "buscaTipificacaoLote" << Resposta::json("<html>bad gateway</html>", 502) << "Falha"
                                     << "Redsoft respondeu HTTP 502: <html>" << "=" << "";
-        QTest::newRow("criar com 200") << "criarNovaCarcaca" << Resposta::json("{\"sequence\":1}", 200) << "Falha"
-                                       << "Redsoft respondeu HTTP 200" << "=" << "15";
+        // Any other success status without "detail" is done, and tells the caller nothing.
+        QTest::newRow("criar com 200") << "criarNovaCarcaca" << Resposta::json("{\"sequence\":1}", 200) << "Executada"
+                                       << ok << "" << "";
+        QTest::newRow("peso aceito: 202") << "atualizaPesoCarcaca" << Resposta::json("", 202) << "Executada" << ok << ""
+                                          << "";
+        QTest::newRow("peso sem conteúdo: 204") << "atualizaPesoCarcaca" << Resposta::json("", 204) << "Executada" << ok
+                                                << "" << "";
+        QTest::newRow("202 com detail") << "atualizaPesoCarcaca" << Resposta::json("{\"detail\":\"em fila\"}", 202)
+                                        << "Falha" << "em fila" << "=" << "15";
+        QTest::newRow("tipificação 204: nada lido") << "buscaTipificacaoLote" << Resposta::json("", 204) << "Executada"
+                                                    << ok << "" << "";
+        QTest::newRow("300 sem detail") << "atualizaPesoCarcaca" << Resposta::json("{}", 300) << "Falha"
+                                        << "Redsoft respondeu HTTP 300" << "=" << "15";
         QTest::newRow("criar sem objeto") << "criarNovaCarcaca" << Resposta::json("[1]", 201) << "Falha"
                                           << "Resposta do Redsoft não é um objeto JSON: [1]" << "=" << "15";
         QTest::newRow("sem resposta: tempo esgotado") << "atualizaPesoCarcaca" << Resposta::nenhuma() << "Falha"

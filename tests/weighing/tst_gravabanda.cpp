@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -643,6 +644,80 @@ private Q_SLOTS:
         QCOMPARE(form()->Lote(QStringLiteral("Lote")).toInt(), 102);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 "
                                             "AND ID_CARCACA_PESAGEM IS NULL")).toInt(), 0);
+    }
+
+    // The scale's pty goes away in the middle of a lot (manual weighing): no weight shows, the
+    // weight read before is not saved with Enter, and band 1 is saved only once the scale is
+    // back and has sent a fresh weight.
+    void balancaPerdida()
+    {
+        // A scale played by the simulator over a pty, sending `kg` until it is killed.
+        auto balanca = [](QProcess &sim, double kg) {
+            sim.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), QStringLiteral("--every"), QStringLiteral("20"),
+                                                 QStringLiteral("weight %1 x1000000").arg(kg)});
+            return sim.waitForReadyRead(10000) ? QString::fromLatin1(sim.readLine()).trimmed() : QString();
+        };
+        QProcess primeira;
+        const QString dispositivo = balanca(primeira, 245.6);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + QString::fromLocal8Bit(primeira.readAllStandardError())));
+        mapeiaPastas(pasta.path(), dispositivo);
+        abre();
+        TF_PesagemAbateDetalhe *f = form();
+        QVERIFY2(f->ComPort->isOpen(), qPrintable(f->LabelStatusBalanca->text()));
+        f->CheckBox2->setChecked(false);
+        auto focaBanda1 = [&] {
+            f->DBEdit2->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
+        };
+        focaBanda1();
+        db::Field &peso = f->Q_Principal->fieldByName(QStringLiteral("Peso"));
+        const QString gravadas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
+                                                "AND PESO1 > 0");
+        const int antes = tdb->scalar(gravadas).toInt();
+        QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 243.6, 20000);
+        QCOMPARE(f->Label22->text(), QStringLiteral("0243.6"));
+
+        primeira.kill();
+        primeira.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(f->balancaPerdida, 20000);
+        QVERIFY(!f->ComPort->isOpen());
+        QCOMPARE(f->Label8->text(), QStringLiteral("----.-"));
+        QCOMPARE(f->Label22->text(), QStringLiteral("----.-"));
+        QVERIFY(f->Label22->property("cor").toString() != QColor(Qt::green).name());
+        QVERIFY(!f->LedConfirma->property("aceso").toBool());
+        QVERIFY(f->LabelStatusBalanca->isVisible());
+        QVERIFY2(f->LabelStatusBalanca->text().contains(u"nenhuma banda é preenchida ou gravada"),
+                 qPrintable(f->LabelStatusBalanca->text()));
+        QCOMPARE(peso.asFloat(), 0.0); // the band not stored lost the old reading
+        QTest::keyClick(f->DBEdit2, Qt::Key_Return);
+        // A weight put back in the band by hand is refused as well, with the reason.
+        focaBanda1();
+        peso.setAsFloat(243.6);
+        f->leu_peso1 = true;
+        QTest::keyClick(f->DBEdit2, Qt::Key_Return);
+        QVERIFY2(mensagens().contains(u"A balança está sem comunicação: o peso não foi gravado."), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(gravadas).toInt(), antes);
+
+        // The scale comes back (another device under the same port name): the station opens
+        // it by itself and the fresh weight is the one saved.
+        QProcess segunda;
+        const QString outro = balanca(segunda, 250);
+        QVERIFY(outro.startsWith(u"/dev/"));
+        mapeiaPastas(pasta.path(), outro);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
+        focaBanda1();
+        QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
+        QVERIFY(!f->balancaPerdida);
+        QVERIFY(!f->LabelStatusBalanca->isVisible());
+        QCOMPARE(f->Label22->text(), QStringLiteral("0248.0"));
+        QTest::keyClick(f->DBEdit2, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tdb->scalar(gravadas).toInt(), antes + 1, 20000);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = "
+                                            "(SELECT MAX(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101)"))
+                     .toDouble(),
+                 248.0);
+        segunda.kill();
+        segunda.waitForFinished();
     }
 
     // Two stations weigh the same lot at the same moment: every carcass number is used once.

@@ -14,6 +14,7 @@
 #include "weighing/PesoDecimal.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_TruTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,14 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -304,6 +313,29 @@ private Q_SLOTS:
         form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toDouble(), 120.0);
+    }
+
+    // Why the scale port did not open, as the form tells it.
+    void statusDaPorta_data()
+    {
+        QTest::addColumn<QString>("alvo"); // in the test folder; "" is the folder itself
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("não existe") << "sem-porta" << "não existe ou está em uso";
+        QTest::newRow("arquivo comum") << "arquivo.txt" << "não é uma porta serial";
+        QTest::newRow("pasta") << "" << "não é uma porta serial";
+        QTest::newRow("dispositivo que não é terminal") << "/dev/null" << "não é uma porta serial";
+    }
+    void statusDaPorta()
+    {
+        QFETCH(QString, alvo);
+        QFETCH(QString, motivo);
+        QFile arquivo(pasta.filePath(QStringLiteral("arquivo.txt")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        mapeia(alvo.startsWith(u'/') ? alvo : pasta.filePath(alvo));
+        abre();
+        QVERIFY(!form->ComPort->isOpen());
+        QVERIFY2(form->LabelStatusBalanca->text().contains(motivo), qPrintable(form->LabelStatusBalanca->text()));
     }
 
     // The assessor's row wins over the general one; a species group's tare overrides the
@@ -670,6 +702,64 @@ private Q_SLOTS:
         QCOMPARE(campo("Peso2"), 128.3);
     }
 
+    // What is at the weight-file path and is no short line of a regular file is an unreadable
+    // reading: the form does not wait on it, stores nothing from it and removes it; the next
+    // good file is read as usual.
+    void arquivoDePesoIlegivel_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("fila sem escritor") << "fifo";
+        QTest::newRow("linha sem fim, enorme") << "enorme";
+    }
+    void arquivoDePesoIlegivel()
+    {
+        QFETCH(QString, tipo);
+        const QString arquivo = pasta.filePath(QStringLiteral("peso.txt"));
+        tdb->exec("UPDATE DRAVO.CONFIG_DRAVO SET ARQUIVO_BALANCA = 'C:\\Balanca\\peso.txt'");
+        abre();
+        abrePesagem();
+        form->b_Liga->setChecked(true);
+        auto escreve = [&](const QByteArray &conteudo) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+        };
+        escreve("PB 000000\r\n"); // the scale seen empty once
+        form->Timer2Timer();
+        for (int leitura = 0; leitura < 2; ++leitura) {
+            // A reader the form would wait on is let go after a while, and then it counts as a fault.
+            std::atomic<bool> acabou{false}, preso{false};
+            std::thread vigia;
+            if (tipo == QLatin1String("fifo")) {
+                QVERIFY(::mkfifo(QFile::encodeName(arquivo).constData(), 0600) == 0);
+                vigia = std::thread([&] {
+                    for (int i = 0; i < 100 && !acabou; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        preso = !acabou;
+                        ::close(fd);
+                    }
+                });
+            } else {
+                escreve("PB 001234" + QByteArray(8 * 1024 * 1024, '5'));
+            }
+            form->Timer2Timer();
+            acabou = true;
+            if (vigia.joinable())
+                vigia.join();
+            QVERIFY2(!preso, "o formulário esperou pela fila");
+            QVERIFY(!QFile::exists(arquivo));
+        }
+        QCOMPARE(campo("Peso"), 0.0);
+        QCOMPARE(form->bandasGravadas, QList<int>{});
+        escreve("PB 001234\r\n");
+        form->Timer2Timer();
+        escreve("PB 001234"); // a short line without its end is still a line
+        form->Timer2Timer();
+        QCOMPARE(campo("Peso"), 121.4);
+    }
+
     // ---- Scale log
 
     void logDaBalanca()
@@ -780,8 +870,57 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0231.4"), 5000);
         sim.kill();
         sim.waitForFinished();
-        // The scale going away shows on the form.
+        // The scale going away shows on the form, with no weight left on it.
         QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->balancaPerdida, 5000);
+        QVERIFY2(form->LabelStatusBalanca->text().contains(u"O computador remoto fechou a conexão"),
+                 qPrintable(form->LabelStatusBalanca->text()));
+        QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
+    }
+
+    // However short or long `SLEEP` is, the Tru-Test requester asks no faster than its floor:
+    // the scale counts the requests it receives in a window.
+    void truTestIntervalo_data()
+    {
+        QTest::addColumn<int>("sleep");
+        QTest::addColumn<int>("intervalo");
+        QTest::newRow("zero") << 0 << int(TTruTest::IntervaloMinimoMs);
+        QTest::newRow("abaixo do mínimo") << 5 << int(TTruTest::IntervaloMinimoMs);
+        QTest::newRow("acima de 16 bits") << 40000 << 40000;
+    }
+    void truTestIntervalo()
+    {
+        QFETCH(int, sleep);
+        QFETCH(int, intervalo);
+        const QString captura = pasta.filePath(QStringLiteral("pedidos-%1.bin").arg(sleep));
+        QProcess sim;
+        sim.start(QStringLiteral(SCALE_SIM), {"--pty", "--format", "trutest", "--capture", captura, "weight 310.2"});
+        const QString dispositivo = enderecoSim(sim);
+        QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + sim.readAllStandardError()));
+        mapeia(dispositivo);
+        tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = :s, "
+                  "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1",
+                  {{"S", sleep}});
+        QElapsedTimer relogio;
+        relogio.start();
+        abre();
+        QVERIFY(form->oTruTest);
+        QCOMPARE(form->oTruTest->intervaloMs(), intervalo);
+        auto pedidos = [&] {
+            QFile f(captura);
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("{RW}")) : 0;
+        };
+        if (intervalo == TTruTest::IntervaloMinimoMs)
+            QTRY_VERIFY_WITH_TIMEOUT(pedidos() >= 5, 20000);
+        else
+            QTest::qWait(1000); // a long interval: nothing is asked in the meantime
+        form->close();
+        const qint64 decorrido = relogio.elapsed();
+        QTest::qWait(200); // what was on the way reaches the capture
+        const int n = pedidos();
+        QVERIFY2(n <= decorrido / intervalo + 2, qPrintable(QStringLiteral("%1 pedidos em %2 ms").arg(n).arg(decorrido)));
+        sim.kill();
+        sim.waitForFinished();
     }
 
     // A Tru-Test scale is polled with "{RW}" from the form's timer and its answers shown.

@@ -4,6 +4,7 @@
 
 #include "support/TestDatabase.h"
 #include "framework/ModalHelper.h"
+#include "framework/Rotinas.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -174,6 +175,60 @@ private Q_SLOTS:
         QCOMPARE(mensagens(), QStringLiteral("É Necessário Retirar a Carcaça da Balança para efetuar a mudança do lote!"));
     }
 
+    // Opening a weighing enables F9/F12 when other open lots of the day have heads to weigh
+    // and F10 when a later lot of the day exists.
+    void aberturaHabilitaLotes_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<int>("lote");
+        QTest::addColumn<bool>("seleciona");
+        QTest::addColumn<bool>("proximo");
+        QTest::newRow("primeiro do dia") << "" << 101 << true << true;
+        QTest::newRow("último do dia")
+            << "UPDATE DRAVO_PEC.LOTE_ABATE SET DATA = DATA - 1 WHERE SEQUENCIA > 2" << 102 << true << false;
+        QTest::newRow("nenhum outro a pesar")
+            << "UPDATE DRAVO_PEC.LOTE_ABATE SET DATA_ENCERRAMENTO = SYSDATE WHERE ID_LOTE_ABATE <> 101" << 101 << false
+            << true;
+    }
+    void aberturaHabilitaLotes()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(int, lote);
+        semRegistrosDoLote101();
+        if (!preparo.isEmpty())
+            tdb->exec(preparo);
+        abre(lote);
+        QTEST(form->B_SelecionaLote->isEnabled(), "seleciona");
+        QTEST(form->B_DigitarLote->isEnabled(), "seleciona");
+        QTEST(form->B_ProximoLote->isEnabled(), "proximo");
+    }
+
+    // Each opening reads the romaneio port again (the station's parameter, else the default
+    // printer's) and enables the storage-address choice unless the address comes from the
+    // lot's slaughter records.
+    void aberturaPortaEEndereco()
+    {
+        abre(101);
+        QCOMPARE(form->portaImpressora, QStringLiteral("LPT3"));
+        QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
+        auto reabre = [&] {
+            form->SpeedButton1->setEnabled(true);
+            form->SpeedButton1->click();
+            QVERIFY(form->Editando());
+        };
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = 'LPT2' WHERE CODIGO_EMPRESA = 1");
+        form->utiliza_endereco_rastr = true; // the lot has slaughter records
+        reabre();
+        QCOMPARE(form->portaImpressora, QStringLiteral("LPT2"));
+        QVERIFY(form->existe_registro_abate);
+        QVERIFY(!form->DBLookupComboBoxEndereco->isEnabled());
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = NULL WHERE CODIGO_EMPRESA = 1");
+        form->utiliza_endereco_rastr = false;
+        reabre();
+        QCOMPARE(form->portaImpressora, PortaImpressoraPadrao());
+        QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
+    }
+
     // ---- The expected slaughter sequence
 
     void sequenciaEsperada_data()
@@ -260,6 +315,12 @@ private Q_SLOTS:
         form->leu_peso1 = true;
         form->DBEdit2->setFocus();
         QTRY_VERIFY(form->pnlClassficacaoAntesAbate->isVisible());
+        // Centred on the form with its text in it.
+        QVERIFY2(qAbs(form->pnlClassficacaoAntesAbate->geometry().center().x() - form->width() / 2) <= 1,
+                 qPrintable(QStringLiteral("painel em x %1..%2, formulário de %3")
+                                .arg(form->pnlClassficacaoAntesAbate->x())
+                                .arg(form->pnlClassficacaoAntesAbate->geometry().right())
+                                .arg(form->width())));
         QVERIFY(form->pausa_leitura);
         QVERIFY(form->TimerRegistroSemClassificacao->isActive());
         QVERIFY(form->lblClassficacaoAntesAbate->text().startsWith(u"Atenção!\nFoi identificado"));

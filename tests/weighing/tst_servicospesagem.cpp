@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QLabel>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Resposta)
@@ -268,6 +269,45 @@ private Q_SLOTS:
         QCOMPARE(red->em("/redsoft/carcacas/peso/" + hoje.toString(Qt::ISODate).toUtf8() + "/915/1").size(), 1);
         QVERIFY(!form->pausa_leitura);
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
+    }
+
+    // A Redsoft that takes the connection and never answers: each call ends at the response
+    // time-out (not connection plus response), the operator sees what the station waits on,
+    // the band is stored without the typification and the scale is read again.
+    void redsoftMudo()
+    {
+        qputenv("DRAVO_REDSOFT_CONEXAO_MS", "5000");
+        qputenv("DRAVO_REDSOFT_RESPOSTA_MS", "1500");
+        servicos(eco->url(), red->url());
+        red->roteiro("/redsoft/tipificacao/carcaca/", {Resposta::nenhuma()});
+        red->roteiro("/redsoft/carcacas/peso/", {Resposta::nenhuma()});
+        QStringList paineis;
+        red->aoReceber = [&](const RequisicaoRecebida &r) {
+            paineis << QString::fromUtf8(r.metodo) + QLatin1Char(' ') +
+                           (form->LabelAguardaServico->isVisible() ? form->LabelAguardaServico->text() : QString());
+        };
+        abreForm();
+        abrePesagem();
+        pesa(1, 251.4);
+        qunsetenv("DRAVO_REDSOFT_CONEXAO_MS");
+        qunsetenv("DRAVO_REDSOFT_RESPOSTA_MS");
+        QCOMPARE(paineis, (QStringList{"GET Aguardando o Redsoft: tipificação da carcaça...",
+                                       "PUT Aguardando o Redsoft: envio do peso da banda 1..."}));
+        QVERIFY(!form->LabelAguardaServico->isVisible());
+        QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
+        QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
+        QVERIFY(!form->pausa_leitura);
+        QCOMPARE(dialogos->count(), 0);
+        QSqlQuery q(tdb->connection());
+        q.exec(QStringLiteral("SELECT L.MENSAGEM_RETORNO FROM \"DRAVO_MAT.INTEGRACAO_LOG\" L JOIN \"DRAVO_MAT.INTEGRACAO_RECURSO\" R "
+                              "ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO WHERE R.ID_INTEGRACAO_API <> 1 "
+                              "ORDER BY L.ID_INTEGRACAO_LOG"));
+        QStringList mensagens;
+        while (q.next())
+            mensagens << q.value(0).toString();
+        QCOMPARE(mensagens.size(), 2);
+        for (const QString &m : mensagens)
+            QVERIFY2(m.startsWith(u"Tempo de resposta esgotado (1500 ms)"), qPrintable(m));
     }
 
     // The typification read back: what reaches the slaughter record and the carcass.

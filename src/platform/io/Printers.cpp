@@ -2,6 +2,8 @@
 
 #include "WindowsNames.h"
 
+#include "platform/rtl/TextosQt.h"
+
 #include <QFile>
 #include <cups/cups.h>
 
@@ -119,12 +121,12 @@ void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite file
     if (t.kind == PrinterTarget::File)
         mode |= fileWrite == FileWrite::Append ? QIODevice::Append : QIODevice::Truncate;
     if (!f.open(mode))
-        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, f.errorString()));
+        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, rtl::textoErroQt(f.errorString())));
     if (f.write(bytes) != bytes.size() || !f.flush())
-        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, f.errorString()), PrinterError::Write);
+        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, rtl::textoErroQt(f.errorString())), PrinterError::Write);
     f.close();
     if (f.error() != QFileDevice::NoError)
-        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, f.errorString()), PrinterError::Close);
+        throw PrinterError(QStringLiteral("%1: %2").arg(t.target, rtl::textoErroQt(f.errorString())), PrinterError::Close);
 }
 
 } // namespace io

@@ -3,12 +3,15 @@
 #include "IniFile.h"
 #include "WindowsNames.h"
 
+#include "platform/rtl/TextosQt.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,7 +137,7 @@ void SerialPort::open()
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString message = QStringLiteral("Não foi possível abrir a porta de comunicação \"%1\" (%2): %3")
-                                    .arg(settings.port, device, m_port->errorString());
+                                    .arg(settings.port, device, rtl::textoErroQt(m_port->errorString()));
         m_port->clearError();
         throw PortError(message, false);
     }
@@ -186,7 +189,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
         return;
     if (!m_port->isOpen())
         return; // already closed and reported
-    const QString why = m_port->errorString();
+    const QString why = rtl::textoErroQt(m_port->errorString());
     m_port->close();
     m_port->clearError();
     const QString message =
@@ -299,6 +302,23 @@ bool portExists(const QString &portName)
     const bool ok = probe.open(QIODevice::ReadWrite);
     probe.close();
     return ok;
+}
+
+bool isSerialDevice(const QString &portName)
+{
+    const QByteArray path = QFile::encodeName(serialDevice(portName));
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0)
+        return true; // missing: nothing to tell about its kind
+    if (!S_ISCHR(st.st_mode))
+        return false;
+    // A character device that is no terminal (a null device, a printer) is no serial port.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true; // busy or not ours: told as such by the caller
+    const bool tty = ::isatty(fd) == 1;
+    ::close(fd);
+    return tty;
 }
 
 QString serialSettingsFolder()

@@ -124,6 +124,10 @@ private:
 // (the device exists and no one holds it). Nothing is configured.
 bool portExists(const QString &portName);
 
+// False when the port's device exists and is something else than a serial port (a file, a
+// folder, a device that is no terminal); true otherwise, a missing device included.
+bool isSerialDevice(const QString &portName);
+
 // The folder both stations keep their serial settings ("PORT.INI") in: "TALVOREN" under the
 // temporary folder, as privateTempFolder makes it. Ends with '/'.
 QString serialSettingsFolder();

@@ -1,10 +1,13 @@
 #include "HttpClient.h"
 
+#include "platform/rtl/TextosQt.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -77,7 +80,48 @@ void falhaDeRede(const QNetworkReply &reply, bool respondendo, HttpResponse &out
         out.failure = respondendo ? HttpResponse::Failure::Incomplete : HttpResponse::Failure::Other;
         break;
     }
-    out.errorText = QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), reply.errorString());
+    out.errorText = QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), rtl::textoErroQt(reply.errorString()));
+}
+
+// Qt does not tell when a request without a body has gone out. Such a request is connected
+// first on a socket of our own, within the connection time-out; the request itself then has
+// the response time-out: each limit counts on its own, as for a request with a body.
+bool conectaAntes(const QUrl &url, int tempoConexao, HttpResponse &out)
+{
+    const int portaPadrao = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    QTcpSocket socket;
+    QEventLoop loop;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    bool esgotou = false;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&relogio, &QTimer::timeout, &loop, [&] {
+        esgotou = true;
+        loop.quit();
+    });
+    relogio.start(tempoConexao);
+    socket.connectToHost(url.host(), quint16(url.port(portaPadrao)));
+    if (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        socket.abort();
+        return true;
+    }
+    out.failure = HttpResponse::Failure::Socket;
+    if (esgotou) {
+        out.failure = HttpResponse::Failure::Timeout;
+        out.errorText = QStringLiteral("Tempo de conexão esgotado (%1 ms) em %2").arg(tempoConexao).arg(destino(url));
+    } else if (socket.error() == QAbstractSocket::ConnectionRefusedError) {
+        out.errorText = QStringLiteral("Conexão recusada por %1").arg(destino(url));
+    } else if (socket.error() == QAbstractSocket::HostNotFoundError) {
+        out.errorText = QStringLiteral("Servidor %1 não encontrado").arg(url.host());
+    } else {
+        out.errorText =
+            QStringLiteral("Falha na comunicação com %1: %2").arg(destino(url), rtl::textoErroQt(socket.errorString()));
+    }
+    socket.abort();
+    return false;
 }
 
 } // namespace
@@ -96,11 +140,16 @@ HttpResponse send(const HttpRequest &request)
     const int tempoConexao = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : HttpRequest::DefaultTimeoutMs;
     const int tempoResposta = request.readTimeoutMs > 0 ? request.readTimeoutMs : HttpRequest::DefaultTimeoutMs;
 
+    HttpResponse out;
+    // Qt tells when a request has gone out only when it carries a body.
+    const bool avisaEnvio = !request.body.isEmpty();
+    if (!avisaEnvio && !conectaAntes(request.url, tempoConexao, out))
+        return out;
+
     QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
 
-    HttpResponse out;
     QByteArray corpo;
-    bool enviado = false;    // the request is on the wire: the reply's clock runs
+    bool enviado = !avisaEnvio; // the request is on the wire: the reply's clock runs
     bool cabecalho = false;  // the answer's header came
     QEventLoop loop;
     QTimer relogio;
@@ -113,10 +162,7 @@ HttpResponse send(const HttpRequest &request)
         out.errorText = texto;
         reply->abort();
     };
-    // Qt tells when a request has gone out only when it carries a body; without one the two
-    // time-outs run as one clock until the answer starts.
-    const bool avisaEnvio = !request.body.isEmpty();
-    const QDeadlineTimer prazo(qint64(tempoConexao) + tempoResposta);
+    const QDeadlineTimer prazo(avisaEnvio ? qint64(tempoConexao) + tempoResposta : qint64(tempoResposta));
     auto foiEnviado = [&] {
         if (enviado)
             return;
@@ -129,15 +175,9 @@ HttpResponse send(const HttpRequest &request)
         if (enviado)
             desiste(HttpResponse::Failure::Timeout,
                     QStringLiteral("Tempo de resposta esgotado (%1 ms) em %2").arg(tempoResposta).arg(onde));
-        else if (avisaEnvio)
-            desiste(HttpResponse::Failure::Timeout,
-                    QStringLiteral("Tempo de conexão esgotado (%1 ms) em %2").arg(tempoConexao).arg(onde));
         else
             desiste(HttpResponse::Failure::Timeout,
-                    QStringLiteral("Tempo esgotado sem resposta (conexão %1 ms + resposta %2 ms) em %3")
-                        .arg(tempoConexao)
-                        .arg(tempoResposta)
-                        .arg(onde));
+                    QStringLiteral("Tempo de conexão esgotado (%1 ms) em %2").arg(tempoConexao).arg(onde));
     });
     auto limite = [&] {
         return QStringLiteral("Resposta de %1 maior que o limite de %2 bytes")
@@ -160,7 +200,7 @@ HttpResponse send(const HttpRequest &request)
             desiste(HttpResponse::Failure::TooLarge, limite());
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    relogio.start(avisaEnvio ? tempoConexao : tempoConexao + tempoResposta);
+    relogio.start(avisaEnvio ? tempoConexao : tempoResposta);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     relogio.stop();

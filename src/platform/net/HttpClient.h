@@ -4,9 +4,10 @@
 // request is in flight. No thread is started. https URLs go through Qt's TLS.
 //
 // Every call ends within connectTimeoutMs + readTimeoutMs: a server that trickles its answer
-// byte by byte does not hold the caller beyond that. The connection time-out is told apart
-// from the reply time-out for requests with a body; Qt does not show when a body-less request
-// has gone out, so there the message names both.
+// byte by byte does not hold the caller beyond that. The two limits count apart: a server that
+// accepts the connection and never answers holds the caller for readTimeoutMs. (Qt does not
+// show when a request without a body has gone out; such a request is connected first on a
+// socket of its own, so the server sees one more connection that sends nothing.)
 
 #include <QByteArray>
 #include <QList>

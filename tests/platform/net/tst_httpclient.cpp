@@ -95,7 +95,7 @@ private Q_SLOTS:
                               << "Tempo de resposta esgotado (300 ms) em 127.0.0.1:";
         QTest::newRow("muda, pedido sem corpo") << QByteArray() << false << false << int(F::Timeout) << 0
                                                 << QByteArray()
-                                                << "Tempo esgotado sem resposta (conexão 300 ms + resposta 300 ms)";
+                                                << "Tempo de resposta esgotado (300 ms) em 127.0.0.1:";
         // Each byte arrives well inside the time-out; the whole answer never does.
         QTest::newRow("conta-gotas") << cabecalho(200, "Connection: close\r\n") << false << true << int(F::Timeout)
                                      << 0 << QByteArray() << "Tempo de resposta esgotado (300 ms)";
@@ -132,9 +132,17 @@ private Q_SLOTS:
         QCOMPARE(r.answered(), falha == int(net::HttpResponse::Failure::None));
     }
 
-    // A server whose accept queue is full never completes the connection.
+    // A server whose accept queue is full never completes the connection: a request with or
+    // without a body says so.
+    void tempoDeConexao_data()
+    {
+        QTest::addColumn<QByteArray>("metodo");
+        QTest::newRow("com corpo") << QByteArray("POST");
+        QTest::newRow("sem corpo") << QByteArray("GET");
+    }
     void tempoDeConexao()
     {
+        QFETCH(QByteArray, metodo);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
         sockaddr_in a{};
@@ -153,8 +161,9 @@ private Q_SLOTS:
             enchem << c;
         }
         net::HttpRequest req;
-        req.method = "POST";
-        req.body = "{}";
+        req.method = metodo;
+        if (metodo == "POST")
+            req.body = "{}";
         req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(porta));
         req.connectTimeoutMs = 300;
         req.readTimeoutMs = 300;
