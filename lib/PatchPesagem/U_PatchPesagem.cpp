@@ -41,6 +41,10 @@ void VerificaCarga()
 {
     if (!erroCarga.isEmpty())
         throw db::DbError(erroCarga);
+    // After LibExit nothing of the library is left to work with.
+    if (!DataModule_Library)
+        throw db::DbError(QStringLiteral("A biblioteca de pesagem foi finalizada (LibExit); "
+                                         "carregue-a novamente antes de usá-la."));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -310,13 +311,7 @@ void TF_ClassificacaoFinal::MontaTela()
     TimerLeitorUSB->setSingleShot(false);
 
     ui::connectGuarded(B_Grava, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_GravaClick);
-    ui::connectGuarded(B_Porta, &QToolButton::clicked, this, [this] {
-        if (!B_Porta->isEnabled())
-            return;
-        // The port set-up dialog of the reader: the port's own settings are kept in PORT.INI.
-        FechaPortaLeitor(ComPortLeitor);
-        ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
-    });
+    ui::connectGuarded(B_Porta, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_PortaClick);
     ui::connectGuarded(TimerLeitorUSB, &QTimer::timeout, this, &TF_ClassificacaoFinal::TimerLeitorUSBTimer);
     ui::connectGuarded(TimerFocoAutomatico, &QTimer::timeout, this, [this] {
         if (QApplication::activeModalWidget() == nullptr)
@@ -344,8 +339,12 @@ void TF_ClassificacaoFinal::MontaTela()
                 return true;
             }
             if (k->matches(QKeySequence::Paste) && parametroPeriferico.TipoLeitor == QStringLiteral("L") &&
-                !chkManual->isChecked())
+                !chkManual->isChecked()) {
+                // A badge is read, never pasted: what was copied is dropped too.
+                if (!QGuiApplication::clipboard()->text().isEmpty())
+                    QGuiApplication::clipboard()->clear();
                 return true;
+            }
             const QString t = k->text();
             const bool passa = t.isEmpty() || k->key() == Qt::Key_Backspace || k->matches(QKeySequence::Copy) ||
                                k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Paste) ||
@@ -861,24 +860,39 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
 
 // No message waits on the operator while the save holds the write lock: the other station
 // would be kept from writing. They are shown once the transaction has ended.
-bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, bool autoFechar)
+bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma)
 {
     if (!m_dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
         return false;
-    m_mensagensAdiadas.append({texto, tamanhoFonte, autoFechar});
+    m_mensagensAdiadas.append({texto, tamanhoFonte, forma});
     return true;
 }
 
 void TF_ClassificacaoFinal::MostraMensagensAdiadas()
 {
     const QList<MensagemAdiada> mensagens = std::exchange(m_mensagensAdiadas, {});
-    for (const MensagemAdiada &m : mensagens)
-        m.autoFechar ? MensagemAutoFechar(m.texto, m.tamanhoFonte) : ExibeMensagem(m.texto, m.tamanhoFonte);
+    for (const MensagemAdiada &m : mensagens) {
+        switch (m.forma) {
+        case FormaMensagem::Rotulo: ExibeMensagem(m.texto, m.tamanhoFonte); break;
+        case FormaMensagem::AutoFechar: MensagemAutoFechar(m.texto, m.tamanhoFonte); break;
+        case FormaMensagem::Painel: MensagemPainel(m.texto); break;
+        }
+    }
+}
+
+void TF_ClassificacaoFinal::MensagemPainel(const QString &texto)
+{
+    if (AdiaMensagem(texto, 0, FormaMensagem::Painel))
+        return;
+    auto *f = new TF_Mensagem7(this);
+    f->Panel1->setText(texto);
+    f->exec();
+    delete f;
 }
 
 void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, false))
+    if (AdiaMensagem(texto, tamanhoFonte, FormaMensagem::Rotulo))
         return;
     Timer2->stop();
     auto *f = new TF_Mensagem7(this);
@@ -901,7 +915,7 @@ void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte
 
 void TF_ClassificacaoFinal::MensagemAutoFechar(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, true))
+    if (AdiaMensagem(texto, tamanhoFonte, FormaMensagem::AutoFechar))
         return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);
@@ -932,6 +946,22 @@ void TF_ClassificacaoFinal::TocaSomOk()
 }
 
 // ---------------------------------------------------------------- reading
+
+void TF_ClassificacaoFinal::B_PortaClick()
+{
+    if (!B_Porta->isEnabled())
+        return;
+    // The settings chosen are the port's own; closing the form keeps them in PORT.INI.
+    try {
+        ComPortLeitor->close();
+        DialogoConfiguracaoPortaLeitor(this, ComPortLeitor->settings);
+        if (DataPacketLeitor->port() != ComPortLeitor)
+            DataPacketLeitor->setPort(ComPortLeitor); // the port was missing at start-up
+        ComPortLeitor->open();
+    } catch (const std::exception &e) {
+        qCWarning(lcClassificacao) << "porta do leitor não aberta após a configuração:" << e.what();
+    }
+}
 
 void TF_ClassificacaoFinal::ConfiguraLeitor()
 {
@@ -1218,6 +1248,8 @@ void TF_ClassificacaoFinal::IdentificaEtiquetaLida()
     const QString chave = MetodoC() ? cracha : rtl::FormatFloat(QStringLiteral("0000"), rtl::StrToInt(cracha));
     if (AbreRegistro(chave)) {
         cds_Registro->edit();
+        if (EnderecoVisivel() && !DBEditEndereco->text().isEmpty())
+            classificacao::AtualizaPainelCamara(*this);
         if (CheckBoxEtiqueta->isChecked() && ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 0)
             B_GravaClick();
     } else {
@@ -1682,7 +1714,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
     // 4. Completeness.
     if (destino.isNull() || tipificacaoCarcaca.isNull() || qualidade.isNull() || (IdadeVisivel() && idade.isNull()) ||
         (EnderecoVisivel() && vEndereco.isNull())) {
-        ExibeMensagem(QStringLiteral("Informe Todas as Classificações !"), 12);
+        MensagemPainel(QStringLiteral("Informe Todas as Classificações !"));
         ui::Abort();
     }
     const bool idadeMudou =
@@ -1918,13 +1950,12 @@ END;)SQL"),
                  {QStringLiteral("ID_TIPIFICACAO_GADO"), ab ? QVariant(campo("ID_TIPIFICACAO").asFloat()) : QVariant(0.0)},
                  {QStringLiteral("ID_TIPIFICACAO_CARCACA"), campo("ID_TIPIFICACAO_CARCACA").value()},
                  {QStringLiteral("ID_QUALIDADE_CARCACA"), campo(ab ? "ID_QUALIDADE" : "ID_QUALIDADE_B").value()},
-                 {QStringLiteral("ID_ENDERECO_ALMOXARIFADO"),
-                  ab ? QVariant(campo("ID_ENDERECO_ALMOXARIFADO").asFloat()) : QVariant(0.0)},
+                 // A record without an address leaves the weighing row without one (no id 0).
+                 {QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), ab ? campo("ID_ENDERECO_ALMOXARIFADO").value() : QVariant(0.0)},
                  {QStringLiteral("ID_CLASSIFICACAO"), classe},
                  {QStringLiteral("CODIGO_ALMOXARIFADO"), codigoAlmoxarifado},
                  {QStringLiteral("ID_IDADE"), campo("ID_IDADE").value()},
-                 {QStringLiteral("ID_ENDERECO_ALMOXARIFADO_B"),
-                  ab ? QVariant(0.0) : QVariant(campo("ID_ENDERECO_ALMOXARIFADO_B").asFloat())},
+                 {QStringLiteral("ID_ENDERECO_ALMOXARIFADO_B"), ab ? QVariant(0.0) : campo("ID_ENDERECO_ALMOXARIFADO_B").value()},
                  {QStringLiteral("ID_TIPIFICACAO_GADO_B"), ab ? QVariant(0.0) : QVariant(campo("ID_TIPIFICACAO_B").asFloat())},
                  {QStringLiteral("id_carcaca_pesagem"), idCarcaca}});
         if (classe > 0)

@@ -161,7 +161,11 @@ public:
     void ExibeMensagem(const QString &texto, int tamanhoFonte);
     // The message dialog closed by Timer2 after 2800 ms.
     void MensagemAutoFechar(const QString &texto, int tamanhoFonte = 0);
+    // The message dialog with the text on its panel, closed by the operator.
+    void MensagemPainel(const QString &texto);
     void TocaSomOk();
+    // "&Configurar": the reader port's set-up dialog, then the port opens again.
+    void B_PortaClick();
 
     // ---- reading and identification
     void ConfiguraLeitor();
@@ -256,13 +260,14 @@ private:
     bool m_dentroDaGravacao = false;
     // Messages raised while the save holds its write transaction, shown after it ends (text,
     // font size, auto-close).
+    enum class FormaMensagem { Rotulo, AutoFechar, Painel };
     struct MensagemAdiada {
         QString texto;
         int tamanhoFonte;
-        bool autoFechar;
+        FormaMensagem forma;
     };
     QList<MensagemAdiada> m_mensagensAdiadas;
-    bool AdiaMensagem(const QString &texto, int tamanhoFonte, bool autoFechar);
+    bool AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma);
     void MostraMensagensAdiadas();
 };
 

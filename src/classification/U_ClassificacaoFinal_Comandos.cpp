@@ -280,7 +280,7 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
     const QString f3 = comando.mid(1, 3);
 
     if (alt == QStringLiteral("ALTC"))
-        clicaSeHabilitado(f.B_Porta);
+        f.B_PortaClick(); // its own check of the button's state
     else if (alt == QStringLiteral("ALTU"))
         clicaSeHabilitado(f.B_UltimaEtiqueta);
     else if (alt == QStringLiteral("ALTB"))

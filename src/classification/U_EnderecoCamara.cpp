@@ -54,16 +54,16 @@ const QString kSqlPosicoes = QStringLiteral(R"SQL(SELECT T.*,
 
 const QString kSqlCamara = QStringLiteral(R"SQL(SELECT T.CAMARA, T.CAPACIDADE, T.ENDERECADO, T.CAPACIDADE - T.ENDERECADO RESTANTE
   FROM (SELECT CA.NUMERO_CAMARA || ' - ' || CA.DESCRICAO CAMARA, NVL(CA.CAPACIDADE, 0) CAPACIDADE,
-               TRUNC(((SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
-                        WHERE R.ID_ENDERECO_ALMOXARIFADO = X.ID_ENDERECO_ALMOXARIFADO
-                          AND X.ID_CAMARA = CA.ID_CAMARA
-                          AND R.DATA_ABATE = :data_abate)
-                    + DECODE(:utiliza_desclassificacao_banda, 1,
-                             (SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
-                               WHERE R.ID_ENDERECO_ALMOXARIFADO_B = X.ID_ENDERECO_ALMOXARIFADO
-                                 AND X.ID_CAMARA = CA.ID_CAMARA
-                                 AND R.DATA_ABATE = :data_abate), 0))
-                    / DECODE(:utiliza_desclassificacao_banda, 1, 2, 1)) ENDERECADO
+               ((SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
+                  WHERE R.ID_ENDERECO_ALMOXARIFADO = X.ID_ENDERECO_ALMOXARIFADO
+                    AND X.ID_CAMARA = CA.ID_CAMARA
+                    AND R.DATA_ABATE = :data_abate)
+              + DECODE(:utiliza_desclassificacao_banda, 1,
+                       (SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_MAT.ENDERECO_ALMOXARIFADO X
+                         WHERE R.ID_ENDERECO_ALMOXARIFADO_B = X.ID_ENDERECO_ALMOXARIFADO
+                           AND X.ID_CAMARA = CA.ID_CAMARA
+                           AND R.DATA_ABATE = :data_abate), 0))
+              / DECODE(:utiliza_desclassificacao_banda, 1, 2, 1) ENDERECADO
           FROM DRAVO_MAT.CAMARA CA, DRAVO_MAT.ENDERECO_ALMOXARIFADO E
          WHERE E.ID_CAMARA = CA.ID_CAMARA
            AND E.ID_ENDERECO_ALMOXARIFADO = :id_endereco_almoxarifado) T)SQL");
@@ -110,7 +110,9 @@ void AbreListaEnderecos(TF_ClassificacaoFinal &f)
     l.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(f.Empresa());
     l.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
     l.open();
-    AtualizaPainelCamara(f);
+    // With no address shown the panel keeps what it showed.
+    if (!f.DBEditEndereco->text().isEmpty())
+        AtualizaPainelCamara(f);
 }
 
 double AtualizaPainelCamara(TF_ClassificacaoFinal &f)
@@ -268,8 +270,12 @@ bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
         f.ExibeMensagem(t, 12);
         return false;
     };
+    auto recusaNoPainel = [&f](const QString &t) {
+        f.MensagemPainel(t);
+        return false;
+    };
     if (q.isEmpty())
-        return recusa(QStringLiteral("Operação não permitida! Endereço não localizado ou não disponível!"));
+        return recusaNoPainel(QStringLiteral("Operação não permitida! Endereço não localizado ou não disponível!"));
     const QString tipo = q.fieldByName(QStringLiteral("TIPO_ENDERECO")).asString();
     const QString descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
     const double enderecadas =
@@ -281,7 +287,7 @@ bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
         return recusa(QStringLiteral("Operação não permitida! O Endereço \"") + descricao +
                       QStringLiteral("\" é do tipo Único e já existe um Peças endereçado!"));
     if (q.fieldByName(QStringLiteral("ALOCADO")).asInteger() == 1 && tipo == QLatin1String("U"))
-        return recusa(QStringLiteral("Operação não permitida! Endereço já alocado!"));
+        return recusaNoPainel(QStringLiteral("Operação não permitida! Endereço já alocado!"));
     if (tipo == QLatin1String("C") && q.fieldByName(QStringLiteral("NUMERO_POSICOES_DISPONIVEL")).asFloat() < 1)
         return recusa(QStringLiteral("Operação não permitida! O Endereço \"") + descricao +
                       QStringLiteral("\" é do tipo Coletivo com Capacidade para ") +

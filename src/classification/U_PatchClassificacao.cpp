@@ -28,6 +28,10 @@ void VerificaCarga()
 {
     if (!erroCarga.isEmpty())
         throw db::DbError(erroCarga);
+    // After LibExit nothing of the library is left to work with.
+    if (!Global_Library)
+        throw db::DbError(QStringLiteral("A biblioteca de classificação foi finalizada (LibExit); "
+                                         "carregue-a novamente antes de usá-la."));
 }
 
 // The value of the first line "name=value" whose name matches (any letter case); empty when

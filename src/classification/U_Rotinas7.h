@@ -8,8 +8,10 @@
 #include <QString>
 
 class QObject;
+class QWidget;
 namespace io {
 class DataPacket;
+struct SerialSettings;
 }
 
 namespace classificacao {
@@ -89,3 +91,7 @@ void CarregaParametrizacaoPeriferico(int empresa, const QString &estacao, classi
 bool ConfiguraPortaLeitor(QObject *porta, io::DataPacket *pacote, const classificacao::TParametrizacaoPeriferico &parametros);
 // Stores an open port's settings in PORT.INI, then closes it.
 void FechaPortaLeitor(QObject *porta);
+// The reader port's set-up dialog over `settings`; true when the operator confirmed (the
+// settings then hold the choice). Answered without a window (tests, unattended runs) it is an
+// input query for the port name, the other settings kept.
+bool DialogoConfiguracaoPortaLeitor(QWidget *pai, io::SerialSettings &settings);

@@ -5,10 +5,12 @@
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_PatchClassificacao.h"
+#include "classification/U_Mensagem7.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
@@ -75,4 +77,25 @@ struct FixtureClassificacao {
             m << r.text;
         return m;
     }
+};
+
+// While it lives, records for each message of the form's message box where its text was:
+// "painel" (the dialog's panel) or "rótulo" (the large label of ExibeMensagem). The answerer
+// in place still answers.
+class FormaDasMensagens {
+public:
+    explicit FormaDasMensagens(QWidget *form) : m_anterior(ui::Dialogs::setAnswerer({}))
+    {
+        ui::Dialogs::setAnswerer([this, form](const ui::DialogRequest &r) {
+            const QList<TF_Mensagem7 *> d = form->findChildren<TF_Mensagem7 *>();
+            formas << (d.isEmpty() ? QStringLiteral("outra")
+                                   : d.last()->Panel1->isHidden() ? QStringLiteral("rótulo") : QStringLiteral("painel"));
+            return m_anterior ? m_anterior(r) : ui::Answer{};
+        });
+    }
+    ~FormaDasMensagens() { ui::Dialogs::setAnswerer(m_anterior); }
+    QStringList formas;
+
+private:
+    ui::Dialogs::Answerer m_anterior;
 };

@@ -6,6 +6,7 @@
 #include "classification/U_Global_Library.h"
 #include "classification/U_PatchClassificacao.h"
 #include "framework/U_FuncoesBanco.h"
+#include "platform/oracle/Oracle.h"
 #include "platform/oracle/Package.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -17,8 +18,11 @@
 namespace {
 // What DRAVO.SET_NLS_PARAMETERS saw: the company of the session when it ran.
 QStringList chamadasNls;
+bool nlsAusente = false; // the package is not in the database
 void nlsGravado(oracle::Session &s, oracle::PackageArgs &)
 {
+    if (nlsAusente)
+        throw oracle::OracleError("PLS-00201: identifier 'DRAVO.SET_NLS_PARAMETERS' must be declared");
     const QVariant e = s.state(QStringLiteral("PKG_DRAVO.EMPRESA"));
     chamadasNls << (e.isNull() ? QStringLiteral("sem empresa") : e.toString());
 }
@@ -43,6 +47,7 @@ private Q_SLOTS:
         qputenv("DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026");
         tdb = std::make_unique<TestDatabase>(true);
         chamadasNls.clear();
+        nlsAusente = false;
         classificacao::CarregaBiblioteca();
     }
     void cleanup()
@@ -133,6 +138,45 @@ private Q_SLOTS:
             QVERIFY(!e.message().contains("SEGREDO-DO-BANCO"));
         }
         QVERIFY(chamadasNls.isEmpty());
+    }
+
+    // A failed after-connect leaves no connection behind: the host's next DBSyncXE connects
+    // again and runs the role, the NLS settings and the company whole.
+    void falhaAposConectar_data()
+    {
+        QTest::addColumn<QByteArray>("senhaPapel"); // during the first call
+        QTest::addColumn<bool>("semPacote");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("papel recusado") << QByteArray("senha minuscula") << false << "inválida";
+        QTest::newRow("senha do papel ausente") << QByteArray() << false << "não configurada";
+        QTest::newRow("pacote ausente") << QByteArray("SENHAPAPEL2026") << true << "SET_NLS_PARAMETERS";
+    }
+    void falhaAposConectar()
+    {
+        QFETCH(QByteArray, senhaPapel);
+        QFETCH(bool, semPacote);
+        QFETCH(QString, mensagem);
+        if (senhaPapel.isEmpty())
+            qunsetenv("DRAVO_ROLE_PASSWORD");
+        else
+            qputenv("DRAVO_ROLE_PASSWORD", senhaPapel);
+        nlsAusente = semPacote;
+        const QStringList antes = QSqlDatabase::connectionNames();
+        try {
+            classificacao::DBSyncXE(texto("DEFAULT COMPANY=7\n"));
+            QFAIL("sem erro");
+        } catch (const std::exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(mensagem), e.what());
+        }
+        QVERIFY(!Global_Library->DBXConnection->connected());
+        QCOMPARE(QSqlDatabase::connectionNames(), antes);
+
+        qputenv("DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026");
+        nlsAusente = false;
+        classificacao::DBSyncXE(texto("DEFAULT COMPANY=7\n"));
+        QVERIFY(Global_Library->DBXConnection->connected());
+        QCOMPARE(chamadasNls, QStringList{"sem empresa"});
+        QCOMPARE(BuscaEmpresa().toInt(), 7);
     }
 
     void cargaESaida()

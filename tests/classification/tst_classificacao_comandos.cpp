@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -149,6 +150,9 @@ private Q_SLOTS:
                                                     << "cliques=B_SegundaVia" << "Crachá Identificador";
         QTest::newRow("XALTC sem leitor serial: botão desabilitado")
             << QString() << crachaFoco << true << false << "XALTC" << "cliques=" << QString();
+        QTest::newRow("XALTC com leitor serial: configuração da porta")
+            << QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'S' WHERE ID_PARAMETRO_BALANCA = 2")
+            << crachaFoco << true << false << "XALTC" << "cliques=" << "Porta:";
         QTest::newRow("XF6 e o id: destino escolhido numa leitura")
             << QString() << crachaFoco << false << false << "XF62"
             << "lookups=DBLookupTipificacao; foco=DBLookupTipificacao; destino=EXPORTACAO" << QString();
@@ -281,6 +285,31 @@ private Q_SLOTS:
         confere(esperado);
         QCOMPARE(contador.vezes, passaram);
         QCOMPARE(fx->mensagens(), QStringList());
+    }
+
+    // With the keyboard reader a badge is read, not pasted: Ctrl+V is refused and what was
+    // copied is dropped, unless Manual is ticked.
+    void colarNoCracha_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("cracha");
+        QTest::addColumn<QString>("areaDeTransferencia");
+        QTest::newRow("leitura") << false << QString() << QString();
+        QTest::newRow("manual") << true << "000117" << "000117";
+    }
+    void colarNoCracha()
+    {
+        QFETCH(bool, manual);
+        QFETCH(QString, cracha);
+        QFETCH(QString, areaDeTransferencia);
+        abreForm(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET SOLICITA_SENHA_CLASS_FINAL = 0"));
+        if (manual)
+            QTest::keyClick(form->EditCracha, Qt::Key_F2);
+        QCOMPARE(form->chkManual->isChecked(), manual);
+        QGuiApplication::clipboard()->setText(QStringLiteral("000117"));
+        QTest::keyClick(form->EditCracha, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->EditCracha->text(), cracha);
+        QCOMPARE(QGuiApplication::clipboard()->text(), areaDeTransferencia);
     }
 
     // The printing box with gender confirmation reminds of F9; with Manual ticked under a

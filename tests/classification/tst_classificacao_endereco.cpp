@@ -4,6 +4,7 @@
 #include "FixtureClassificacao.h"
 #include "classification/U_EnderecoCamara.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -98,30 +99,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("modo");      // MODO_CLASSIFICACAO_FINAL
         QTest::addColumn<int>("banda");     // UTILIZA_DESCLASSIFICACAO_BANDA
         QTest::addColumn<QString>("mensagem"); // empty: accepted
+        QTest::addColumn<QString>("forma");    // where the message box shows it
         const QString coletivo = QStringLiteral("Operação não permitida! O Endereço \"TRILHO 3\" é do tipo Coletivo com "
                                                 "Capacidade para 3 Peças, e já existem %1 Peças endereçadas!");
         QTest::newRow("sem linha: inativo") << "ATIVO = 0" << 0 << 0 << 0
-                                            << "Operação não permitida! Endereço não localizado ou não disponível!";
+                                            << "Operação não permitida! Endereço não localizado ou não disponível!" << "painel";
         QTest::newRow("pallets") << "MODO_ARMAZENAGEM = 'P'" << 0 << 0 << 0
                                  << "Não é permitido endereçar Peças em Endereços configurados\r para Armazenar Pallets! "
-                                    "Por favor, verifique!";
+                                    "Por favor, verifique!" << "rótulo";
         QTest::newRow("único com uma peça") << "TIPO_ENDERECO = 'U'" << 1 << 0 << 0
                                             << "Operação não permitida! O Endereço \"TRILHO 3\" é do tipo Único e já existe "
-                                               "um Peças endereçado!";
+                                               "um Peças endereçado!" << "rótulo";
         QTest::newRow("único alocado") << "TIPO_ENDERECO = 'U', ALOCADO = 1" << 0 << 0 << 0
-                                       << "Operação não permitida! Endereço já alocado!";
-        QTest::newRow("único livre") << "TIPO_ENDERECO = 'U'" << 0 << 0 << 0 << QString();
-        QTest::newRow("coletivo cheio") << QString() << 3 << 0 << 0 << coletivo.arg(3);
-        QTest::newRow("coletivo com vaga") << QString() << 2 << 0 << 0 << QString();
-        QTest::newRow("modo banda conta pares") << QString() << 5 << 0 << 1 << QString();
-        QTest::newRow("modo banda cheio") << QString() << 6 << 0 << 1 << coletivo.arg(3);
+                                       << "Operação não permitida! Endereço já alocado!" << "painel";
+        QTest::newRow("único livre") << "TIPO_ENDERECO = 'U'" << 0 << 0 << 0 << QString() << QString();
+        QTest::newRow("coletivo cheio") << QString() << 3 << 0 << 0 << coletivo.arg(3) << "rótulo";
+        QTest::newRow("coletivo com vaga") << QString() << 2 << 0 << 0 << QString() << QString();
+        QTest::newRow("modo banda conta pares") << QString() << 5 << 0 << 1 << QString() << QString();
+        QTest::newRow("modo banda cheio") << QString() << 6 << 0 << 1 << coletivo.arg(3) << "rótulo";
         // After weighing: only pieces still in position in the last 30 days count (3 of 5).
-        QTest::newRow("após a pesagem, em posição") << QString() << -5 << 2 << 0 << coletivo.arg(3);
-        QTest::newRow("após a pesagem, com vaga") << QString() << -4 << 2 << 0 << QString();
+        QTest::newRow("após a pesagem, em posição") << QString() << -5 << 2 << 0 << coletivo.arg(3) << "rótulo";
+        QTest::newRow("após a pesagem, com vaga") << QString() << -4 << 2 << 0 << QString() << QString();
         QTest::newRow("sem posições informadas") << "NUMERO_POSICOES = NULL" << 0 << 0 << 0
                                                  << QStringLiteral("Operação não permitida! O Endereço \"TRILHO 3\" é do tipo "
                                                                    "Coletivo com Capacidade para 0 Peças, e já existem 0 Peças "
-                                                                   "endereçadas!");
+                                                                   "endereçadas!") << "rótulo";
     }
     void posicoesCamara()
     {
@@ -130,6 +132,7 @@ private Q_SLOTS:
         QFETCH(int, modo);
         QFETCH(int, banda);
         QFETCH(QString, mensagem);
+        QFETCH(QString, forma);
         if (!ajuste.isEmpty())
             exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET %1 WHERE ID_ENDERECO_ALMOXARIFADO = 77").arg(ajuste));
         enderecados(std::abs(registros), banda == 1, registros < 0);
@@ -137,8 +140,10 @@ private Q_SLOTS:
                  .arg(modo)
                  .arg(banda));
         abreForm();
+        FormaDasMensagens formas(form.get());
         QCOMPARE(classificacao::PosicoesCamara(*form, 77), mensagem.isEmpty());
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(formas.formas, forma.isEmpty() ? QStringList() : QStringList{forma});
     }
 
     // A blocked address names its motive; species without product and product mixing refuse.
@@ -179,6 +184,55 @@ private Q_SLOTS:
         enderecados(1, false, false, 3);
         QVERIFY(!classificacao::CapacidadeCamara(*form));
         QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Capacidade da Câmara Esgotada! ")});
+    }
+
+    // The chamber panel follows what the other station addressed since it was drawn: F11 and its
+    // command redraw it when an address is shown (an empty address list leaves it as it was), as
+    // does a badge identified from the keyboard; in band mode a half counts as half a carcass.
+    void painelDaCamara_data()
+    {
+        QTest::addColumn<int>("banda");     // UTILIZA_DESCLASSIFICACAO_BANDA
+        QTest::addColumn<int>("registros"); // addressed by the other station (halves in band mode)
+        QTest::addColumn<bool>("ativo");    // the address still in the list
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("painel");
+        const QString painel = QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: %1   Restante: %2");
+        const QString antes = QStringLiteral("Câmara: antes");
+        QTest::newRow("F11") << 0 << 3 << true << "F11" << painel.arg(3).arg(1);
+        QTest::newRow("F11, modo banda: metades") << 1 << 5 << true << "F11" << painel.arg(QStringLiteral("2,5"), "1,5");
+        QTest::newRow("F11 sem endereço: como estava") << 0 << 3 << false << "F11" << antes;
+        QTest::newRow("XF11 sem endereço: como estava") << 0 << 3 << false << "XF11" << antes;
+        QTest::newRow("crachá pelo teclado") << 0 << 3 << true << "teclado" << painel.arg(3).arg(1);
+    }
+    void painelDaCamara()
+    {
+        QFETCH(int, banda);
+        QFETCH(int, registros);
+        QFETCH(bool, ativo);
+        QFETCH(QString, acao);
+        QFETCH(QString, painel);
+        exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, UTILIZA_DESCLASSIFICACAO_BANDA = %1")
+                 .arg(banda));
+        abreForm();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
+        form->CheckBoxEtiqueta->setChecked(false); // an identified badge waits for F9
+        form->pnlCamara->setText(QStringLiteral("Câmara: antes"));
+        enderecados(registros, banda == 1);
+        if (!ativo)
+            exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET ATIVO = 0 WHERE ID_ENDERECO_ALMOXARIFADO = 77"));
+        form->EditCracha->setFocus();
+        if (acao == QLatin1String("F11")) {
+            QTest::keyClick(form->EditCracha, Qt::Key_F11);
+        } else {
+            const QString texto = acao == QLatin1String("XF11")
+                                      ? acao
+                                      : QStringLiteral("0001") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+            QTest::keyClicks(form->EditCracha, texto);
+            QTest::keyClick(form->EditCracha, Qt::Key_Return);
+        }
+        QCOMPARE(form->pnlCamara->text(), painel);
+        QCOMPARE(fx->mensagens(), QStringList());
     }
 
     // Leaving the address edit or the age edit shows what the other station addressed meanwhile.

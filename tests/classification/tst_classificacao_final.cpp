@@ -1,6 +1,7 @@
 // The classification form: start-up, badge reading, the save in one transaction and the
 // rules at post, on the demo plant (lot 201, badges 0001 to 0003 of today).
 
+#include "FixtureClassificacao.h"
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_Global_Library.h"
@@ -513,14 +514,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("modo");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("pesagem");
+        QTest::addColumn<bool>("pesagemSemEndereco");
+        QTest::addColumn<QString>("enderecos"); // of weighing 501 after the save: A/B
         const QString d = hoje();
-        QTest::newRow("inteira pesada") << false << QStringLiteral("0001") + d << 119.5 << 0 << QString() << 501;
+        QTest::newRow("inteira pesada") << false << QStringLiteral("0001") + d << 119.5 << 0 << QString() << 501 << false
+                                        << "55/55";
+        // A record without an address leaves both halves of the weighing without one.
+        QTest::newRow("inteira pesada, sem endereço") << false << QStringLiteral("0001") + d << 119.5 << 0 << QString() << 501
+                                                      << true << "nulo/nulo";
         QTest::newRow("banda B sem peso2") << true << QStringLiteral("0001") + d + QStringLiteral("B") << 0.0 << 0
-                                           << "Atenção! Aguarde a pesagem da segunda banda ! " << 0;
-        QTest::newRow("banda A só com peso1") << true << QStringLiteral("0001") + d + QStringLiteral("A") << 0.0 << 0 << QString() << 501;
-        QTest::newRow("sem pesagem livre, classifica antes") << false << QStringLiteral("0002") + d << -1.0 << 0 << QString() << 0;
+                                           << "Atenção! Aguarde a pesagem da segunda banda ! " << 0 << false << "nulo/55";
+        QTest::newRow("banda A só com peso1") << true << QStringLiteral("0001") + d + QStringLiteral("A") << 0.0 << 0 << QString()
+                                              << 501 << false << "55/55";
+        QTest::newRow("banda A sem endereço") << true << QStringLiteral("0001") + d + QStringLiteral("A") << 0.0 << 0
+                                              << QString() << 501 << true << "nulo/nulo";
+        QTest::newRow("sem pesagem livre, classifica antes") << false << QStringLiteral("0002") + d << -1.0 << 0 << QString() << 0
+                                                             << false << QString();
         QTest::newRow("sem pesagem livre, pesa antes") << false << QStringLiteral("0002") + d << -1.0 << 2
-                                                       << "Atenção! Aguarde a pesagem da carcaça ! " << 0;
+                                                       << "Atenção! Aguarde a pesagem da carcaça ! " << 0 << false << QString();
     }
     void ligacaoPesagem()
     {
@@ -530,6 +541,8 @@ private Q_SLOTS:
         QFETCH(int, modo);
         QFETCH(QString, mensagem);
         QFETCH(int, pesagem);
+        QFETCH(bool, pesagemSemEndereco);
+        QFETCH(QString, enderecos);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = :b, "
                                  "MODO_CLASSIFICACAO_FINAL = :m"),
                   {{QStringLiteral("B"), modoBanda ? 1 : 0}, {QStringLiteral("M"), modo}});
@@ -537,6 +550,8 @@ private Q_SLOTS:
             inserePesagem(502, 130, peso2);
             inserePesagem(501, 120.5, peso2); // inserted last, still the lowest id
         }
+        if (pesagemSemEndereco)
+            tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ID_ENDERECO_ALMOXARIFADO_B = NULL"));
         abreForm();
         respostas->clear();
         form->DataPacketLeitorPacket(codigo);
@@ -547,6 +562,12 @@ private Q_SLOTS:
                                       "ID_REGISTRO_ABATE = ") + reg)
                      .toInt(),
                  pesagem);
+        if (!enderecos.isEmpty())
+            QCOMPARE(valor(QStringLiteral("SELECT NVL(TO_CHAR(ID_ENDERECO_ALMOXARIFADO), 'nulo') || '/' || "
+                                          "NVL(TO_CHAR(ID_ENDERECO_ALMOXARIFADO_B), 'nulo') FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                          "WHERE ID_CARCACA_PESAGEM = 501"))
+                         .toString(),
+                     enderecos);
     }
 
     // Band mode: A then B of one carcass keeps each half's address and destination on the
@@ -740,8 +761,11 @@ private Q_SLOTS:
         form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
         form->DBEditIdade->setText(idade);
         respostas->clear();
+        FormaDasMensagens formas(form.get());
         form->B_GravaClick();
         QCOMPARE(mensagens(), (QStringList{mensagem, QStringLiteral("Operation aborted")}));
+        // The refusal in the plain message dialog, the cancelled post on the large label.
+        QCOMPARE(formas.formas, (QStringList{QStringLiteral("painel"), QStringLiteral("rótulo")}));
         QCOMPARE(classificadoDe(1001), 0);
     }
 };

@@ -7,6 +7,8 @@
 #include "classification/U_ServicosClassificacao.h"
 #include "platform/db/Query.h"
 #include "services/ServicoFalso.h"
+#include "platform/io/PtyPair.h"
+#include "platform/io/SerialPort.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -311,6 +313,80 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 1);
         QTEST(l[0][3].toString(), "situacao");
         QVERIFY(form->EditCracha->text().isEmpty()); // the form is reset for the next carcass
+    }
+
+    // A badge read while the station waits on the operator (a message) or on a slow outside
+    // service is classified as soon as the station is free, after the one before it, without
+    // waiting for another scan.
+    void leituraDuranteEspera_data()
+    {
+        QTest::addColumn<bool>("duranteServico"); // else during a message
+        QTest::addColumn<QString>("primeiro");
+        QTest::addColumn<QString>("segundo");
+        QTest::addColumn<QStringList>("eventos");
+        QTest::newRow("mensagem") << false << "9999" << "0002"
+                                  << QStringList{"mensagem: Crachá inexistente ou Já foi Lido ! ", "gravada 0002"};
+        QTest::newRow("servico lento") << true << "0002" << "0003" << QStringList{"gravada 0002", "gravada 0003"};
+    }
+    void leituraDuranteEspera()
+    {
+        QFETCH(bool, duranteServico);
+        QFETCH(QString, primeiro);
+        QFETCH(QString, segundo);
+        QFETCH(QStringList, eventos);
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        QFile mapa(fx->dir.filePath(QStringLiteral("dravo-io.ini")));
+        QVERIFY(mapa.open(QIODevice::Append));
+        mapa.write(QStringLiteral("[serial]\nCOM5=%1\n").arg(pty.slave()).toUtf8());
+        mapa.close();
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'S' WHERE ID_PARAMETRO_BALANCA = 2"));
+        redsoft();
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_IDENTIFICACAO = SYSDATE"));
+        eco->roteiro("/redsoft/carcacas", {Resposta::json("{\"sequence\":2}", 201)});
+        abreForm();
+        QVERIFY(form->ComPortLeitor->isOpen());
+
+        QStringList vistos;
+        bool esperando = false, segundoLido = false;
+        QElapsedTimer livre;
+        // The second badge comes while the station waits; the wait lasts until the port has read it.
+        auto segundaLeitura = [&] {
+            if (segundoLido)
+                return;
+            segundoLido = true;
+            esperando = true;
+            pty.write((segundo + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('\r')).toLatin1());
+            QDeadlineTimer limite(15000);
+            while (form->DataPacketLeitor->pendingPackets() == 0 && !limite.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            esperando = false;
+            livre.start();
+        };
+        connect(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida, this, [&](bool confirmada) {
+            vistos << QStringLiteral("gravada ") + form->vCracha + (confirmada ? QString() : QStringLiteral(" (não)")) +
+                          (esperando ? QStringLiteral(" durante a espera") : QString());
+        });
+        const ui::Dialogs::Answerer roteiro = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            vistos << QStringLiteral("mensagem: ") + r.text;
+            if (!duranteServico)
+                segundaLeitura();
+            return ui::Answer{};
+        });
+        if (duranteServico)
+            eco->aoReceber = [&](const RequisicaoRecebida &r) {
+                if (r.caminho == "/redsoft/carcacas")
+                    segundaLeitura();
+            };
+        QVERIFY(pty.write((primeiro + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('\r')).toLatin1()));
+        QTRY_COMPARE_WITH_TIMEOUT(vistos.size(), eventos.size(), 30000);
+        const qint64 depois = livre.elapsed();
+        ui::Dialogs::setAnswerer(roteiro);
+        eco->aoReceber = nullptr;
+        QCOMPARE(vistos, eventos);
+        qInfo() << "segunda leitura classificada" << depois << "ms depois de o posto ficar livre";
+        QCOMPARE(form->DataPacketLeitor->pendingPackets(), 0);
     }
 
     // The grading's answer presets the quality or refuses the identification.

@@ -33,6 +33,18 @@ class TstDuasBibliotecas : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
 
+    // The library's exports after LibExit: each refuses with a clear error (the host goes on).
+    template <class F>
+    static QString erroDe(F chamada)
+    {
+        try {
+            chamada();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<sem erro>");
+    }
+
     void pesagem(const TestDatabase &tdb)
     {
         void *h = dlopen(PATCH_PESAGEM, RTLD_NOW | RTLD_LOCAL);
@@ -45,6 +57,10 @@ class TstDuasBibliotecas : public QObject {
         exibe(nullptr, false);
         QVERIFY(janelasVisiveis().contains(QStringLiteral("Pesagem da Carcaça")));
         libExit();
+        // Called again after LibExit, each export refuses with a clear error.
+        for (const QString &erro : {erroDe([&] { dbSync(nullptr, tdb.connectionName().toUtf8().constData(), nullptr); }),
+                                    erroDe([&] { exibe(nullptr, false); })})
+            QVERIFY2(erro.contains(QStringLiteral("LibExit")), qPrintable(erro));
         QCOMPARE(dlclose(h), 0);
         QVERIFY(janelasVisiveis().isEmpty()); // the station's window went with the library
     }
@@ -67,6 +83,9 @@ class TstDuasBibliotecas : public QObject {
         exibe(nullptr, false);
         QVERIFY(janelasVisiveis().contains(QStringLiteral("Classificação Final")));
         libExit();
+        for (const QString &erro : {erroDe([&] { dbSyncXE(nullptr, nullptr, texto.constData()); }),
+                                    erroDe([&] { setEmpresa(2); }), erroDe([&] { exibe(nullptr, false); })})
+            QVERIFY2(erro.contains(QStringLiteral("LibExit")), qPrintable(erro));
         // Its own connection is gone before the code of its functions is.
         QCOMPARE(QSqlDatabase::connectionNames().size(), conexoes);
         QCOMPARE(dlclose(h), 0);

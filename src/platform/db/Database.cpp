@@ -144,8 +144,16 @@ void Database::openOwn(const QString &user, const QString &password, bool checkL
     }
     m_connName = connName;
     m_own = true;
-    if (afterConnect)
-        afterConnect(*this); // failures propagate; the connection stays open
+    if (!afterConnect)
+        return;
+    // A session without its role, settings or company is no connection: the next open runs
+    // the whole sequence again.
+    try {
+        afterConnect(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 Database::CloneSource Database::cloneSource() const

@@ -34,7 +34,8 @@ public:
     // Lets go of an adopted connection (handle := none); the host's connection stays open.
     void release();
     // Opens a connection of its own from params() ("DATABASE FILE" or "SERVER NAME" names
-    // the SQLite file here) and runs afterConnect.
+    // the SQLite file here) and runs afterConnect; when that fails the connection is closed
+    // again and its error propagates.
     void open();
     // Opens a connection of its own to the database of params() as `user`, who proves himself
     // with `password` (kept nowhere). Throws DbError when the pair does not log on.

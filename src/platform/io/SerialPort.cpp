@@ -242,9 +242,44 @@ void DataPacket::setPort(SerialPort *port)
     if (m_connection)
         disconnect(m_connection);
     m_port = port;
-    m_buffer.clear();
+    resetBuffer();
     if (port)
         m_connection = connect(port, &SerialPort::dataReceived, this, &DataPacket::feed);
+}
+
+void DataPacket::resetBuffer()
+{
+    m_buffer.clear();
+    m_pending.clear();
+}
+
+void DataPacket::scheduleDelivery()
+{
+    if (m_scheduled || m_delivering || m_pending.isEmpty())
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &DataPacket::deliver, Qt::QueuedConnection);
+}
+
+void DataPacket::deliver()
+{
+    m_scheduled = false;
+    // Called again from a nested event loop of the packet being handled: the next one waits.
+    if (m_delivering || m_pending.isEmpty())
+        return;
+    m_delivering = true;
+    const QPointer<DataPacket> self(this);
+    struct Fim {
+        const QPointer<DataPacket> &self;
+        ~Fim()
+        {
+            if (self) {
+                self->m_delivering = false;
+                self->scheduleDelivery();
+            }
+        }
+    } fim{self};
+    Q_EMIT packet(m_pending.dequeue());
 }
 
 void DataPacket::feed(const QByteArray &data)
@@ -261,7 +296,7 @@ void DataPacket::feed(const QByteArray &data)
                     Q_EMIT discarded(m_buffer.left(m_buffer.size() - keep));
                     m_buffer = m_buffer.right(keep);
                 }
-                return;
+                break;
             }
             if (begin > 0) {
                 Q_EMIT discarded(m_buffer.left(begin));
@@ -270,11 +305,11 @@ void DataPacket::feed(const QByteArray &data)
         }
         if (stopString.isEmpty()) {
             if (m_buffer.size() <= startString.size())
-                return;
+                break;
             QString str = m_buffer;
             m_buffer.clear();
-            Q_EMIT packet(includeStrings ? str : str.mid(startString.size()));
-            return;
+            m_pending.enqueue(includeStrings ? str : str.mid(startString.size()));
+            break;
         }
         const qsizetype end = m_buffer.indexOf(stopString, startString.size());
         if (end < 0) {
@@ -282,14 +317,15 @@ void DataPacket::feed(const QByteArray &data)
                 Q_EMIT discarded(m_buffer);
                 m_buffer.clear();
             }
-            return;
+            break;
         }
         const qsizetype total = end + stopString.size();
         const QString str = includeStrings ? m_buffer.left(total)
                                            : m_buffer.mid(startString.size(), end - startString.size());
         m_buffer.remove(0, total);
-        Q_EMIT packet(str);
+        m_pending.enqueue(str);
     }
+    scheduleDelivery();
 }
 
 // ---- shared routines ------------------------------------------------------------------------

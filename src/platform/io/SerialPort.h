@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QSerialPort>
 #include <QString>
 #include <stdexcept>
@@ -95,6 +96,12 @@ private:
 // it is discarded; empty: at once) and ends with `stopString` (empty: each arrival is a
 // packet). Bytes are characters 0-255. With `includeStrings` the packet carries both strings.
 // Buffered text beyond `maxBufferSize` characters without a complete packet is discarded.
+//
+// Packets are delivered from the event loop, one at a time and in the order they arrived.
+// The handler of a packet may wait on the operator or the network (a nested event loop):
+// meanwhile the port keeps being read and framed, the next packet is held, and it is
+// delivered as soon as that handler returns. So no packet waits for the next bytes to arrive,
+// and none is handled inside the handling of another.
 class DataPacket : public QObject {
     Q_OBJECT
 public:
@@ -108,16 +115,24 @@ public:
     void setPort(SerialPort *port);
     SerialPort *port() const { return m_port; }
     void feed(const QByteArray &data);
-    void resetBuffer() { m_buffer.clear(); }
+    // Drops the partial text and the packets not yet delivered.
+    void resetBuffer();
+    // Packets framed and waiting for delivery.
+    qsizetype pendingPackets() const { return m_pending.size(); }
 
 Q_SIGNALS:
     void packet(const QString &str);
     void discarded(const QString &str);
 
 private:
+    void deliver();
+    void scheduleDelivery();
     QPointer<SerialPort> m_port;
     QMetaObject::Connection m_connection;
     QString m_buffer;
+    QQueue<QString> m_pending;
+    bool m_delivering = false;
+    bool m_scheduled = false;
 };
 
 // Whether the port can be opened for reading and writing by this process alone right now

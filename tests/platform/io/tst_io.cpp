@@ -158,8 +158,41 @@ private Q_SLOTS:
         pacote.feed("\x02" + QByteArray(600, 'x'));
         QCOMPARE(descartes.count(), 1);
         pacote.feed("\x02ok\x03");
-        QCOMPARE(pacotes.count(), 1);
+        QTRY_COMPARE(pacotes.count(), 1);
         QCOMPARE(pacotes[0][0].toString(), QStringLiteral("ok"));
+    }
+
+    // A handler waiting on the operator (a nested event loop) while the next badges come: they
+    // are read meanwhile and handled in order as soon as it returns, none inside it, and none
+    // waits for more bytes to arrive.
+    void pacoteEsperaOTratamentoAnterior()
+    {
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        io::SerialPort porta(QStringLiteral("ComPortLeitor"));
+        porta.settings.port = pty.slave();
+        porta.open();
+        io::DataPacket pacote;
+        pacote.stopString = QStringLiteral("\r");
+        pacote.setPort(&porta);
+        QStringList tratados;
+        bool tratando = false, aninhado = false;
+        connect(&pacote, &io::DataPacket::packet, this, [&](const QString &p) {
+            aninhado = aninhado || tratando;
+            tratando = true;
+            if (p == QLatin1String("1")) {
+                pty.write("2\r3\r");
+                QDeadlineTimer limite(10000);
+                while (pacote.pendingPackets() < 2 && !limite.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            }
+            tratados << p;
+            tratando = false;
+        });
+        QVERIFY(pty.write("1\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(tratados.size(), 3, 10000);
+        QCOMPARE(tratados, (QStringList{"1", "2", "3"}));
+        QVERIFY(!aninhado);
     }
 
     void configuracaoRecusadaNaoAbre()
