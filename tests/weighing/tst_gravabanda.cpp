@@ -660,7 +660,12 @@ private Q_SLOTS:
         QProcess primeira;
         const QString dispositivo = balanca(primeira, 245.6);
         QVERIFY2(dispositivo.startsWith(u"/dev/"), qPrintable(dispositivo + QString::fromLocal8Bit(primeira.readAllStandardError())));
-        mapeiaPastas(pasta.path(), dispositivo);
+        // COM3 is a link of the test's own to the pty: once the scale is gone its pty number may
+        // go to another program's terminal, which the station must not take for the scale back.
+        const QString com3 = pasta.filePath(QStringLiteral("com3"));
+        QFile::remove(com3);
+        QVERIFY(QFile::link(dispositivo, com3));
+        mapeiaPastas(pasta.path(), com3);
         abre();
         TF_PesagemAbateDetalhe *f = form();
         QVERIFY2(f->ComPort->isOpen(), qPrintable(f->LabelStatusBalanca->text()));
@@ -677,6 +682,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 243.6, 20000);
         QCOMPARE(f->Label22->text(), QStringLiteral("0243.6"));
 
+        QVERIFY(QFile::remove(com3));
         primeira.kill();
         primeira.waitForFinished();
         QTRY_VERIFY_WITH_TIMEOUT(f->balancaPerdida, 20000);
@@ -703,7 +709,7 @@ private Q_SLOTS:
         QProcess segunda;
         const QString outro = balanca(segunda, 250);
         QVERIFY(outro.startsWith(u"/dev/"));
-        mapeiaPastas(pasta.path(), outro);
+        QVERIFY(QFile::link(outro, com3));
         QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
         focaBanda1();
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
