@@ -144,6 +144,9 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
         Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
         MostraBanda(bruto, v);
+        // The scale was lost while the screen was refreshed: this reading no longer counts.
+        if (balancaPerdida)
+            return;
         nSequencia1 = fatorRegistrado;
         leu_peso1 = true;
         if (automatico)
@@ -157,6 +160,8 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
     if (especiePesagem() != QLatin1String("U")) {
         Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
         MostraBanda(bruto, v);
+        if (balancaPerdida)
+            return;
         nSequencia2 = fatorRegistrado;
         leu_peso2 = true;
         if (automatico)
@@ -167,6 +172,8 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         Label19->setText(QStringLiteral("0.0"));
         Label22->setText(peso4(0));
         ui::processMessages();
+        if (balancaPerdida)
+            return;
         leu_peso2 = true;
         Foca(DBEdit2);
     }
@@ -198,6 +205,9 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
             f.setAsFloat(guardado);
             leu = false;
         }
+        // A band never stored has no reading left.
+        if (guardado == 0)
+            leu = false;
     };
     volta("Peso", leu_peso1);
     volta("Peso2", leu_peso2);
@@ -235,6 +245,10 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
             RotinaBalancaToledo(frame);
     }
     ui::processMessages();
+    // Lost while this frame was being handled (the screen refresh lets events in): what the
+    // frame put on screen or in a band is undone.
+    if (balancaPerdida)
+        DescartaLeituras();
 }
 
 // ---------------------------------------------------------------------------------------
