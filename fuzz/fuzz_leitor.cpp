@@ -2,7 +2,8 @@
 // reader's bytes through the form's own packet framer (badges, and commands with an "A" or
 // "B"), or the keys a keyboard-wedge reader types ("X" + a command, or a badge, then Enter).
 // The form runs headless on the demo plant, whose day is moved to 02/03/2026 so the badges of
-// the corpus ("0001" + "02032026") find their animals. Each input gets a fresh form.
+// the corpus ("0001" + "02032026") find their animals. Each input gets a fresh form; the
+// database keeps what earlier inputs saved (a badge read again: "Crachá inexistente ou Já foi Lido !").
 //
 // Input: the first byte picks the reader (even: serial, odd: keyboard), the rest is what it sends.
 
