@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (arguments go to ctest). With CI=true or
 # DRAVO_SANITIZE=1 the suite then runs a second time from build-asan, built with
-# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
+# AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails its test. With CI=true or
+# DRAVO_FUZZ=1 the fuzz targets then run for a minute each (scripts/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -26,4 +27,8 @@ if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   suite "$asan" "$@"
+fi
+
+if [[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]]; then
+  "$root/scripts/fuzz.sh"
 fi

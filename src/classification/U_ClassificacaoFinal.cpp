@@ -413,7 +413,7 @@ void TF_ClassificacaoFinal::MontaDados()
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND ESTACAO = :ESTACAO)SQL"));
     cdsParametroBalanca->setCachedUpdates(true);
-    cdsParametroBalanca->afterOpen = [this](db::DataSet &ds) {
+    cdsParametroBalanca->afterOpen = [](db::DataSet &ds) {
         if (ds.isEmpty())
             return;
         SetFlagKey(ds, {QStringLiteral("ID_PARAMETRO_BALANCA")});
@@ -1719,7 +1719,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
     }
     const bool idadeMudou =
         IdadeVisivel() && !idade.isNull() && db::Field::variantToFloat(idade) != campo("ID_IDADE").asFloat();
-    auto motivoDesclassifica = [this, &campo](const QString &motivo) -> QVariant {
+    auto motivoDesclassifica = [&campo](const QString &motivo) -> QVariant {
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral(R"SQL(SELECT DM.DESCLASSIFICA, DM.MOTIVO_DESCLASSIFICACAO, M.SIGLA
   FROM DRAVO_PEC.DESTINO_ABATE_MOTIVO DM, DRAVO_PEC.DESTINO_ABATE D, DRAVO_PEC.MOTIVO_DESCLASSIFICACAO M

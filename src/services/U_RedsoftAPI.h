@@ -126,5 +126,4 @@ private:
     QString FServico;
     QString FServicoHost;
     int FServicoIdRecurso = 0;
-    bool FResolve = false;
 };

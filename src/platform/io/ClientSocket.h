@@ -20,6 +20,7 @@ public:
 
     // Starts connecting to host:port (non-blocking).
     void open() { connectToHost(host, port); }
+    using QTcpSocket::open;
     bool active() const { return state() == QAbstractSocket::ConnectedState; }
 };
 

@@ -1,0 +1,1 @@
+select id_integracao_api from dravo_mat.integracao_api where nome = 'ECOTRACE'

@@ -1,0 +1,1 @@
+select DRAVO.PKG_DRAVO.Get_Empresa EMPRESA from dual

@@ -1,0 +1,1 @@
+select * from dravo.dravo_session where name like '*BDE*%' order by n_value

@@ -1,0 +1,1 @@
+delete dravo.dravo_session where name like '*BDE*%'

@@ -1,0 +1,1 @@
+select sql from dravo_ven.layout_exp where id_layout_exp = :id_layout_exp

@@ -1,0 +1,1 @@
+SELECT data_liberacao_fat FROM dravo_pec.lote_abate WHERE id_lote_abate = :id_lote_abate

@@ -1,0 +1,1 @@
+delete dravo_pec.carcaca_pesagem where id_carcaca_pesagem = :id_carcaca_pesagem

@@ -1,0 +1,1 @@
+select sigla, descricao from dravo_pec.tipificacao_gado where id_tipificacao_gado = :id_tipificacao_gado
