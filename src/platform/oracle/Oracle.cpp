@@ -53,9 +53,9 @@ void rollbackQuietly(sqlite3 *h)
 }
 
 // The parameters SQLite found in the prepared statement must be the translator's binds, by
-// name: its tokenizer also takes `:a(b)` and `:a::b` (TCL names), `?`, `$a` and `@a` as
-// parameters, and Qt's driver, which keeps a placeholder list of its own, crashes on exec when
-// the two disagree. Empty when they agree, else the first name SQLite reads differently.
+// name, and names Qt reads the same way: SQLite's tokenizer also takes `:a(b)` and `:a::b` (TCL
+// names), `?`, `$a`, `@a` and non-ASCII letters in names, and Qt's driver, which keeps a
+// placeholder list of its own, crashes on exec when the two disagree. Empty when they agree, else the first name SQLite reads differently.
 QString foreignParameter(const QSqlQuery &q, const QStringList &binds)
 {
     const QVariant v = q.result() ? q.result()->handle() : QVariant();
@@ -72,6 +72,12 @@ QString foreignParameter(const QSqlQuery &q, const QStringList &binds)
         const QString text = QString::fromUtf8(name);
         if (!text.startsWith(QLatin1Char(':')) || !binds.contains(text.mid(1)))
             return text;
+        // Qt's placeholder names are ASCII letters, digits and '_'; SQLite's take any letter.
+        for (qsizetype k = 1; k < text.size(); ++k) {
+            const char16_t c = text[k].unicode();
+            if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+                return text;
+        }
     }
     return n == binds.size() ? QString() : QStringLiteral("?");
 }

@@ -77,7 +77,7 @@ bool needsQuote(const QString &up)
 
 class SqlTranslator {
 public:
-    SqlTranslator(const QString &src, const QVector<Token> &t, int b, int e) : src(src), t(t), b(b), e(e) {}
+    SqlTranslator(const QVector<Token> &t, int b, int e) : t(t), b(b), e(e) {}
 
     void run(Entry &entry)
     {
@@ -148,7 +148,6 @@ private:
         Pos expect = Pos::None;
     };
 
-    const QString &src;
     const QVector<Token> &t;
     int b, e, i = 0;
     QVector<Out> out;
@@ -769,7 +768,7 @@ QStringList bindsOf(const QVector<Token> &toks, int begin, int end)
 std::shared_ptr<Entry> translateRange(const QString &src, const QVector<Token> &toks, int begin, int end)
 {
     auto entry = std::make_shared<Entry>();
-    SqlTranslator(src, toks, begin, end).run(*entry);
+    SqlTranslator(toks, begin, end).run(*entry);
     return entry;
 }
 

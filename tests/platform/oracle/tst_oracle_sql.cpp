@@ -269,9 +269,10 @@ private Q_SLOTS:
         QVERIFY2(err.contains(message), qPrintable(QStringLiteral("erro: '%1'").arg(err)));
     }
 
-    // Bind names that SQLite reads differently from the translator (its TCL-style `:a(b)` and
-    // `:a::b` names, anonymous `?`, `$a`, `@a`) are refused before the driver sees them: Qt's
-    // SQLite driver crashes when its own placeholder list and the statement's disagree.
+    // Bind names that SQLite reads differently from the translator or from Qt (its TCL-style
+    // `:a(b)` and `:a::b` names, anonymous `?`, `$a`, `@a`, letters outside ASCII) are refused
+    // before the driver sees them: Qt's SQLite driver crashes when its own placeholder list and
+    // the statement's disagree.
     void oddBindNames_data()
     {
         QTest::addColumn<QString>("sql");
@@ -284,6 +285,8 @@ private Q_SLOTS:
         QTest::newRow("anônimo") << "select ? from dual" << o << "ERRO ORA-01036";
         QTest::newRow("dólar") << "select $o from dual" << o << "ERRO ORA-01036";
         QTest::newRow("arroba") << "select @o from dual" << o << "ERRO ORA-01036";
+        QTest::newRow("letra não ASCII") << "SELECT 1 FROM DUAL WHERE :A = :A AND 1 = :Bç"
+                                         << b({{"A", 1}, {"B", 1}, {"BÇ", 1}}) << "ERRO ORA-01036";
         QTest::newRow("numérico") << "select :1 from dual" << b({{"1", 5}}) << "5";
         QTest::newRow("repetido") << "select :o + :O from dual" << o << "2";
         QTest::newRow("colado ao SELECT") << "select:o from dual" << o << "1";

@@ -1,0 +1,1 @@
+SELECT 1 FROM DUAL WHERE :A = :A AND 1 = :Bç
