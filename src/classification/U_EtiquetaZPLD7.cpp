@@ -60,8 +60,8 @@ void EnviarEtiquetaPorta(const QString &texto, const QString &porta)
 {
     try {
         io::sendToPort(porta, texto.toUtf8() + "\r\n");
-    } catch (const std::exception &) {
-        throw EEtiqueta(MensagemConexaoPorta(porta));
+    } catch (const std::exception &e) {
+        throw EEtiqueta(MensagemConexaoPorta(porta, QString::fromUtf8(e.what())));
     }
 }
 

@@ -220,7 +220,7 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
             io::sendToPort(entrada.Porta, saida);
         } catch (const io::PrinterError &e) {
             qCWarning(lcClassificacao).noquote() << "porta" << entrada.Porta << e.what();
-            throw EEtiqueta(MensagemConexaoPorta(entrada.Porta));
+            throw EEtiqueta(MensagemConexaoPorta(entrada.Porta, QString::fromUtf8(e.what())));
         }
         if (pGauge)
             pGauge->hide();

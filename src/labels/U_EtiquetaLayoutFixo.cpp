@@ -258,6 +258,7 @@ TEnvioArquivo EnviarArquivoEtiqueta(const QString &arquivo, const QString &porta
         EnviarBytesPorta(rtl::toCp1252(texto) + "\r\n", porta, porta);
         r.enviado = r.falha == TFalhaEnvioArquivo::Nenhuma;
     } catch (const io::PrinterError &e) {
+        r.causa = QString::fromUtf8(e.what());
         if (porta.toUpper() == QLatin1String("GENERIC"))
             r.falha = TFalhaEnvioArquivo::Spooler;
         else if (e.stage() == io::PrinterError::Write)

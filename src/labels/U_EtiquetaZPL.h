@@ -49,8 +49,9 @@ void EnviarEtiquetaPorta(const QString &texto, const QString &porta);
 // `nomeImpressora`. No such printer, or a spooler failure, throws io::PrinterError.
 void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &dados);
 
-// "Problemas ao abrir conexão com a porta <porta> da impressora !"
-QString MensagemConexaoPorta(const QString &porta);
+// "Problemas ao abrir conexão com a porta <porta> da impressora !", then the cause the printer
+// gave (the queue, device or file and why), when there is one.
+QString MensagemConexaoPorta(const QString &porta, const QString &causa = QString());
 
 // Sends raw label bytes to a port as every label path does: "GENERIC" (any case) to the raw
 // spooler, searching the printers for `nomeSpooler`; other ports through the port mapping.

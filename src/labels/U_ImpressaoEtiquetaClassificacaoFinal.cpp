@@ -44,7 +44,7 @@ bool TImprimeEtqClass::EnviarArquivoPorta(const QString &arquivo, const QString 
     case TFalhaEnvioArquivo::LerArquivo:
         throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
     default:
-        throw EEtiqueta(MensagemConexaoPorta(porta));
+        throw EEtiqueta(MensagemConexaoPorta(porta, r.causa));
     }
 }
 

@@ -427,7 +427,8 @@ private Q_SLOTS:
                 // The band is stored and the operator told which printer failed; no job left
                 // in the stopped queue to come out later.
                 QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem.log"))
-                                             .contains("error\tMensagem\tProblemas ao abrir conexão com a porta LPT1 da impressora !\n"),
+                                             .contains("error\tMensagem\tProblemas ao abrir conexão com a porta LPT1 da impressora ! "
+                                                       "(impressora Etiquetas_Dia parada no CUPS)\n"),
                                          kEspera);
                 QString fila;
                 QVERIFY(d.cups->comando(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &fila));
