@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -87,26 +89,72 @@ QWidget *controleVisivel(const QString &nome)
 // yet (a busy machine is still opening its window) is looked for again every 100 ms for up to
 // 60 s. `depois` runs once the control is found, before the click (which may open a modal
 // window and only return when it closes), or once it is given up.
-void clica(const QString &nome, const std::function<void()> &depois = {}, int tentativas = 600)
+void aguarda(const std::function<QWidget *()> &acha, const std::function<void(QWidget *)> &faz, int tentativas = 600)
 {
-    QWidget *c = controleVisivel(nome);
+    QWidget *c = acha();
     if (!c && tentativas > 0) {
-        QTimer::singleShot(100, qApp, [nome, depois, tentativas] { clica(nome, depois, tentativas - 1); });
+        QTimer::singleShot(100, qApp, [acha, faz, tentativas] { aguarda(acha, faz, tentativas - 1); });
         return;
     }
-    if (depois)
-        depois();
-    if (!c) {
-        std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
-    } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {
-        b->click();
-    } else {
-        c->window()->activateWindow();
-        c->setFocus(Qt::MouseFocusReason);
-    }
+    faz(c);
 }
 
-void capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
+void clica(const QString &nome, const std::function<void()> &depois = {})
+{
+    aguarda([nome] { return controleVisivel(nome); },
+            [nome, depois](QWidget *c) {
+                if (depois)
+                    depois();
+                if (!c) {
+                    std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
+                } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {
+                    b->click();
+                } else {
+                    c->window()->activateWindow();
+                    c->setFocus(Qt::MouseFocusReason);
+                }
+            });
+}
+
+// The button an operator's answer names (yes, no, ok, cancel); null: not an answer.
+std::optional<QMessageBox::StandardButton> resposta(const QString &texto)
+{
+    static const QMap<QString, QMessageBox::StandardButton> botoes{{QStringLiteral("yes"), QMessageBox::Yes},
+                                                                   {QStringLiteral("no"), QMessageBox::No},
+                                                                   {QStringLiteral("ok"), QMessageBox::Ok},
+                                                                   {QStringLiteral("cancel"), QMessageBox::Cancel}};
+    const auto it = botoes.find(texto.toLower());
+    return it == botoes.end() ? std::nullopt : std::optional(*it);
+}
+
+// Presses `botao` on the question box on screen, waited for as a click waits for its control;
+// `depois` runs once the box is gone (or none came).
+void responde(QMessageBox::StandardButton botao, const QString &texto, const std::function<void()> &depois)
+{
+    aguarda(
+        [botao]() -> QWidget * {
+            auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return m && m->isVisible() ? m->button(botao) : nullptr;
+        },
+        [texto, depois](QWidget *c) {
+            auto *b = qobject_cast<QAbstractButton *>(c);
+            if (!b) {
+                std::fprintf(stderr, "dravo-host: nenhuma pergunta com o botão %s na tela\n", qPrintable(texto));
+                if (depois)
+                    depois();
+                return;
+            }
+            // The next command waits until the station has its answer: the box is gone once
+            // the code that asked goes on.
+            if (depois)
+                QObject::connect(b->window(), &QObject::destroyed, qApp, depois);
+            b->click();
+        });
+}
+
+// Lists, prints the labels of, and saves the picture of the window in front (a question box
+// first). Returns false when the picture could not be saved.
+bool capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
 {
     QWidget *alvo = QApplication::activeModalWidget();
     const auto janelas = QApplication::topLevelWidgets();
@@ -126,9 +174,12 @@ void capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
     std::fflush(stdout);
     if (!arquivo.isEmpty() && alvo) {
         const QPixmap p = alvo->grab();
-        if (!p.save(arquivo))
+        if (!p.save(arquivo)) {
             std::fprintf(stderr, "dravo-host: não foi possível gravar %s\n", qPrintable(arquivo));
+            return false;
+        }
     }
+    return true;
 }
 
 void fechaJanelas()
@@ -216,6 +267,10 @@ private:
 // run in order; a click waits for its control as --click does.
 //   click NAME      as --click
 //   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
+//   answer BUTTON   yes, no, ok or cancel on the question box on screen (waited for as a
+//                   click waits for its control)
+//   screenshot FILE saves the window in front (a question box first) as a PNG, then prints
+//                   "imagem: FILE"
 //   close           closes the window in front; the first close captures it first, as
 //                   --screenshot, --print-windows and --print-labels ask
 //   focus           prints "foco: NAME" of the control that has the focus
@@ -270,6 +325,16 @@ private:
                 m_ocupado = false;
                 QTimer::singleShot(0, this, [this] { proximo(); });
             });
+        } else if (p.size() == 2 && p[0] == QLatin1String("answer") && resposta(p[1])) {
+            m_ocupado = true;
+            responde(*resposta(p[1]), p[1], [this] {
+                m_ocupado = false;
+                QTimer::singleShot(0, this, [this] { proximo(); });
+            });
+        } else if (p.size() == 2 && p[0] == QLatin1String("screenshot")) {
+            if (capturaJanelas(p[1], false, false))
+                std::printf("imagem: %s\n", qPrintable(p[1]));
+            std::fflush(stdout);
         } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
             QWidget *janela = frente();
             QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
@@ -296,6 +361,9 @@ private:
                 if (!m_capturado && (!m_screenshot.isEmpty() || m_listar || m_rotulos))
                     capturaJanelas(m_screenshot, m_listar, m_rotulos);
                 m_capturado = true;
+                // Closing may ask a question (a modal loop inside close): the commands
+                // after this one answer it.
+                QTimer::singleShot(0, this, [this] { proximo(); });
                 w->close();
             }
         } else if (!linha.isEmpty()) {
@@ -338,7 +406,14 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("screenshot"), QStringLiteral("Grava a janela da estação em PNG antes de fechá-la."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("print-windows"), QStringLiteral("Lista os títulos das janelas visíveis antes de fechá-las.")});
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
-    p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão: click NOME, key NOME TECLA, focus, labels, close.")});
+    p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão, um por linha, em ordem: "
+                                                                   "click NOME (espera o controle até 60 s), "
+                                                                   "key NOME TECLA, "
+                                                                   "answer yes|no|ok|cancel (responde à pergunta na tela), "
+                                                                   "screenshot ARQUIVO.png (a janela da frente), "
+                                                                   "focus (imprime o controle com o foco), "
+                                                                   "labels (imprime os rótulos da janela da frente), "
+                                                                   "close (fecha a janela da frente).")});
     p.addOption({QStringLiteral("click"), QStringLiteral("Clica o controle NOME da janela da frente após MS milissegundos (repetível)."), QStringLiteral("NOME@MS")});
     if (!p.parse(app->arguments()))
         return falha(p.errorText() + QStringLiteral("\n") + p.helpText());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build (BUILD_DIR to change); arguments go to the configure step.
-# BUILD_TARGETS names the only targets to build (all when unset).
+# BUILD_TARGETS (names separated by blanks) builds only those targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -11,5 +11,5 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
 targets=()
-[ -n "${BUILD_TARGETS:-}" ] && read -ra targets <<<"--target $BUILD_TARGETS"
+for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

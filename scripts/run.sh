@@ -4,12 +4,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# Only what the demo runs (the tests and benchmarks are scripts/test.sh's and bench/run.sh's).
+echo "compilando dravo-host, as duas bibliotecas, scale-sim e servicos-sim (a primeira vez leva alguns minutos)"
+BUILD_TARGETS="dravo-host PatchPesagem PatchClassificacao scale-sim servicos-sim" "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 run="$root/run"
 mkdir -p "$run"
 db="$run/demo.db"
-rm -f "$db" "$db-wal" "$db-shm"
+# A fresh demo day: its database and the logs of the run before.
+rm -f "$db" "$db-wal" "$db-shm" "$run/servicos.log" "$run/dialogos.log"
 "$build/bin/dravo-host" --init "$db" --demo
 cd "$run"
 
@@ -86,7 +89,7 @@ if [ "$classificacao" = 1 ]; then
 fi
 # Nobody answers questions here: they go to run/dialogos.log with their default answer
 # (closing the lot's weighing then prints its totals on the ticket).
-DRAVO_DIALOG_LOG="$run/dialogos.log" xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/dravo-host" --db "$db" \
+DRAVO_DIALOG_LOG="$run/dialogos.log" xvfb-run -a -s "-screen 0 ${TELA:-1280x800}x24" "$build/bin/dravo-host" --db "$db" \
   "${clicks[@]}" --auto-close "${AUTO_CLOSE_MS:-$fecha}" --screenshot "$shot" --print-windows "$@"
 echo "screenshot: $shot"
 for f in "$run/etiquetas/"*.prn; do
@@ -95,3 +98,11 @@ for f in "$run/etiquetas/"*.prn; do
   cat "$f"
 done
 echo "requisições recebidas pelos serviços externos: $(grep -c '^=== ' "$run/servicos.log" 2>/dev/null || echo 0) ($run/servicos.log)"
+# Every message the station showed other than its questions (a label or ticket that did not
+# print, a port that did not open) fails the run.
+falhas="$(grep -v '^confirmation' "$run/dialogos.log" 2>/dev/null || true)"
+if [ -n "$falhas" ]; then
+  echo "a estação mostrou mensagens de falha ($run/dialogos.log):" >&2
+  printf '%s\n' "$falhas" >&2
+  exit 1
+fi

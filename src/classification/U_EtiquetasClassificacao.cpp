@@ -232,10 +232,10 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
     // The output is rewritten even when there is nothing to print.
     try {
         EnviarTextoLayoutFixo(saida, f.porta);
-    } catch (const io::PrinterError &) {
+    } catch (const io::PrinterError &e) {
         f.lblGerandoEtiquetas->hide();
         f.Gauge->hide();
-        throw EEtiqueta(MensagemConexaoPorta(f.porta));
+        throw EEtiqueta(MensagemConexaoPorta(f.porta, QString::fromUtf8(e.what())));
     }
     f.lblGerandoEtiquetas->hide();
     f.Gauge->hide();

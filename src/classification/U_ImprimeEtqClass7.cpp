@@ -248,7 +248,7 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
             EnviarTextoLayoutFixo(saida, entrada.Porta);
         } catch (const io::PrinterError &e) {
             qCWarning(lcClassificacao).noquote() << "porta" << entrada.Porta << e.what();
-            throw EEtiqueta(MensagemConexaoPorta(entrada.Porta));
+            throw EEtiqueta(MensagemConexaoPorta(entrada.Porta, QString::fromUtf8(e.what())));
         }
         m_enviadas += linhasEntrada; // counted once the port took them
         if (pGauge)

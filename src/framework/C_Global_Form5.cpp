@@ -2,16 +2,87 @@
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// The tool bar's buttons in rows: each as wide as it asks, wrapped to a new row when the form
+// is narrower than the buttons together (every caption stays whole on a small screen).
+class TLinhasBotoes : public QLayout {
+public:
+    explicit TLinhasBotoes(QWidget *pai) : QLayout(pai) {}
+    ~TLinhasBotoes() override
+    {
+        while (QLayoutItem *i = takeAt(0))
+            delete i;
+    }
+    void insertWidget(int pos, QWidget *w)
+    {
+        addChildWidget(w);
+        m_itens.insert(qBound(0, pos, int(m_itens.size())), new QWidgetItem(w));
+        invalidate();
+    }
+    void addItem(QLayoutItem *i) override { m_itens.append(i); }
+    int count() const override { return int(m_itens.size()); }
+    QLayoutItem *itemAt(int i) const override { return m_itens.value(i); }
+    QLayoutItem *takeAt(int i) override { return i >= 0 && i < m_itens.size() ? m_itens.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return Dispoe(QRect(0, 0, w, 0), false); }
+    QSize sizeHint() const override
+    {
+        QSize s(0, 0);
+        for (QLayoutItem *i : m_itens)
+            if (!i->isEmpty())
+                s = QSize(s.width() + Tamanho(i).width(), qMax(s.height(), Tamanho(i).height()));
+        return s.grownBy(contentsMargins());
+    }
+    QSize minimumSize() const override
+    {
+        QSize s(0, 0);
+        for (QLayoutItem *i : m_itens)
+            if (!i->isEmpty())
+                s = s.expandedTo(Tamanho(i));
+        return s.grownBy(contentsMargins());
+    }
+    void setGeometry(const QRect &r) override
+    {
+        QLayout::setGeometry(r);
+        Dispoe(r, true);
+    }
+
+private:
+    static QSize Tamanho(const QLayoutItem *i) { return i->sizeHint().expandedTo(i->minimumSize()); }
+    // Places the items row by row inside `r` (when `aplica`); returns the height they take.
+    int Dispoe(const QRect &r, bool aplica) const
+    {
+        const QRect area = r.marginsRemoved(contentsMargins());
+        int x = area.x(), y = area.y(), alturaLinha = 0;
+        for (QLayoutItem *i : m_itens) {
+            if (i->isEmpty())
+                continue;
+            const QSize s = Tamanho(i);
+            if (x > area.x() && x + s.width() > area.right() + 1) {
+                x = area.x();
+                y += alturaLinha;
+                alturaLinha = 0;
+            }
+            if (aplica)
+                i->setGeometry(QRect(QPoint(x, y), s));
+            x += s.width();
+            alturaLinha = qMax(alturaLinha, s.height());
+        }
+        return y + alturaLinha - r.y() + contentsMargins().bottom();
+    }
+    QList<QLayoutItem *> m_itens;
+};
 
 void TBarraFerramentas5::Monta(QWidget *form, QVBoxLayout *layout)
 {
     Panel_ToolBar = new QFrame(form);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
+    Panel_ToolBar->setMinimumHeight(37); // one row of buttons; more rows on a narrow form
     Panel_ToolBar->setAutoFillBackground(true);
     QPalette p = Panel_ToolBar->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -24,10 +95,8 @@ void TBarraFerramentas5::Monta(QWidget *form, QVBoxLayout *layout)
     Panel_TopToolBar->setFixedHeight(5);
     ToolBar1 = new QWidget(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    botoes = new QHBoxLayout(ToolBar1);
+    botoes = new TLinhasBotoes(ToolBar1);
     botoes->setContentsMargins(2, 0, 2, 0);
-    botoes->setSpacing(0);
-    botoes->addStretch(1);
     Bevel_Panel = new QFrame(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFrameShape(QFrame::HLine);
@@ -45,10 +114,12 @@ QToolButton *TBarraFerramentas5::AdicionaBotao(const QString &nome, const QStrin
     b->setObjectName(nome);
     b->setText(texto);
     b->setToolTip(dica);
-    b->setFixedSize(70, 26);
+    // At least 70 x 26, wider when the caption needs it.
+    b->setMinimumSize(70, 26);
+    b->setMaximumHeight(26);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus); // tool buttons never take the focus from the edited field
-    const int pos = antes ? botoes->indexOf(antes) : botoes->count() - 1;
+    const int pos = antes ? botoes->indexOf(antes) : botoes->count();
     botoes->insertWidget(pos, b);
     return b;
 }
@@ -58,8 +129,8 @@ void TBarraFerramentas5::AdicionaSeparador(QToolButton *antes)
     auto *s = new QFrame(ToolBar1);
     s->setFrameShape(QFrame::VLine);
     s->setFrameShadow(QFrame::Sunken);
-    s->setFixedWidth(8);
-    const int pos = antes ? botoes->indexOf(antes) : botoes->count() - 1;
+    s->setFixedSize(8, 26);
+    const int pos = antes ? botoes->indexOf(antes) : botoes->count();
     botoes->insertWidget(pos, s);
 }
 

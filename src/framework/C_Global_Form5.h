@@ -7,9 +7,9 @@
 #include <QDialog>
 
 class QFrame;
-class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
+class TLinhasBotoes;
 
 // The white tool-bar panel shared by the base forms (also the record editor's).
 struct TBarraFerramentas5 {
@@ -17,11 +17,11 @@ struct TBarraFerramentas5 {
     QFrame *Bevel_Panel = nullptr;
     QWidget *Panel_TopToolBar = nullptr;
     QWidget *ToolBar1 = nullptr;
-    QHBoxLayout *botoes = nullptr;
+    TLinhasBotoes *botoes = nullptr;
 
     // Builds the panel as the first row of `layout`, owned by `form`.
     void Monta(QWidget *form, QVBoxLayout *layout);
-    // A 70 x 26 tool button placed before `antes` (at the end when null).
+    // A tool button (at least 70 x 26, as wide as its caption) placed before `antes` (at the end when null).
     QToolButton *AdicionaBotao(const QString &nome, const QString &texto, const QString &dica,
                                QToolButton *antes = nullptr);
     void AdicionaSeparador(QToolButton *antes = nullptr);

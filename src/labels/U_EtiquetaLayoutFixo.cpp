@@ -302,6 +302,7 @@ TEnvioArquivo EnviarArquivoEtiqueta(TArquivoEtiqueta *arquivo, const QString &po
         EnviarTextoLayoutFixo(texto + QStringLiteral("\r\n"), porta);
         r.enviado = r.falha == TFalhaEnvioArquivo::Nenhuma;
     } catch (const io::PrinterError &e) {
+        r.causa = QString::fromUtf8(e.what());
         if (porta.toUpper() == QLatin1String("GENERIC"))
             r.falha = TFalhaEnvioArquivo::Spooler;
         else if (e.stage() == io::PrinterError::Write)

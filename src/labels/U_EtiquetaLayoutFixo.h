@@ -86,6 +86,7 @@ enum class TFalhaEnvioArquivo { Nenhuma, ArquivoAusente, AbrirArquivo, LerArquiv
 struct TEnvioArquivo {
     TFalhaEnvioArquivo falha = TFalhaEnvioArquivo::Nenhuma;
     bool enviado = false; // bytes reached the port
+    QString causa;        // why the port refused them, in the printer's words
 };
 // Reads the file's lines (Windows-1252), joins them and sends them with one CR LF
 // (EnviarTextoLayoutFixo). Stops at the first failure, except a read failure, after which what

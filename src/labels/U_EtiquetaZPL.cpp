@@ -40,9 +40,10 @@ QString resolucaoDaEstacao(const QString &databaseName)
 
 } // namespace
 
-QString MensagemConexaoPorta(const QString &porta)
+QString MensagemConexaoPorta(const QString &porta, const QString &causa)
 {
-    return QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !");
+    const QString texto = QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !");
+    return causa.isEmpty() ? texto : texto + QStringLiteral(" (") + causa + QLatin1Char(')');
 }
 
 void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &dados)
@@ -71,8 +72,8 @@ bool EnviarTextoEtiqueta(const QString &texto, const QString &porta, TGenericEti
             EnviarEtiquetaSpoolerRaw(QStringLiteral("Generic"), texto.toUtf8());
         else
             io::sendToPort(porta, texto.toUtf8() + "\r\n");
-    } catch (const std::exception &) {
-        throw EEtiqueta(MensagemConexaoPorta(porta));
+    } catch (const std::exception &e) {
+        throw EEtiqueta(MensagemConexaoPorta(porta, QString::fromUtf8(e.what())));
     }
     return true;
 }

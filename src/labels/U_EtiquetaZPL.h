@@ -58,8 +58,9 @@ bool EnviarEtiquetaPorta(const QString &texto, const QString &porta);
 // `nomeImpressora`. No such printer, or a spooler failure, throws io::PrinterError.
 void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &dados);
 
-// "Problemas ao abrir conexão com a porta <porta> da impressora !"
-QString MensagemConexaoPorta(const QString &porta);
+// "Problemas ao abrir conexão com a porta <porta> da impressora !", then the cause the printer
+// gave (the queue, device or file and why), when there is one.
+QString MensagemConexaoPorta(const QString &porta, const QString &causa = QString());
 
 // A fixed-width label's text to a port, in both stations: "GENERIC" (any case) to the raw
 // spooler in UTF-8, searching the printers for the port name, as ZPL labels reach that printer;

@@ -162,7 +162,7 @@ bool TGeraEtiquetaTesteira::EnviarArquivoPorta(TArquivoEtiqueta &arquivo)
         Mensagem(QStringLiteral("Problemas ao fechar a conexão com a impressora !"), 20);
         return false;
     case TFalhaEnvioArquivo::Spooler:
-        Mensagem(MensagemConexaoPorta(porta), 20);
+        Mensagem(MensagemConexaoPorta(porta, r.causa), 20);
         return false;
     }
     return false;

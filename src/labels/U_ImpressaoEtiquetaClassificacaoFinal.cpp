@@ -45,7 +45,7 @@ bool TImprimeEtqClass::EnviarArquivoPorta(TArquivoEtiqueta &arquivo, const QStri
         throw EEtiqueta(QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + arquivo.nome() +
                         QStringLiteral("\"!"));
     default:
-        throw EEtiqueta(MensagemConexaoPorta(porta));
+        throw EEtiqueta(MensagemConexaoPorta(porta, r.causa));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <functional>
@@ -37,15 +38,27 @@ QString Peso(double v) { return rtl::FormatFloat(QStringLiteral("##,###,##0.00")
 QString Valor(double v) { return rtl::FormatFloat(QStringLiteral("#,0.00;-#,0.00"), v); }
 QString Qtde(double v) { return rtl::FormatFloat(QStringLiteral("00000"), v); }
 
+// The columns of a carcass row (mm from the column's left edge), wide enough for the bold
+// titles and for weights up to 99,999.99; the titles stand over the same boxes.
+struct CampoDetalhe {
+    double x, w;
+    int alinha;
+};
+const CampoDetalhe kEspecie{0, 21, Qt::AlignLeft}, kBanda1{22, 12, Qt::AlignRight}, kPeso1{34, 14, Qt::AlignRight},
+    kBanda2{49, 12, Qt::AlignRight}, kPeso2{61, 14, Qt::AlignRight}, kIgual{75, 3, Qt::AlignCenter},
+    kTotal{78, 14, Qt::AlignRight}, kSigla{93, 5, Qt::AlignLeft};
+
 class Relatorio {
 public:
     std::vector<std::vector<Item>> paginas{{}};
+    std::vector<bool> comCarcacas{false}; // the page holds carcass rows (and so their titles)
     double y = kCabecalho; // body cursor on the current page
 
     double Limite() const { return kAltura - kRodape; }
     void NovaPagina()
     {
         paginas.emplace_back();
+        comCarcacas.push_back(false);
         y = kCabecalho;
     }
     void Precisa(double h)
@@ -56,6 +69,10 @@ public:
     void Texto(double x, double w, const QString &t, int alinha = Qt::AlignLeft, Fonte f = Fonte::Normal, double h = kLinha)
     {
         paginas.back().push_back({QRectF(x, y, w, h), t, alinha | Qt::AlignVCenter, f, false});
+    }
+    void Campo(double coluna, const CampoDetalhe &c, const QString &t, Fonte f = Fonte::Normal)
+    {
+        Texto(coluna + c.x, c.w, t, c.alinha, f);
     }
     void Regua(double x, double w) { paginas.back().push_back({QRectF(x, y, w, 0.5), QString(), 0, Fonte::Normal, true}); }
 };
@@ -82,14 +99,15 @@ int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TD
         const QString sigla = TTicketPesagem::Sigla(c.idTipificacao);
         const double x = coluna * kColuna;
         rel.y = kCabecalho + linha * kLinha;
-        rel.Texto(x, 26, c.especie.left(16));
-        rel.Texto(x + 26, 11, rtl::FormatFloat(QStringLiteral("0000"), c.numero1), Qt::AlignRight);
-        rel.Texto(x + 37, 16, Peso(c.peso1), Qt::AlignRight);
-        rel.Texto(x + 54, 11, c.Unica() ? QString() : rtl::FormatFloat(QStringLiteral("0000"), c.numero2), Qt::AlignRight);
-        rel.Texto(x + 65, 14, c.Unica() ? QString() : Peso(c.peso2), Qt::AlignRight);
-        rel.Texto(x + 80, 3, QStringLiteral("="), Qt::AlignCenter);
-        rel.Texto(x + 83, 10, Peso(c.total), Qt::AlignRight);
-        rel.Texto(x + 93, 5, sigla.isEmpty() ? QStringLiteral("  ") : sigla.left(2));
+        rel.comCarcacas.back() = true;
+        rel.Campo(x, kEspecie, c.especie);
+        rel.Campo(x, kBanda1, rtl::FormatFloat(QStringLiteral("0000"), c.numero1));
+        rel.Campo(x, kPeso1, Peso(c.peso1));
+        rel.Campo(x, kBanda2, c.Unica() ? QString() : rtl::FormatFloat(QStringLiteral("0000"), c.numero2));
+        rel.Campo(x, kPeso2, c.Unica() ? QString() : Peso(c.peso2));
+        rel.Campo(x, kIgual, QStringLiteral("="));
+        rel.Campo(x, kTotal, Peso(c.total));
+        rel.Campo(x, kSigla, sigla.isEmpty() ? QStringLiteral("  ") : sigla.left(2));
         somaPeso1 += c.peso1;
         somaPeso2 += c.peso2;
         somaTotal += c.total;
@@ -176,18 +194,24 @@ int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TD
     const double mm = impressora.resolution() / 25.4;
     auto fonte = [&](Fonte f) {
         QFont ft(QStringLiteral("DejaVu Sans"));
-        ft.setPointSizeF(f == Fonte::Titulo ? 14 : f == Fonte::Subtitulo ? 10 : 7.5);
+        ft.setPointSizeF(f == Fonte::Titulo ? 14 : f == Fonte::Subtitulo ? 10 : 7);
         ft.setBold(f != Fonte::Normal);
         return ft;
     };
+    // A text wider than its box (a long name or city) is printed smaller, never cut nor
+    // running into its neighbour.
     auto desenha = [&](const Item &it) {
         const QRectF r(it.r.x() * mm, it.r.y() * mm, it.r.width() * mm, it.r.height() * mm);
         if (it.linha) {
             p.drawLine(r.topLeft(), r.topRight());
             return;
         }
-        p.setFont(fonte(it.fonte));
-        p.drawText(r, it.alinha | Qt::TextSingleLine, it.texto);
+        QFont ft = fonte(it.fonte);
+        const qreal largura = QFontMetricsF(ft, &impressora).horizontalAdvance(it.texto);
+        if (largura > r.width())
+            ft.setPointSizeF(ft.pointSizeF() * r.width() / largura * 0.97);
+        p.setFont(ft);
+        p.drawText(r, it.alinha | Qt::TextSingleLine | Qt::TextDontClip, it.texto);
     };
     const int total = int(rel.paginas.size());
     for (int n = 0; n < total; ++n) {
@@ -205,8 +229,8 @@ int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TD
         add(115, l0, 14, kLinha, QStringLiteral("Lote:"), Fonte::Negrito);
         add(129, l0, 30, kLinha, c.numeroLote);
         add(0, l0 + kLinha, 22, kLinha, QStringLiteral("Propriedade:"), Fonte::Negrito);
-        add(22, l0 + kLinha, 60, kLinha, c.propriedade);
-        add(82, l0 + kLinha, 33, kLinha, c.cidade);
+        add(22, l0 + kLinha, 46, kLinha, c.propriedade);
+        add(69, l0 + kLinha, 44, kLinha, c.cidade);
         add(115, l0 + kLinha, 14, kLinha, QStringLiteral("UF:"), Fonte::Negrito);
         add(129, l0 + kLinha, 20, kLinha, c.uf);
         add(0, l0 + 2 * kLinha, 22, kLinha, QStringLiteral("Quantidade:"), Fonte::Negrito);
@@ -222,14 +246,17 @@ int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TD
         add(98, l0 + 3 * kLinha, 60, kLinha, c.destino);
         add(0, l0 + 4 * kLinha, 22, kLinha, QStringLiteral("Observacóes:"), Fonte::Negrito);
         add(22, l0 + 4 * kLinha, 150, kLinha, c.observacoes);
-        for (int col = 0; col < 2; ++col) {
+        for (int col = 0; rel.comCarcacas[size_t(n)] && col < 2; ++col) {
             const double x = col * kColuna, yt = kCabecalho - kLinha - 1;
-            add(x, yt, 26, kLinha, QStringLiteral("Espécie"), Fonte::Negrito);
-            add(x + 26, yt, 11, kLinha, QStringLiteral("Banda 1"), Fonte::Negrito, Qt::AlignRight);
-            add(x + 37, yt, 16, kLinha, QStringLiteral("Peso"), Fonte::Negrito, Qt::AlignRight);
-            add(x + 54, yt, 11, kLinha, QStringLiteral("Banda 2"), Fonte::Negrito, Qt::AlignRight);
-            add(x + 65, yt, 14, kLinha, QStringLiteral("Peso"), Fonte::Negrito, Qt::AlignRight);
-            add(x + 83, yt, 10, kLinha, QStringLiteral("Total"), Fonte::Negrito, Qt::AlignRight);
+            auto titulo = [&](const CampoDetalhe &c, const QString &t) {
+                add(x + c.x, yt, c.w, kLinha, t, Fonte::Negrito, c.alinha);
+            };
+            titulo(kEspecie, QStringLiteral("Espécie"));
+            titulo(kBanda1, QStringLiteral("Banda 1"));
+            titulo(kPeso1, QStringLiteral("Peso"));
+            titulo(kBanda2, QStringLiteral("Banda 2"));
+            titulo(kPeso2, QStringLiteral("Peso"));
+            titulo(kTotal, QStringLiteral("Total"));
         }
         const double yr = kAltura - kRodape + 2;
         fixos.push_back({QRectF(0, yr, kLargura, 0.5), QString(), 0, Fonte::Normal, true});

@@ -46,6 +46,7 @@ private Q_SLOTS:
         auto &t = *fx.tdb;
         t.exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE ID_INTEGRACAO_API = 1"),
                {{QStringLiteral("U"), eco.url()}});
+        t.exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'EnviaClassificacaoAbate'")); // the demo's
         t.exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (150, 1, 'EnviaClassificacaoAbate', :p)"),
                {{QStringLiteral("P"), eco.url() + QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")}});
         // Labels at the classification, on two printers: the hindquarter on LPT1, the rest on LPT2.

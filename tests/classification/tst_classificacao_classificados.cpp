@@ -2,10 +2,12 @@
 // their refresh keeping the operator's row, the right-hand column and the reversal.
 
 #include "FixtureClassificacao.h"
+#include "support/BarraFerramentas.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -117,6 +119,32 @@ private Q_SLOTS:
         abreForm();
         QCOMPARE(lista(), esperada);
         QCOMPARE(form->CDS_CarcacasClassificadas->fieldByName(QStringLiteral("HORA_CLASSIFICACAO")).asString().size(), 8);
+    }
+
+    // The form's tool bar reads whole at the width the form opens with (1024) and maximised
+    // on a 1366 screen, the right-hand column shown or not.
+    void barraDeFerramentas_data()
+    {
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<bool>("coluna");
+        QTest::newRow("1024") << 1024 << false;
+        QTest::newRow("1024, coluna da direita") << 1024 << true;
+        QTest::newRow("1366") << 1366 << false;
+    }
+    void barraDeFerramentas()
+    {
+        QFETCH(int, largura);
+        QFETCH(bool, coluna);
+        if (coluna)
+            exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET CODIGO_PAIS_EMPRESA = '5860'"));
+        abreForm();
+        form->layout()->activate(); // the minimum width of the columns now shown
+        form->resize(largura, form->height());
+        QTRY_COMPARE(form->width(), largura);
+        form->layout()->activate();
+        const QStringList cortadas = barra::legendasCortadas(form.get());
+        QVERIFY2(cortadas.isEmpty(), qPrintable(cortadas.join(u'\n')));
+        QVERIFY(form->B_EtiquetaBranco->width() > 70);
     }
 
     // The per-lot counts show only for the company of country 5860: weighed records per

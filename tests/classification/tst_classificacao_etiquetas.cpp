@@ -293,7 +293,9 @@ private Q_SLOTS:
         } catch (const std::exception &e) {
             erro = QString::fromUtf8(e.what());
         }
-        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(falha));
+        QCOMPARE(erro, QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora ! "
+                                      "(/nao-existe/porta.prn: Arquivo ou dispositivo inexistente)")
+                           .arg(falha));
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")) != "<nada>", lpt1);
         QCOMPARE(imprimiu(1001), marcado);
     }

@@ -119,6 +119,8 @@ private Q_SLOTS:
         fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
                                      "VALUES (2, 'CLASSIFICACAO IA', :u, 'ia@frigorifico.example', 'ia')"),
                       {{QStringLiteral("U"), eco->url()}});
+        // The test's own resources replace the demo's.
+        fx->tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'EnviaClassificacaoAbate'"));
         int id = 110;
         for (const char *n : {"EnviaClassificacaoAbate", "AtualizaPesoResgate"})
             fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (:i, 1, :n, :p)"),

@@ -192,11 +192,6 @@ class TstDiaAbate : public QObject {
         consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
                                          "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', '%1')")
                               .arg(eco));
-        // The classification station sends each classification to ECOTRACE.
-        consulta(d.banco, QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                                         "NOME_RECURSO, STORED_PROCEDURE) VALUES (104, 1, 'EnviaClassificacaoAbate', "
-                                         "'%1/Ecotrace/EnviaClassificacaoAbate')")
-                              .arg(eco));
         iniciaServicos(d);
 
         QString lpt1 = QStringLiteral("file:") + d.arq(QStringLiteral("lpt1.prn"));
@@ -432,7 +427,8 @@ private Q_SLOTS:
                 // The band is stored and the operator told which printer failed; no job left
                 // in the stopped queue to come out later.
                 QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem.log"))
-                                             .contains("error\tMensagem\tProblemas ao abrir conexão com a porta LPT1 da impressora !\n"),
+                                             .contains("error\tMensagem\tProblemas ao abrir conexão com a porta LPT1 da impressora ! "
+                                                       "(impressora Etiquetas_Dia parada no CUPS)\n"),
                                          kEspera);
                 QString fila;
                 QVERIFY(d.cups->comando(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &fila));
@@ -491,10 +487,16 @@ private Q_SLOTS:
         // Each classification sent to ECOTRACE and logged as it went.
         const int classificacoes = int(log.count("=== ECOTRACE POST /Ecotrace/EnviaClassificacaoAbate"));
         QVERIFY(classificacoes >= 4);
-        QCOMPARE(registros(d, 104, QStringLiteral("Executada")), double(classificacoes));
-        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 104 "
+        QCOMPARE(registros(d, 105, QStringLiteral("Executada")), double(classificacoes));
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 105 "
                                                "AND SITUACAO <> 'Executada'")),
                  0.0);
+        // The barcodes of both halves of each head, asked for as the lots closed, answered
+        // and stored.
+        const int pedidos = int(log.count("=== ECOTRACE GET /Ecotrace/SolicitaCodigoBarras"));
+        QVERIFY(pedidos >= 2 * int(kCabecas.size()));
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE")), double(pedidos));
+        QCOMPARE(registros(d, 103, QStringLiteral("Executada")), double(pedidos));
     }
 };
 

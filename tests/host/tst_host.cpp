@@ -76,6 +76,37 @@ class TstHost : public QObject {
         return r;
     }
 
+    // DATA_FIM of lot 101 in the database file `db`; `limpa` clears it first.
+    static QVariant dataFim(const QString &db, bool limpa = false)
+    {
+        QVariant v;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "data_fim");
+            c.setDatabaseName(db);
+            c.open();
+            QSqlQuery q(c);
+            if (limpa)
+                q.exec("UPDATE \"DRAVO_PEC.LOTE_ABATE\" SET DATA_FIM = NULL WHERE ID_LOTE_ABATE = 101");
+            if (q.exec("SELECT DATA_FIM FROM \"DRAVO_PEC.LOTE_ABATE\" WHERE ID_LOTE_ABATE = 101") && q.next())
+                v = q.value(0);
+        }
+        QSqlDatabase::removeDatabase("data_fim");
+        return v;
+    }
+
+    // The width of a PNG picture from its header; -1 when the file is not one.
+    static int larguraPng(const QString &arquivo)
+    {
+        QFile png(arquivo);
+        if (!png.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray c = png.read(24);
+        if (c.size() < 24 || !c.startsWith("\x89PNG"))
+            return -1;
+        return int((quint32(uchar(c[16])) << 24) | (quint32(uchar(c[17])) << 16) | (quint32(uchar(c[18])) << 8) |
+                   quint32(uchar(c[19])));
+    }
+
     static QString lido(const QString &arquivo)
     {
         QFile f(arquivo);
@@ -284,13 +315,65 @@ private Q_SLOTS:
         QVERIFY(ticket.open(QIODevice::ReadOnly));
         const QByteArray texto = ticket.readAll();
         QVERIFY2(texto.contains("TOTALIZACAO DE LOTE"), texto.constData());
-        QFile png(tela);
-        QVERIFY(png.open(QIODevice::ReadOnly));
-        const QByteArray cabecalho = png.read(24);
-        QVERIFY(cabecalho.startsWith("\x89PNG"));
-        const quint32 largura = (quint32(uchar(cabecalho[16])) << 24) | (quint32(uchar(cabecalho[17])) << 16) |
-                                (quint32(uchar(cabecalho[18])) << 8) | quint32(uchar(cabecalho[19]));
+        const int largura = larguraPng(tela);
         QVERIFY2(largura > 400, qPrintable(QString::number(largura)));
+    }
+
+    // An operator answers the station's question box by hand (--control answer) and takes a
+    // picture of it (screenshot): closing the open weighing asks for the lot totals; yes
+    // closes the lot and prints them, no leaves both.
+    void perguntaRespondida_data()
+    {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<bool>("totaliza");
+        QTest::newRow("sim") << "yes" << true;
+        QTest::newRow("não") << "no" << false;
+    }
+    void perguntaRespondida()
+    {
+        QFETCH(QString, resposta);
+        QFETCH(bool, totaliza);
+        QTemporaryDir pasta;
+        const QString db = pasta.filePath("planta.db");
+        QVERIFY(QFile::copy(banco, db));
+        dataFim(db, true); // earlier runs on the shared database may have totalised the lot
+        QProcess sim;
+        sim.start(SCALE_SIM, {"--pty", "--every", "50", "weight 0 x2000"});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        const QString mapa = pasta.filePath("dravo-io.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
+                            "[printers]\nLPT3=file:%2/romaneio.prn\n")
+                        .arg(dispositivo, pasta.path())
+                        .toUtf8());
+        }
+        const QString foto = pasta.filePath("pergunta.png");
+        bool perguntou = false;
+        QByteArray imagem;
+        const Execucao r = rodaControlada({"--db", db},
+                                          {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}, {"DRAVO_DIALOG_LOG", ""}},
+                                          [&](QProcess &p) {
+                                              operador::abrePesagem(p, false);
+                                              p.write("close\n");
+                                              perguntou = operador::rotuloAparece(p, "=Deseja Totalizar o Lote?");
+                                              p.write(("screenshot " + foto + "\n").toUtf8());
+                                              QTRY_VERIFY_WITH_TIMEOUT((p.waitForReadyRead(200), imagem += p.readAllStandardOutput(),
+                                                                        imagem.contains("imagem: ")),
+                                                                       60000);
+                                              p.write(("answer " + resposta + "\nclose\n").toUtf8());
+                                          });
+        sim.kill();
+        sim.waitForFinished();
+        QVERIFY2(perguntou, qPrintable(r.saida + r.erros));
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        const int largura = larguraPng(foto);
+        QVERIFY2(largura > 0 && largura < 700, qPrintable(QString::number(largura))); // the box, not the form
+        QCOMPARE(lido(pasta.filePath("romaneio.prn")).contains("TOTALIZACAO DE LOTE"), totaliza);
+        QCOMPARE(!dataFim(db).isNull(), totaliza);
     }
 
     // The demo workstation weighs a carcass of the demo lot with the simulated scale on a pty:

@@ -80,18 +80,22 @@ private Q_SLOTS:
     }
 
     // A stopped queue would hold the label and report success; no queue at all would lose it.
+    // The message names the queue and why it refused.
     void filaParadaOuAusente()
     {
+        auto mensagem = [] {
+            try {
+                EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s);
+            } catch (const EEtiqueta &x) {
+                return x.mensagem();
+            }
+            return u"sem erro"_s;
+        };
         QString saida;
         QVERIFY2(cups->comando(u"cupsdisable"_s, {u"Zebra_Generic_Teste"_s}, &saida), qPrintable(saida));
-        QVERIFY_THROWS_EXCEPTION(EEtiqueta, EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s));
+        QCOMPARE(mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora ! (impressora Zebra_Generic_Teste parada no CUPS)"_s);
         QVERIFY2(cups->comando(u"lpadmin"_s, {u"-x"_s, u"Zebra_Generic_Teste"_s}, &saida), qPrintable(saida));
-        try {
-            EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s);
-            QFAIL("sem erro");
-        } catch (const EEtiqueta &x) {
-            QCOMPARE(x.mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora !"_s);
-        }
+        QCOMPARE(mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora ! (nenhuma impressora com \"Generic\" no nome)"_s);
         QCOMPARE(impressora->trabalhos, QList<QByteArray>());
     }
 

@@ -194,7 +194,8 @@ private Q_SLOTS:
             EnviarEtiquetaPorta(QStringLiteral("^XA^XZ"), QStringLiteral("LPT3")); // its folder does not exist
             QFAIL("sem erro");
         } catch (const EEtiqueta &e) {
-            QCOMPARE(e.mensagem(), QStringLiteral("Problemas ao abrir conexão com a porta LPT3 da impressora !"));
+            QCOMPARE(e.mensagem(), QStringLiteral("Problemas ao abrir conexão com a porta LPT3 da impressora ! (%1: Arquivo ou dispositivo inexistente)")
+                                       .arg(fx->dir.filePath(QStringLiteral("sem-pasta/lpt3.prn"))));
         }
     }
 };

@@ -79,7 +79,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("porta") << 20 << u"LPT3"_s << u"Problemas ao abrir a porta LPT3 da impressora !"_s;
         QTest::newRow("inativo") << 22 << u"LPT1"_s << u"O Layout Informado(22) encontra-se inativo! Por favor, verifique!"_s;
-        QTest::newRow("zpl") << 7 << u"LPT3"_s << u"Problemas ao abrir conexão com a porta LPT3 da impressora !"_s;
+        QTest::newRow("zpl") << 7 << u"LPT3"_s
+                             << u"Problemas ao abrir conexão com a porta LPT3 da impressora ! ({dir}/sem-pasta/lpt3.prn: Arquivo ou dispositivo inexistente)"_s;
     }
     void mensagens()
     {
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, porta);
         QFETCH(QString, mensagem);
         QVERIFY(termina(TGeraEtiquetaTesteira::CriarEtq(etiqueta(layout, u"1234A"_s, porta), false)));
-        QCOMPARE(fx->mensagens(), QStringList{mensagem});
+        QCOMPARE(fx->mensagens(), QStringList{mensagem.replace(u"{dir}"_s, fx->dir.path())});
         QCOMPARE(fx->porta(u"lpt1.prn"_s), QByteArray("<nada>"));
         QCOMPARE(fx->temporarios(), QStringList());
     }

@@ -4,6 +4,7 @@
 
 #include "platform/io/PtyPair.h"
 #include "framework/ModalHelper.h"
+#include "support/BarraFerramentas.h"
 #include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSpinBox>
@@ -426,6 +428,29 @@ private Q_SLOTS:
         lista->b_detalhe->click();
         QVERIFY2(mensagens().contains(u"É necessário cadastrar o Endereçamento para o Almoxarifado 10"), qPrintable(mensagens()));
         QVERIFY(!F_PesagemAbateDetalhe);
+    }
+
+    // The lot list's and the weighing form's tool bars read whole on the plant's screens: each
+    // button as wide as its caption, the weighing form's buttons in two rows when one is too
+    // narrow for them.
+    void barraDeFerramentas_data()
+    {
+        QTest::addColumn<QSize>("tela");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void barraDeFerramentas()
+    {
+        QFETCH(QSize, tela);
+        abre();
+        for (QWidget *janela : std::initializer_list<QWidget *>{lista.get(), form.get()}) {
+            janela->resize(tela.width(), tela.height() - 40);
+            QTRY_COMPARE(janela->width(), tela.width());
+            janela->layout()->activate();
+            const QStringList cortadas = barra::legendasCortadas(janela);
+            QVERIFY2(cortadas.isEmpty(), qPrintable(cortadas.join(u'\n')));
+        }
+        QVERIFY(form->findChild<QToolButton *>(QStringLiteral("SpeedButton11"))->width() > 70);
     }
 
     // ---- Generic routine over frame sequences

@@ -1,5 +1,6 @@
 // The slaughter-lot romaneio saved as text (page grid, cut widths, the page break at line 64, an
-// empty lot) and the graphic romaneio as a PDF (page count and totals read back from the file).
+// empty lot) and the graphic romaneio as a PDF (page count and totals read back from the file,
+// every text whole and apart from its neighbours).
 #include "FixtureTicket.h"
 
 #include "labels/RDprint.h"
@@ -37,6 +38,57 @@ QStringList romaneio(FixtureTicket &fx)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(f.readAll()).split(u"\x0c"_s);
+}
+
+// The graphic romaneio of lot 101 painted into the fixture's PDF; its page count.
+int pintaPdf(FixtureTicket &fx)
+{
+    db::Query principal;
+    principal.setSql(u"SELECT C.ID_CARCACA_PESAGEM, C.CARCACA1 \"Número Carcaça1\", C.PESO1 \"Peso\", C.CARCACA2 \"Número Carcaça2\","
+                     " C.PESO2 \"Peso2\", NVL(C.PESO1, 0) + NVL(C.PESO2, 0) \"Total\", E.DESCRICAO \"Espécie\", E.PESAGEM PESAGEM_UNICA,"
+                     " C.ID_TIPIFICACAO_GADO FROM DRAVO_PEC.CARCACA_PESAGEM C"
+                     " JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO"
+                     " WHERE C.ID_LOTE_ABATE = 101 ORDER BY C.ID_CARCACA_PESAGEM"_s);
+    principal.open();
+    fx.ticket.PegaTotal();
+    TDadosRomaneioLayoutA d;
+    d.cab = fx.ticket.cab;
+    d.usuario = u"OPERADOR"_s;
+    d.emissao = 46086.5 + 5.0 / 1440; // 05/03/2026 12:05
+    d.primeira_cabeca = fx.primeira;
+    d.ultima_cabeca = fx.ultima;
+    QPrinter impressora(QPrinter::HighResolution);
+    ConfiguraImpressoraGrafica(impressora); // PRN: the fixture's PDF file
+    return PintarRomaneioLayoutA(impressora, principal, d);
+}
+
+// A word of the PDF and its box in points.
+struct Palavra {
+    QString texto;
+    QRectF caixa;
+};
+
+// The words of each page, as pdftotext places them.
+QList<QList<Palavra>> pdfPalavras(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QList<QList<Palavra>> paginas;
+    const QRegularExpression re(u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == u"<page "_s) {
+            paginas.append(QList<Palavra>());
+            continue;
+        }
+        QString t = m.captured(5);
+        t.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+        paginas.last().append({t, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return paginas;
 }
 
 QString pdfTexto(const QString &pdf, int *paginas)
@@ -158,23 +210,7 @@ private Q_SLOTS:
         FixtureTicket fx;
         ::carcacas(fx, 129);
         fx.carcaca(9, 2, 999, 30.2, 0, 2);
-        db::Query principal;
-        principal.setSql(u"SELECT C.ID_CARCACA_PESAGEM, C.CARCACA1 \"Número Carcaça1\", C.PESO1 \"Peso\", C.CARCACA2 \"Número Carcaça2\","
-                         " C.PESO2 \"Peso2\", NVL(C.PESO1, 0) + NVL(C.PESO2, 0) \"Total\", E.DESCRICAO \"Espécie\", E.PESAGEM PESAGEM_UNICA,"
-                         " C.ID_TIPIFICACAO_GADO FROM DRAVO_PEC.CARCACA_PESAGEM C"
-                         " JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO"
-                         " WHERE C.ID_LOTE_ABATE = 101 ORDER BY C.ID_CARCACA_PESAGEM"_s);
-        principal.open();
-        fx.ticket.PegaTotal();
-        TDadosRomaneioLayoutA d;
-        d.cab = fx.ticket.cab;
-        d.usuario = u"OPERADOR"_s;
-        d.emissao = 46086.5 + 5.0 / 1440; // 05/03/2026 12:05
-        d.primeira_cabeca = fx.primeira;
-        d.ultima_cabeca = fx.ultima;
-        QPrinter impressora(QPrinter::HighResolution);
-        ConfiguraImpressoraGrafica(impressora); // PRN: the fixture's PDF file
-        const int paginas = PintarRomaneioLayoutA(impressora, principal, d);
+        const int paginas = pintaPdf(fx);
         int lidas = 0;
         const QString texto = pdfTexto(fx.dir.filePath(u"romaneio.pdf"_s), &lidas);
         QCOMPARE(lidas, paginas);
@@ -192,6 +228,57 @@ private Q_SLOTS:
         QVERIFY2(t.contains(u"Quantidade de Animais 00129 Total 42,441.00 Kg Média 329.00 Kg"_s), qPrintable(t.right(3000)));
         QVERIFY(t.contains(u"Quantidade de Animais 00001 Total 30.20 Kg Média 30.20 Kg"_s));
         QVERIFY2(t.contains(u"Quantidade de Animais 00130 Total 42,471.20 Kg Média 326.70 Kg"_s), qPrintable(t.right(400)));
+    }
+
+    // Every text of the graphic romaneio stands whole in its own place: no two words overlap,
+    // none leaves the printable area, the long and the wide values read whole and apart from
+    // their neighbours, and a page without carcasses has no detail titles.
+    void pdfSemSobreposicao()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) não instalado");
+        FixtureTicket fx;
+        fx.tdb->exec(u"UPDATE DRAVO_PEC.ESPECIE_GADO SET DESCRICAO = 'BOI INTEIRO DE PASTO' WHERE ID_ESPECIE_GADO = 1"_s);
+        fx.tdb->exec(u"UPDATE DRAVO_FIN.CIDADE SET DESCRICAO = 'SÃO JOSÉ DOS QUATRO MARCOS DO OESTE' WHERE CODIGO = 1"_s);
+        fx.tdb->exec(u"UPDATE DRAVO_PEC.TIPIFICACAO_GADO SET SIGLA = 'MI' WHERE ID_TIPIFICACAO_GADO = 1"_s);
+        fx.tdb->exec(u"UPDATE DRAVO_VEN.ENTIDADE SET NOME = 'JOAO CARLOS PEREIRA DOS SANTOS FILHO NETO DE ALBUQUERQUE' WHERE ID_ENTIDADE = 501"_s);
+        fx.ticket.cab = TCabecalhoLote::Ler(101, u"LINHA BOVINOS"_s);
+        // A full page of carcasses of 1,003.90 kg and more, with four-digit numbers: the
+        // totals go to a page of their own.
+        for (int i = 1; i <= 100; ++i)
+            fx.carcaca(10 + i, 1, 9000 + 2 * i, 500 + i, i == 100 ? 9496.09 : 503.9 - i);
+        const int paginas = pintaPdf(fx);
+        const QList<QList<Palavra>> palavras = pdfPalavras(fx.dir.filePath(u"romaneio.pdf"_s));
+        QCOMPARE(palavras.size(), paginas);
+        QStringList todas;
+        bool paginaSoResumo = false;
+        const QRectF area(18.0 - 0.5, 18.0 - 0.5, 595.3 - 36 + 1, 841.9 - 36 + 1); // A4 less 6.35 mm margins
+        for (int n = 0; n < palavras.size(); ++n) {
+            const QList<Palavra> &pg = palavras.at(n);
+            QStringList textos;
+            for (int i = 0; i < pg.size(); ++i) {
+                textos << pg[i].texto;
+                QVERIFY2(area.contains(pg[i].caixa), qPrintable(u"página %1: \"%2\" fora da área"_s.arg(n + 1).arg(pg[i].texto)));
+                for (int j = i + 1; j < pg.size(); ++j) {
+                    const QRectF a = pg[i].caixa.adjusted(0.1, 0.1, -0.1, -0.1), b = pg[j].caixa.adjusted(0.1, 0.1, -0.1, -0.1);
+                    QVERIFY2(!a.intersects(b), qPrintable(u"página %1: \"%2\" sobre \"%3\""_s.arg(n + 1).arg(pg[i].texto, pg[j].texto)));
+                }
+            }
+            const bool detalhe = textos.contains(u"="_s);
+            if (!detalhe) {
+                paginaSoResumo = true;
+                QVERIFY2(!textos.contains(u"Espécie"_s), qPrintable(u"página %1: títulos sem carcaças"_s.arg(n + 1)));
+            } else {
+                QVERIFY2(textos.join(u' ').contains(u"Espécie Banda 1 Peso Banda 2 Peso Total"_s), qPrintable(textos.join(u' ').left(600)));
+            }
+            todas << textos;
+        }
+        QVERIFY2(paginaSoResumo, "o lote deveria ocupar uma página só com o resumo");
+        const QString t = todas.join(u' ');
+        for (const QString &inteiro : {u"SÃO JOSÉ DOS QUATRO MARCOS DO OESTE"_s, u"BOI INTEIRO DE PASTO 9002 501.00 9003 502.90 = 1,003.90 MI"_s,
+                                       u"JOAO CARLOS PEREIRA DOS SANTOS FILHO NETO DE ALBUQUERQUE"_s,
+                                       u"9,496.09 = 10,096.09 MI"_s, u"Banda 1 55,050.00"_s, u"UF: MS"_s})
+            QVERIFY2(t.contains(inteiro), qPrintable(inteiro + u" em: "_s + t.left(3000)));
     }
 };
 

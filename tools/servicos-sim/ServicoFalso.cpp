@@ -71,7 +71,10 @@ void ServicoFalso::novaConexao()
                     rota = prefixo;
             }
             QList<Resposta> &fila = m_roteiro[rota];
-            const Resposta r = fila.isEmpty() ? Resposta::json("{}", 404) : (fila.size() > 1 ? fila.takeFirst() : fila.first());
+            const std::optional<Resposta> propria = responde ? responde(req) : std::nullopt;
+            const Resposta r = propria ? *propria
+                                       : fila.isEmpty() ? Resposta::json("{}", 404)
+                                                        : (fila.size() > 1 ? fila.takeFirst() : fila.first());
             if (r.semResposta)
                 return;
             QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/json\r\n" +

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QTcpServer>
 #include <functional>
+#include <optional>
 
 struct RequisicaoRecebida {
     QByteArray metodo;
@@ -41,6 +42,9 @@ public:
     QList<RequisicaoRecebida> em(const QByteArray &caminho) const;
     // Runs after a request has arrived and before it is answered: the caller is waiting.
     std::function<void(const RequisicaoRecebida &)> aoReceber;
+    // A reply built from the request itself, for the paths that echo what they are asked;
+    // null: the scripted reply.
+    std::function<std::optional<Resposta>(const RequisicaoRecebida &)> responde;
 
 private:
     void novaConexao();

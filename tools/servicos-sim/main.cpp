@@ -1,6 +1,7 @@
 // servicos-sim: the demo plant's outside services on 127.0.0.1 (ECOTRACE, Redsoft, the
-// Talvoren API), each on its own port, answering every call as accepted. Every request is
-// appended to a file (method, path, headers, body) so a user can see what a station sent.
+// Talvoren API), each on its own port, answering every call as accepted (ECOTRACE's barcode
+// request with a barcode). Every request is appended to a file (method, path, headers, body)
+// so a user can see what a station sent.
 //
 //   servicos-sim [--ecotrace PORT] [--redsoft PORT] [--talvoren PORT] [--saida FILE]
 //
@@ -11,7 +12,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
 #include <QTextStream>
 
 #include <cstdio>
@@ -24,6 +29,32 @@ void roteirosEcoTrace(ServicoFalso &s)
 {
     s.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"demo\"}")});
     s.roteiro("/Ecotrace/", {Resposta::json("{\"success\":true,\"msg\":\"Registro recebido\"}")});
+    // The barcode of a carcass half asked for when a lot closes: made of the lot, the
+    // sequence and the side asked for, with the slaughter date given back.
+    s.responde = [](const RequisicaoRecebida &r) -> std::optional<Resposta> {
+        if (r.caminho != "/Ecotrace/SolicitaCodigoBarras")
+            return std::nullopt;
+        const QUrlQuery q(QString::fromUtf8(r.query));
+        auto valor = [&q](const char *nome) { return q.queryItemValue(QLatin1String(nome), QUrl::FullyDecoded); };
+        QDate data = QDate::fromString(valor("in_dt_abate").left(10), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid())
+            data = QDate::fromString(valor("in_dt_abate").left(10), Qt::ISODate);
+        if (!data.isValid())
+            data = QDate::currentDate();
+        const QString lote = valor("in_nr_lote_abate"), sequencia = valor("in_nr_sequencial"), lado = valor("in_nr_lado");
+        QJsonObject msg{{QStringLiteral("dt_abate"), data.toString(Qt::ISODate) + QStringLiteral("T00:00:00")},
+                        {QStringLiteral("cod_barra"),
+                         QStringLiteral("DEMO%1%2%3").arg(lote, sequencia.rightJustified(4, QLatin1Char('0')), lado)},
+                        {QStringLiteral("nr_sequencial"), sequencia},
+                        {QStringLiteral("nr_lote_abate"), lote},
+                        {QStringLiteral("tipo_selo"), QStringLiteral("1")},
+                        {QStringLiteral("pesoVivo"), QStringLiteral("0")},
+                        {QStringLiteral("pesoCarcaca"), 0},
+                        {QStringLiteral("pesoPagadoria"), QStringLiteral("0")},
+                        {QStringLiteral("nr_lado"), lado}};
+        return Resposta::json(QJsonDocument(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("msg"), msg}})
+                                  .toJson(QJsonDocument::Compact));
+    };
 }
 
 void roteirosRedsoft(ServicoFalso &s)
