@@ -333,6 +333,7 @@ public:
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     virtual void AtualizaGrids();
+    void RecarregaGrids();
     virtual double RestantesLote();
     // The rule of the same classification for band 2 (classification choices).
     virtual void AplicarMesmaClassificacao();
@@ -535,6 +536,7 @@ private:
         int banda = 1;
         std::vector<std::function<void()>> aposGravar;
         QString avisoCamara;
+        bool gridsPendentes = false; // the grids' refresh is among aposGravar
     };
     GravacaoBanda *m_gravacao = nullptr;
     bool m_emGravacao = false;
