@@ -60,7 +60,7 @@ void GravaBanda(benchmark::State &state)
     form.CheckBox2->setChecked(false);
     form.parametroPeriferico.TempoEspera = 0;
     form.SpeedButton1->click();
-    std::vector<double> ms, ateCommit;
+    std::vector<double> ms, ateCommit, porBanda[2];
     int carcaca = 0;
     auto banda = [&](QLineEdit *edit, const char *campo, double kg) {
         edit->setFocus();
@@ -78,6 +78,7 @@ void GravaBanda(benchmark::State &state)
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        porBanda[edit == form.DBEdit2 ? 0 : 1].push_back(ms.back());
         ateCommit.push_back(medicao::commitMs());
         if (qEnvironmentVariableIntValue("DRAVO_BANDAS") > 0)
             std::fprintf(stderr, "banda %zu: %.2f ms, commit %.2f ms%s\n", ms.size(), ms.back(), medicao::commitMs(),
@@ -94,6 +95,10 @@ void GravaBanda(benchmark::State &state)
         state.SkipWithError(qPrintable(QStringLiteral("mensagem durante a pesagem: ") + dialogos.last().text));
     state.counters["p50_ms"] = medicao::percentil(ms, 0.50);
     state.counters["p99_ms"] = medicao::percentil(ms, 0.99);
+    // Band 2 completes the carcass (totals, next carcass, screen): its own figures.
+    state.counters["banda1_p50_ms"] = medicao::percentil(porBanda[0], 0.50);
+    state.counters["banda2_p50_ms"] = medicao::percentil(porBanda[1], 0.50);
+    state.counters["banda2_p99_ms"] = medicao::percentil(porBanda[1], 0.99);
     state.counters["commit_p50_ms"] = medicao::percentil(ateCommit, 0.50);
     state.counters["commit_p99_ms"] = medicao::percentil(ateCommit, 0.99);
     state.counters["bandas"] = double(ms.size());
