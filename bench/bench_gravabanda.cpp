@@ -43,6 +43,19 @@ QByteArray quadro(double kg)
            QByteArray(14, ' ') + "\x03";
 }
 
+// The classification runs a few carcasses ahead of the scale: that many records wait classified.
+constexpr int kFilaClassificados = 3;
+qint64 g_registroAntesDoPrimeiro = 0; // the ids of the benchmark's records follow it
+
+// The classification of the benchmark's record `k` (1 on), as the classification station's
+// commit would arrive between two carcasses.
+void classifica(int k)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench-host"), false));
+    q.exec(QStringLiteral("UPDATE \"DRAVO_PEC.REGISTRO_ABATE\" SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = %1")
+               .arg(g_registroAntesDoPrimeiro + k));
+}
+
 void GravaBanda(benchmark::State &state)
 {
     ui::ScriptedAnswerer dialogos;
@@ -90,6 +103,7 @@ void GravaBanda(benchmark::State &state)
         banda(form.DBEdit2, "Peso", 100 + carcaca % 80);
         banda(form.DBEdit4, "Peso2", 98 + carcaca % 80);
         ++carcaca;
+        classifica(carcaca + kFilaClassificados);
     }
     if (dialogos.count() != 0)
         state.SkipWithError(qPrintable(QStringLiteral("mensagem durante a pesagem: ") + dialogos.last().text));
@@ -159,14 +173,16 @@ void PisoCommit(benchmark::State &state)
 }
 BENCHMARK(PisoCommit)->Unit(benchmark::kMillisecond)->Iterations(2 * carcacas());
 
-// `n` more of today's classified records of the demo lot 101, copies of its last one, next in
-// slaughter and classification order (before the records of the other lots).
+// `n` more of today's records of the demo lot 101, copies of its last classified one, next in
+// slaughter and classification order (before the records of the other lots); the first
+// kFilaClassificados of them classified.
 void registrosClassificados(const QSqlDatabase &db, int n)
 {
     QStringList colunas, valores;
     QSqlQuery q(db);
     q.exec(QStringLiteral("SELECT MAX(ID_REGISTRO_ABATE) FROM \"DRAVO_PEC.REGISTRO_ABATE\""));
     const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    g_registroAntesDoPrimeiro = id;
     q.exec(QStringLiteral("PRAGMA table_info(\"DRAVO_PEC.REGISTRO_ABATE\")"));
     const QMap<QString, QString> trocas{
         {QStringLiteral("ID_REGISTRO_ABATE"), QStringLiteral("%1 + k").arg(id)},
@@ -174,7 +190,8 @@ void registrosClassificados(const QSqlDatabase &db, int n)
         {QStringLiteral("SEQUENCIA_CLASSIFICACAO"), QStringLiteral("R.SEQUENCIA_CLASSIFICACAO + k")},
         {QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("R.DATA_CLASSIFICACAO + k * 0.000005")},
         {QStringLiteral("CRACHA"), QStringLiteral("printf('%04d', 2000 + k)")},
-        {QStringLiteral("ID_CARCACA_PESAGEM"), QStringLiteral("NULL")}};
+        {QStringLiteral("ID_CARCACA_PESAGEM"), QStringLiteral("NULL")},
+        {QStringLiteral("CLASSIFICADO"), QStringLiteral("CASE WHEN k <= %1 THEN 1 ELSE 0 END").arg(kFilaClassificados)}};
     while (q.next()) {
         const QString c = q.value(1).toString();
         colunas << c;
@@ -244,7 +261,7 @@ int main(int argc, char **argv)
             // A classified slaughter record waiting for each carcass weighed, as on the line: the
             // demo lot has four, and a carcass without one stops the weighing to ask for the
             // classification (a warning, not the main road).
-            registrosClassificados(db, carcacas() + 1);
+            registrosClassificados(db, carcacas() + kFilaClassificados + 1);
             // Without labels: the demo plant prints the traced labels at the weighing station.
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
                                     "ETQ_ABATE_SEM_RASTREABILIDADE = 0"));
