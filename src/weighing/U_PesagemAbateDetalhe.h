@@ -536,9 +536,10 @@ private:
         int banda = 1;
         std::vector<std::function<void()>> aposGravar;
         QString avisoCamara;
-        bool gridsPendentes = false; // the grids' refresh is among aposGravar
+        bool gridsPendentes = false; // the grids are refreshed after aposGravar
     };
     GravacaoBanda *m_gravacao = nullptr;
+    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
     bool m_emGravacao = false;
     bool m_ultimaGravacaoOk = false;
     void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,

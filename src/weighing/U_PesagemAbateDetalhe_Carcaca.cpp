@@ -1077,8 +1077,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
     }
     m_ultimaGravacaoOk = true;
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
+    m_concluindo = &g;
     for (const auto &f : g.aposGravar)
         ui::guard(f);
+    m_concluindo = nullptr;
+    if (g.gridsPendentes)
+        ui::guard([this] { RecarregaGrids(); });
     if (!g.avisoCamara.isEmpty()) {
         ui::Dialogs::messageDlg(g.avisoCamara, ui::DialogType::Error, ui::Button::OK);
         ui::guard([this] { MoverEnderecosCamaraEsgotada(); });

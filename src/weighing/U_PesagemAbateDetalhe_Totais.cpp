@@ -187,13 +187,10 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
 
 void TF_PesagemAbateDetalhe::AtualizaGrids()
 {
-    // Read-only: inside a band's save they are refreshed once, after the commit, so the write
-    // lock is not held for them and a band rolled back is never shown.
-    if (m_gravacao) {
-        if (!m_gravacao->gridsPendentes) {
-            m_gravacao->gridsPendentes = true;
-            m_gravacao->aposGravar.push_back([this] { AtualizaGrids(); });
-        }
+    // Read-only: a band's save (with what follows its commit) refreshes them once, at its end,
+    // so the write lock is not held for them and a band rolled back is never shown.
+    if (GravacaoBanda *g = m_gravacao ? m_gravacao : m_concluindo) {
+        g->gridsPendentes = true;
         return;
     }
     RecarregaGrids();
