@@ -38,7 +38,7 @@ tmp="$(mktemp -d)"
 ocupados=()
 termina() {
   rm -f "$tmp/ocupar"
-  for p in "${ocupados[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in ${ocupados[@]+"${ocupados[@]}"}; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
