@@ -1541,6 +1541,8 @@ void TF_ClassificacaoFinal::B_GravaClick()
         falha = QString::fromUtf8(e.what());
     }
     m_dentroDaGravacao = false;
+    if (std::exchange(m_paineisAposGravar, false))
+        ui::guard([this] { AtualizaPaineisClassificados(); });
     if (!vConfirmaTransacao && EnderecoVisivel())
         classificacao::ReabrePainelCamara(*this);
     // Shown after the rollback, so the other station is not kept waiting on the operator.
@@ -1616,7 +1618,11 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
         cds_Registro->commitUpdates(); // nothing is pending after a clean apply
     // After the apply: the chosen occurrences and the classified panels (their units).
     GravaOcorrencias();
-    AtualizaPaineisClassificados();
+    // Read-only: in the save they are refreshed after the transaction, not holding its lock.
+    if (m_dentroDaGravacao)
+        m_paineisAposGravar = true;
+    else
+        AtualizaPaineisClassificados();
     // The questions were answered before the transaction: here the check is only repeated.
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
         auto &g = classificacao::ganchos();

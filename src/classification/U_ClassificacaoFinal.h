@@ -258,6 +258,7 @@ private:
     bool m_mostrado = false;
     bool m_leitorSerial = false;
     bool m_dentroDaGravacao = false;
+    bool m_paineisAposGravar = false; // the classified panels are refreshed once the save ends
     // Messages raised while the save holds its write transaction, shown after it ends (text,
     // font size, auto-close).
     enum class FormaMensagem { Rotulo, AutoFechar, Painel };

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -531,6 +532,12 @@ bool TF_PesagemAbateDetalhe::FocoEm(QWidget *w) const { return w && QApplication
 
 void TF_PesagemAbateDetalhe::Foca(QWidget *w)
 {
+    // Inside a band's save the focus moves once the band is committed: what the control's
+    // entry runs (the grids, the next record's reads) does not hold the write lock.
+    if (m_gravacao) {
+        m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
+        return;
+    }
     if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
         w->setFocus(Qt::OtherFocusReason);
 }

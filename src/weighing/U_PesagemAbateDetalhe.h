@@ -339,6 +339,7 @@ public:
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     virtual void AtualizaGrids();
+    void RecarregaGrids();
     virtual double RestantesLote();
     // The rule of the same classification for band 2 (classification choices).
     virtual void AplicarMesmaClassificacao();
@@ -550,8 +551,10 @@ private:
         int banda = 1;
         std::vector<std::function<void()>> aposGravar;
         QString avisoCamara;
+        bool gridsPendentes = false; // the grids are refreshed after aposGravar
     };
     GravacaoBanda *m_gravacao = nullptr;
+    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
     bool m_emGravacao = false;
     bool m_ultimaGravacaoOk = false;
     void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,

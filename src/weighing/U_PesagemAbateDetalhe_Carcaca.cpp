@@ -694,8 +694,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }
-    // 6. Read-only: refreshed after the commit, so the band's write lock is not held for it.
-    DepoisDeGravar([this] { AtualizaGrids(); });
+    // 6. Inside a band's save, refreshed once after the commit.
+    AtualizaGrids();
     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (ImprimirPesagemCarcaca() != 1) {
             DBEdit2->clear();
@@ -1037,6 +1037,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         for (int tentativa = 1;; ++tentativa) {
             g.aposGravar.clear();
             g.avisoCamara.clear();
+            g.gridsPendentes = false;
             m_gravacao = &g;
             try {
                 base.startTransaction();
@@ -1081,8 +1082,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
     }
     m_ultimaGravacaoOk = true;
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
+    m_concluindo = &g;
     for (const auto &f : g.aposGravar)
         ui::guard(f);
+    m_concluindo = nullptr;
+    if (g.gridsPendentes)
+        ui::guard([this] { RecarregaGrids(); });
     if (!g.avisoCamara.isEmpty()) {
         ui::Dialogs::messageDlg(g.avisoCamara, ui::DialogType::Error, ui::Button::OK);
         ui::guard([this] { MoverEnderecosCamaraEsgotada(); });

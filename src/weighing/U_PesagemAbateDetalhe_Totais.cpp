@@ -187,6 +187,17 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
 
 void TF_PesagemAbateDetalhe::AtualizaGrids()
 {
+    // Read-only: a band's save (with what follows its commit) refreshes them once, at its end,
+    // so the write lock is not held for them and a band rolled back is never shown.
+    if (GravacaoBanda *g = m_gravacao ? m_gravacao : m_concluindo) {
+        g->gridsPendentes = true;
+        return;
+    }
+    RecarregaGrids();
+}
+
+void TF_PesagemAbateDetalhe::RecarregaGrids()
+{
     const QVariant lote = Lote(QStringLiteral("Lote"));
     const int desclass = int(Par("UTILIZA_DESCLASSIFICACAO_BANDA"));
     Q_Tipificacao->close();
@@ -215,7 +226,7 @@ void TF_PesagemAbateDetalhe::AtualizaGrids()
 void TF_PesagemAbateDetalhe::AvancarTotais()
 {
     if (!Q_Total->active())
-        AtualizaGrids();
+        RecarregaGrids(); // the totals are advanced now, in the save
     for (auto [q, pesadas, restantes] :
          {std::tuple{Q_Total, "Pesadas", "Restantes"}, std::tuple{Q_TotalDia, "PESADAS", "RESTANTES"}}) {
         if (q->isEmpty())

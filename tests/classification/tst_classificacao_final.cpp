@@ -329,6 +329,9 @@ private Q_SLOTS:
                  QStringLiteral("3/1/1/1/FIN/AB"));
         QCOMPARE(valor(QStringLiteral("SELECT OBSERVACAO FROM DRAVO.LOG_DRAVO")).toString(),
                  QStringLiteral("ID_LOTE_ABATE:201; ID_REGISTRO_ABATE:1001; Codigo de Barras:0001") + hoje());
+        // The classified panels show it once the save is over.
+        QCOMPARE(form->lblUltimaSequencia->text(), QStringLiteral("1"));
+        QCOMPARE(form->CDS_CarcacasClassificadas->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
     }
 
     // After the commit: labels print unless the traceability labels print at the weighing;

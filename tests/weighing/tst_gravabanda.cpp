@@ -356,6 +356,8 @@ private Q_SLOTS:
         QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
+        if (banda == 2) // the lot's totals refreshed once the band is committed
+            QCOMPARE(form()->Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
     }
 
     // Another station closes the lot while this one weighs it: the next band is refused with
