@@ -27,9 +27,29 @@ inline bool rotuloAparece(QProcess &p, const QString &texto, int ms = 120000)
     return false;
 }
 
+// The answer to `focus`: the name of the control that has the focus ("" when none, or when the
+// station did not answer in time).
+inline QString foco(QProcess &p, int ms = 30000)
+{
+    p.readAllStandardOutput();
+    p.write("focus\n");
+    QDeadlineTimer limite(ms);
+    QByteArray resposta;
+    while (!limite.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        resposta += p.readAllStandardOutput();
+        const qsizetype i = resposta.indexOf("foco: ");
+        const qsizetype fim = i >= 0 ? resposta.indexOf('\n', i) : -1;
+        if (fim >= 0)
+            return QString::fromUtf8(resposta.mid(i + 6, fim - i - 6));
+    }
+    return QString();
+}
+
 // The first lot's weighing form is opened from the list and, once it is on screen, the
-// weighing; with `noPeso` the operator clicks into the band-1 weight until it has the focus
-// (the scale weighs from then on).
+// weighing; with `noPeso` the operator clicks into the band-1 weight, and again only while the
+// focus is elsewhere than the band weights (a click into band 1 once the station has moved on
+// to band 2 would be an operator's mistake).
 inline void abrePesagem(QProcess &p, bool noPeso)
 {
     p.write("click b_detalhe\n");
@@ -37,10 +57,15 @@ inline void abrePesagem(QProcess &p, bool noPeso)
     p.write("click SpeedButton1\n");
     if (!noPeso)
         return;
-    QByteArray foco;
-    QTRY_VERIFY_WITH_TIMEOUT((p.write("click DBEdit2\nfocus\n"), p.waitForReadyRead(500), foco += p.readAllStandardOutput(),
-                              foco.contains("foco: DBEdit2\n")),
-                             120000);
+    p.write("click DBEdit2\n");
+    QDeadlineTimer limite(120000);
+    QString f;
+    while ((f = foco(p)) != QLatin1String("DBEdit2") && f != QLatin1String("DBEdit4") && !limite.hasExpired() &&
+           p.state() == QProcess::Running) {
+        QTest::qWait(500);
+        p.write("click DBEdit2\n");
+    }
+    QVERIFY2(f == QLatin1String("DBEdit2") || f == QLatin1String("DBEdit4"), qPrintable(f));
 }
 
 } // namespace operador

@@ -436,8 +436,11 @@ private Q_SLOTS:
                 QVERIFY(d.cups->comando(QStringLiteral("cupsenable"), {QStringLiteral("Etiquetas_Dia")}));
             }
             if (derruba && cabeca == cabecaDerrubada) {
-                // Its label, ticket line and calls are through; the scale is empty.
+                // Its label, ticket line and calls are through, and the station shows the scale
+                // empty (a half still hanging would be weighed again by the restarted station,
+                // as any carcass on the hook when a weighing opens).
                 QTRY_VERIFY_WITH_TIMEOUT(registros(d, 201, QStringLiteral("Executada")) == 2 * cabeca, kEspera);
+                QVERIFY(operador::rotuloAparece(d.pesagem, QStringLiteral("rótulo: Label8=0000.0")));
                 QTest::qWait(esperaPesagem);
                 derrubada(d.pesagem);
                 abrePesagem(d);
