@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <utility>
 
@@ -122,14 +123,21 @@ void DBGrid::alargaDepois(int de, int ate)
             const QSet<int> linhas = std::exchange(m_alargar, {});
             if (!m_model)
                 return;
+            // The text's width first (cheap); the delegate's full measure only for a value
+            // that may not fit.
             const int grade = showGrid() ? 1 : 0;
+            const int margem = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + grade;
+            const QFontMetrics fm(font());
             for (int row : linhas) {
                 if (row < 0 || row >= m_model->rowCount())
                     continue;
                 for (int c = 0; c < m_model->columnCount(); ++c) {
                     if (isColumnHidden(c))
                         continue;
-                    const int pede = sizeHintForIndex(m_model->index(row, c)).width() + grade;
+                    const QModelIndex i = m_model->index(row, c);
+                    if (fm.horizontalAdvance(i.data().toString()) + margem <= columnWidth(c))
+                        continue;
+                    const int pede = sizeHintForIndex(i).width() + grade;
                     if (pede > columnWidth(c))
                         setColumnWidth(c, pede);
                 }
