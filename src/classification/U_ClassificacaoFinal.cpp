@@ -152,7 +152,10 @@ void TF_ClassificacaoFinal::MontaTela()
     pnlDireita = new QWidget(Client); // filled by the right-hand column's unit
     pnlDireita->setObjectName(QStringLiteral("pnlDireita"));
     colunas->addWidget(pnlDireita);
+    // Two rows: the day and the station on the first, the simultaneous printers on the
+    // second, so the column beside them keeps its room on a 1024-pixel screen.
     auto *cabecalho = new QHBoxLayout;
+    auto *impressoras = new QHBoxLayout;
     cabecalho->addWidget(new QLabel(QStringLiteral("Data do Abate"), Client));
     cxDateEditDataAbate = new QDateEdit(Client);
     cxDateEditDataAbate->setObjectName(QStringLiteral("cxDateEditDataAbate"));
@@ -165,7 +168,7 @@ void TF_ClassificacaoFinal::MontaTela()
     CheckBoxEtiqueta->setChecked(true);
     cabecalho->addWidget(CheckBoxEtiqueta);
     lblImpressora = new QLabel(QStringLiteral("Impressão Simultânea"), Client);
-    cabecalho->addWidget(lblImpressora);
+    impressoras->addWidget(lblImpressora);
     const QStringList portas{QStringLiteral("PRN"),  QStringLiteral("TSPRN"), QStringLiteral("LPT1"),
                              QStringLiteral("LPT2"), QStringLiteral("LPT3"),  QStringLiteral("COM1"),
                              QStringLiteral("COM2"), QStringLiteral("COM3"),  QString()};
@@ -175,8 +178,10 @@ void TF_ClassificacaoFinal::MontaTela()
     cmbPorta2 = new QComboBox(Client);
     cmbPorta2->setObjectName(QStringLiteral("cmbPorta2"));
     cmbPorta2->addItems(portas);
-    cabecalho->addWidget(cmbPorta1);
-    cabecalho->addWidget(cmbPorta2);
+    impressoras->addWidget(cmbPorta1);
+    impressoras->addWidget(cmbPorta2);
+    impressoras->addStretch(1);
+    cabecalho->addStretch(1);
     lblEstacaoTrabalhoDIF = new QLabel(QStringLiteral("Classificação Final"), Client);
     lblEstacaoTrabalhoDIF->setObjectName(QStringLiteral("lblEstacaoTrabalhoDIF"));
     cabecalho->addWidget(lblEstacaoTrabalhoDIF);
@@ -185,6 +190,7 @@ void TF_ClassificacaoFinal::MontaTela()
     lblLeitor->setToolTip(QStringLiteral("Leitor Desativado"));
     cabecalho->addWidget(lblLeitor);
     raiz->addLayout(cabecalho);
+    raiz->addLayout(impressoras);
 
     auto *centro = new QGridLayout;
     int linha = 0;

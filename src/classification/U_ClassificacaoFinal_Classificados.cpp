@@ -14,9 +14,11 @@
 #include "platform/ui/Guard.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,7 +161,8 @@ void TF_ClassificacaoFinal::MontaPaineisDireita()
     coluna(pnlClassificados, contagens, QStringLiteral("Classificado"), grdClassificados);
     coluna(pnlClassificados, contagens, QStringLiteral("A Classificar"), grdAClassificar);
 
-    // The right-hand column: the classified halves on top, the occurrences below.
+    // The right-hand column: the classified halves on top, the occurrences below; as wide as
+    // the list's columns need (300 at least), so no value hides behind a scroll bar.
     pnlDireita->setFixedWidth(kLarguraColuna);
     auto *direita = new QVBoxLayout(pnlDireita);
     direita->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +176,15 @@ void TF_ClassificacaoFinal::MontaPaineisDireita()
                                       {QStringLiteral("HORA_CLASSIFICACAO"), QStringLiteral("Hora Classificação"), QString()},
                                       {QStringLiteral("SIGLA"), QStringLiteral("Habilitação"), QString()}});
     coluna(pnlCarcacasClassificadas, cc, QStringLiteral("Carcaças Classificadas"), grdCarcacasClassificadas);
+    auto larguraColuna = [this] {
+        const ui::DBGrid *g = grdCarcacasClassificadas;
+        const int largura = g->horizontalHeader()->length() + 2 * g->frameWidth() +
+                            (g->verticalHeader()->isHidden() ? 0 : g->verticalHeader()->sizeHint().width()) +
+                            g->verticalScrollBar()->sizeHint().width();
+        pnlDireita->setFixedWidth(qMax(kLarguraColuna, largura));
+    };
+    connect(grdCarcacasClassificadas->horizontalHeader(), &QHeaderView::sectionResized, this, larguraColuna);
+    larguraColuna();
     direita->addWidget(pnlCarcacasClassificadas, 1);
     MontaPainelOcorrencias(pnlDireita);
     direita->addWidget(pnlOcorrencias, 1);
@@ -193,7 +205,7 @@ void TF_ClassificacaoFinal::ConfiguraPaineisDireita()
     pnlDireita->setVisible(coluna);
     // Every show sizes the window with the column first.
     if (!coluna)
-        resize(width() - kLarguraColuna, height());
+        resize(width() - pnlDireita->width(), height());
     if (ocorrencias)
         ConfiguraPainelOcorrencias();
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,18 +69,21 @@ void TF_ClassificacaoFinal::MontaPainelOcorrencias(QWidget *pai)
     negrito.setBold(true);
     lblOcorrenciasQualidade->setFont(negrito);
     topo->addWidget(lblOcorrenciasQualidade);
-    auto *escolha = new QHBoxLayout;
+    // The band and the occurrence one under the other: side by side the column is too
+    // narrow for the occurrence's name.
+    auto *escolha = new QGridLayout;
     lblBanda = new QLabel(QStringLiteral("<F12> Banda"), pnlOcorrenciasTopo);
-    escolha->addWidget(lblBanda);
+    escolha->addWidget(lblBanda, 0, 0);
     cmbBanda = new QComboBox(pnlOcorrenciasTopo);
     cmbBanda->setObjectName(QStringLiteral("cmbBanda"));
     cmbBanda->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("AB")});
-    escolha->addWidget(cmbBanda);
+    escolha->addWidget(cmbBanda, 0, 1, Qt::AlignLeft);
     lblOcorrencia = new QLabel(QStringLiteral("<Alt+F12> Ocorrência"), pnlOcorrenciasTopo);
-    escolha->addWidget(lblOcorrencia);
+    escolha->addWidget(lblOcorrencia, 1, 0);
     cmbOcorrencia = new QComboBox(pnlOcorrenciasTopo);
     cmbOcorrencia->setObjectName(QStringLiteral("cmbOcorrencia"));
-    escolha->addWidget(cmbOcorrencia, 1);
+    escolha->addWidget(cmbOcorrencia, 1, 1);
+    escolha->setColumnStretch(1, 1);
     topo->addLayout(escolha);
     raiz->addWidget(pnlOcorrenciasTopo);
 

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -514,6 +515,9 @@ void TF_PesagemAbate::b_detalheClick()
     };
     try {
         detalhe->setWindowState(Qt::WindowMaximized);
+        // Where no window manager maximises it (a bare X server), the screen's area is its size.
+        if (QScreen *tela = detalhe->screen())
+            detalhe->setGeometry(tela->availableGeometry());
         detalhe->VerificaTerminalDIF = VerificaEstacaoDIF() == 1;
         detalhe->DataAbateEcoTrace = DataAbate();
         Q_Parametro->close();

@@ -62,6 +62,7 @@ QComboBox *combo(QWidget *pai, const char *nome)
     auto *c = new QComboBox(pai);
     c->setObjectName(QLatin1String(nome));
     c->setEnabled(false);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the longest choice reads whole
     return c;
 }
 

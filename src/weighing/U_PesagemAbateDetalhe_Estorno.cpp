@@ -70,6 +70,11 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
         if (Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
             ui::guard([this] { AjustarCabecalhoGrade(); });
     });
+    // ... and a column the grid widens for a new value.
+    connect(DBGridPrincipal->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (PanelCarcaca1)
+            ui::guard([this] { AjustarCabecalhoGrade(); });
+    });
 }
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivo()

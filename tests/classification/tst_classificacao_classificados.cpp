@@ -3,6 +3,7 @@
 
 #include "FixtureClassificacao.h"
 #include "support/BarraFerramentas.h"
+#include "support/TelaInteira.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -145,6 +146,40 @@ private Q_SLOTS:
         const QStringList cortadas = barra::legendasCortadas(form.get());
         QVERIFY2(cortadas.isEmpty(), qPrintable(cortadas.join(u'\n')));
         QVERIFY(form->B_EtiquetaBranco->width() > 70);
+    }
+
+    // The form reads whole as it opens on the plant's screens (its window inside the screen),
+    // with classified halves in the right-hand column; the per-lot counts and the occurrences
+    // shown or not.
+    void telaInteira_data()
+    {
+        QTest::addColumn<QSize>("tela");
+        QTest::addColumn<bool>("paineis");
+        QTest::newRow("1024x768") << QSize(1024, 768) << false;
+        QTest::newRow("1024x768, contagens e ocorrências") << QSize(1024, 768) << true;
+        QTest::newRow("1366x768") << QSize(1366, 768) << false;
+        QTest::newRow("1366x768, contagens e ocorrências") << QSize(1366, 768) << true;
+    }
+    void telaInteira()
+    {
+        QFETCH(QSize, tela);
+        QFETCH(bool, paineis);
+        if (paineis) {
+            exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET CODIGO_PAIS_EMPRESA = '5860'"));
+            exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_APONTAMENTO_OCORRENCIA = 1"));
+            pesa(1002, 120.5, 119);
+        }
+        abreForm();
+        QCOMPARE(form->pnlOcorrencias->isHidden(), !paineis);
+        QVERIFY(form->CDS_CarcacasClassificadas->recordCount() > 0);
+        const QSize area(tela.width(), tela.height() - 40);
+        // As it opens, before anything resizes it.
+        const QStringList aoAbrir = tela::textosCortados(form.get(), area, {QStringLiteral("grdCarcacasClassificadas")});
+        QVERIFY2(aoAbrir.isEmpty(), qPrintable(aoAbrir.join(u'\n')));
+        tela::redimensiona(form.get(), area);
+        QCOMPARE(form->size(), area);
+        const QStringList cortados = tela::textosCortados(form.get(), area, {QStringLiteral("grdCarcacasClassificadas")});
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
     }
 
     // The per-lot counts show only for the company of country 5860: weighed records per

@@ -365,7 +365,9 @@ private Q_SLOTS:
         g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &, double, double) {};
         abreForm();
         respostas->clear();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+        // The service's failure is logged.
+        if (ecotraceFalha)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         form->DataPacketLeitorPacket(QStringLiteral("0002") + hoje());
         QCOMPARE(classificadoDe(1002), 1);
         QCOMPARE(impressas.size(), impressoes);

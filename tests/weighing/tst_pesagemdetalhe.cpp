@@ -5,6 +5,7 @@
 #include "platform/io/PtyPair.h"
 #include "framework/ModalHelper.h"
 #include "support/BarraFerramentas.h"
+#include "support/TelaInteira.h"
 #include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -119,7 +120,7 @@ class TstPesagemDetalhe : public QObject {
         QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
-                                   "[printers]\nLPT3=file:%3/romaneio.prn\nPRN=file:%3/romaneio.pdf\n")
+                                   "[printers]\nLPT1=file:%3/etiqueta.prn\nLPT3=file:%3/romaneio.prn\nPRN=file:%3/romaneio.pdf\n")
                     .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
                          pasta.filePath(QStringLiteral("sem-leitor")), pasta.path())
                     .toUtf8());
@@ -451,6 +452,55 @@ private Q_SLOTS:
             QVERIFY2(cortadas.isEmpty(), qPrintable(cortadas.join(u'\n')));
         }
         QVERIFY(form->findChild<QToolButton *>(QStringLiteral("SpeedButton11"))->width() > 70);
+    }
+
+    // The weighing form reads whole on the plant's screens with weighed carcasses in its grids
+    // (weighed after the grid opened empty; totals of four digits in the summaries), the summary panels hidden
+    // or all shown.
+    void telaInteira_data()
+    {
+        QTest::addColumn<QSize>("tela");
+        QTest::addColumn<bool>("resumos");
+        QTest::newRow("1024x768") << QSize(1024, 768) << false;
+        QTest::newRow("1024x768, todos os resumos") << QSize(1024, 768) << true;
+        QTest::newRow("1366x768") << QSize(1366, 768) << false;
+        QTest::newRow("1366x768, todos os resumos") << QSize(1366, 768) << true;
+    }
+    void telaInteira()
+    {
+        QFETCH(QSize, tela);
+        QFETCH(bool, resumos);
+        if (resumos)
+            tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_RESUMO_ABATE_DESTINO = 1, EXIBIR_RESUMO_ABATE_SEXO = 1, "
+                      "EXIBIR_RESUMO_ABATE_PESO = 1, EXIBIR_RESUMO_ABATE_ESPECIE = 1, EXIBIR_RESUMO_ABATE_CLASSIF = 1");
+        abre();
+        abrePesagem();
+        // Two carcasses weighed as the saves leave them on screen (posted, then a new row),
+        // and two of another station in the summaries.
+        db::Query &q = *form->Q_Principal;
+        for (const auto &[peso1, peso2] : {std::pair{245.6, 243.8}, std::pair{499.6, 498.8}}) {
+            q.fieldByName(QStringLiteral("Peso")).setAsFloat(peso1);
+            q.fieldByName(QStringLiteral("Peso2")).setAsFloat(peso2);
+            q.fieldByName(QStringLiteral("Total")).setAsFloat(peso1 + peso2);
+            q.post();
+            q.append();
+        }
+        for (int i : {1, 2})
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                     "CARCACA1, CARCACA2, PESO1, PESO2, ID_TIPIFICACAO_GADO, ID_CLASSIFICACAO_PESAGEM, NOME_TERMINAL) "
+                                     "VALUES (%1, 101, %2, %3, %4, 1251.2, 1249.0, %2, %2, 'OUTRA')")
+                          .arg(90 + i)
+                          .arg(i)
+                          .arg(2 * i + 90)
+                          .arg(2 * i + 91));
+        form->AtualizaGrids();
+        // The window's area on a maximised screen: less the title and task bars.
+        const QSize area(tela.width(), tela.height() - 40);
+        tela::redimensiona(form.get(), area);
+        QCOMPARE(form->size(), area);
+        QVERIFY(q.recordCount() >= 3);
+        const QStringList cortados = tela::textosCortados(form.get(), area);
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
     }
 
     // ---- Generic routine over frame sequences

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <utility>
 
 namespace ui {
 
@@ -18,9 +21,11 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // Columns fit the rows in view when the data set opens: fitting them to every row on each
-    // reset (every new or cancelled record) grew with the record set and slowed each save.
-    horizontalHeader()->setResizeContentsPrecision(0);
+    // Columns fit the first rows when the data set opens (all of a summary's, whatever height
+    // the grid has at that moment): fitting them to every row on each reset (every new or
+    // cancelled record) grew with the record set and slowed each save. After that a reset only
+    // widens the columns the current row does not fit.
+    horizontalHeader()->setResizeContentsPrecision(50);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { Q_EMIT titleClick(section); });
@@ -54,7 +59,12 @@ void DBGrid::setDataSet(db::DataSet *ds)
             m_ajustar = false;
         }
         followDataSet();
+        // Rows changed before the reset stay in the list: a row that moved only costs a look.
+        if (m_ds->active())
+            alargaDepois(m_ds->currentRow(), m_ds->currentRow());
     });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &de, const QModelIndex &ate) { alargaDepois(de.row(), ate.row()); });
     connect(ds, &db::DataSet::scrolled, this, &DBGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
         if (m_syncing || !m_ds || !now.isValid() || !m_ds->active() || m_ds->currentRow() == now.row())
@@ -96,6 +106,44 @@ void DBGrid::applyHidden()
         return;
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnHidden(c, m_hidden.contains(m_model->fieldOfColumn(c).toUpper()));
+}
+
+void DBGrid::alargaDepois(int de, int ate)
+{
+    for (int r = de; r <= ate; ++r)
+        m_alargar.insert(r);
+    if (m_alargar.isEmpty() || m_alargarMarcado)
+        return;
+    // Once per turn of the event loop, however many fields a save sets.
+    m_alargarMarcado = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_alargarMarcado = false;
+            const QSet<int> linhas = std::exchange(m_alargar, {});
+            if (!m_model)
+                return;
+            // The text's width first (cheap); the delegate's full measure only for a value
+            // that may not fit.
+            const int grade = showGrid() ? 1 : 0;
+            const int margem = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + grade;
+            const QFontMetrics fm(font());
+            for (int row : linhas) {
+                if (row < 0 || row >= m_model->rowCount())
+                    continue;
+                for (int c = 0; c < m_model->columnCount(); ++c) {
+                    if (isColumnHidden(c))
+                        continue;
+                    const QModelIndex i = m_model->index(row, c);
+                    if (fm.horizontalAdvance(i.data().toString()) + margem <= columnWidth(c))
+                        continue;
+                    const int pede = sizeHintForIndex(i).width() + grade;
+                    if (pede > columnWidth(c))
+                        setColumnWidth(c, pede);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DBGrid::followDataSet()

@@ -49,6 +49,9 @@ Q_SIGNALS:
 
 private:
     void followDataSet();
+    // Widens, soon after, the columns the values of rows `de`..`ate` do not fit (a new or
+    // changed record); a column never narrows on its own.
+    void alargaDepois(int de, int ate);
     void applyHidden();
     QPointer<db::DataSet> m_ds;
     db::DataSetModel *m_model = nullptr;
@@ -57,6 +60,8 @@ private:
     bool m_syncing = false;
     bool m_ajustar = true;  // fit the columns at the next reset: the data set was (re)opened
     bool m_aberto = false;  // the data set's last known activity
+    QSet<int> m_alargar;    // rows whose values the columns may not fit yet
+    bool m_alargarMarcado = false;
 };
 
 extern const QString TagWhere;   // "/* Clausula WHERE */"
