@@ -26,7 +26,23 @@ if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_strndup=0"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  suite "$asan" "$@"
+  if ! suite "$asan" "$@"; then
+    # LeakSanitizer's own stop-the-world tracer now and then dies at a process's exit ("Tracer
+    # caught signal 11") before it has looked at anything: a fault of the sanitizer runtime,
+    # not a finding. Only when every failed test's output carries that and no sanitizer report,
+    # those tests run once more; anything else fails the suite as it stands.
+    log="$asan/Testing/Temporary/LastTest.log"
+    mapfile -t falhos < <(sed 's/^[0-9]*://' "$asan/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+    ((${#falhos[@]})) || exit 1
+    for t in "${falhos[@]}"; do
+      saida="$(awk -v t="$t" '$0 ~ "^[0-9]+/[0-9]+ Test: " t "$" {on=1} on {print} $0 == "\"" t "\" end time" || index($0, "\"" t "\" end time") == 1 {on=0}' "$log")"
+      grep -q 'Tracer caught signal 11' <<<"$saida" && grep -q 'LeakSanitizer has encountered a fatal error' <<<"$saida" &&
+        ! grep -qE 'ERROR: [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer' <<<"$saida" || exit 1
+    done
+    echo "test: the LeakSanitizer tracer died in ${falhos[*]}; once more:"
+    regex="^($(IFS='|'; echo "${falhos[*]}"))\$"
+    (cd "$asan" && ctest --output-on-failure -R "$regex")
+  fi
 fi
 
 if [[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]]; then
