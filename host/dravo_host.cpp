@@ -577,14 +577,7 @@ int main(int argc, char **argv)
             }
             if (oracle::inTransaction(db))
                 oracle::commit(db);
-#ifndef __SANITIZE_ADDRESS__
             dlclose(h);
-#else
-            // Under the sanitizers the library stays mapped to the end: LeakSanitizer's exit
-            // check then still has its symbols, and its tracer does not walk thread-local blocks
-            // of libraries that went away with it (it crashes there).
-            (void)h;
-#endif
             db.close();
         }
         QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
