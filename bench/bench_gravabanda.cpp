@@ -8,6 +8,7 @@
 // (400); DRAVO_TRACE_SQL=1 lists the statements with counts and times, DRAVO_BANDAS=1 each band.
 
 #include "MedicaoSqlite.h"
+#include "framework/U_DataModule_Library.h"
 #include "tools/ano-abate/AnoAbate.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
@@ -255,7 +256,7 @@ int main(int argc, char **argv)
             db::Database base(QStringLiteral("Data_Base"));
             base.adopt(QStringLiteral("bench-host"));
             // Room in the demo lot for every carcass the benchmark weighs.
-            db::Query q;
+            db::Query q(NomeDataBase);
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
             q.execSQL();
             // A classified slaughter record waiting for each carcass weighed, as on the line: the

@@ -4,6 +4,7 @@
 // benchmark shows what one database round trip per rounding would cost.
 
 #include "support/TestDatabase.h"
+#include "framework/U_DataModule_Library.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -111,7 +112,7 @@ void ArredondarPesoConsulta(benchmark::State &state)
     double p = 123.45;
     double soma = 0;
     for (auto _ : state) {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT CASE WHEN MOD(ROUND(:peso, :decimais), :fator_intervalo) = 0 "
                                 "THEN ROUND(:peso, :decimais) ELSE ROUND(:peso, :decimais) + "
                                 "MOD(ROUND(:peso, :decimais), :fator_intervalo) END PESO FROM DUAL"));

@@ -107,7 +107,7 @@ void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
         if (F_PesagemAbate == form)
             F_PesagemAbate = nullptr;
     };
-    if (!ExibeFormVerificandoRelogio(form, modal, [] { return DataHoraServidor(); }, libera))
+    if (!ExibeFormVerificandoRelogio(form, modal, [] { return DataHoraServidor(NomeDataBase); }, libera))
         qCInfo(lcPesagem) << "relogio recusado";
 }
 

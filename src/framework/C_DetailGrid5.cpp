@@ -135,7 +135,7 @@ bool TF_DetailGrid5::event(QEvent *e)
 
 void TF_DetailGrid5::LePermissoes()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT NVL(dravo.pkg_dravo.get_NO_INSERT,0) NO_INSERT, "
                             "NVL(dravo.pkg_dravo.get_NO_UPDATE,0) NO_UPDATE, "
                             "NVL(dravo.pkg_dravo.get_NO_DELETE,0) NO_DELETE from DUAL"));

@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal.h"
+#include "framework/U_DataModule_Library.h"
 #include "C_Global_Form5.h"
 
 #include "platform/db/Query.h"
@@ -34,7 +35,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : ui::Guarded<QDialog>(par
     linha->addWidget(Edit_Pesquisa, 1);
     linha->addWidget(ComboBox1);
     layout->addLayout(linha);
-    Query = new db::Query(QStringLiteral("Data_Base"), this);
+    Query = new db::Query(NomeDataBase, this);
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setReadOnly(true);
     DBGrid1->setDataSet(Query);

@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal5.h"
+#include "framework/U_DataModule_Library.h"
 #include "C_Global_Form5.h"
 
 #include "platform/db/Query.h"
@@ -69,7 +70,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : ui::Guarded<QDialog>(p
     painel->setColumnStretch(1, 1);
     layout->addWidget(Panel1);
 
-    Query = new db::Query(QStringLiteral("Data_Base"), this);
+    Query = new db::Query(NomeDataBase, this);
     Query->setObjectName(QStringLiteral("Query"));
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal5Report.h"
+#include "framework/U_DataModule_Library.h"
 #include "C_Global_Form5.h"
 
 #include "platform/db/Query.h"
@@ -46,7 +47,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : ui::Guarde
     linha->addWidget(CheckAtivos);
     linha->addWidget(CheckInativos);
     layout->addLayout(linha);
-    Query = new db::Query(QStringLiteral("Data_Base"), this);
+    Query = new db::Query(NomeDataBase, this);
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setReadOnly(true);
     DBGrid1->setDataSet(Query);

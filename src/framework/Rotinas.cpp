@@ -1,4 +1,5 @@
 #include "Rotinas.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "platform/db/Query.h"
 #include "platform/io/ClientSocket.h"
@@ -190,7 +191,7 @@ void LeParametrizacaoPeriferico(int empresa, const QString &estacao, int itemBal
 {
     p = TParametrizacaoPeriferico{};
 
-    db::Query q(QStringLiteral("Data_Base"));
+    db::Query q(NomeDataBase);
     q.setSql(sqlParametrizacao(itemBalanca != 0));
     q.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(estacao);
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);

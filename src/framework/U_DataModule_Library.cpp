@@ -30,7 +30,7 @@ QString senhaPapel()
 TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
-    Database1 = new db::Database(QStringLiteral("Data_Base"), this);
+    Database1 = new db::Database(NomeDataBase, this);
     Database1->afterConnect = [this](db::Database &d) { Database1AfterConnect(d); };
     siLangDispatcher_Main = new ui::LangDispatcher(this);
     DataModuleCreate();

@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+// Name through which every query of the weighing library reaches Database1 (the classification
+// library has its own, NomeDBXConnection). Queries and routines take it explicitly: no default.
+inline constexpr QLatin1StringView NomeDataBase{"Data_Base"};
+
 class TDataModule_Library : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "U_Erro.h"
+#include "framework/U_DataModule_Library.h"
 #include "U_FuncoesBanco.h"
 #include "U_Log.h"
 
@@ -34,7 +35,7 @@ const QString TagContabil = QStringLiteral("CTB_ONLINE");
 
 void ExecutaBloco(const QString &bloco)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(bloco);
     q.execSQL();
 }
@@ -127,7 +128,7 @@ void TF_Erro::MostraMensagem(const QString &mensagem, const QStringList &falhas)
     QStringList tecnica{mensagem};
     QString texto;
     try {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("select dravo.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         q.paramByName(QStringLiteral("1")).setAsString(mensagem);
         q.open();
@@ -204,7 +205,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(860, 480);
     B_Imprime = AdicionaBotao(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
-    Q_Inconsistencia = new db::Query(this);
+    Q_Inconsistencia = new db::Query(NomeDataBase, this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     Q_Inconsistencia->setSql(QStringList{
         QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
@@ -243,10 +244,10 @@ void TF_ProcessarContabilizacaoInconsistencia::AtualizaTotal()
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
     TF_Single_Form5::FormCreate();
-    sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    sEmpresaContabil = NomeEmpresa(EmpresaAtual(NomeDataBase).toDouble());
     const QString &formato = rtl::formatSettings().ShortDateFormat;
-    sPeriodoContabil = rtl::FormatDateTime(formato, DataHoraServidor()) + QStringLiteral(" a ") +
-                       rtl::FormatDateTime(formato, DataHoraServidor());
+    sPeriodoContabil = rtl::FormatDateTime(formato, DataHoraServidor(NomeDataBase)) + QStringLiteral(" a ") +
+                       rtl::FormatDateTime(formato, DataHoraServidor(NomeDataBase));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow() { TF_Single_Form5::FormShow(); }

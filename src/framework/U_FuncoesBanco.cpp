@@ -1,4 +1,5 @@
 #include "U_FuncoesBanco.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -46,7 +47,7 @@ QString NomeEmpresa(double empresa)
 {
     if (empresa <= 0)
         return QStringLiteral("<Todas>");
-    Query q;
+    Query q(NomeDataBase);
     q.setSql(QStringLiteral("select RAZAO_SOCIAL NOME from DRAVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.open();
@@ -58,7 +59,7 @@ QString NomeEmpresa(double empresa)
 QImage LogotipoEmpresa()
 {
     try {
-        Query q;
+        Query q(NomeDataBase);
         q.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM DRAVO_FIS.EMPRESA"),
                              QStringLiteral(" WHERE CODIGO_EMPRESA = DRAVO.PKG_DRAVO.GET_EMPRESA")});
         q.open();
@@ -108,7 +109,7 @@ double ProximoSequencial(const QString &sequence)
 {
     const QString nome = sequence.trimmed();
     try {
-        Query q;
+        Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
@@ -119,7 +120,7 @@ double ProximoSequencial(const QString &sequence)
 
 bool UsuarioPossuiPapel(const QString &papel)
 {
-    Query q;
+    Query q(NomeDataBase);
     q.setSql(QStringList{
         QStringLiteral("SELECT name USERNAME, user# USER_ID"),
         QStringLiteral("    FROM sys.user$"),
@@ -180,10 +181,10 @@ void ExcluiClausulaIn(int chave, const QString &banco)
 
 void GravaLogAuditoria(const QString &observacao, const QString &acao, const QString &form)
 {
-    const QVariant ativa = ValorConfiguracao(QStringLiteral("ativa_log_auditoria"));
+    const QVariant ativa = ValorConfiguracao(QStringLiteral("ativa_log_auditoria"), NomeDataBase);
     if (ativa.isNull() || db::Field::variantToFloat(ativa) != 0)
         return;
-    if (UsuarioBanco() == QLatin1String("DRAVO"))
+    if (UsuarioBanco(NomeDataBase) == QLatin1String("DRAVO"))
         return;
     if (!AuditoriaLigada)
         return;
@@ -216,7 +217,7 @@ int ModoOperacaoIntegracao(db::DataSet &query)
 QString LeParametrosSessao()
 {
     static const QString prefixo = QStringLiteral("*BDE*");
-    Query q;
+    Query q(NomeDataBase);
     q.setSql(QStringLiteral("select * from dravo.dravo_session where name like '*BDE*%' order by n_value"));
     q.open();
     QString texto;

@@ -1,7 +1,8 @@
 #pragma once
-// Small database routines every part of the weighing library calls. Each one runs one
-// statement on "Data_Base" through a query of its own and keeps no state. The classification
-// library runs the same routines on its own connection (the `banco` argument).
+// Small database routines both libraries call. Each one runs one statement through a query of
+// its own and keeps no state; the ones that take `banco` run on the connection it names
+// (NomeDataBase for weighing, NomeDBXConnection for classification), the others on the weighing
+// library's.
 
 #include <QByteArray>
 #include <QImage>
@@ -16,15 +17,15 @@ class DataSet;
 class Query;
 }
 
-double DataHoraServidor(const QString &banco = QStringLiteral("Data_Base"));
-QString UsuarioBanco(const QString &banco = QStringLiteral("Data_Base"));
-QVariant EmpresaAtual(const QString &banco = QStringLiteral("Data_Base"));
+double DataHoraServidor(const QString &banco);
+QString UsuarioBanco(const QString &banco);
+QVariant EmpresaAtual(const QString &banco);
 QString NomeEmpresa(double empresa);
 QImage LogotipoEmpresa(); // null image: no logo
-QVariant ValorConfiguracao(const QString &coluna, const QString &banco = QStringLiteral("Data_Base"));
+QVariant ValorConfiguracao(const QString &coluna, const QString &banco);
 QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
                          const QString &condicao, const QVariant &valorChave,
-                         const QString &banco = QStringLiteral("Data_Base"));
+                         const QString &banco);
 // The one-field lookup's statement (key bound as :1), for the routines that bind and read it
 // in their own way.
 void MontaBuscaValorCampo(db::Query &query, const QString &tabela, const QString &campo, const QString &campoChave,
@@ -34,9 +35,9 @@ bool UsuarioPossuiPapel(const QString &papel);
 // `DADOS` reaches the database as text (numbers with "." as the decimal separator), or with the
 // value's own type for the classification library's `GravaClausulaIn`.
 enum class DadosClausulaIn { ComoTexto, TipoProprio };
-void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco = QStringLiteral("Data_Base"),
+void InsereClausulaIn(int chave, const QVariant &valor, const QString &banco,
                       DadosClausulaIn dados = DadosClausulaIn::ComoTexto);
-void ExcluiClausulaIn(int chave, const QString &banco = QStringLiteral("Data_Base"));
+void ExcluiClausulaIn(int chave, const QString &banco);
 void GravaLogAuditoria(const QString &observacao, const QString &acao, const QString &form);
 void MarcaUsoLayoutExportacao(const QString &databaseName, double idLayout);
 bool UtilizaIntegracaoApi(db::DataSet &query);

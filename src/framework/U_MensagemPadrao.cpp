@@ -1,4 +1,5 @@
 #include "U_MensagemPadrao.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -87,7 +88,7 @@ void MostraMensagemPadrao(const QString &texto, int tamanhoFonte, bool tocarSom)
 TRastreioOrigem BuscaRastreioOrigem(double idRecepcaoItemRastreado)
 {
     TRastreioOrigem r;
-    db::Query q(QStringLiteral("Data_Base"));
+    db::Query q(NomeDataBase);
     q.setSql(QStringList{
         QStringLiteral("SELECT i.id_recepcao_item_rastreado,"),
         QStringLiteral("       r.id_recepcao_produto id_ordemRecebimento,"),

@@ -1,4 +1,5 @@
 #include "RomaneioAbateTexto.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "RDprint.h"
 
@@ -55,7 +56,7 @@ void ImprimeCabecalhoRomaneio(double idLote)
 {
     linhaAtual = 1;
     coluna = 0;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT emp.razao_social RAZAO_EMPRESA, l.numero_lote LOTE, trunc(sysdate) DATA_IMPRESSA,
        o.data_abate, p.nome PECUARISTA, trim(user) USUARIO, e.nome ASSESSOR, PR.DESCRICAO FAZENDA,
        CI.DESCRICAO CIDADE, O.ID_ORDEM_COMPRA_GADO CONTRATO
@@ -102,7 +103,7 @@ void ImprimeCabecalhoRomaneio(double idLote)
 
 void ImprimeCarcacasRomaneio(double idLote)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     // A carcass without a discount keeps its whole weight.
     q.setSql(QStringLiteral(R"(SELECT TMP.*, ROUND(TMP.PESO_TOTAL_DESCONTADO / 15 ,2 ) PESO_ARROBA
   FROM (SELECT R.SEQUENCIA_ABATE, E.DESCRICAO ESPECIE, C.PESO1, C.PESO2, (C.PESO2 + C.PESO1) PESO_TOTAL,
@@ -151,7 +152,7 @@ void ImprimeCarcacasRomaneio(double idLote)
 
 void ImprimeResumoRomaneio(double idLote)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT TMP.*,
        SUM(TMP.QTDE_CABECAS) OVER () QTDE_CABECAS_TOTAL,
        SUM(TMP.PESO_BRUTO) OVER () PESO_BRUTO_TOTAL,

@@ -26,7 +26,7 @@ public:
 // throws EEtiqueta (or the database layer's error); rows sent before it stay printed.
 bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                          double idLayout, const QString &resolucao,
-                         const QString &databaseName = QStringLiteral("Data_Base"));
+                         const QString &databaseName);
 
 // The steps both libraries' ZPL printing share.
 struct TLayoutZPL {

@@ -1,4 +1,5 @@
 #include "U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_EtiquetaLayoutFixo.h"
 #include "U_EtiquetaZPL.h"
@@ -133,7 +134,7 @@ void TImprimeEtqClass::imprimirEtiquetas(const QString &pCodigoBarras, bool pUlt
                                entrada.Pecas + QStringLiteral(" )");
         etq.banda = pbanda;
         etq.cracha = pCodigoBarras.trimmed();
-        etq.codigoEmpresa = EmpresaAtual();
+        etq.codigoEmpresa = EmpresaAtual(NomeDataBase);
         etq.dataBaseName = FDataBaseImpressaoEtiqueta;
         etq.setaImpressaoClassificacaoFinalRastreabilidade = i == 0;
         imprimirEtiqueta(etq);

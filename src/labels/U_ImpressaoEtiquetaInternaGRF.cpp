@@ -1,4 +1,5 @@
 #include "U_ImpressaoEtiquetaInternaGRF.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_EtiquetaZPL.h"
 #include "U_PortaImpressao.h"
@@ -35,7 +36,7 @@ void coluna(db::DataSet &ds, const QString &campo, const QVariant &valor)
 } // namespace
 
 TF_ImpressaoEtiquetaInternaGRF::TF_ImpressaoEtiquetaInternaGRF(QWidget *parent)
-    : TF_ImpressaoEtiquetaInternaGRF(QStringLiteral("Data_Base"), parent)
+    : TF_ImpressaoEtiquetaInternaGRF(NomeDataBase, parent)
 {
 }
 
@@ -203,7 +204,7 @@ void TF_ImpressaoEtiquetaInternaGRF::B_SairClick()
 }
 
 TF_ImpressaoEtiquetaInternaGRF_Enviar::TF_ImpressaoEtiquetaInternaGRF_Enviar(QWidget *parent)
-    : TF_ImpressaoEtiquetaInternaGRF_Enviar(QStringLiteral("Data_Base"), parent)
+    : TF_ImpressaoEtiquetaInternaGRF_Enviar(NomeDataBase, parent)
 {
 }
 
@@ -315,11 +316,11 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::btnConfirmarClick()
 
 void CarregarGRF(const QVariant &idLayoutEtqAbate, const QVariant &idLayoutClassificacao)
 {
-    ExcluiClausulaIn(99);
+    ExcluiClausulaIn(99, NomeDataBase);
     // A layout the parameters leave empty has no packages to list.
     for (const QVariant &layout : {idLayoutEtqAbate, idLayoutClassificacao})
         if (!layout.isNull())
-            InsereClausulaIn(99, layout);
+            InsereClausulaIn(99, layout, NomeDataBase);
     auto dialogo = std::make_unique<TF_ImpressaoEtiquetaInternaGRF>();
     F_ImpressaoEtiquetaInternaGRF = dialogo.get();
     dialogo->exec();

@@ -1,4 +1,5 @@
 #include "U_PesagemAbate.h"
+#include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
 
 #include "framework/U_FuncoesBanco.h"
@@ -114,7 +115,7 @@ TCF_PesagemAbate::TCF_PesagemAbate(QWidget *parent) : TF_Consult_Form5(parent)
 
 TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
 {
-    Q_Empresa = new db::Query(this);
+    Q_Empresa = new db::Query(NomeDataBase, this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
     Q_Empresa->setSql(QStringList{
         QStringLiteral("SELECT LP.ID_LINHA_PRODUCAO, LP.CODIGO_EMPRESA, LP.DESCRICAO, LP.CODIGO_ALMOXARIFADO_PRODUCAO,"),
@@ -128,7 +129,7 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
         QStringLiteral(" ORDER BY DECODE(LP.CODIGO_EMPRESA, DRAVO.PKG_DRAVO.Get_Empresa, 0, 1), LP.DESCRICAO"),
     });
 
-    Q_PesagemCarcaca = new db::Query(this);
+    Q_PesagemCarcaca = new db::Query(NomeDataBase, this);
     Q_PesagemCarcaca->setObjectName(QStringLiteral("Q_PesagemCarcaca"));
     Q_PesagemCarcaca->setSql(QStringList{
         QStringLiteral("SELECT LA.ID_LOTE_ABATE \"Lote\","),
@@ -180,7 +181,7 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
         QStringLiteral(" ORDER BY LA.SEQUENCIA, LA.ID_LOTE_ABATE"),
     });
     Q_PesagemCarcaca->setCachedUpdates(true);
-    UpdateSQL_PesagemCarcaca = new db::UpdateSQL(this);
+    UpdateSQL_PesagemCarcaca = new db::UpdateSQL(NomeDataBase, this);
     UpdateSQL_PesagemCarcaca->modifySQL = QStringLiteral(
         "UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = :QTDE_GRAXA_BOI, QTDE_GRAXA_VACA = :QTDE_GRAXA_VACA,"
         " ID_ESPECIE_GRAXA_MACHO = :ID_ESPECIE_GRAXA_MACHO, ID_ESPECIE_GRAXA_FEMEA = :ID_ESPECIE_GRAXA_FEMEA"
@@ -188,11 +189,11 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
     Q_PesagemCarcaca->setUpdateObject(UpdateSQL_PesagemCarcaca);
     Q_PesagemCarcaca->afterScroll = [this](db::DataSet &) { Q_PesagemCarcacaAfterScroll(); };
 
-    Q_Funcionario = new db::Query(this);
+    Q_Funcionario = new db::Query(NomeDataBase, this);
     Q_Funcionario->setObjectName(QStringLiteral("Q_Funcionario"));
     Q_Funcionario->setSql(QStringLiteral("SELECT * FROM DRAVO_RH.FUNCIONARIO WHERE USERNAME = USER"));
 
-    Q_Parametro_Balanca = new db::Query(this);
+    Q_Parametro_Balanca = new db::Query(NomeDataBase, this);
     Q_Parametro_Balanca->setObjectName(QStringLiteral("Q_Parametro_Balanca"));
     Q_Parametro_Balanca->setSql(QStringList{
         QStringLiteral("SELECT P.*, B.NOME_MODELO_BALANCA, B.ROTINA"),
@@ -202,7 +203,7 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
         QStringLiteral("   AND UPPER(TRIM(P.ESTACAO)) = UPPER(TRIM(:ESTACAO))"),
     });
 
-    Q_Parametro = new db::Query(this);
+    Q_Parametro = new db::Query(NomeDataBase, this);
     Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
     Q_Parametro->setSql(QStringList{
         QStringLiteral("SELECT exibir_media_pesagem_carcaca Media, tara_pesagem_carcaca, codigo_almoxarifado_padrao,"),
@@ -214,12 +215,12 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
         QStringLiteral(" WHERE codigo_empresa = :codigo_empresa"),
     });
 
-    Q_TestaMetodo = new db::Query(this);
+    Q_TestaMetodo = new db::Query(NomeDataBase, this);
     Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
     Q_TestaMetodo->setSql(
         QStringLiteral("SELECT ID_INTEGRACAO_API FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'"));
 
-    Q_SolicitaCodigoBarras = new db::Query(this);
+    Q_SolicitaCodigoBarras = new db::Query(NomeDataBase, this);
     Q_SolicitaCodigoBarras->setObjectName(QStringLiteral("Q_SolicitaCodigoBarras"));
     Q_SolicitaCodigoBarras->setSql(QStringList{
         QStringLiteral("SELECT RA.DATA_ABATE dt_abate, RA.SEQUENCIA_ABATE nr_sequencial, LA.NUMERO_LOTE nr_lote_abate,"),
@@ -237,7 +238,7 @@ TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
     });
 
     // Commits with the station's own transaction: no COMMIT inside the block.
-    Q_LiberaPesagem = new db::Query(this);
+    Q_LiberaPesagem = new db::Query(NomeDataBase, this);
     Q_LiberaPesagem->setObjectName(QStringLiteral("Q_LiberaPesagem"));
     Q_LiberaPesagem->setSql(QStringList{
         QStringLiteral("BEGIN"),
@@ -309,7 +310,7 @@ QDate TF_PesagemAbate::DataAbate() const
 void TF_PesagemAbate::FormCreate()
 {
     UltimaTag = QStringLiteral("0000000000000");
-    talvorenAPI = std::make_unique<tTalvorenApi>(&db::Database::byName(QStringLiteral("Data_Base")));
+    talvorenAPI = std::make_unique<tTalvorenApi>(&db::Database::byName(NomeDataBase));
 }
 
 void TF_PesagemAbate::showEvent(QShowEvent *e)
@@ -440,7 +441,7 @@ bool TF_PesagemAbate::RegraDetalhe() const
         return false;
     if (!Q_PesagemCarcaca->fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
         return false;
-    const QVariant c = ValorConfiguracao(QStringLiteral("UTILIZA_RASTREABILIDADE"));
+    const QVariant c = ValorConfiguracao(QStringLiteral("UTILIZA_RASTREABILIDADE"), NomeDataBase);
     if (c.isNull())
         return false;
     const double rastreabilidade = db::Field::variantToFloat(c);
@@ -553,8 +554,8 @@ void TF_PesagemAbate::SpeedButton1Click()
     const bool vazio = !Q_PesagemCarcaca->active() || Q_PesagemCarcaca->isEmpty();
     const double idLote = vazio ? 0 : Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asFloat();
     Log_Dravo = QStringLiteral("(") + SpeedButton1->text() + QStringLiteral(") - ") + QStringLiteral("Lote: ") +
-                rtl::FloatToStr(idLote) + QStringLiteral(" - Usuário: ") + UsuarioBanco() +
-                QStringLiteral(" - Data: ") + rtl::DateTimeToStr(DataHoraServidor());
+                rtl::FloatToStr(idLote) + QStringLiteral(" - Usuário: ") + UsuarioBanco(NomeDataBase) +
+                QStringLiteral(" - Data: ") + rtl::DateTimeToStr(DataHoraServidor(NomeDataBase));
     GravaLogAuditoria(Log_Dravo, QStringLiteral("update"), QStringLiteral("F_PesagemCarcaca"));
 
     if (SpeedButton1->text() == QString::fromUtf8(CaptionEncerrar)) {
@@ -580,7 +581,7 @@ void TF_PesagemAbate::SpeedButton1Click()
         return;
     }
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT data_liberacao_fat FROM dravo_pec.lote_abate WHERE id_lote_abate = :id_lote_abate"));
         q.paramByName(QStringLiteral("id_lote_abate")).setAsFloat(idLote);
         q.open();
@@ -698,7 +699,7 @@ void TF_PesagemAbate::Libera(double idLote)
 
 void TF_PesagemAbate::ReabrirLote(double idLote)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT ID_LOTE_ABATE_INTEGRA FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLote);
     q.open();

@@ -1,4 +1,5 @@
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "PesoDecimal.h"
 #include "U_PesagemAbate.h"
@@ -280,7 +281,7 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     TimerReconexao = new QTimer(this);
     TimerReconexao->setInterval(2000);
 
-    Q_Parametro = new db::Query(this);
+    Q_Parametro = new db::Query(NomeDataBase, this);
     Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
     Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
        P.TARA_PESAGEM_CARCACA, P.CODIGO_ALMOXARIFADO_PADRAO, P.CODIGO_TIPO_MOVIMENTACAO,
@@ -298,21 +299,21 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   LEFT JOIN DRAVO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = P.LAYOUT_ETIQUETA_CLASSIFICACAO
  WHERE P.CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Veri_Permissao = new db::Query(this);
+    Q_Veri_Permissao = new db::Query(NomeDataBase, this);
     Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
     Q_Veri_Permissao->setSql(QStringLiteral(
         R"(SELECT F.IMPRIMIR_PESAGEM_CARCACA, F.PERMITE_ACOMPANHAR_PESO_ABATE FROM DRAVO_RH.FUNCIONARIO F WHERE F.USERNAME = USER)"));
 
-    Q_TestaMetodo = new db::Query(this);
+    Q_TestaMetodo = new db::Query(NomeDataBase, this);
     Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
     Q_TestaMetodo->setSql(QStringLiteral(
         R"(SELECT ID_INTEGRACAO_API FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE')"));
 
-    Q_Balanca = new db::Query(this);
+    Q_Balanca = new db::Query(NomeDataBase, this);
     Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
     Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Especie = new db::Query(this);
+    Q_Especie = new db::Query(NomeDataBase, this);
     Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
     Q_Especie->setSql(QStringLiteral(
         R"(SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.PESO_MINIMO
@@ -326,7 +327,7 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     CriarTotais();
     CriarSequencia();
 
-    Q_LogBalanca = new db::Query(this);
+    Q_LogBalanca = new db::Query(NomeDataBase, this);
     Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
     Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
   UPDATE dravo_pec.carcaca_pesagem_log_balanca
@@ -339,7 +340,7 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   END IF;
 END;)"));
 
-    Q_ClassificacaoPesagem = new db::Query(this);
+    Q_ClassificacaoPesagem = new db::Query(NomeDataBase, this);
     Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
     Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
@@ -551,7 +552,7 @@ QVariant TF_PesagemAbateDetalhe::ValorParametroPesagem(const QString &nome, int 
     const QString coluna = nome.toUpper();
     if (!colunasParametroPesagem().contains(coluna))
         throw db::DbError(QStringLiteral("Parâmetro de pesagem desconhecido: %1").arg(nome));
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select * from ( "
                             "select 3 prioridade, p.%1 valor from dravo_pec.parametro_pesagem p "
                             " where p.ativo = decode(:ativo,0,p.ativo,:ativo) and p.habilita_processo = 1 "
@@ -575,7 +576,7 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
     double taraGrupo = 0;
     bool temTaraGrupo = false;
     if (Q_Especie->active() && !Q_Especie->isEmpty()) {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT TARA FROM DRAVO_PEC.TARA_GRUPO_ESPECIE "
                                 " WHERE ID_GRUPO_ESPECIE = :id_grupo_especie AND CODIGO_EMPRESA = :codigo_empresa"));
         q.paramByName(QStringLiteral("id_grupo_especie"))
@@ -594,7 +595,7 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
         valorTara = taraInformada;
 
     try {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(
             "select * from ( "
             "select 3 prioridade, p.tipo_fator, p.fator, p.k, p.fator_macho, p.fator_femea "
@@ -693,7 +694,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     // 3.
     ativarBalanca = true;
     utiliza_rfid = false;
-    v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate")).toString();
+    v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
     // 4.
     LeParametrizacaoPeriferico(Empresa(), Estacao(), parametroPeriferico);
     VerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
@@ -703,8 +704,8 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     // 5.
     Nova_Pesagem = true;
     pausa_leitura = true;
-    arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca")).toString();
-    layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca")).toString();
+    arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
+    layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
     // 6.
     fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
     tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
@@ -719,7 +720,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     B_ProximoLote->setEnabled(false);
     // 8.
     const bool admin = UsuarioPossuiPapel(QStringLiteral("DRAVO_ADMIN")) ||
-                       UsuarioBanco().toUpper() == QLatin1String("DRAVO");
+                       UsuarioBanco(NomeDataBase).toUpper() == QLatin1String("DRAVO");
     SpeedButton3->setVisible(admin || parametroPeriferico.balancaComunicacao == QLatin1String("I"));
     SpeedButton6->setVisible(admin);
     // 9: the sounds are looked up when played; a missing file beeps.
@@ -846,11 +847,11 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && ativarBalanca) {
         if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
                                     ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
-            db::Query q;
+            db::Query q(NomeDataBase);
             q.setSql(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE \n"
                                     "    set data_fim = :data_fim \n"
                                     "  where id_lote_abate = :id_lote_abate "));
-            q.paramByName(QStringLiteral("data_fim")).setValue(rtl::fromDays(DataHoraServidor()));
+            q.paramByName(QStringLiteral("data_fim")).setValue(rtl::fromDays(DataHoraServidor(NomeDataBase)));
             q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
             q.execSQL();
             // The totals are printed after the lot row is marked; a printing failure is

@@ -9,6 +9,7 @@
 // it was before the save, so the operator can save the band again.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 
@@ -122,7 +123,7 @@ const char *const kDelete =
 
 void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
 {
-    Q_Principal = new db::Query(this);
+    Q_Principal = new db::Query(NomeDataBase, this);
     Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
     // Destination, quality and weight class are outer joins here: a stored carcass stays on
     // screen even when one of its lookup rows is missing.
@@ -160,13 +161,13 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
  ORDER BY C.ID_CARCACA_PESAGEM)"));
     Q_Principal->setCachedUpdates(true);
 
-    Upd_Principal = new db::UpdateSQL(this);
+    Upd_Principal = new db::UpdateSQL(NomeDataBase, this);
     Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
     Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
     Upd_Principal->modifySQL = QString::fromUtf8(kModify);
     Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
 
-    Q_ClassifPeso = new db::Query(this);
+    Q_ClassifPeso = new db::Query(NomeDataBase, this);
     Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
     Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
@@ -273,7 +274,7 @@ void TF_PesagemAbateDetalhe::GravaPendentes()
 
 double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT GREATEST(NVL(MAX(CARCACA1), 0), NVL(MAX(CARCACA2), 0)) ULTIMO "
                             "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
@@ -328,7 +329,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     Q_Principal->last();
     if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
         Q_Principal->edit();
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
@@ -424,7 +425,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     // 6.
     if (Par("UTILIZA_CLASS_AUTO_CARCACA") != 0) {
         if (C("ID_QUALIDADE_CARCACA").asFloat() == 0) {
-            db::Query q;
+            db::Query q(NomeDataBase);
             q.setSql(QStringLiteral(R"(SELECT RA.ID_QUALIDADE
   FROM DRAVO_PEC.REGISTRO_ABATE RA
  WHERE RA.ID_LOTE_ABATE = :ID_LOTE_ABATE
@@ -562,7 +563,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("ID_DESTINO_ABATE").setValue(escolhido(DBLookupComboBoxMercado));
         C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
     } else {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(R"(SELECT RA.ID_IDADE, RA.SEQUENCIA_ABATE
   FROM DRAVO_PEC.REGISTRO_ABATE RA
   JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = RA.CODIGO_EMPRESA
@@ -594,7 +595,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
     }
     // 8.
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, E.DESCRICAO, E.PESAGEM
   FROM DRAVO_PEC.REGISTRO_ABATE RA
   JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = RA.ID_ESPECIE
@@ -629,7 +630,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
 
 void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT RA.ID_TIPIFICACAO, NVL(RA.ID_TIPIFICACAO_B, RA.ID_TIPIFICACAO) ID_TIPIFICACAO_B,
        RA.ID_QUALIDADE, NVL(RA.ID_QUALIDADE_B, RA.ID_QUALIDADE) ID_QUALIDADE_B,
        RA.ID_ENDERECO_ALMOXARIFADO,
@@ -755,7 +756,7 @@ void TF_PesagemAbateDetalhe::B_GravaClick()
 void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
 {
     // 1.
-    db::Query conta;
+    db::Query conta(NomeDataBase);
     conta.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE "
                                 " WHERE DATA_ABATE = :DATA_ABATE AND ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     conta.paramByName(QStringLiteral("DATA_ABATE")).setValue(Lote(QStringLiteral("DATA_ABATE")));
@@ -764,7 +765,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     const double registros = conta.field(0).asFloat();
     existe_registro_abate = registros > 0;
     // 2, 3.
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
        RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
        RA.ID_ENDERECO_ALMOXARIFADO_B
@@ -963,7 +964,7 @@ void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensag
 // takes no more weights (its close-time integration has already gone out).
 void TF_PesagemAbateDetalhe::ExigeLoteAberto()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
     q.open();
@@ -1000,7 +1001,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         // The carcass goes back on screen as it was before the save: the row as it is in the
         // table now, with the pending values of the band on top.
         const QSignalBlocker calado(DBEdit2);
-        db::Query existe;
+        db::Query existe(NomeDataBase);
         existe.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
         existe.paramByName(QStringLiteral("ID")).setAsFloat(foto.id);
         existe.open();

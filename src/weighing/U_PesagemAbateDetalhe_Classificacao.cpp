@@ -6,6 +6,7 @@
 // there): two stations cannot both take the last place of an address.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 db::Query *consulta(QObject *dono, const char *nome, const char *sql)
 {
-    auto *q = new db::Query(dono);
+    auto *q = new db::Query(NomeDataBase, dono);
     q->setObjectName(QLatin1String(nome));
     q->setSql(QString::fromUtf8(sql));
     return q;
@@ -259,7 +260,7 @@ SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.
     if (!Q_Especie->active() || Q_Especie->isEmpty() ||
         Q_Especie->fieldByName(QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO")).asInteger() != 0)
         return;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(
         "SELECT dravo_pec.pkg_carcaca_pesagem.atualiza_genero_abate(:p_id_lote_abate) prox_especie from dual"));
     q.paramByName(QStringLiteral("p_id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
@@ -306,7 +307,7 @@ void TF_PesagemAbateDetalhe::AbrirListasClassificacao()
 void TF_PesagemAbateDetalhe::DBLookupComboBox1Exit()
 {
     if (DBLookupComboBox1->isEnabled()) {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM WHERE ID_ESPECIE_GADO = :id_especie_gado"));
         q.paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
         q.open();
@@ -456,7 +457,7 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
         utiliza_endereco_rastr =
             Par("UTILIZA_END_CLASS_FINAL") == 1 ||
             (Lista && Lista->Q_Empresa->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1);
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE "
                                 " WHERE DATA_ABATE = :data_abate AND ID_LOTE_ABATE = :id_lote_abate"));
         q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
@@ -510,7 +511,7 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
 void TF_PesagemAbateDetalhe::ValidarCamaraEndereco(double idEndereco)
 {
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(R"(SELECT C.DESCRICAO, C.TIPO_CAMARA, C.ATIVO
   FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E, DRAVO_MAT.CAMARA C
  WHERE C.ID_CAMARA = E.ID_CAMARA
@@ -522,7 +523,7 @@ void TF_PesagemAbateDetalhe::ValidarCamaraEndereco(double idEndereco)
             throw db::DbError(QStringLiteral("O Endereçamento só pode ser Tipo de Câmara \"Carcaça\" ou \"Carcaça "
                                              "Sequestro\"! Por favor, verifique!"));
     }
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT * FROM (
 SELECT H.TIPO, M.DESCRICAO
   FROM DRAVO_MAT.HISTORICO_BLOQUEIO_ENDERECO H, DRAVO_MAT.MOTIVO_BLOQUEIO_ENDERECO M, DRAVO_MAT.ENDERECO_ALMOXARIFADO E
@@ -544,7 +545,7 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
     // 1.
     ValidarCamaraEndereco(idEndereco);
     // 2.
-    db::Query e;
+    db::Query e(NomeDataBase);
     e.setSql(QStringLiteral(R"(SELECT E.ID_ENDERECO_ALMOXARIFADO, E.ID_CAMARA, E.DESCRICAO, E.ALOCADO, E.TIPO_ENDERECO,
        E.CODIGO_ALMOXARIFADO, E.NUMERO_POSICOES, NVL(E.MODO_ARMAZENAGEM, 'C') MODO_ARMAZENAGEM,
        NVL(E.PERMITE_MISTURAR_PRODUTOS, 1) PERMITE_MISTURAR_PRODUTOS,
@@ -575,7 +576,7 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
                           QStringLiteral(" Peças, e já existem ") + rtl::FloatToStr(n("QUANTIDADE_ENDERECADA")) +
                           QStringLiteral(" Peças endereçadas!"));
     // 3.
-    db::Query p;
+    db::Query p(NomeDataBase);
     p.setSql(QStringLiteral(R"(SELECT NVL(PR.SEQUENCIAL_PRODUTO, 0) SEQUENCIAL_PRODUTO,
        EG.ID_ESPECIE_GADO || ' - ' || EG.DESCRICAO DESCRICAO_ESPECIE_GADO
   FROM DRAVO_PEC.ESPECIE_GADO EG
@@ -589,7 +590,7 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
                           QStringLiteral("! Por favor, verifique!"));
     // 4.
     if (n("PERMITE_MISTURAR_PRODUTOS") == 0) {
-        db::Query m;
+        db::Query m(NomeDataBase);
         m.setSql(QStringLiteral(R"(SELECT * FROM (
 SELECT P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO,
        (SELECT COUNT(*)

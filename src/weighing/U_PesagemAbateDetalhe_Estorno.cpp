@@ -6,6 +6,7 @@
 // whole or left as they were.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateQuantidadeGraxaria.h"
@@ -53,7 +54,7 @@ void emTransacao(const QString &banco, const std::function<void()> &trabalho)
 
 void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
 {
-    Q_UltimoPeso = new db::Query(this);
+    Q_UltimoPeso = new db::Query(NomeDataBase, this);
     Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
     Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
   FROM DRAVO_PEC.CARCACA_PESAGEM C
@@ -126,7 +127,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     bool banda2NaoGravada = inserindo && C("Peso2").asFloat() > 0;
     if (!banda2NaoGravada && Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
         C("Peso2").asFloat() > 0) {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(PESO2, 0) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
         q.paramByName(QStringLiteral("ID")).setValue(C("ID_CARCACA_PESAGEM").value());
         q.open();
@@ -165,7 +166,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         if (banda == 2 && Editando())
             Q_Principal->cancel();
         // The reversed carcass's own slaughter sequence and quartering flag.
-        db::Query reg;
+        db::Query reg(NomeDataBase);
         reg.setSql(QStringLiteral(R"(SELECT RA.SEQUENCIA_ABATE,
        CASE WHEN NVL(T.GERA_QUARTEIO_VIRTUAL, 0) = 1 OR NVL(TB.GERA_QUARTEIO_VIRTUAL, 0) = 1
             THEN 1 ELSE 0 END GERA_QUARTEIO_VIRTUAL
@@ -185,7 +186,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
             CancelarPesoEcotraceEstorno(banda, sequencia);
 
         emTransacao(Q_Principal->databaseName(), [&] {
-            db::Query q;
+            db::Query q(NomeDataBase);
             if (banda == 1) {
                 if (estornaQuarteio) {
                     q.setSql(QStringLiteral(
@@ -242,7 +243,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
 // The stock movement goes when no carcass row refers to it any more.
 void TF_PesagemAbateDetalhe::atualiza_estoque_estornos(double sequencial)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(DELETE FROM DRAVO_VEN.CONTA_CORRENTE_PRODUTO
  WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE
    AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.CARCACA_PESAGEM C
@@ -279,8 +280,8 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
         ui::Abort();
     }
     // 2.
-    if (ValorConfiguracao(QStringLiteral("utiliza_rastreabilidade")).toInt() != 0) {
-        db::Query q;
+    if (ValorConfiguracao(QStringLiteral("utiliza_rastreabilidade"), NomeDataBase).toInt() != 0) {
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(GRAXARIA, 0) FROM DRAVO_PEC.TIPIFICACAO_GADO WHERE ID_TIPIFICACAO_GADO = :ID"));
         q.paramByName(QStringLiteral("ID")).setValue(DBLookupComboBox2->currentIndex() >= 0 ? DBLookupComboBox2->currentData()
                                                                                          : QVariant());
@@ -310,7 +311,7 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
     const bool comEndereco = DBLookupComboBoxEndereco->count() > 0 &&
                              Lista->Q_Empresa->active() && !Lista->Q_Empresa->isEmpty() &&
                              Lista->Q_Empresa->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 0;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(
                  "BEGIN dravo_pec.pkg_carcaca_pesagem.gera_carcaca_graxaria(:id_especie_gado, :codigo_empresa, :carcaca1, "
                  ":carcaca2, :id_qualidade_carcaca, :id_tipificacao_gado, :id_lote_abate, :id_tipificacao_carcaca, %1, "
@@ -371,10 +372,10 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
 {
     // 1.
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(
             "update /*PRG# 7184*/ dravo_pec.lote_abate set data_fim = :data_fim where id_lote_abate = :id_lote_abate"));
-        q.paramByName(QStringLiteral("data_fim")).setAsDateTime(rtl::fromDays(DataHoraServidor()));
+        q.paramByName(QStringLiteral("data_fim")).setAsDateTime(rtl::fromDays(DataHoraServidor(NomeDataBase)));
         q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
         q.execSQL();
     }
@@ -383,7 +384,7 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         Q_Principal->cancel();
     // 3.
     {
-        db::Query Q_PegaTotal;
+        db::Query Q_PegaTotal(NomeDataBase);
         Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
                                           "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         Q_PegaTotal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));

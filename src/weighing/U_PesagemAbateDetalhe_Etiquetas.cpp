@@ -7,6 +7,7 @@
 // saved. The label printer marks slaughter records printed only once a label went out.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 
@@ -33,8 +34,8 @@ constexpr int CHAVE_LAYOUTS_GRF = 33;
 
 void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 {
-    vImpressaoEtq = std::make_unique<TImprimeEtqClass>(QStringLiteral("Data_Base"));
-    Q_GRF = new db::Query(this);
+    vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
+    Q_GRF = new db::Query(NomeDataBase, this);
     Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
     Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
   FROM DRAVO_VEN.LAYOUT_EXP_GRF EXG
@@ -64,7 +65,7 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
     etq.geraLoteEntrada = false;
     etq.validaTesteira = false;
     etq.atualizaPrateleira = false;
-    etq.dataBaseName = QStringLiteral("Data_Base");
+    etq.dataBaseName = NomeDataBase;
     // The printer reports its own failures (dialogs, or an exception from the final send).
     vImpressaoEtq->imprimirEtiqueta(etq);
 }
@@ -81,7 +82,7 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
 
 void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT CRACHA FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
     q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
     q.open();
@@ -179,12 +180,12 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
 
 void TF_PesagemAbateDetalhe::AbrirPacotesGRF()
 {
-    ExcluiClausulaIn(CHAVE_LAYOUTS_GRF);
+    ExcluiClausulaIn(CHAVE_LAYOUTS_GRF, NomeDataBase);
     if (Q_Parametro->active() && !Q_Parametro->isEmpty()) {
         for (const char *coluna : {"ID_LAYOUT_ETQ_ABATE", "LAYOUT_ETIQUETA_CLASSIFICACAO"}) {
             const db::Field &f = Q_Parametro->fieldByName(QString::fromUtf8(coluna));
             if (!f.isNull())
-                InsereClausulaIn(CHAVE_LAYOUTS_GRF, f.asFloat());
+                InsereClausulaIn(CHAVE_LAYOUTS_GRF, f.asFloat(), NomeDataBase);
         }
     }
     if (Q_GRF) {

@@ -1,4 +1,5 @@
 #include "U_PesagemAbateDetalheSegundaVia.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
@@ -66,7 +67,7 @@ TF_PesagemAbateDetalheSegundaVia::TF_PesagemAbateDetalheSegundaVia(TF_PesagemAba
     lblDestino = rotulo("lblDestino", QStringLiteral("Destino"));
     raiz->addWidget(grupo);
 
-    Q_Etiqueta = new db::Query(this);
+    Q_Etiqueta = new db::Query(NomeDataBase, this);
     Q_Etiqueta->setObjectName(QStringLiteral("Q_Etiqueta"));
     Q_Etiqueta->setSql(QStringLiteral(R"(SELECT lo.sequencia, (cp.peso1 + cp.peso2) peso, oc.id_ordem_compra_gado, p.nome,
        c.descricao classificacao_pesagem, e.descricao especie_gado, t.descricao tipificacao_gado,

@@ -3,6 +3,7 @@
 // classified, the out-of-sequence confirmation, and two checks made when a weighing opens.
 
 #include "U_ConfirmaCarcacaForaSequencia.h"
+#include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
 
 #include "U_PesagemAbate.h"
@@ -80,7 +81,7 @@ double pesoExibido(const QString &texto)
 
 void TF_PesagemAbateDetalhe::CriarSequencia()
 {
-    Q_ProxRegistroAbate = new db::Query(this);
+    Q_ProxRegistroAbate = new db::Query(NomeDataBase, this);
     Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
     Q_ProxRegistroAbate->setSql(
         QStringLiteral("SELECT * FROM (\n") + parte("R.DATA_CLASSIFICACAO", "0") +
@@ -91,7 +92,7 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
         QStringLiteral("   AND R.CLASSIFICADO_BANDA_B = 1\n   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1\n"
                        ") T ORDER BY ORDEM, DATA_CLASSIFICACAO, SEQUENCIA_CLASSIFICACAO"));
 
-    Q_SelecionaLote = new db::Query(this);
+    Q_SelecionaLote = new db::Query(NomeDataBase, this);
     Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
     Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
   FROM (SELECT L.ID_LOTE_ABATE,
@@ -111,7 +112,7 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
            AND L.ID_LOTE_ABATE <> :id_lote_abate) T
  WHERE T.CABECAS > T.PESADAS)"));
 
-    Q_ProximoLote = new db::Query(this);
+    Q_ProximoLote = new db::Query(NomeDataBase, this);
     Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
     Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
   FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
@@ -198,7 +199,7 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
         return true;
     AtualizaDadosPesagem();
     // 4.
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select count(*) classificados\n"
                             "  from DRAVO_PEC.REGISTRO_ABATE r, DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o\n"
                             " where l.id_lote_abate = r.id_lote_abate\n"
@@ -359,7 +360,7 @@ bool TF_PesagemAbateDetalhe::ValidarSequenciaDigitada(const QString &texto, int 
     const int sequencia = texto.toInt(&ok);
     if (!ok)
         return recusa(QStringLiteral("Atenção! A Sequência informada é inválida, digite somente números!"));
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE, L.DATA_ENCERRAMENTO,
        (SELECT SUM(LC.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE) CABECAS,
        (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) PESADAS
@@ -410,7 +411,7 @@ QString TF_PesagemAbateDetalhe::SqlBuscaLote() const
 
 void TF_PesagemAbateDetalhe::BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select z.* from ( ") + sqlLote + QStringLiteral(" )z where \"Sequência\" = :sequencia"));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
@@ -592,7 +593,7 @@ bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()
 {
     if (v_gerar_abate_estoque != QLatin1String("P"))
         return true;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT DISTINCT H.ID_TABELA_PCP, L.ID_ENDERECO_ALMOXARIFADO,
        L.CODIGO_ALMOXARIFADO_PRODUCAO CODIGO_ALMOXARIFADO, L.ID_LINHA_PRODUCAO
   FROM DRAVO_PCP.HISTORICO_HORAS_TABELA_PCP H, DRAVO_PCP.TABELA_PCP T, DRAVO_PCP.LINHA_PRODUCAO L

@@ -4,6 +4,7 @@
 // before the save's transaction opens), so no call waits with a write transaction open.
 
 #include "U_PesagemAbate.h"
+#include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
 
 #include "framework/U_Log.h"
@@ -72,7 +73,7 @@ QString textoData(const QDate &d)
 void TF_PesagemAbateDetalhe::CriarClientesServicos()
 {
     if (!Q_TestaMetodoRedSoft) {
-        Q_TestaMetodoRedSoft = new db::Query(this);
+        Q_TestaMetodoRedSoft = new db::Query(NomeDataBase, this);
         Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
         Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
   from dravo_mat.integracao_api ia
@@ -82,7 +83,7 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
                 where ir.id_integracao_api = ia.id_integracao_api
                   and upper(ir.nome_recurso) = :nome_recurso))"));
 
-        Q_AtualizaPesoEcotrace = new db::Query(this);
+        Q_AtualizaPesoEcotrace = new db::Query(NomeDataBase, this);
         Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
         Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
        case when :banda = 1 then c.peso1 else c.peso2 end peso,
@@ -94,7 +95,7 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
    and r.id_carcaca_pesagem = :id_carcaca_pesagem
    and c.id_carcaca_pesagem = r.Id_Carcaca_Pesagem)"));
 
-        Q_AtualizaPesoRedSoft = new db::Query(this);
+        Q_AtualizaPesoRedSoft = new db::Query(NomeDataBase, this);
         Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
         Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
     }
@@ -107,10 +108,10 @@ void TF_PesagemAbateDetalhe::CriarClienteEcoTrace()
         Q_TestaMetodo->open();
     if (Q_TestaMetodo->isEmpty())
         return;
-    oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(QStringLiteral("Data_Base"), Empresa(),
+    oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
                                                           QStringLiteral("ECOTRACE"), 0);
     oLEcoTrace = std::make_shared<TFMXEcoTrace>(oFMXAutenticacao->HOST(), oFMXAutenticacao->PORTA().trimmed());
-    oLEcoTrace->setDataBaseNameLog(QStringLiteral("Data_Base"));
+    oLEcoTrace->setDataBaseNameLog(NomeDataBase);
     oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
 }
 
@@ -184,7 +185,7 @@ void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const Q
 {
     const AguardaServico aguarda(LabelAguardaServico,
                                  QStringLiteral("Aguardando o Redsoft: envio do peso da banda %1...").arg(banda));
-    tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
+    tRedsoftAPI api(&db::Database::byName(NomeDataBase));
     Q_AtualizaPesoRedSoft->close();
     Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(peso);
     Q_AtualizaPesoRedSoft->open();
@@ -198,7 +199,7 @@ void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const Q
 void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao,
                                                          int &idQualidade, const QDate &dataAbate)
 {
-    tRedsoftAPI api(&db::Database::byName(QStringLiteral("Data_Base")));
+    tRedsoftAPI api(&db::Database::byName(NomeDataBase));
     QString retorno;
     TCarcaca c;
     {
@@ -218,7 +219,7 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoftIds(const QString &sequenci
     if (!ok)
         throw db::DbError(QStringLiteral("'%1' não é uma sequência de abate válida").arg(sequencia));
     // By company as well: two companies slaughtering on one day have the same sequences.
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(update dravo_pec.registro_abate
    set id_tipificacao_carcaca = decode(:id_tipificacao, 0, id_tipificacao_carcaca, :id_tipificacao),
        id_qualidade = decode(:id_qualidade, 0, id_qualidade, :id_qualidade),
@@ -238,7 +239,7 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoftIds(const QString &sequenci
 
 int TF_PesagemAbateDetalhe::ConverterCodigoRedsoft(const QString &codigo, const QString &tipo)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     if (tipo == QLatin1String("QL"))
         q.setSql(QStringLiteral(R"(select qc.id_qualidade_carcaca id_talvoren
   from dravo_pec.qualidade_carcaca qc, dravo_pec.tb_acabamento ta

@@ -6,6 +6,7 @@
 // open while a printer port is written.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalheParametro.h"
@@ -65,7 +66,7 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
         if (Lista && Lista->Q_Empresa->active() && !Lista->Q_Empresa->isEmpty())
             linha = Lista->Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString();
         t.cab = TCabecalhoLote::Ler(lote, linha);
-        t.usuario = UsuarioBanco();
+        t.usuario = UsuarioBanco(NomeDataBase);
         // What the paper owed belongs to the lot left; its carcasses stay unmarked.
         t.cabecalhoDevido = false;
         t.meiaLinha = 0;
@@ -88,7 +89,7 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
     portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
     if (layout_pesagem == QLatin1String("LAYOUT_F")) {
-        t.ImprimeCabecalhoFita1(DataHoraServidor());
+        t.ImprimeCabecalhoFita1(DataHoraServidor(NomeDataBase));
         t.ImprimeCabecalhoLoteFita1();
         return;
     }
@@ -180,7 +181,7 @@ void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
 void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
 {
     TTicketPesagem &t = PreparaTicket();
-    db::Query principal;
+    db::Query principal(NomeDataBase);
     principal.setSql(Q_Principal->sql());
     principal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
@@ -194,7 +195,7 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     d.cab = t.cab;
     d.usuario = t.usuario;
     d.logo = LogoRomaneio;
-    d.emissao = DataHoraServidor();
+    d.emissao = DataHoraServidor(NomeDataBase);
     d.primeira_cabeca = primeira_cabeca;
     d.ultima_cabeca = ultima_cabeca;
     QPrinter impressora(QPrinter::HighResolution);
@@ -242,7 +243,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
             if (t.imprimir == 1 && t.romaneioFinal == 0) {
                 InformarQuantidadeCabecas();
             } else {
-                db::Query q;
+                db::Query q(NomeDataBase);
                 q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
                 q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
                 q.open();
@@ -250,7 +251,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
             }
             if (qde_cabeca > 0) {
                 // 5b. The last carcasses of the lot, highest id first.
-                db::Query ids;
+                db::Query ids(NomeDataBase);
                 ids.setSql(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"
                                           " ORDER BY ID_CARCACA_PESAGEM DESC"));
                 ids.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));

@@ -3,6 +3,7 @@
 // changes only: the band-1 save advances them on screen, the next refresh replaces them.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 
@@ -25,7 +26,7 @@ const char *const kPesada = "NVL(C.PESO1, 0) > 0 AND (E.PESAGEM = 'U' OR NVL(C.P
 
 db::Query *consulta(QObject *dono, const char *nome, const QString &sql)
 {
-    auto *q = new db::Query(dono);
+    auto *q = new db::Query(NomeDataBase, dono);
     q->setObjectName(QLatin1String(nome));
     q->setSql(sql);
     return q;
@@ -260,7 +261,7 @@ void TF_PesagemAbateDetalhe::MostraTotais()
 // Read from the database, not from the totals on screen: another station may have weighed.
 double TF_PesagemAbateDetalhe::RestantesLote()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(sql(R"(SELECT NVL(SUM(<CABECAS>), 0) PESADAS
   FROM DRAVO_PEC.CARCACA_PESAGEM C
   LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO

@@ -1,4 +1,5 @@
 #include "U_PesagemAbateQuantidadeGraxaria.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
@@ -137,7 +138,7 @@ void TF_PesagemAbateQuantidadeGraxaria::LerEspecie(bool macho)
     desc->setText(BuscaValorCampo(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"), QStringLiteral("Descricao"),
                                   QStringLiteral("ID_ESPECIE_GADO"),
                                   macho ? QStringLiteral("SEXO = 'M'") : QStringLiteral("SEXO = 'F' "),
-                                  edit->text().trimmed())
+                                  edit->text().trimmed(), NomeDataBase)
                       .toString());
 }
 
@@ -181,13 +182,13 @@ TF_PesagemAbateDetalheGraxaria::TF_PesagemAbateDetalheGraxaria(TF_PesagemAbateDe
     ComDataPacket1->stopString = QStringLiteral("\r\n");
     ComDataPacket1->setPort(ComPort1);
 
-    Q_ParametroLeitor = new db::Query(this);
+    Q_ParametroLeitor = new db::Query(NomeDataBase, this);
     Q_ParametroLeitor->setSql(QStringLiteral(R"(SELECT /*PRG# 8023*/ TIPO_LEITOR, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR,
        BITS_DADOS_LEITOR, PARIDADE_LEITOR, BITS_PARADA_LEITOR, CONTROLE_FLUXO_LEITOR
   FROM DRAVO_PCP.PARAMETRO_BALANCA
  WHERE ESTACAO = :P_ESTACAO
    AND CODIGO_EMPRESA = :P_EMPRESA)"));
-    Q_Registro = new db::Query(this);
+    Q_Registro = new db::Query(NomeDataBase, this);
     Q_Registro->setSql(QStringLiteral(R"(SELECT /*PRG# 8023*/ R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, L.SEQUENCIA, L.DATA
   FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_PEC.LOTE_ABATE L
  WHERE L.ID_LOTE_ABATE = R.ID_LOTE_ABATE

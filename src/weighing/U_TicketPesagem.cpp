@@ -1,4 +1,5 @@
 #include "U_TicketPesagem.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "framework/Rotinas.h"
 #include "framework/U_FuncoesBanco.h"
@@ -218,7 +219,7 @@ void TCanalImpressora::FechaSemErro() noexcept
 
 TCabecalhoLote TCabecalhoLote::Ler(const QVariant &idLote, const QString &linhaProducao)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT LA.ID_LOTE_ABATE "Lote", LA.NUMERO_LOTE, PEC.NOME "Pecuarista",
        PR.DESCRICAO "Propriedade Rural", CI.DESCRICAO "Cidade", CI.UF "UF",
        NVL((SELECT SUM(LC.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC
@@ -290,7 +291,7 @@ QString TTicketPesagem::Sigla(const QVariant &idTipificacao, QString *descricao)
         descricao->clear();
     if (idTipificacao.isNull())
         return QString();
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select sigla, descricao from dravo_pec.tipificacao_gado where id_tipificacao_gado = :id_tipificacao_gado"));
     q.paramByName(QStringLiteral("id_tipificacao_gado")).setValue(idTipificacao);
     q.open();
@@ -454,7 +455,7 @@ void TTicketPesagem::ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior
 
 void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM\n"
                             "   SET IMPRESSO = :IMPRESSO\n"
                             " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
@@ -479,7 +480,7 @@ void TTicketPesagem::ImprimeAnteriores(double numero, double atual)
     if (cabecalhoDevido)
         ImprimeCabecalhoPesagem();
     // A carcass still being weighed (here or at another station) waits for its last band.
-    db::Query ids;
+    db::Query ids(NomeDataBase);
     ids.setSql(QStringLiteral(R"(select c.id_carcaca_pesagem from dravo_pec.carcaca_pesagem c
   join dravo_pec.especie_gado e on e.id_especie_gado = c.id_especie_gado
  where c.id_lote_abate = :id_lote_abate and c.impresso = 0 and c.id_carcaca_pesagem <> :atual
@@ -494,7 +495,7 @@ void TTicketPesagem::ImprimeAnteriores(double numero, double atual)
     // Nothing left unprinted: no list (an empty IN list is not SQL).
     if (lista.isEmpty())
         return;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QString::fromUtf8(kPrincipalAnteriores));
     SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"),
                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")"));
@@ -536,7 +537,7 @@ void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
 
 void TTicketPesagem::PegaTotal()
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA, MAX(ID_CARCACA_PESAGEM) ULTIMA"
                             "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
@@ -547,7 +548,7 @@ void TTicketPesagem::PegaTotal()
 
 TTotaisLote TTotaisLote::Ler(const QVariant &lote, const QVariant &especie, double primeira, double ultima)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QString::fromUtf8(kTotalizacao));
     Vincula(q, lote, primeira, ultima, especie);
     q.open();
@@ -563,7 +564,7 @@ TTotaisLote TTotaisLote::Ler(const QVariant &lote, const QVariant &especie, doub
 QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVariant &especie, double primeira,
                             double ultima)
 {
-    db::Query q;
+    db::Query q(NomeDataBase);
     switch (tabela) {
     case TTabelaTotal::Especie:
         q.setSql(QString::fromUtf8(kTotalEspecie));
@@ -664,7 +665,7 @@ void TTicketPesagem::SubTotal(bool Total_geral)
             e.totalizou_lote = true;
         }
     } else if (!D && !E) {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QString::fromUtf8(kTotalTodos) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalTodosFim));
         Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
         q.open();
@@ -677,7 +678,7 @@ void TTicketPesagem::SubTotal(bool Total_geral)
                       L(Fmt("0000", F(q, "Quantidade")), 6) + L(Peso(F(q, "Peso")), 12) + L(Peso(F(q, "Média")), 12));
         e.totalizou_lote = true;
     } else {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QString::fromUtf8(kTotalLayoutD) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalLayoutDFim));
         Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
         q.open();
@@ -719,7 +720,7 @@ void TTicketPesagem::ImprimeTotalizacao()
     if (layout != QLatin1String("LAYOUT_E")) {
         Trecho t(ArqPrn, romaneioFinal == 0 || !ArqPrn.Aberto());
         Conferida(QString());
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(DISTINCT ID_ESPECIE_GADO) QTDE FROM DRAVO_PEC.CARCACA_PESAGEM "
                                 "WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE AND ID_CARCACA_PESAGEM BETWEEN :PRIMEIRA_CABECA AND :ULTIMA_CABECA"));
         Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
@@ -814,7 +815,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         return;
     // 1.
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
         q.open();
@@ -823,7 +824,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     }
     // 2.
     e.par = 1;
-    db::Query aux;
+    db::Query aux(NomeDataBase);
     aux.setSql(QString::fromUtf8(kAuxiliar));
     aux.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
     aux.open();
@@ -869,7 +870,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     x += QStringLiteral("PESO: ") + L(Peso(g.total), 7) + QStringLiteral(" Kg") + QStringLiteral(" (MEDIA ") + L(Peso(g.media), 6) +
          QStringLiteral(" Kg") + L(Peso(g.arroba), 4) + QStringLiteral(" @)") + FIM;
     x += FIM + QStringLiteral("RESUMO") + FIM;
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QString::fromUtf8(kTotalLayoutD) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalLayoutDFim));
     Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
     q.open();

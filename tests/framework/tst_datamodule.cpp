@@ -36,7 +36,7 @@ private Q_SLOTS:
         if (!linha.isEmpty())
             dm.Database1->params() << linha;
         dm.Database1->open();
-        QCOMPARE(EmpresaAtual().toInt(), empresa);
+        QCOMPARE(EmpresaAtual(NomeDataBase).toInt(), empresa);
     }
 
     void senhaDoPapel_data()
@@ -72,7 +72,7 @@ private Q_SLOTS:
         TDataModule_Library dm(nullptr);
         dm.Database1->params() = QStringList{"DEFAULT COMPANY=3"};
         dm.Database1->adopt(tdb.connectionName()); // no role password needed: nothing runs
-        QCOMPARE(EmpresaAtual().toInt(), 9);
+        QCOMPARE(EmpresaAtual(NomeDataBase).toInt(), 9);
     }
 
     void arquivoDeTraducao()

@@ -1,6 +1,7 @@
 // The record editor: saves inside a transaction, rolls a failed save back, obeys the host's
 // permissions and asks before losing changes.
 #include "ModalHelper.h"
+#include "framework/U_DataModule_Library.h"
 #include "support/TestDatabase.h"
 #include "framework/C_DetailGrid5.h"
 #include "platform/db/Database.h"
@@ -31,9 +32,9 @@ private Q_SLOTS:
         tdb->exec("INSERT INTO DRAVO.TESTE_REGISTRO (ID, NOME) VALUES (1, 'ORIGINAL')");
         base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         base->adopt(tdb->connectionName());
-        q = std::make_unique<db::Query>();
+        q = std::make_unique<db::Query>(NomeDataBase);
         q->setSql("SELECT ID, NOME FROM DRAVO.TESTE_REGISTRO ORDER BY ID");
-        auto *u = new db::UpdateSQL(q.get());
+        auto *u = new db::UpdateSQL(NomeDataBase, q.get());
         u->insertSQL = "INSERT INTO DRAVO.TESTE_REGISTRO (ID, NOME) VALUES (:ID, :NOME)";
         u->modifySQL = "UPDATE DRAVO.TESTE_REGISTRO SET NOME = :NOME WHERE ID = :OLD_ID";
         u->deleteSQL = "DELETE FROM DRAVO.TESTE_REGISTRO WHERE ID = :OLD_ID";

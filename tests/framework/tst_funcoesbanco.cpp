@@ -41,17 +41,17 @@ private Q_SLOTS:
 
     void sessaoEUsuario()
     {
-        QCOMPARE(UsuarioBanco(), QStringLiteral("OPERADOR"));
+        QCOMPARE(UsuarioBanco(NomeDataBase), QStringLiteral("OPERADOR"));
         QVERIFY(UsuarioPossuiPapel(QStringLiteral("DRAVO_USER")));
         QVERIFY(!UsuarioPossuiPapel(QStringLiteral("OUTRO_PAPEL")));
         tdb->exec("BEGIN DRAVO.PKG_DRAVO.SET_EMPRESA(:e); END;", {{"E", 7.0}});
-        QCOMPARE(EmpresaAtual().toInt(), 7);
+        QCOMPARE(EmpresaAtual(NomeDataBase).toInt(), 7);
     }
 
     void dataHoraServidor()
     {
         qputenv("DRAVO_DB_CLOCK_OFFSET", "7200");
-        const double diferenca = DataHoraServidor() - rtl::now();
+        const double diferenca = DataHoraServidor(NomeDataBase) - rtl::now();
         QVERIFY2(qAbs(diferenca - 2.0 / 24) < 1.0 / 86400 * 5, qPrintable(QString::number(diferenca)));
     }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, coluna);
         if (coluna.isEmpty()) {
             try {
-                InsereClausulaIn(3, valor);
+                InsereClausulaIn(3, valor, NomeDataBase);
                 QFAIL("sem erro");
             } catch (const db::DbError &e) {
                 QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
@@ -93,30 +93,30 @@ private Q_SLOTS:
             QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in").toInt(), 0);
             return;
         }
-        InsereClausulaIn(3, valor);
+        InsereClausulaIn(3, valor, NomeDataBase);
         QCOMPARE(tdb->scalar("SELECT COUNT(" + coluna + ") FROM dravo.clausula_in WHERE chave = 3").toInt(), 1);
-        ExcluiClausulaIn(3);
+        ExcluiClausulaIn(3, NomeDataBase);
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in").toInt(), 0);
     }
 
     // A number goes as its text (15 significant digits), so binary noise never reaches the list.
     void clausulaInComoTexto()
     {
-        InsereClausulaIn(3, 0.1 + 0.2);
+        InsereClausulaIn(3, 0.1 + 0.2, NomeDataBase);
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in WHERE chave = 3 AND numero = 0.3").toInt(), 1);
-        ExcluiClausulaIn(3);
+        ExcluiClausulaIn(3, NomeDataBase);
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM dravo.clausula_in").toInt(), 0);
     }
 
     void valoresDeCampo()
     {
         tdb->exec("UPDATE dravo.config_dravo SET layout_pesagem_carcaca = 'LAYOUT_B'");
-        QCOMPARE(ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca")).toString(), QStringLiteral("LAYOUT_B"));
-        QCOMPARE(BuscaValorCampo("DRAVO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", 1).toString(),
+        QCOMPARE(ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString(), QStringLiteral("LAYOUT_B"));
+        QCOMPARE(BuscaValorCampo("DRAVO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "", 1, NomeDataBase).toString(),
                  QStringLiteral("FRIGORIFICO MODELO LTDA"));
-        QVERIFY(BuscaValorCampo("DRAVO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "1 = 0", 1).isNull());
+        QVERIFY(BuscaValorCampo("DRAVO_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", "1 = 0", 1, NomeDataBase).isNull());
         tdb->exec("DELETE dravo.config_dravo");
-        QVERIFY(ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca")).isNull());
+        QVERIFY(ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).isNull());
     }
 
     void leParametrosSessao()
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void substituiTextoSQL()
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(QStringList{"SELECT :A FROM dual", "WHERE 1 = 1"});
         SubstituiTextoSQL(q, "1 = 1", "2 = 2");
         QCOMPARE(q.sql(), (QStringList{"SELECT :A FROM dual", "WHERE 2 = 2"}));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(raw.exec("CREATE TABLE \"DRAVO.FOTO\" (ID INTEGER, NOME VARCHAR2(10), IMAGEM BLOB)"));
         QVERIFY(raw.exec("INSERT INTO \"DRAVO.FOTO\" VALUES (1, 'a', NULL)"));
         QVERIFY(!DataSetAlterado(nullptr));
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT id, nome, imagem FROM dravo.foto");
         QVERIFY(!DataSetAlterado(&q)); // closed
         q.open();

@@ -1,6 +1,7 @@
 // New (ZPL) layouts: templates per resolution, placeholders, the parameter check, the port
 // send and the layout's use stamp.
 #include "FixtureEtiqueta.h"
+#include "framework/U_DataModule_Library.h"
 #include "labels/U_EtiquetaZPL.h"
 
 #include <QtTest>
@@ -81,7 +82,7 @@ private Q_SLOTS:
         layout(QStringLiteral("SELECT :CRACHA AS CRACHA, '4100C900' AS NOME FROM DUAL"), QString::fromLatin1(MODELO_203));
         TParametrosEtiquetaList l;
         item(l, QStringLiteral("cracha"), QStringLiteral("0042"), ftString); // a lower-case name serves :CRACHA
-        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), 7, pedida));
+        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), 7, pedida, NomeDataBase));
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), esperado);
         QVERIFY(!usoDoLayout().isNull());
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
         item(l, QStringLiteral("A"), QStringLiteral("1"), ftString);
         item(l, QStringLiteral("B"), valorB, ftFloat);
         try {
-            ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), modelo.isNull() ? 8 : 7, resolucao);
+            ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), modelo.isNull() ? 8 : 7, resolucao, NomeDataBase);
             QFAIL("sem erro");
         } catch (const EEtiqueta &e) {
             QCOMPARE(e.mensagem(), mensagem);
@@ -146,13 +147,13 @@ private Q_SLOTS:
         item(l, QStringLiteral("BANDA"), 2.0, ftInteger);
         const QString fixa = QStringLiteral("SELECT 'fixa' AS X, TO_CHAR(:DATA_ABATE, 'DD/MM/YYYY') AS D, :BANDA + 1 AS N "
                                             "FROM DUAL WHERE :BANDA > 0");
-        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), fixa, 7, QStringLiteral("1")));
+        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), fixa, 7, QStringLiteral("1"), NomeDataBase));
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), QByteArray("^XAfixa;09/12/2025;3^XZ\r\n"));
 
         QFile::remove(fx->caminho(QStringLiteral("lpt1.prn")));
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_VEN.LAYOUT_EXP SET DATA_ULTIMA_UTILIZACAO = NULL"));
         l.Get(1)->valor = 0;
-        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), fixa, 7, QStringLiteral("1")));
+        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), fixa, 7, QStringLiteral("1"), NomeDataBase));
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), QByteArray("<nada>"));
         QVERIFY(usoDoLayout().isNull());
     }
@@ -182,7 +183,7 @@ private Q_SLOTS:
         TParametrosEtiquetaList l;
         item(l, QStringLiteral("LOTE"), lote, ftString);
         item(l, QStringLiteral("HEX"), hex, ftString);
-        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), 7, QStringLiteral("1")));
+        QVERIFY(ImprimirEtiquetaZPL(l, QStringLiteral("LPT1"), QString(), 7, QStringLiteral("1"), NomeDataBase));
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), esperado);
     }
 

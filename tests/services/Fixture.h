@@ -2,6 +2,7 @@
 // Database and service double shared by the service-client tests.
 
 #include "ServicoFalso.h"
+#include "framework/U_DataModule_Library.h"
 #include "support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -30,7 +31,7 @@ struct Fixture {
     }
     QList<QVariantList> linhas(const QString &sql, int colunas)
     {
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql(sql);
         q.open();
         QList<QVariantList> r;

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "framework/U_DataModule_Library.h"
 #include "services/EIntegracao.h"
 #include "services/FMXUtils.h"
 #include "services/UDeDadosParaJSON.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         pesos();
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
         f.servico->roteiro("/Ecotrace/AtualizaPeso", {Resposta::json(Sucesso)});
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT " + colunas + " FROM DRAVO_PEC.PESO_TESTE WHERE ID = :id");
         q.paramByName("id").setAsInteger(id);
         q.open();
@@ -224,7 +225,7 @@ private Q_SLOTS:
         f.tdb->exec("INSERT INTO DRAVO_PEC.NF_TESTE VALUES ('3525', '124', NULL)");
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
         f.servico->roteiro("/Ecotrace/EscalaAbate", {Resposta::json(Sucesso)});
-        db::Query escala, notas;
+        db::Query escala(NomeDataBase), notas(NomeDataBase);
         escala.setSql("SELECT * FROM DRAVO_PEC.ESCALA_TESTE");
         escala.open();
         notas.setSql("SELECT * FROM DRAVO_PEC.NF_TESTE");
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(req[0].corpo), QString::fromUtf8(esperado));
 
         // An empty schedule sends nothing and logs why.
-        db::Query vazia;
+        db::Query vazia(NomeDataBase);
         vazia.setSql("SELECT * FROM DRAVO_PEC.ESCALA_TESTE WHERE 1 = 0");
         vazia.open();
         QVERIFY(!cliente()->EscalaAbateEcotraceMETODO(&vazia, &notas));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         pesos();
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
         f.servico->roteiro("/Ecotrace/AtualizaPeso", respostas);
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT * FROM DRAVO_PEC.PESO_TESTE WHERE ID = 1");
         q.open();
         QCOMPARE(cliente()->AtualizaPesoEcotraceMETODO(&q), resultado);
@@ -303,7 +304,7 @@ private Q_SLOTS:
         f.tdb->exec("INSERT INTO DRAVO_PEC.COR_TESTE VALUES (5, 'IE 1')");
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
         f.servico->roteiro("/Ecotrace/EnviaCorrelacionamentoAbate", {Resposta::json("{\"error\":\"x \\\"y\\\"\"}", 500)});
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT * FROM DRAVO_PEC.COR_TESTE");
         q.open();
         try {
@@ -326,7 +327,7 @@ private Q_SLOTS:
     {
         pesos();
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::nenhuma()});
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT * FROM DRAVO_PEC.PESO_TESTE WHERE ID = 1");
         q.open();
         int disparos = 0;
@@ -353,7 +354,7 @@ private Q_SLOTS:
         const quint16 porta = livre.serverPort();
         livre.close();
         f.tdb->exec("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u", {{"U", QString("http://127.0.0.1:%1").arg(porta)}});
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT * FROM DRAVO_PEC.PESO_TESTE WHERE ID = 1");
         q.open();
         QVERIFY(!cliente()->AtualizaPesoEcotraceMETODO(&q));
@@ -375,7 +376,7 @@ private Q_SLOTS:
             "\\\"nr_lote_abate\\\":\\\"5\\\",\\\"tipo_selo\\\":\\\"A\\\",\\\"pesoVivo\\\":\\\"450.5\\\",\\\"pesoPagadoria\\\":\\\"240\\\",\\\"nr_lado\\\":1}\"}";
         f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
         f.servico->roteiro("/Ecotrace/SolicitaCodigoBarras", {Resposta::json(semSelo), Resposta::json(completo)});
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT * FROM DRAVO_PEC.CB_TESTE");
         q.open();
         QVERIFY(cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));

@@ -2,6 +2,7 @@
 // lot against local doubles of the ECOTRACE and Talvoren services.
 
 #include "services/ServicoFalso.h"
+#include "framework/U_DataModule_Library.h"
 #include "support/TestDatabase.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/db/Database.h"
@@ -79,7 +80,7 @@ class TstPesagemAbate : public QObject {
     QStringList situacoesLog()
     {
         QStringList s;
-        db::Query q;
+        db::Query q(NomeDataBase);
         q.setSql("SELECT SITUACAO FROM DRAVO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
         q.open();
         for (q.first(); !q.eof(); q.next())

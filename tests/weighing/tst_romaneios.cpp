@@ -2,6 +2,7 @@
 // empty lot) and the graphic romaneio as a PDF (page count and totals read back from the file,
 // every text whole and apart from its neighbours).
 #include "FixtureTicket.h"
+#include "framework/U_DataModule_Library.h"
 
 #include "labels/RDprint.h"
 #include "labels/RomaneioAbateTexto.h"
@@ -43,7 +44,7 @@ QStringList romaneio(FixtureTicket &fx)
 // The graphic romaneio of lot 101 painted into the fixture's PDF; its page count.
 int pintaPdf(FixtureTicket &fx)
 {
-    db::Query principal;
+    db::Query principal(NomeDataBase);
     principal.setSql(u"SELECT C.ID_CARCACA_PESAGEM, C.CARCACA1 \"Número Carcaça1\", C.PESO1 \"Peso\", C.CARCACA2 \"Número Carcaça2\","
                      " C.PESO2 \"Peso2\", NVL(C.PESO1, 0) + NVL(C.PESO2, 0) \"Total\", E.DESCRICAO \"Espécie\", E.PESAGEM PESAGEM_UNICA,"
                      " C.ID_TIPIFICACAO_GADO FROM DRAVO_PEC.CARCACA_PESAGEM C"

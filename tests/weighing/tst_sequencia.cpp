@@ -3,6 +3,7 @@
 // process while the form waits), the storage-address checks and the lot totals.
 
 #include "support/TestDatabase.h"
+#include "framework/U_DataModule_Library.h"
 #include "framework/ModalHelper.h"
 #include "framework/Rotinas.h"
 #include "platform/oracle/Oracle.h"
@@ -47,7 +48,7 @@ int classificador()
     db::Database base(QStringLiteral("Data_Base"));
     base.adopt(QStringLiteral("classificador"));
     QThread::msleep(300);
-    db::Query q;
+    db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, DATA_CLASSIFICACAO = SYSDATE "
                             " WHERE ID_REGISTRO_ABATE = 1203"));
     q.execSQL();

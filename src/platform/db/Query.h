@@ -35,8 +35,8 @@ private:
 class Query : public DataSet {
     Q_OBJECT
 public:
-    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"), QObject *parent = nullptr);
-    explicit Query(QObject *parent) : Query(QStringLiteral("Data_Base"), parent) {}
+    // Every query names its connection: each library reaches the database under its own name.
+    explicit Query(const QString &databaseName, QObject *parent = nullptr);
     ~Query() override;
 
     QString databaseName() const { return m_databaseName; }

@@ -4,7 +4,7 @@
 
 namespace db {
 
-UpdateSQL::UpdateSQL(QObject *parent) : QObject(parent) {}
+UpdateSQL::UpdateSQL(const QString &databaseName, QObject *parent) : QObject(parent), databaseName(databaseName) {}
 UpdateSQL::~UpdateSQL() = default;
 
 void UpdateSQL::apply(UpdateKind kind, const QVector<FieldDef> &defs, const QVector<QVariant> &values,

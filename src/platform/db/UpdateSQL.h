@@ -13,10 +13,10 @@ class Query;
 class UpdateSQL : public QObject {
     Q_OBJECT
 public:
-    explicit UpdateSQL(QObject *parent = nullptr);
+    explicit UpdateSQL(const QString &databaseName, QObject *parent = nullptr);
     ~UpdateSQL() override;
 
-    QString databaseName = QStringLiteral("Data_Base");
+    QString databaseName;
     QString modifySQL, insertSQL, deleteSQL;
 
     void apply(UpdateKind kind, const QVector<FieldDef> &defs, const QVector<QVariant> &values,

@@ -24,7 +24,7 @@ class TstDatabaseBackend : public QObject {
 
     QString value(const QString &sql, const QVariantMap &params = {})
     {
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(sql);
         for (auto it = params.cbegin(); it != params.cend(); ++it)
             q.paramByName(it.key()).setValue(it.value());
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void nativeWritesAndTransactions()
     {
         base->adopt(tdb->connectionName(), Backend::Kind::Native);
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(QStringLiteral("CREATE TABLE NATIVA (ID INTEGER, NOME TEXT)"));
         q.execSQL();
         base->startTransaction();
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery(tdb->connection()).exec(QStringLiteral("CREATE TABLE PREPARO (ID INTEGER, NOME TEXT)")));
         base->adopt(tdb->connectionName(), Backend::Kind(kind));
 
-        Query ins;
+        Query ins(QStringLiteral("Data_Base"));
         ins.setSql(QStringLiteral("INSERT INTO PREPARO (ID, NOME) VALUES (:Id, :nome)"));
         for (int i = 1; i <= 5; ++i) {
             ins.paramByName(QStringLiteral("id")).setValue(i);
@@ -166,10 +166,10 @@ private Q_SLOTS:
         ins.setSql(QStringLiteral("INSERT INTO PREPARO (ID, NOME) VALUES (:ID, :OUTRO)"));
         QVERIFY_THROWS_EXCEPTION(DbError, ins.execSQL());
 
-        UpdateSQL upd;
+        UpdateSQL upd(QStringLiteral("Data_Base"));
         upd.modifySQL = QStringLiteral("UPDATE PREPARO SET NOME = :NOME WHERE ID = :OLD_ID");
         upd.deleteSQL = QStringLiteral("DELETE FROM PREPARO WHERE ID = :OLD_ID");
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(QStringLiteral("SELECT ID, NOME FROM PREPARO ORDER BY ID"));
         q.setCachedUpdates(true);
         q.setUpdateObject(&upd);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         if (Backend::Kind(kind) == Backend::Kind::StandIn) {
             // a block runs as often as asked, with the values of each run
-            Query blk;
+            Query blk(QStringLiteral("Data_Base"));
             blk.setSql(QStringLiteral("BEGIN INSERT INTO PREPARO (ID, NOME) VALUES (:ID, 'B'); END;"));
             for (int i = 10; i <= 11; ++i) {
                 blk.paramByName(QStringLiteral("ID")).setValue(i);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery(tdb->connection()).exec(QStringLiteral("CREATE TABLE CURTA (ID INTEGER PRIMARY KEY, NOME TEXT)")));
         base->adopt(tdb->connectionName());
         auto insere = [](int id) {
-            Query q;
+            Query q(QStringLiteral("Data_Base"));
             q.setSql(QStringLiteral("INSERT INTO CURTA (ID, NOME) VALUES (:ID, :NOME)"));
             q.paramByName(QStringLiteral("ID")).setValue(id);
             q.paramByName(QStringLiteral("NOME")).setValue(QStringLiteral("N%1").arg(id));
@@ -255,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         base->adopt(tdb->connectionName(), Backend::Kind(kind));
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(QStringLiteral("SELECT 1 X FROM DUAL WHERE 1 = 1") + QChar(0) + QStringLiteral(" OR :P = 1"));
         try {
             q.open();

@@ -37,7 +37,7 @@ class TstDataSet : public QObject {
     // handler sees when withContext).
     std::unique_ptr<Query> recording(QStringList &log, UpdateSQL *upd, bool withContext = false)
     {
-        auto q = std::make_unique<Query>();
+        auto q = std::make_unique<Query>(QStringLiteral("Data_Base"));
         q->setSql(allRows());
         q->setCachedUpdates(true);
         q->setUpdateObject(upd);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(int, recNo);
         QFETCH(bool, bof);
         QFETCH(bool, eof);
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(allRows());
         q.open();
         run(q, ops);
@@ -274,7 +274,7 @@ private Q_SLOTS:
             seenByHandler << QStringLiteral("%1 %2:%3/%4 %5")
                                  .arg(kinds[int(kind)], id.asString(), nome.asString(), nome.oldValue().toString(),
                                       statuses[int(ds.updateStatus())]);
-            Query w;
+            Query w(QStringLiteral("Data_Base"));
             if (kind == UpdateKind::Delete) {
                 w.setSql("DELETE dravo.teste WHERE id = :ID");
                 w.paramByName("ID").setValue(id.oldValue());
@@ -361,7 +361,7 @@ private Q_SLOTS:
     void cachedApplyCommit()
     {
         QStringList log;
-        UpdateSQL upd;
+        UpdateSQL upd(QStringLiteral("Data_Base"));
         upd.modifySQL = "UPDATE dravo.teste SET nome = :NOME, foto = :FOTO WHERE id = :OLD_ID";
         upd.insertSQL = "INSERT INTO dravo.teste (id, nome) VALUES (:ID, :NOME)";
         upd.deleteSQL = "DELETE dravo.teste WHERE id = :OLD_ID";
@@ -402,7 +402,7 @@ private Q_SLOTS:
     void cancelUpdatesKeepsOrder()
     {
         QStringList log;
-        UpdateSQL upd;
+        UpdateSQL upd(QStringLiteral("Data_Base"));
         upd.insertSQL = "INSERT INTO dravo.teste (id, nome) VALUES (:ID, :NOME)";
         auto q = recording(log, &upd);
         q->open();
@@ -427,7 +427,7 @@ private Q_SLOTS:
     void failedApplyKeepsCache()
     {
         QStringList log;
-        UpdateSQL upd;
+        UpdateSQL upd(QStringLiteral("Data_Base"));
         upd.insertSQL = "INSERT INTO dravo.teste (id, nome) VALUES (:ID, :NOME)";
         auto q = recording(log, &upd);
         q->open();
@@ -465,7 +465,7 @@ private Q_SLOTS:
     // Fields are typed by declared column type; old and new values while editing.
     void typedFields()
     {
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql("SELECT id, nome, data, peso FROM dravo.teste WHERE id = :ID");
         q.paramByName("id").setAsInteger(2);
         q.open();
@@ -482,7 +482,7 @@ private Q_SLOTS:
 
     void paramErrors()
     {
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql("SELECT nome FROM dravo.teste WHERE id = :Id");
         QVERIFY_THROWS_EXCEPTION(DbError, q.paramByName("outro"));
         QVERIFY_THROWS_EXCEPTION(DbError, q.open()); // :ID has no value
@@ -493,7 +493,7 @@ private Q_SLOTS:
 
     void locateAndModel()
     {
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql("SELECT id, nome FROM dravo.teste ORDER BY id");
         q.open();
         QVERIFY(q.locate("NOME", {"N3"}));
