@@ -29,6 +29,28 @@ double diasDe(const QVariant &v)
 
 } // namespace
 
+void DefinePecasImpressoras(TALayoutEtq &config, bool simultanea, const std::function<bool(const char *parametro)> &ligado)
+{
+    auto pecas = [&ligado](const char *traseiro, const char *pontaAgulha, const char *dianteiro) {
+        QStringList p;
+        if (ligado(traseiro))
+            p << QStringLiteral("1");
+        if (ligado(pontaAgulha))
+            p << QStringLiteral("2");
+        if (ligado(dianteiro))
+            p << QStringLiteral("3");
+        return p.join(QLatin1Char(','));
+    };
+    config[0].Pecas.clear();
+    config[1].Pecas.clear();
+    if (simultanea) {
+        config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
+        config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
+    } else {
+        config[0].Pecas = QStringLiteral("1,2,3");
+    }
+}
+
 TImprimeEtqClass::TImprimeEtqClass(const QString &sDatabaseEtiquetas)
     : Config(2), FDataBaseImpressaoEtiqueta(sDatabaseEtiquetas)
 {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVector>
+#include <functional>
 
 struct TLayoutEtq {
     int Layout = 0;
@@ -17,6 +18,12 @@ struct TLayoutEtq {
     bool PontaAgulha = false;
 };
 using TALayoutEtq = QVector<TLayoutEtq>;
+
+// The carcass pieces of a printer pair (`config` holds two entries), the same at both stations.
+// Printing on both at once, each printer takes the pieces its parameters switch on
+// (IMPRIMIR_P1_TRASEIRO "1", ..._PONTA_AGULHA "2", ..._DIANTEIRO "3"; P2 for the second);
+// otherwise the first takes all three and the second none. `ligado` reads one parameter.
+void DefinePecasImpressoras(TALayoutEtq &config, bool simultanea, const std::function<bool(const char *parametro)> &ligado);
 
 class TImprimeEtqClass {
 public:

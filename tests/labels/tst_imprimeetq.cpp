@@ -1,5 +1,6 @@
 // The carcass-label printer: the printed mark of the badge's slaughter records (only after the
-// label reached the printer), and the badge labels on every configured port.
+// label reached the printer), the badge labels on every configured port, and the carcass pieces
+// each printer of a pair takes.
 #include "CarcacasEtiqueta.h"
 #include "FixtureEtiqueta.h"
 #include "labels/U_EtiquetaZPL.h"
@@ -156,6 +157,37 @@ private Q_SLOTS:
         QCOMPARE(fx->porta(u"lpt2.prn"_s), lpt2);
         QCOMPARE(marcados(), marcadosEsperados);
         QCOMPARE(fx->mensagens(), QStringList());
+    }
+
+    // The pieces of each printer of the pair, as both stations set them up.
+    void pecasImpressoras_data()
+    {
+        QTest::addColumn<bool>("simultanea");
+        QTest::addColumn<QStringList>("ligados");
+        QTest::addColumn<QString>("pecas1");
+        QTest::addColumn<QString>("pecas2");
+        const QStringList todos{u"IMPRIMIR_P1_TRASEIRO"_s, u"IMPRIMIR_P1_PONTA_AGULHA"_s, u"IMPRIMIR_P1_DIANTEIRO"_s,
+                                u"IMPRIMIR_P2_TRASEIRO"_s, u"IMPRIMIR_P2_PONTA_AGULHA"_s, u"IMPRIMIR_P2_DIANTEIRO"_s};
+        QTest::newRow("uma impressora: todas as peças") << false << QStringList() << u"1,2,3"_s << QString();
+        QTest::newRow("uma impressora: parâmetros não contam") << false << todos << u"1,2,3"_s << QString();
+        QTest::newRow("traseiro e dianteiro / ponta de agulha")
+            << true << QStringList{u"IMPRIMIR_P1_TRASEIRO"_s, u"IMPRIMIR_P1_DIANTEIRO"_s, u"IMPRIMIR_P2_PONTA_AGULHA"_s}
+            << u"1,3"_s << u"2"_s;
+        QTest::newRow("todas nas duas") << true << todos << u"1,2,3"_s << u"1,2,3"_s;
+        // A printer with no piece switched on prints nothing.
+        QTest::newRow("nenhuma") << true << QStringList() << QString() << QString();
+    }
+    void pecasImpressoras()
+    {
+        QFETCH(bool, simultanea);
+        QFETCH(QStringList, ligados);
+        QFETCH(QString, pecas1);
+        QFETCH(QString, pecas2);
+        TALayoutEtq config(2);
+        config[0].Pecas = config[1].Pecas = u"antigas"_s;
+        DefinePecasImpressoras(config, simultanea, [&ligados](const char *p) { return ligados.contains(QLatin1StringView(p)); });
+        QCOMPARE(config[0].Pecas, pecas1);
+        QCOMPARE(config[1].Pecas, pecas2);
     }
 };
 
