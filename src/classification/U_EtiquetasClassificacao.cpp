@@ -64,26 +64,8 @@ void CarregaConfiguracaoEtiqueta(TF_ClassificacaoFinal &f)
     e.Config.resize(2);
     e.Config[0].Porta = f.cmbPorta1->currentText();
     e.Config[1].Porta = f.cmbPorta2->currentText();
-    e.Config[0].Pecas.clear();
-    e.Config[1].Pecas.clear();
     e.ImpressaoSimultanea = f.ParametroInt("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1 && !f.cmbPorta2->currentText().isEmpty();
-    if (e.ImpressaoSimultanea) {
-        auto pecas = [&f](const char *traseiro, const char *pontaAgulha, const char *dianteiro) {
-            QString p;
-            if (f.ParametroInt(traseiro) > 0)
-                p += QStringLiteral("1,");
-            if (f.ParametroInt(pontaAgulha) > 0)
-                p += QStringLiteral("2,");
-            if (f.ParametroInt(dianteiro) > 0)
-                p += QStringLiteral("3,");
-            p.chop(1);
-            return p;
-        };
-        e.Config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
-        e.Config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
-    } else {
-        e.Config[0].Pecas = QStringLiteral("1,2,3");
-    }
+    DefinePecasImpressoras(e.Config, e.ImpressaoSimultanea, [&f](const char *p) { return f.ParametroInt(p) > 0; });
 }
 
 void ValidaLayoutAtivo(TF_ClassificacaoFinal &f)
