@@ -153,25 +153,7 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     }
     // 5.
     etq.ImpressaoSimultanea = Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
-    etq.Config[0].Pecas.clear();
-    etq.Config[1].Pecas.clear();
-    if (etq.ImpressaoSimultanea) {
-        auto pecas = [this](const char *traseiro, const char *agulha, const char *dianteiro) {
-            QString p;
-            if (Par(traseiro) > 0)
-                p += QStringLiteral("1,");
-            if (Par(agulha) > 0)
-                p += QStringLiteral("2,");
-            if (Par(dianteiro) > 0)
-                p += QStringLiteral("3,");
-            p.chop(1);
-            return p;
-        };
-        etq.Config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
-        etq.Config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
-    } else {
-        etq.Config[0].Pecas = QStringLiteral("1,2,3");
-    }
+    DefinePecasImpressoras(etq.Config, etq.ImpressaoSimultanea, [this](const char *p) { return Par(p) > 0; });
     vImpressaoEtqPronta = true;
 }
 
