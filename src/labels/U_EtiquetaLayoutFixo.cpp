@@ -228,26 +228,34 @@ bool TArquivoEtiqueta::le(QByteArray &bytes)
     return m_arquivo.error() == QFileDevice::NoError;
 }
 
+QStringList LinhasRegistroEtiqueta(db::DataSet &etiqueta, QString &anterior)
+{
+    QStringList linhas;
+    QString linha;
+    for (int c = 0; c < etiqueta.fieldCount(); ++c) {
+        const db::Field &f = etiqueta.field(c);
+        const QString g = grupo(f.fieldName());
+        if (g != anterior) {
+            linhas << apara(linha);
+            linha = f.asString();
+        } else {
+            linha += f.asString();
+        }
+        anterior = g;
+    }
+    linhas << apara(linha);
+    return linhas;
+}
+
 QStringList LinhasEtiqueta(db::DataSet &etiqueta)
 {
     QStringList linhas;
     for (etiqueta.first(); !etiqueta.eof(); etiqueta.next()) {
         if (etiqueta.fieldCount() == 0)
             continue;
-        QString linha;
+        // Each label starts in the group of its first column.
         QString anterior = grupo(etiqueta.field(0).fieldName());
-        for (int c = 0; c < etiqueta.fieldCount(); ++c) {
-            const db::Field &f = etiqueta.field(c);
-            const QString g = grupo(f.fieldName());
-            if (g != anterior) {
-                linhas << apara(linha);
-                linha = f.asString();
-            } else {
-                linha += f.asString();
-            }
-            anterior = g;
-        }
-        linhas << apara(linha);
+        linhas << LinhasRegistroEtiqueta(etiqueta, anterior);
     }
     return linhas;
 }

@@ -75,6 +75,11 @@ private:
 
 // Line mode: the lines of every row of the label query, each trimmed.
 QStringList LinhasEtiqueta(db::DataSet &etiqueta);
+// The lines of the current row of a label query, in both stations: consecutive columns of one
+// group (GrupoColunaEtiqueta) make one line, each line trimmed (AparaEtiqueta). `anterior` is
+// the group the row starts in (a first column of another group closes an empty line first);
+// it leaves with the group of the row's last column.
+QStringList LinhasRegistroEtiqueta(db::DataSet &etiqueta, QString &anterior);
 // UNICODE mode: every value of every row, UNICODE columns decoded, no breaks.
 QString TextoUnicodeEtiqueta(db::DataSet &etiqueta);
 

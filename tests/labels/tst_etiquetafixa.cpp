@@ -7,6 +7,7 @@
 #include "labels/U_EtiquetaLayoutFixo.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <QtTest>
 
@@ -181,6 +182,27 @@ private Q_SLOTS:
                                   QStringLiteral("SELECT 1 FROM DUAL")),
                  QStringLiteral("SELECT  A AS X1, \r'b' AS X2   FROM (SELECT 1 FROM DUAL)"));
         QCOMPARE(MontaSqlEtiqueta({QString()}, QStringLiteral("Q")), QStringLiteral("SELECT NULL LINHA FROM (Q)"));
+    }
+
+    // The lines of one query row: columns of one group joined into a trimmed line; a row that
+    // starts in another group than its first column's opens with an empty line.
+    void linhasRegistro_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("mesmo grupo") << u"L1"_s << QStringList{u"a b"_s, u"c"_s};
+        QTest::newRow("outro grupo") << u"L9"_s << QStringList{QString(), u"a b"_s, u"c"_s};
+    }
+    void linhasRegistro()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QStringList, linhas);
+        db::Query q(u"Data_Base"_s);
+        q.setSql(u"SELECT ' a ' L1_A, 'b ' L1_B, ' c' L2 FROM DUAL"_s);
+        q.open();
+        QString anterior = inicio;
+        QCOMPARE(LinhasRegistroEtiqueta(q, anterior), linhas);
+        QCOMPARE(anterior, u"L2"_s);
     }
 
     // Two labels, three lines each: one file line per layout line, trimmed at both ends, in
