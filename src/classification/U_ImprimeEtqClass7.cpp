@@ -80,26 +80,13 @@ QStringList LinhasEtiqueta7(db::Query &etiqueta, const std::function<void()> &po
     QStringList linhas;
     if (etiqueta.fieldCount() == 0)
         return linhas;
-    QString linha;
     // Carried over from one row to the next: a label whose first group differs from the last
     // group of the label before starts with an empty line.
     QString anterior = etiqueta.field(0).fieldName();
     for (etiqueta.first(); !etiqueta.eof(); etiqueta.next()) {
-        for (int c = 0; c < etiqueta.fieldCount(); ++c) {
-            const db::Field &f = etiqueta.field(c);
-            const QString g = GrupoColunaEtiqueta(f.fieldName());
-            if (g != anterior) {
-                linhas << AparaEtiqueta(linha);
-                linha = f.asString();
-            } else {
-                linha += f.asString();
-            }
-            anterior = g;
-        }
+        linhas << LinhasRegistroEtiqueta(etiqueta, anterior);
         if (porLinha)
             porLinha();
-        linhas << AparaEtiqueta(linha);
-        linha.clear();
     }
     return linhas;
 }
