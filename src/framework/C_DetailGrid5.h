@@ -97,7 +97,6 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    void ModoSomenteLeitura();
     void RestauraObjetos();
     void CancelaPendente();
     int ExecModal();

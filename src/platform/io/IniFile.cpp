@@ -99,12 +99,6 @@ QStringList IniFile::keys(const QString &section) const
     return out;
 }
 
-bool IniFile::hasKey(const QString &section, const QString &key) const
-{
-    const int h = sectionLine(section);
-    return h >= 0 && keyLine(h, key) >= 0;
-}
-
 QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const int h = sectionLine(section);
@@ -150,12 +144,6 @@ bool IniFile::save() const
         text += l + eol;
     f.write(rtl::toCp1252(text));
     return f.commit();
-}
-
-bool IniFile::saveAs(const QString &path)
-{
-    m_path = path;
-    return save();
 }
 
 } // namespace io

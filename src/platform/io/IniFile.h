@@ -24,19 +24,16 @@ public:
     bool exists() const { return m_exists; }
 
     QStringList lines() const { return m_lines; }
-    void setLines(const QStringList &lines) { m_lines = lines; }
 
     bool hasSection(const QString &section) const;
     QStringList sections() const;
     QStringList keys(const QString &section) const;
-    bool hasKey(const QString &section, const QString &key) const;
     QString value(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
     void setValue(const QString &section, const QString &key, const QString &value);
 
     // Writes the lines back (through a temporary file, so a failure leaves the old file).
     // Creates the folder when missing. Returns false on failure.
     bool save() const;
-    bool saveAs(const QString &path);
 
 private:
     int sectionLine(const QString &section) const; // index of the header, -1 when absent

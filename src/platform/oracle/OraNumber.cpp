@@ -281,13 +281,6 @@ int Decimal::compare(const Decimal &o) const
     return sa < 0 ? -mag : mag;
 }
 
-QVariant numberValue(const Decimal &d)
-{
-    if (d.fitsInt64())
-        return QVariant(d.toInt64());
-    return QVariant(d.toDouble());
-}
-
 std::optional<Decimal> decimalMod(const Decimal &a, const Decimal &b)
 {
     if (b.isZero())

@@ -38,8 +38,6 @@ struct Decimal {
     void normalise(); // strips leading and trailing zeros
 };
 
-// A NUMBER result for SQLite: qint64 when integral and in range, else double.
-QVariant numberValue(const Decimal &d);
 // MOD(a, b) = a - b * TRUNC(a / b), exact; MOD(a, 0) = a. Empty when out of exact range.
 std::optional<Decimal> decimalMod(const Decimal &a, const Decimal &b);
 

@@ -53,9 +53,7 @@ const ProcedureDef *findProcedure(const QString &name);
 const FunctionDef *findFunction(const QString &name);
 QVector<const FunctionDef *> allFunctions();
 
-// Adds a procedure or function at run time (tests, later needs). A function added after a
-// connection was set up is not callable from SQL on that connection.
+// Adds a procedure at run time (tests).
 void addPackageProcedure(const ProcedureDef &def);
-void addPackageFunction(const FunctionDef &def);
 
 } // namespace oracle

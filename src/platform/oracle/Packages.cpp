@@ -116,9 +116,4 @@ void addPackageProcedure(const ProcedureDef &def)
     registry().add(def);
 }
 
-void addPackageFunction(const FunctionDef &def)
-{
-    registry().add(def);
-}
-
 } // namespace oracle

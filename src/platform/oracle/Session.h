@@ -20,7 +20,6 @@ public:
     explicit Session(sqlite3 *handle, const QSqlDatabase &db = QSqlDatabase());
 
     sqlite3 *handle() const { return m_h; }
-    bool hasDatabase() const { return m_db.isValid(); }
 
     // Package state of this session, by name; null when never set. Unlike Oracle's package
     // variables it lives in a TEMP table, so a value set inside a transaction that is then
