@@ -685,46 +685,38 @@ void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
 void TF_PesagemAbateDetalhe::FormShowDetalhe()
 {
     FormShow();
-    // 2.
     Q_Parametro->close();
     Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     Q_Parametro->open();
     Q_TestaMetodo->close();
     Q_TestaMetodo->open();
-    // 3.
     ativarBalanca = true;
     utiliza_rfid = false;
     v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
-    // 4.
     LeParametrizacaoPeriferico(Empresa(), Estacao(), parametroPeriferico);
     VerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
     if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    // 5.
     Nova_Pesagem = true;
     pausa_leitura = true;
     arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
     layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
-    // 6.
     fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
     tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
     k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
     fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
     fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
-    // 7.
     reimpressao = 0;
     qde_cabeca = 0;
     B_SelecionaLote->setEnabled(false);
     B_DigitarLote->setEnabled(false);
     B_ProximoLote->setEnabled(false);
-    // 8.
     const bool admin = UsuarioPossuiPapel(QStringLiteral("DRAVO_ADMIN")) ||
                        UsuarioBanco(NomeDataBase).toUpper() == QLatin1String("DRAVO");
     SpeedButton3->setVisible(admin || parametroPeriferico.balancaComunicacao == QLatin1String("I"));
     SpeedButton6->setVisible(admin);
-    // 9: the sounds are looked up when played; a missing file beeps.
-    // 10.
+    // The sounds are looked up when played; a missing file beeps.
     const bool comArquivo = !arquivo_balanca.isEmpty();
     b_Liga->setVisible(comArquivo);
     LabelLoteId->setVisible(comArquivo);
@@ -732,36 +724,28 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     LabelNumeroLote->setVisible(!comArquivo);
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
     PanelLiga->setVisible(true);
-    // 11.
     B_SegundaVia->setVisible(Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
-    // 12.
     valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
     NumEdit1->setText(rtl::FloatToStr(valorTara));
     NumEdit1->setEnabled(false);
     dbTara->setText(rtl::FloatToStr(valorTara));
     taraInformada = 0;
-    // 13.
     ConfigurarEnderecamento();
-    // 14.
     Q_Veri_Permissao->close();
     Q_Veri_Permissao->open();
     permite_peso = Q_Veri_Permissao->isEmpty()
                        ? 0
                        : int(Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
-    // 15.
     totalizou_lote = true;
     Label8->setText(QStringLiteral("0.0"));
     Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
     Label22->setText(QStringLiteral("0.0"));
     CorLiquido(Qt::red);
     ui::processMessages();
-    // 16.
     SpeedButton11->setEnabled(false);
     SpeedButton4->setEnabled(false);
-    // 17.
     atualiza_especie_combo();
     AbrirListasClassificacao();
-    // 18.
     for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox5, DBLookupComboBox3,
                          DBLookupComboBoxEndereco})
         c->setEnabled(false);
@@ -770,34 +754,25 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     Foca(SpinEdit1);
     B_Estornar->setEnabled(false);
     B_Graxaria->setEnabled(false);
-    // 19.
     BandaTicket = 1;
     nSequencia1 = 0;
     nSequencia2 = 0;
     Q_Balanca->close();
     Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     Q_Balanca->open();
-    // 20.
     ConfigurarPortasComunicacao();
     AbreLeitorComParametros();
-    // 21.
     AtualizaIndicadorFator();
-    // 22.
     const qint64 modo = Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
     LabelProximaSequencia->setVisible(modo == 0);
     PanelRastreabilidade->setVisible(modo == 1);
-    // 23.
     ConfigurarPaineisResumo();
-    // 24.
     PanelImpressaoSimultanea->setVisible(false);
     if (ImprimirEtiquetaRastreadaSimultanea())
         MostrarPortasImpressaoSimultanea();
     ConfigurarImpressaoSimultanea();
-    // 25.
     AbrirProximoRegistroAbate();
-    // 26.
     AbrirPacotesGRF();
-    // 27.
     PageControlBandas->setCurrentIndex(0);
     const bool segunda = Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
                          Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
@@ -805,8 +780,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     PageControlBandas->setTabVisible(1, segunda);
     CheckBoxMesmaClassificacao->setVisible(segunda);
     PageControlBandas->setTabText(0, segunda ? QStringLiteral("Carcaça #1") : QStringLiteral("Carcaça #1/#2"));
-    // 28: the band-2 lists with the others; the grid captions with the summary panels.
-    // 29.
+    // The band-2 lists with the others; the grid captions with the summary panels.
     atualizar_parametros_pesagem = 1;
 }
 

@@ -4,11 +4,11 @@
 // (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
 // the scale log and closing.
 //
-// The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp, the labels
-// in U_PesagemAbateDetalhe_Etiquetas.cpp, the outside-service calls in
-// U_PesagemAbateDetalhe_Servicos.cpp, the reader codes in U_PesagemAbateDetalhe_CodigoLeitor.cpp.
-// Steps that belong to work not built yet (the classification choices, totals, lot sequence,
-// second copies, tickets) are virtual members named after what they do; see "Seams" below.
+// The form is spread over U_PesagemAbateDetalhe_<concern>.cpp files: the carcass record and its
+// band saves (Carcaca), labels (Etiquetas), outside-service calls (Servicos), reader codes
+// (CodigoLeitor), classification choices (Classificacao), totals (Totais), lot sequence
+// (Sequencia), second copies (SegundaVia), tickets and romaneios (Tickets), the reversal
+// (Estorno), the ports (Portas) and the scale routines (Balanca).
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/Rotinas.h"
@@ -82,7 +82,7 @@ public:
     QLineEdit *NumEdit1;      // typed tare (hidden, disabled)
     QSpinBox *SpinEdit1;      // subtotal every n carcasses
     QCheckBox *CheckBoxSubtotal;
-    // Choices of band 1 (filled by the classification work).
+    // Choices of band 1 (filled in U_PesagemAbateDetalhe_Classificacao.cpp).
     QComboBox *DBLookupComboBox1; // gender (species)
     QComboBox *DBLookupComboBox2; // destination
     QComboBox *DBLookupComboBox3; // quality
@@ -301,8 +301,8 @@ public:
     QVariant ParametroBalanca(const QString &coluna) const;
     bool Editando() const;
 
-    // ---- Seams: work of other issues. Each one either raises a clear "não disponível" error
-    // or does nothing the operator could take for a completed step.
+    // ---- Steps of the weighing kept virtual: the tests replace some of them (a band save, the
+    // chamber's room, the port dialog, the outside-service calls) to watch the form around them.
     // Band saves when a band edit loses the focus or takes Enter.
     virtual void GravarPesoBanda1();
     virtual void GravarPesoBanda2();
@@ -316,8 +316,8 @@ public:
     // The other choice lists of band 1 and band 2: destination, quality, typification,
     // storage addresses, breed, age, market, occurrence (classification choices).
     virtual void AbrirListasClassificacao();
-    // Objects of the form that other work owns: the carcass-label printer (labels), the
-    // ECOTRACE client (outside services) and the rendering-plant head-count form.
+    // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
+    // the rendering-plant head-count form.
     virtual void CriarObjetosPesagem();
     virtual void ConfigurarEnderecamento();
     // Next slaughter record of the lot (lot sequence).

@@ -295,37 +295,29 @@ void TF_PesagemAbateDetalhe::AbrirPrincipal()
 
 void TF_PesagemAbateDetalhe::SpeedButton1Click()
 {
-    // 1.
     DBEdit2->setEnabled(true);
     DBEdit4->setEnabled(true);
     B_Estornar->setEnabled(true);
     B_Graxaria->setEnabled(true);
-    // 2.
     AtualizaDadosPesagem();
     VerificarOrdemProducaoTendal();
     DefinirPortaRomaneio();
-    // 3.
     if (valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
                                 ui::Button::OK);
         Foca(NumEdit1);
         return;
     }
-    // 4.
     HabilitaSelecaoLote();
     HabilitaProximoLote();
-    // 5.
     imprime_total = 1;
     totalizou_lote = false;
     conta_cabeca = 0;
-    // 6.
     AbrirPrincipal();
     vazio = Q_Principal->isEmpty();
     AtualizaGrids();
-    // 7.
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
     qde_linha = 0;
-    // 8.
     Q_Principal->last();
     if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
         Q_Principal->edit();
@@ -342,7 +334,6 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         Q_Principal->append();
         primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     }
-    // 9.
     SpeedButton1->setEnabled(false);
     const double modo = Par("MODO_CLASSIFICACAO_FINAL");
     if (modo > 0) {
@@ -354,7 +345,6 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         DBLookupComboBoxEndereco->setEnabled(modo > 0);
     if (!CheckBox2->isChecked() && !FocoEm(DBEdit4))
         Foca(DBLookupComboBox1);
-    // 10.
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
@@ -368,27 +358,21 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     } else {
         ImprimirCabecalhoTicket();
     }
-    // 11.
     SpinEdit1->setEnabled(false);
     CheckBoxSubtotal->setEnabled(false);
     NumEdit1->setEnabled(false);
     Nova_Pesagem = true;
-    // 12.
     if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
         pausa_leitura = true;
     }
-    // 13.
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
-    // 14.
     if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
         Foca(DBEdit2);
-    // 15.
     DBLookupComboBoxEndereco->setEnabled(!(utiliza_endereco_rastr && existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    // 16.
     pausa_leitura = false;
 }
 
@@ -404,25 +388,19 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
-    // 1.
     leu_peso1 = false;
     leu_peso2 = false;
-    // 2.
     C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
-    // 3.
     C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
     C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
     UltimoNumeroCarcaca += 2;
-    // 4.
     C("Peso").setAsFloat(0);
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(0);
-    // 5.
     C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
     C("Espécie").setAsString(DBLookupComboBox1->currentText());
     C("PESAGEM_UNICA").setAsString(especiePesagem());
-    // 6.
     if (Par("UTILIZA_CLASS_AUTO_CARCACA") != 0) {
         if (C("ID_QUALIDADE_CARCACA").asFloat() == 0) {
             db::Query q(NomeDataBase);
@@ -442,7 +420,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     } else {
         C("ID_QUALIDADE_CARCACA").setValue(escolhido(DBLookupComboBox3));
     }
-    // 7.
     C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
     C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
     C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
@@ -451,10 +428,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
     if (EnderecamentoEmUso())
         C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
-    // 8. A line printed band by band is marked when it is on paper; the tape and the romaneio
+    // A line printed band by band is marked when it is on paper; the tape and the romaneio
     // at the end of the lot carry the carcass otherwise.
     C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 && !LinhasTicketNaPesagem() ? 1 : 0);
-    // 9.
     fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
     fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
     DBEdit2->setEnabled(true);
@@ -516,7 +492,6 @@ void TF_PesagemAbateDetalhe::ClassificaTotal(bool comDialogo)
 void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
 {
     const bool novo = Q_Principal->state() == db::DataSetState::Insert;
-    // 1.
     C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
     C("Espécie").setAsString(DBLookupComboBox1->currentText());
     if (DBLookupComboBox3->currentIndex() >= 0) {
@@ -531,7 +506,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
     C("CODIGO_ALMOXARIFADO").setValue(DBLookupComboBoxEndereco->currentIndex() >= 0
                                           ? DBLookupComboBoxEndereco->property("codigo_almoxarifado")
                                           : QVariant());
-    // 2.
     if (C("Peso2").asFloat() != 0) {
         if (vIdEnderecoAlmoxarifadoB != 0)
             C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(vIdEnderecoAlmoxarifadoB);
@@ -541,11 +515,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
         C("Tipificação").setAsString(DBLookupComboBox2->currentText());
     }
-    // 3.
     for (const char *end : {"ID_ENDERECO_ALMOXARIFADO", "ID_ENDERECO_ALMOXARIFADO_B"})
         if (!C(end).isNull() && C(end).asFloat() == 0)
             C(end).clear();
-    // 4.
     if (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 0) {
         if (vIdtipificacaoGadoB != 0) {
             C("ID_TIPIFICACAO_GADO_B").setAsFloat(vIdtipificacaoGadoB);
@@ -556,7 +528,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
             C("DESCRICAO_DESTINO_B").setAsString(DBLookupComboBox2->currentText());
         }
     }
-    // 5.
     if (PanelRastreabilidade->isVisible() || Par("MODO_CLASSIFICACAO_FINAL") == 1) {
         C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
         C("ID_IDADE").setValue(escolhido(DBLookupComboBoxIdade));
@@ -578,13 +549,13 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("ID_DESTINO_ABATE").clear();
         C("ID_OCORRENCIA_ABATE").clear();
     }
-    // 6. A stored band-1 weight cannot be changed by hand.
+    // A stored band-1 weight cannot be changed by hand.
     if (!CheckBox2->isChecked() && !novo) {
         const double guardado = db::Field::variantToFloat(C("Peso").oldValue());
         if (guardado > 0 && guardado != C("Peso").asFloat())
             C("Peso").setAsFloat(guardado);
     }
-    // 7. The numbers of a new carcass come from the database again.
+    // The numbers of a new carcass come from the database again.
     if (novo) {
         UltimoNumeroCarcaca = MaiorNumeroCarcaca();
         C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
@@ -593,7 +564,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         if (EnderecamentoEmUso())
             ValidarEnderecoCarcaca(C("ID_ESPECIE_GADO").asFloat(), C("ID_ENDERECO_ALMOXARIFADO").asFloat());
     }
-    // 8.
     {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, E.DESCRICAO, E.PESAGEM
@@ -608,14 +578,11 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
             C("Espécie").setAsString(q.field(1).asString());
         }
     }
-    // 9.
     if (novo && C("ID_CLASSIFICACAO_PESAGEM").isNull()) {
         C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
         ExigeClasse(C("Total").asFloat(), true);
     }
-    // 10.
     AplicarMesmaClassificacao();
-    // 11.
     {
         int i = DBLookupComboBox2->findData(C("ID_TIPIFICACAO_GADO").value());
         if (i >= 0)
@@ -624,7 +591,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         if (i >= 0)
             C("Qualidade").setAsString(DBLookupComboBox3->itemText(i));
     }
-    // 12.
     CopiarClassificacaoRegistroAbate();
 }
 
@@ -667,35 +633,33 @@ void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
 {
-    // 1.
+    // The band-1 save posts the row itself and keeps it in edit: none of the after-post steps.
     if (integracaoEcotrece == 1)
         return;
-    // 2. The band-1 label post: the row is in the table before its label prints.
+    // The band-1 label post: the row is in the table before its label prints.
     if (ImprimindoEtiquetaPrimeirabanda) {
         GravaPendentes();
         AtualizaParametrosPesagem();
         return;
     }
-    // 3. A carcass without a band-1 weight is not kept.
+    // A carcass without a band-1 weight is not kept.
     if (C("Peso").asFloat() == 0) {
         Q_Principal->remove();
         UltimoNumeroCarcaca -= 2;
         Q_Principal->append();
         ui::Abort();
     }
-    // 4.
     GravaPendentes();
     ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     conta_cabeca += 1;
     Q_Parametro->close();
     Q_Parametro->open();
-    // 5.
     if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
         const double id = ultima_cabeca;
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }
-    // 6. Inside a band's save, refreshed once after the commit.
+    // Inside a band's save, refreshed once after the commit.
     AtualizaGrids();
     if (layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (ImprimirPesagemCarcaca() != 1) {
@@ -712,7 +676,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     } else {
         DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
     }
-    // 7.
     xleu_peso1 = xleu_peso2 = gravou = true;
     if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
         RestanteCamara() <= 0) {
@@ -729,7 +692,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     }
     if (!CheckBox2->isChecked())
         Foca(DBEdit2);
-    // 8.
     AtualizaParametrosPesagem();
 }
 
@@ -755,7 +717,6 @@ void TF_PesagemAbateDetalhe::B_GravaClick()
 
 void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
 {
-    // 1.
     db::Query conta(NomeDataBase);
     conta.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE "
                                 " WHERE DATA_ABATE = :DATA_ABATE AND ID_LOTE_ABATE = :ID_LOTE_ABATE"));
@@ -764,7 +725,6 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     conta.open();
     const double registros = conta.field(0).asFloat();
     existe_registro_abate = registros > 0;
-    // 2, 3.
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
        RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
@@ -795,7 +755,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
         if (Q_Especie->active())
             Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
     }
-    // 4: the storage addresses of the record belong to the storage-address work.
+    // Band 2's storage address waits here until band 2 is saved.
     vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
 }
 
@@ -1100,7 +1060,6 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
     if (RecusaPesoSemBalanca(C("Peso").asFloat()))
         return;
-    // 1.
     pausa_leitura = true;
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
@@ -1114,7 +1073,6 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
     GravarBanda(
         1,
         [&] {
-            // 2.
             if (w != 0) {
                 b_Liga->setEnabled(false);
                 C("Espécie").setAsString(DBLookupComboBox1->currentText());
@@ -1157,15 +1115,12 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
             if (classifica)
                 ClassificarPesoCarcaca();
-            // 3.
             if (permite_peso == 1) {
                 AtualizaIndicadorFator();
                 if (!gerando_Estorno)
                     AvancarTotais();
             }
-            // 4.
             gerando_Estorno = false;
-            // 5.
             if (Editando()) {
                 integracaoEcotrece = 1;
                 try {
@@ -1178,16 +1133,13 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 }
                 integracaoEcotrece = 0;
             }
-            // 6.
             GravarLogBalanca(stringbalancaLog, id, 1);
         },
         [&] {
             SomOK();
             if (w != 0 && !arquivo && ComPort->isOpen() && enviaBalanca)
                 EnviaDados();
-            // 7, 8.
             EnviarPesoServicos(1, w, r, id);
-            // 9.
             RetomaLeituraBalanca();
         });
 }
@@ -1206,12 +1158,9 @@ void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
 
 void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
 {
-    // 1.
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
-    // 2, 3.
     ClassificaTotal(true);
-    // 4.
     ImprimindoEtiquetaPrimeirabanda = true;
     try {
         Q_Principal->post();
@@ -1222,13 +1171,11 @@ void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
     Q_Principal->edit();
     Q_Parametro->close();
     Q_Parametro->open();
-    // 5.
     if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
         !gerando_Estorno) {
         const double id = C("ID_CARCACA_PESAGEM").asFloat();
         DepoisDeGravar([this, id] { ImprimirEtiquetaCarcaca(id, 1); });
     }
-    // 6.
     ImprimindoEtiquetaPrimeirabanda = false;
 }
 
@@ -1240,7 +1187,6 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
         return;
     if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
-    // 1.
     pausa_leitura = true;
     const double w2 = C("Peso2").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
@@ -1251,12 +1197,9 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
     GravarBanda(
         2,
         [&] {
-            // 2.
             BuscarTipificacaoRedsoft(2);
-            // 3.
             if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
                 AplicarMesmaClassificacao();
-            // 4.
             if (Q_Especie->active() && !Q_Especie->isEmpty())
                 PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
             if (!Editando())
@@ -1268,14 +1211,12 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             };
             if (!EspecieUnica()) {
                 if (arquivo) {
-                    // 5.
                     if (C("Peso2").asFloat() > 0) {
                         LeituraDePesoMinimo(C("Peso2").asFloat(), QStringLiteral("Peso miníno inválido para está espécie!"));
                         C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
                         classifica();
                     }
                 } else {
-                    // 6.
                     const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
                     if (!leu_peso2)
                         LeituraDePesoMinimo(PesoMinimo, msg);
@@ -1285,7 +1226,6 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                     envia = true;
                 }
             } else {
-                // 7.
                 C("Peso2").setAsFloat(0);
                 C("Total").setAsFloat(C("Peso").asFloat());
                 classifica();
@@ -1293,7 +1233,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             }
         },
         [&] {
-            // 8. The completion post.
+            // The completion post.
             B_GravaClick();
             if (EspecieUnica()) {
                 if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
@@ -1301,7 +1241,6 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                 else
                     Foca(DBEdit2);
             }
-            // 9.
             leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
             leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
             gerando_Estorno = false;
@@ -1311,13 +1250,10 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             if (envia && ComPort->isOpen() && enviaBalanca)
                 EnviaDados();
             SomOK();
-            // 10.
             // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
                 ui::guard([this] { imprimirEtiquetaClassificacaoFinal(ultima_cabeca); });
-            // 11.
             RetomaLeituraBalanca();
-            // 12.
             EnviarPesoServicos(2, w2, r, id);
             LiberarMemoriaProcesso();
         });

@@ -542,9 +542,7 @@ SELECT H.TIPO, M.DESCRICAO
 
 bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idEndereco)
 {
-    // 1.
     ValidarCamaraEndereco(idEndereco);
-    // 2.
     db::Query e(NomeDataBase);
     e.setSql(QStringLiteral(R"(SELECT E.ID_ENDERECO_ALMOXARIFADO, E.ID_CAMARA, E.DESCRICAO, E.ALOCADO, E.TIPO_ENDERECO,
        E.CODIGO_ALMOXARIFADO, E.NUMERO_POSICOES, NVL(E.MODO_ARMAZENAGEM, 'C') MODO_ARMAZENAGEM,
@@ -575,7 +573,6 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
                           QStringLiteral(" é do tipo Coletivo com Capacidade para ") + rtl::FloatToStr(n("NUMERO_POSICOES")) +
                           QStringLiteral(" Peças, e já existem ") + rtl::FloatToStr(n("QUANTIDADE_ENDERECADA")) +
                           QStringLiteral(" Peças endereçadas!"));
-    // 3.
     db::Query p(NomeDataBase);
     p.setSql(QStringLiteral(R"(SELECT NVL(PR.SEQUENCIAL_PRODUTO, 0) SEQUENCIAL_PRODUTO,
        EG.ID_ESPECIE_GADO || ' - ' || EG.DESCRICAO DESCRICAO_ESPECIE_GADO
@@ -588,7 +585,6 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
         throw db::DbError(QStringLiteral("Produto não parametrizado na Espécie de Gado ") +
                           p.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_GADO")).asString() +
                           QStringLiteral("! Por favor, verifique!"));
-    // 4.
     if (n("PERMITE_MISTURAR_PRODUTOS") == 0) {
         db::Query m(NomeDataBase);
         m.setSql(QStringLiteral(R"(SELECT * FROM (

@@ -90,7 +90,8 @@ bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
 
 void TF_PesagemAbateDetalhe::SpeedButton2Click()
 {
-    // 11, also after an error (which the form's handler then shows).
+    // The form is set back for the next weighing also after an error (which the form's handler
+    // then shows).
     struct Fim {
         TF_PesagemAbateDetalhe *f;
         ~Fim()
@@ -100,22 +101,18 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         }
     } fim{this};
 
-    // 1.
     if (!CheckBox2->isChecked()) {
         if (DBGridPrincipal->isEnabled() && DBGridPrincipal->isVisible())
             DBGridPrincipal->setFocus();
         if (Editando() && C("Peso2").asFloat() > 0)
             DBEdit2->setEnabled(false);
     }
-    // 2.
     if (b_Liga->isChecked())
         b_Liga->setChecked(false);
-    // 3.
     if (ui::Dialogs::messageDlg(QStringLiteral("Deseja estornar a ultima pesagem?"), ui::DialogType::Confirmation,
                                 ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
         return;
     const bool inserindo = Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert;
-    // 4.
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
@@ -123,7 +120,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         leu_peso2 = false;
         return;
     }
-    // 5, and a band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
+    // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
     bool banda2NaoGravada = inserindo && C("Peso2").asFloat() > 0;
     if (!banda2NaoGravada && Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
         C("Peso2").asFloat() > 0) {
@@ -140,7 +137,6 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         leu_peso2 = false;
         return;
     }
-    // 6.
     Q_UltimoPeso->close();
     Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
     Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
@@ -152,7 +148,6 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
                                                "Estação de Trabalho ou não foi realizada nenhuma pesagem."),
                                 ui::DialogType::Error, ui::Button::OK);
     } else {
-        // 7.
         auto u = [this](const char *c) { return Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
         idEstornado = u("ID_CARCACA_PESAGEM");
         peso2Estornado = u("PESO2");
@@ -214,7 +209,6 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         });
         qCInfo(lcPesagem) << "estorno da banda" << banda << "da carcaça" << idEstornado;
     }
-    // 8.
     if (Editando())
         Q_Principal->cancel();
     AbrirPrincipal();
@@ -223,9 +217,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     } else if (DBLookupComboBoxEndereco->isVisible()) {
         AbrirListasClassificacao();
     }
-    // 9.
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-    // 10.
     gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
@@ -266,7 +258,6 @@ void TF_PesagemAbateDetalhe::CancelarPesoEcotraceEstorno(int banda, double seque
 
 void TF_PesagemAbateDetalhe::SpeedButton5Click()
 {
-    // 1.
     if (RestantesLote() < 1) {
         ui::Dialogs::messageDlg(QStringLiteral("Atenção! Todas as carcaças ja foram pesadas. Por favor, verifique."),
                                 ui::DialogType::Error, ui::Button::OK);
@@ -279,7 +270,6 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
                                 ui::DialogType::Error, ui::Button::OK);
         ui::Abort();
     }
-    // 2.
     if (ValorConfiguracao(QStringLiteral("utiliza_rastreabilidade"), NomeDataBase).toInt() != 0) {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(GRAXARIA, 0) FROM DRAVO_PEC.TIPIFICACAO_GADO WHERE ID_TIPIFICACAO_GADO = :ID"));
@@ -299,7 +289,6 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
         dialogo.exec();
         return;
     }
-    // 3.
     if (!F_QuantidadeGraxaria)
         F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
     F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
@@ -337,7 +326,6 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
 
 void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
 {
-    // 4.
     if (Editando())
         Q_Principal->cancel();
     AbrirPrincipal();
@@ -345,7 +333,6 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
     ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     ++conta_cabeca;
     AtualizaGrids();
-    // 5.
     if (ImprimirPesagemCarcaca() != 1) {
         DBEdit2->clear();
         DBEdit4->clear();
@@ -361,7 +348,6 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         }
         SomOK();
     }
-    // 6.
     xleu_peso1 = xleu_peso2 = gravou = true;
 }
 
@@ -370,7 +356,6 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
 
 void TF_PesagemAbateDetalhe::SpeedButton4Click()
 {
-    // 1.
     {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(
@@ -379,10 +364,8 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
         q.execSQL();
     }
-    // 2.
     if (Editando())
         Q_Principal->cancel();
-    // 3.
     {
         db::Query Q_PegaTotal(NomeDataBase);
         Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
@@ -392,26 +375,22 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
         ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
     }
-    // 4. The lot is closed already: a printing failure is shown and the lot still moves on.
+    // The lot is closed already: a printing failure is shown and the lot still moves on.
     ui::guard([this] { ImprimirTotalizacaoLote(true); });
-    // 5.
     if (ComPort->isOpen())
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
         ssClientBalanca->abort();
-    // 6.
     DBEdit2->clear();
     DBEdit4->clear();
     Lista->Q_PesagemCarcaca->next();
     Q_Principal->close();
-    // 7.
     if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
         for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3, DBLookupComboBox5})
             c->setEnabled(false);
         if (DBLookupComboBoxEndereco->isVisible())
             DBLookupComboBoxEndereco->setEnabled(false);
     }
-    // 8.
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
 }
@@ -425,7 +404,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
     try {
         auto *Panel2 = findChild<QWidget *>(QStringLiteral("Panel2"));
         if (Panel2) {
-            // 1.
             const struct {
                 const char *painel, *parametro;
             } paineis[] = {{"pnlTipificacao", "EXIBIR_RESUMO_ABATE_DESTINO"},
@@ -436,7 +414,7 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
             for (const auto &p : paineis)
                 if (auto *w = Panel2->findChild<QWidget *>(QLatin1String(p.painel), Qt::FindDirectChildrenOnly))
                     w->setVisible(Par(p.parametro) == 1);
-            // 2. Visibility as set here, whether or not the form is on screen yet.
+            // Visibility as set here, whether or not the form is on screen yet.
             QWidget *preenche = nullptr;
             for (QObject *o : Panel2->children()) {
                 auto *w = qobject_cast<QWidget *>(o);
@@ -447,7 +425,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
                 for (int i = 0; i < caixa->count(); ++i)
                     caixa->setStretch(i, caixa->itemAt(i)->widget() == preenche && preenche ? 1 : 0);
             }
-            // 3.
             auto *pnlSexo = Panel2->findChild<QWidget *>(QStringLiteral("pnlSexo"), Qt::FindDirectChildrenOnly);
             if (pnlSexo && !pnlSexo->isHidden() && pnlSexo != preenche)
                 pnlSexo->setFixedWidth(370);
@@ -489,9 +466,7 @@ void TF_PesagemAbateDetalhe::AjustarCabecalhoGrade()
             t += larguras.at(i);
         return t;
     };
-    // 1.
     PanelCarcaca1->setGeometry(soma(0, 0) + 15, 0, soma(1, 4) + 3, PanelCarcaca1->parentWidget()->height());
-    // 2.
     PanelCarcaca2->setGeometry(PanelCarcaca1->x() + PanelCarcaca1->width() + 2, 0, soma(5, 8) + 3,
                                PanelCarcaca2->parentWidget()->height());
 }

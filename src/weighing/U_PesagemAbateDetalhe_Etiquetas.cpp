@@ -117,7 +117,6 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     if (!ImprimirEtiquetaRastreadaSimultanea() || !vImpressaoEtq)
         return;
     TImprimeEtqClass &etq = *vImpressaoEtq;
-    // 1.
     const db::Field &layout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
     etq.ExecLayoutImpressaoDataUtilizacao = true;
     etq.ExecRegistraImpressao = true;
@@ -126,7 +125,6 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     etq.QtdeEtiqueta = 1;
     etq.Config[0].Porta = CbImpressora1->currentText();
     etq.Config[1].Porta = CbImpressora2->currentText();
-    // 2.
     const QString semPorta = QStringLiteral("Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho ");
     if (parametroPeriferico.portaImpressora1.isEmpty()) {
         ui::Dialogs::messageDlg(semPorta.arg(1) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
@@ -136,14 +134,13 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
         ui::Dialogs::messageDlg(semPorta.arg(2) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 3.
     if (layout.isNull()) {
         ui::Dialogs::messageDlg(QStringLiteral("É necessário informar o layout de etiqueta na aba \"Classificação Final\" "
                                                "no programa \"Parâmetros Compra de Gado\" !"),
                                 ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 4. The message names the layout that was read.
+    // The message names the layout that was read.
     if (Par("LAYOUT_ATIVO") == 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O Layout (") + rtl::FloatToStr(layout.asFloat()) +
                                     QStringLiteral(") parametrizado na aba \"Classificação Final\" no programa "
@@ -151,7 +148,6 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
                                 ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 5.
     etq.ImpressaoSimultanea = Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
     etq.Config[0].Pecas.clear();
     etq.Config[1].Pecas.clear();

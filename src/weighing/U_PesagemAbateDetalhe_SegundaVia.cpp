@@ -132,21 +132,18 @@ void TF_PesagemAbateDetalheSegundaVia::BuscarCarcacaSegundaVia()
         SpeedButton2->setEnabled(false);
         throw db::DbError(QStringLiteral("Sequência de abate inválida: \"%1\". Informe somente números.").arg(texto));
     }
-    // 1.
     Q_Etiqueta->close();
     Q_Etiqueta->paramByName(QStringLiteral("SEQUENCIA_ABATE")).setAsInteger(sequencia);
     Q_Etiqueta->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
     Q_Etiqueta->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
     Q_Etiqueta->open();
     if (Q_Etiqueta->isEmpty()) {
-        // 3.
         ui::Dialogs::messageDlg(QStringLiteral("Sequencia de Abate não Encontrada!"), ui::DialogType::Warning, ui::Button::OK);
         LimparDadosSegundaVia();
         SpeedButton2->setEnabled(false);
         etq.imprimeTesteira = false;
         return;
     }
-    // 2.
     auto campo = [this](const char *c) { return Q_Etiqueta->fieldByName(QString::fromUtf8(c)); };
     lblOrdemCompra->setText(campo("ID_ORDEM_COMPRA_GADO").asString());
     lblPecuarista->setText(campo("NOME").asString());
@@ -185,13 +182,11 @@ void TF_PesagemAbateDetalheSegundaVia::SpeedButton2Click(bool exigeOK)
 {
     if (exigeOK && !SpeedButton2->isEnabled())
         return;
-    // 1. Leaving the edit looks the carcass up again.
+    // Leaving the edit looks the carcass up again.
     Foco->removeFocus();
     accept();
-    // 2.
     if (!Q_Etiqueta->active() || Q_Etiqueta->isEmpty())
         return;
-    // 3.
     if (Pesagem->ImprimirEtiquetaRastreadaSimultanea())
         Pesagem->imprimirEtiquetaClassificacaoFinal(Q_Etiqueta->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat());
     else

@@ -165,40 +165,32 @@ void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
 
 void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 {
-    // 1.
     AbrirProximoRegistroAbate();
     if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
         return;
     auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
-    // 2.
     if (campo("SEQUENCIA_ABATE") == campo("ULTIMA_SEQUENCIA_ABATE_PESADA"))
         Q_ProxRegistroAbate->next();
-    // 3.
     const double lote = campo("ID_LOTE_ABATE");
     if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
         campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
         return;
-    // 4.
     Nova_Pesagem = false;
     SelecionarLote(int(campo("SEQUENCIA")));
 }
 
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificacao)
 {
-    // 1.
     pausa_leitura = false;
     pnlClassficacaoAntesAbate->setVisible(false);
-    // 2.
     if (modoClassificacao != 0)
         return true;
-    // 3.
     AbrirProximoRegistroAbate();
     SelecionarLoteDoProximoRegistro();
     // A band 1 carried into the new lot goes on to band 2 (it is saved already).
     if (leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
         return true;
     AtualizaDadosPesagem();
-    // 4.
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select count(*) classificados\n"
                             "  from DRAVO_PEC.REGISTRO_ABATE r, DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o\n"
@@ -215,10 +207,9 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
     q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     q.paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
     q.open();
-    // 5.
     if (q.field(0).asFloat() >= 1)
         return true;
-    // 6. Centred once its text gives it its width.
+    // Centred once its text gives it its width.
     lblClassficacaoAntesAbate->setText(
         QStringLiteral("Atenção!\nFoi identificado que existem Registros de \nRastreabilidade não classificados para \neste "
                        "Lote. Por Favor, execute a \nClassificação Final e tecle < F6 > \npara reiniciar a pesagem."));
@@ -258,18 +249,14 @@ void TF_PesagemAbateDetalhe::TimerRegistroSemClassificacaoTimer()
 
 bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
 {
-    // 1.
     if (Par("EXIBIR_CARCACA_FORA_SEQUENCIA") != 1)
         return true;
-    // 2.
     AbrirProximoRegistroAbate();
     if (!Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
         return true;
     auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
-    // 3.
     const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
     const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
-    // 4.
     if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
         Nova_Pesagem = false;
         ativarBalanca = false;
@@ -282,7 +269,6 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
         QTimer::singleShot(0, this, [this] { close(); });
         return false;
     }
-    // 5.
     if (campo("SEQUENCIA_ABATE").asInteger() == esperada)
         return true;
     bool pesar = false;
@@ -450,13 +436,11 @@ void TF_PesagemAbateDetalhe::FecharPesagemLote()
 
 void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
 {
-    // 1.
     pausa_leitura = true;
     struct Retoma {
         bool &p;
         ~Retoma() { p = false; }
     } retoma{pausa_leitura};
-    // 2, 3.
     const QString sql = SqlBuscaLote();
     QVariant idLote;
     if (sequencia == 0) {
@@ -485,10 +469,8 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     } else {
         BuscarLotePorSequencia(sql, sequencia, idLote);
     }
-    // 4.
     if (idLote.isNull() || !idLote.isValid())
         return;
-    // 5.
     // Only a band 1 not stored yet is carried: a stored one stays with its lot.
     double pesoLembrado =
         Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
@@ -498,17 +480,13 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         b_Liga->setChecked(false);
     else
         pausa_leitura = true;
-    // 6.
     ImprimirFimLote();
-    // 7.
     Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote});
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
-    // 8, 9.
     FecharPesagemLote();
     // The species of the new lot.
     atualiza_especie_combo(0);
-    // 10.
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
     if (!leu_peso1)
@@ -522,7 +500,6 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         C("Peso").setAsFloat(pesoLembrado);
         Foca(DBEdit4);
     }
-    // 11.
     HabilitaSelecaoLote();
 }
 

@@ -206,13 +206,12 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
-    // 1.
     reimpressao = 1;
     const QStringList sqlPrincipal = Q_Principal->sql();
     bool filtrado = false;
     bool novoCabecalho = false;
     auto restaura = [&] {
-        // 5f: the query's own text again, also after a failed print.
+        // The query's own text again, also after a failed print.
         if (!filtrado)
             return;
         filtrado = false;
@@ -228,18 +227,15 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
     };
     try {
         if (layout_pesagem == QLatin1String("LAYOUT_A")) {
-            // 2.
             ImprimirRomaneioLayoutA();
         } else if (layout_pesagem == QLatin1String("LAYOUT_J")) {
-            // 3.
             if (t.imprimir == 1)
                 ImprimirRomaneioAbate(RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
         } else if (layout_pesagem == QLatin1String("LAYOUT_F")) {
-            // 4.
             t.ImprimeRomaneioFita2();
             romaneio = romaneio || t.romaneio;
         } else {
-            // 5a.
+            // The number of heads the reprint covers: asked, or the whole lot.
             if (t.imprimir == 1 && t.romaneioFinal == 0) {
                 InformarQuantidadeCabecas();
             } else {
@@ -250,7 +246,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                 qde_cabeca = q.field(0).asFloat();
             }
             if (qde_cabeca > 0) {
-                // 5b. The last carcasses of the lot, highest id first.
+                // The last carcasses of the lot, highest id first.
                 db::Query ids(NomeDataBase);
                 ids.setSql(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"
                                           " ORDER BY ID_CARCACA_PESAGEM DESC"));
@@ -268,7 +264,6 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
-                    // 5c.
                     BandaTicket = 1;
                     if (t.imprimir != 0) {
                         t.ArqPrn.Abre();
@@ -277,7 +272,6 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                             novoCabecalho = true;
                         }
                     }
-                    // 5d.
                     Q_Principal->first();
                     primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
                     for (; !Q_Principal->eof(); Q_Principal->next()) {
@@ -288,7 +282,6 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                             t.ImprimePesosCarcaca2(c);
                         }
                     }
-                    // 5e.
                     if (t.romaneioFinal == 1) {
                         t.PegaTotal();
                         t.SubTotal(false);
@@ -304,7 +297,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         throw;
     }
     restaura();
-    // 6. What was written reaches the port here: a port that refuses it is reported.
+    // What was written reaches the port here: a port that refuses it is reported.
     reimpressao = 0;
     t.ArqPrn.Fecha();
     // The reprint's header starts a new ticket: no header is owed, no half line continues.

@@ -609,10 +609,8 @@ void TTicketPesagem::SubTotal(bool Total_geral)
         return;
     Trecho t(ArqPrn, romaneioFinal == 0 || !ArqPrn.Aberto());
     const bool D = layout == QLatin1String("LAYOUT_D"), E = layout == QLatin1String("LAYOUT_E");
-    // 2.
     Conferida(QString());
     Conferida(Separador());
-    // 3.
     if (e.imprime_total == 1) {
         const TTotaisLote g = Totalizacao(0);
         if (layout == QLatin1String("LAYOUT_B") || layout == QLatin1String("LAYOUT_C") || D) {
@@ -625,16 +623,13 @@ void TTicketPesagem::SubTotal(bool Total_geral)
                            L(Peso(g.media), 6) + QStringLiteral(" Kg") + L(Peso(g.arroba), 4) + QStringLiteral(" @)"));
         }
     }
-    // 4.
     Conferida(QString());
-    // 5.
     if (E)
         Conferida(QStringLiteral("RESUMO"));
     else
         Conferida(esc("@") + esc("a1") + esc("W1") + esc("!0") +
                   (Total_geral || D ? QStringLiteral("TOTAL GERAL") : QStringLiteral("TOTALIZACAO DE LOTE")) + esc("!0") +
                   esc("W0") + esc("a0"));
-    // 6.
     const bool porEspecie = (!Total_geral && !D && !E) ||
                             (Total_geral && (layout == QLatin1String("LAYOUT_A") || layout == QLatin1String("LAYOUT_C")));
     if (porEspecie) {
@@ -708,7 +703,6 @@ void TTicketPesagem::SubTotal(bool Total_geral)
             e.totalizou_lote = true;
         }
     }
-    // 7.
     if (romaneioFinal == 0)
         t.Fecha();
 }
@@ -813,7 +807,6 @@ void TTicketPesagem::ImprimeRomaneioFita2()
 {
     if (imprimir == 0)
         return;
-    // 1.
     {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
@@ -822,7 +815,6 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         if (q.field(0).asFloat() <= 0)
             return;
     }
-    // 2.
     e.par = 1;
     db::Query aux(NomeDataBase);
     aux.setSql(QString::fromUtf8(kAuxiliar));
@@ -830,7 +822,6 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     aux.open();
     ArqConf2.Atribui(QStringLiteral("LPT2"));
     Trecho t(ArqConf2, true);
-    // 3.
     QString x = Traco(45) + FIM + FIM + Traco(45, '=') + FIM;
     x += QStringLiteral("EXTRATO DE ABATE    ") + R(cab.empresa, 20) + FIM;
     x += QStringLiteral("Usuario: ") + usuario.left(12) + QStringLiteral("  ") + R(Data(cab.dataInicio), 10) + QStringLiteral(" ") +
@@ -844,7 +835,6 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     x += QStringLiteral("GENERO     : ") + R(cab.especie, 25) + FIM;
     x += Traco(45) + FIM;
     ArqConf2.Escreve(x);
-    // 4.
     for (aux.first(); !aux.eof(); aux.next()) {
         e.par = e.par == 2 ? 1 : 2;
         TCarcacaTicket c;
@@ -861,9 +851,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         linha += L(QStringLiteral(" = "), 4) + L(Fmt("000.0", c.total), 7) + QStringLiteral(" ") + R(c.especie.left(5), 5) + FIM;
         ArqConf2.Escreve(linha);
     }
-    // 5.
     PegaTotal();
-    // 6.
     const TTotaisLote g = Totalizacao(0);
     x = Traco(45) + FIM;
     x += QStringLiteral("PECAS: ") + Fmt("0000", g.pecas) + FIM;
@@ -889,7 +877,6 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     for (int i = 0; i < 8; ++i)
         x += FIM;
     ArqConf2.Escreve(x);
-    // 7.
     t.Fecha();
     romaneio = true;
 }
