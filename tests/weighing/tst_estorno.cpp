@@ -2,7 +2,7 @@
 // database after-state and form flags for each branch, a failure that leaves nothing changed,
 // the ECOTRACE cancellation received by a local double, and badges read over a pty.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "support/SessaoFifo.h"
 #include "services/ServicoFalso.h"
 #include "platform/db/Database.h"
@@ -49,34 +49,18 @@ public:
 
 } // namespace
 
-class TstEstorno : public QObject {
+class TstEstorno : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     // The weighing form of `lote`, with "&Abrir Pesagem" pressed.
     void abre(int lote = 101, bool totaliza = false)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        abreLista(lote);
         form.reset(totaliza ? new FormTotaliza(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
         form->show();
         form->CheckBox2->setChecked(false);
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
-    }
-    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
     }
     QStringList linhas(const QString &sql)
     {
@@ -139,15 +123,10 @@ class TstEstorno : public QObject {
     // The folders and the serial ports (COM5: `leitor`, or a device that does not exist).
     void mapeia(const QString &leitor = QString(), const QString &lpt1 = QString())
     {
-        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[printers]\nLPT1=%3\n"
-                                 "[folders]\nworking=%1\ntemp=%1\n")
-                      .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor,
-                           lpt1.isEmpty() ? QStringLiteral("file:") + pasta.path() + QStringLiteral("/lpt1.prn") : lpt1)
-                      .toUtf8());
-        ini.close();
-        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[printers]\nLPT1=%3\n"
+                                   "[folders]\nworking=%1\ntemp=%1\n")
+                        .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor,
+                             lpt1.isEmpty() ? QStringLiteral("file:") + pasta.path() + QStringLiteral("/lpt1.prn") : lpt1));
     }
     // Runs `f` on the modal dialog of type T once it is shown.
     template <class T>
@@ -167,13 +146,9 @@ class TstEstorno : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeia();
-        tdb = std::make_unique<TestDatabase>(true);
         // Without tickets: the demo operator prints them, and opening a weighed lot would ask for a reprint.
-        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
+        inicia(true);
         // No ECOTRACE unless a test points it at its double.
         tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'"));
         // An open "Tendal" production order of line 1, which stock by quartering asks for.
@@ -181,17 +156,8 @@ private Q_SLOTS:
                                  "VALUES (1, 1, 1, 'T')"));
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PCP.HISTORICO_HORAS_TABELA_PCP (ID_HISTORICO_HORAS_TABELA_PCP, ID_TABELA_PCP, "
                                  "SITUACAO, DATA_INICIO) VALUES (1, 1, 'A', SYSDATE)"));
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     void estornoPorSituacao_data()
     {
@@ -250,11 +216,11 @@ private Q_SLOTS:
         abre();
         if (bandaLida == 1) {
             QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
-            f("Peso").setAsFloat(155);
+            campo("Peso").setAsFloat(155);
             form->leu_peso1 = true;
         } else if (bandaLida == 2) {
-            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
-            f("Peso2").setAsFloat(158);
+            QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+            campo("Peso2").setAsFloat(158);
             form->leu_peso2 = true;
         }
         estorna();
@@ -264,17 +230,17 @@ private Q_SLOTS:
         QFETCH(bool, editando);
         QCOMPARE(form->Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
         if (editando)
-            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+            QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
         QTEST(form->leu_peso1, "leu1");
         QCOMPARE(form->leu_peso2, false);
-        QCOMPARE(f("Peso").asFloat(), editando ? 160.0 : 0.0);
-        QTEST(f("Peso2").asFloat(), "pesoTela2");
+        QCOMPARE(campo("Peso").asFloat(), editando ? 160.0 : 0.0);
+        QTEST(campo("Peso2").asFloat(), "pesoTela2");
         QVERIFY(!form->gerando_Estorno);
         QTEST(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO WHERE ID_CARCACA_PESAGEM = 51")).toInt(),
               "quarteios");
         // The next carcass of this station takes the numbers after the highest left.
         if (!editando)
-            QCOMPARE(f("Número Carcaça1").asFloat(), carcacas().size() == 1 ? 3.0 : 5.0);
+            QCOMPARE(campo("Número Carcaça1").asFloat(), carcacas().size() == 1 ? 3.0 : 5.0);
     }
 
     // Each station reverses only its own last carcass; a station that weighed nothing is told.
@@ -392,7 +358,7 @@ private Q_SLOTS:
         form->DBLookupComboBox2->addItem(QStringLiteral("GRAXARIA"), 20);
         form->DBLookupComboBox2->setCurrentIndex(form->DBLookupComboBox2->count() - 1);
         // Another station stores carcass 5/6 while this form holds 5/6 for its next carcass.
-        QCOMPARE(f("Número Carcaça1").asFloat(), 5.0);
+        QCOMPARE(campo("Número Carcaça1").asFloat(), 5.0);
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
                                  "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL) VALUES (60, 101, 1, 5, 6, 150, 0, 'OUTRA')"));
         // A classified record waiting for the scale: the rendering carcass must not take it too.

@@ -2,7 +2,7 @@
 // of band saves, a failed save that leaves nothing half-written, two stations numbering one
 // lot at once, a station killed in the middle of its saves, and the labels a save prints.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "framework/ModalHelper.h"
 #include "labels/CupsPrivado.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
@@ -65,18 +65,11 @@ struct Estacao {
         form.reset(fabrica ? fabrica(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
         form->show();
     }
-    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
     // Both bands of one carcass saved as the scale routines leave them.
     void pesa(double p1, double p2)
     {
-        f("Peso").setAsFloat(p1);
-        form->leu_peso1 = true;
-        form->stringbalancaLog = {QStringLiteral("banda 1 %1").arg(p1)};
-        form->GravarPesoBanda1();
-        f("Peso2").setAsFloat(p2);
-        form->leu_peso2 = true;
-        form->stringbalancaLog = {QStringLiteral("banda 2 %1").arg(p2)};
-        form->GravarPesoBanda2();
+        pesaBanda(*form, 1, p1, QStringLiteral("banda 1 %1").arg(p1));
+        pesaBanda(*form, 2, p2, QStringLiteral("banda 2 %1").arg(p2));
     }
 };
 
@@ -128,12 +121,9 @@ public:
 
 } // namespace
 
-class TstGravaBanda : public QObject {
+// The station's form is the Estacao's (`form()`), as in the second stations.
+class TstGravaBanda : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
     std::unique_ptr<Estacao> est;
 
     void abre(const Estacao::Fabrica &fabrica = {})
@@ -145,13 +135,6 @@ class TstGravaBanda : public QObject {
         QVERIFY(est->form->Editando());
     }
     TF_PesagemAbateDetalhe *form() const { return est->form.get(); }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
     // What a label port (a file of the folder) holds; taking it empties the port.
     QByteArray tomaPorta(const QString &nome)
     {
@@ -199,26 +182,18 @@ class TstGravaBanda : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeiaPastas(pasta.path());
         // Label ports start empty.
         for (const char *porta : {"lpt1.prn", "lpt2.prn"})
             QFile::remove(pasta.filePath(QLatin1String(porta)));
-        tdb = std::make_unique<TestDatabase>(true);
         // The saves without tickets: with them the next carcass waits for the band-1 edit's
         // focus (the ticket tests weigh with tickets).
-        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(true);
     }
     void cleanup()
     {
         est.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
+        encerra();
     }
 
     // The record set's events in their order, and the three writes of a carcass: the insert

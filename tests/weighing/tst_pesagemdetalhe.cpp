@@ -6,7 +6,7 @@
 #include "framework/ModalHelper.h"
 #include "support/BarraFerramentas.h"
 #include "support/TelaInteira.h"
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/ClientSocket.h"
@@ -105,35 +105,23 @@ public:
 
 } // namespace
 
-class TstPesagemDetalhe : public QObject {
+class TstPesagemDetalhe : public QObject, public FixturePesagem<DetalheSondado> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<DetalheSondado> form;
 
     // Maps COM3 (the demo scale) to `dispositivo` (nothing: a device that does not exist).
     void mapeia(const QString &dispositivo)
     {
-        QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
                                    "[printers]\nLPT1=file:%3/etiqueta.prn\nLPT3=file:%3/romaneio.prn\nPRN=file:%3/romaneio.pdf\n")
-                    .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
-                         pasta.filePath(QStringLiteral("sem-leitor")), pasta.path())
-                    .toUtf8());
-        qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
+                        .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
+                             pasta.filePath(QStringLiteral("sem-leitor")), pasta.path()));
     }
 
     // The lot list on the demo day with lot 101 selected, and the weighing form shown.
     void abre(int lote = 101)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
+        abreLista(lote);
         QVERIFY(QTest::qWaitForWindowExposed(lista.get()));
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
         form = std::make_unique<DetalheSondado>(lista.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -155,34 +143,14 @@ class TstPesagemDetalhe : public QObject {
 
     double campo(const char *nome) { return form->Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
     QString cor() { return form->Label22->property("cor").toString(); }
-    QString mensagens()
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
 
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeia(QString());
-        tdb = std::make_unique<TestDatabase>(true);
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(false);
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-        qunsetenv("DRAVO_IO_MAP");
-    }
+    void cleanup() { encerra(); }
 
     // ---- Rules without a form
 

@@ -2,7 +2,7 @@
 // with and without DIF records, the wait for a classified record (classified by a second
 // process while the form waits), the storage-address checks and the lot totals.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/ModalHelper.h"
 #include "framework/Rotinas.h"
@@ -57,21 +57,13 @@ int classificador()
 
 } // namespace
 
-class TstSequencia : public QObject {
+class TstSequencia : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     // The lot list on `lote` and its weighing form, shown and opened.
     void abre(int lote)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        abreLista(lote);
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->activateWindow();
@@ -79,22 +71,10 @@ class TstSequencia : public QObject {
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
     }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
-    db::Field &campo(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
     void pesa(double p1, double p2)
     {
-        campo("Peso").setAsFloat(p1);
-        form->leu_peso1 = true;
-        form->GravarPesoBanda1();
-        campo("Peso2").setAsFloat(p2);
-        form->leu_peso2 = true;
-        form->GravarPesoBanda2();
+        pesaBanda(*form, 1, p1);
+        pesaBanda(*form, 2, p2);
     }
 
     // The classified records of lot 101 come first in the day: without them the station has
@@ -104,31 +84,13 @@ class TstSequencia : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
-        QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[printers]\nLPT1=file:%1/lpt1.prn\n"
-                               "LPT2=file:%1/lpt2.prn\nLPT3=file:%1/lpt3.prn\n[folders]\nworking=%1\ntemp=%1\n")
-                    .arg(pasta.path())
-                    .toUtf8());
-        f.close();
-        qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
-        tdb = std::make_unique<TestDatabase>(true);
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[printers]\nLPT1=file:%1/lpt1.prn\n"
+                                   "LPT2=file:%1/lpt2.prn\nLPT3=file:%1/lpt3.prn\n[folders]\nworking=%1\ntemp=%1\n")
+                        .arg(pasta.path()));
         // Weighing without tickets, as the other weighing tests.
-        tdb->exec("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0");
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(true);
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     // ---- F12: the typed sequence
 

@@ -1,7 +1,7 @@
 // The weighing form's tickets on the demo day, layout "LAYOUT_B", the ticket port a file: what
 // prints at opening, at each band save and on "Imprimir Romaneio" for the user's
 // IMPRIMIR_PESAGEM_CARCACA and the company's IMPRIME_ROMANEIO_FINAL.
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -19,14 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TstTicketsFormulario : public QObject {
+class TstTicketsFormulario : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     QString ticket() const
     {
@@ -35,9 +29,7 @@ class TstTicketsFormulario : public QObject {
     }
     void abre(int lote)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(u"Lote"_s, {lote}));
+        abreLista(lote);
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->activateWindow();
@@ -62,31 +54,14 @@ class TstTicketsFormulario : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
-        QVERIFY(mapa.open(QIODevice::WriteOnly));
-        mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
-                   "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
-        mapa.close();
+        escreveMapa(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
+                    "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()));
         for (const QString &f : {u"ticket.prn"_s, u"etiqueta.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
             QFile::remove(pasta.filePath(f));
-        qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
-        qputenv("ClientName", "DEMO-PESAGEM");
-        tdb = std::make_unique<TestDatabase>(true);
+        inicia(false);
         tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET LAYOUT_PESAGEM_CARCACA = 'LAYOUT_B'"_s);
-        base = std::make_unique<db::Database>(u"Data_Base"_s);
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("DRAVO_IO_MAP");
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     void chaves_data()
     {
