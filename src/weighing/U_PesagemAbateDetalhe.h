@@ -153,8 +153,7 @@ public:
     int BandaTicket = 1;
     // Weight-file and Líder/Toledo history.
     int ligou = 0;
-    int contador = 0;
-    double nPeso1 = 1, nPeso2 = 2, nPeso3 = 3;
+    TRepeticaoPeso repeticaoPeso;
     QByteArray linha;
     // Serial settings chosen for the scale port (also kept in the port).
     int BaudRate = 2400, DataBits = 8;

@@ -188,10 +188,7 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     LabelFatorDeducao->setVisible(false);
     CorLiquido(Vermelho);
     AcendeLed(false);
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
+    repeticaoPeso.reinicia();
     linha.clear();
     // Half a frame from before must not join the first bytes after the scale comes back.
     ComDataPacketBalanca->resetBuffer();
@@ -393,12 +390,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
         deducao = diferenca(x, f);
         return ArredondarPeso(decimais, intervalo, f);
     };
-    auto rearma = [&] {
-        contador = 0;
-        nPeso1 = 1;
-        nPeso2 = 2;
-        nPeso3 = 3;
-    };
+    const int janela = modelo == Modelo::Lider ? 2 : 3;
 
     Espera(int(LerParametroBalancaF(QStringLiteral("SLEEP"))));
     linha = frame;
@@ -440,24 +432,13 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
     if (!achou)
         return;
 
-    // Steps 2 and 3: display and re-arm.
+    // The weight shown; below the minimum the next carcass starts a new weighing.
     double w = 0, deducao = 0;
     const bool estavel = estab == caracterEstab;
     if (ler(textoPeso, w)) {
         const double entregue = w;
-        if (automatico) {
-            ++contador;
-            if (contador == 1)
-                nPeso1 = w;
-            else if (contador == 2) {
-                nPeso2 = w;
-                if (modelo == Modelo::Lider)
-                    contador = 0;
-            } else if (contador == 3) {
-                nPeso3 = w;
-                contador = 0;
-            }
-        }
+        if (automatico)
+            repeticaoPeso.registra(w, janela);
         if (w > 0)
             w = fatorEArredonda(w, deducao);
         const double liquido = diferenca(w, valorTara);
@@ -476,7 +457,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
     double semFator = 0;
     if (ler(textoPeso, semFator) && semFator < PesoMinimo) {
         Nova_Pesagem = true;
-        rearma();
+        repeticaoPeso.reinicia();
         LimpaBuffersPorta();
     }
 
@@ -494,16 +475,13 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
         return;
     }
 
-    // Step 4: is the frame used?
-    bool usado = estavel;
-    if (!estavel && LerParametroAguarda() == 0) {
-        const bool iguais = std::trunc(nPeso1) == std::trunc(nPeso2) &&
-                            (modelo == Modelo::Lider || std::trunc(nPeso2) == std::trunc(nPeso3));
-        usado = iguais || Label22->property("cor").toString() == Verde.name();
-    }
+    // Is the frame's weight taken? A net shown green by an earlier stable frame also counts
+    // where the company does not wait for the stability character.
+    const bool aguarda = LerParametroAguarda() != 0;
+    const bool usado = repeticaoPeso.usado(estavel, aguarda, janela) ||
+                       (!aguarda && Label22->property("cor").toString() == Verde.name());
     if (!usado)
         return;
-    // Steps 5 and 6.
     double v = 0, entregue = 0;
     if (ler(textoPeso, entregue) && entregue > 0) {
         const double bruto = fatorEArredonda(entregue, deducao);

@@ -303,10 +303,7 @@ void TF_PesagemAbateDetalhe::b_LigaOn()
 {
     Timer2->start();
     ligou = 1;
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
+    repeticaoPeso.reinicia();
     if (Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
         Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
         Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
@@ -348,7 +345,7 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
 void TF_PesagemAbateDetalhe::Timer2Timer()
 {
     if (FocoEm(DBEdit4) && especiePesagem() == QLatin1String("U")) {
-        nPeso2 = 0;
+        repeticaoPeso.segundoVazio();
         xleu_peso2 = true;
         PreencherBandaArquivo();
         return;
@@ -396,10 +393,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         if (decimos(w) < decimos(menorClasse)) {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            contador = 0;
-            nPeso1 = 1;
-            nPeso2 = 2;
-            nPeso3 = 3;
+            repeticaoPeso.reinicia();
             if (xleu_peso1 && xleu_peso2) {
                 if (gravou) {
                     xleu_peso1 = false;
@@ -411,13 +405,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         } else {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            ++contador;
-            if (contador == 1)
-                nPeso1 = w;
-            else if (contador == 2) {
-                nPeso2 = w;
-                contador = 0;
-            }
+            repeticaoPeso.registra(w, 2);
         }
         Label8->setText(rtl::FormatFloat(QStringLiteral("0000.0"), lido));
         Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), tara));
@@ -426,15 +414,13 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         ExibeFator((pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble() > 0 && w > 0
                        ? (pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble()
                        : 0);
-        if (qAbs(decimos(nPeso1) - decimos(nPeso2)) <= 2) {
+        // The weight file's two last weights within 0.2 kg.
+        if (qAbs(decimos(repeticaoPeso.peso1()) - decimos(repeticaoPeso.peso2())) <= 2) {
             if (xleu_peso1 || xleu_peso2)
                 CorLiquido(Qt::green);
             AcendeLed(true);
             PreencherBandaArquivo();
-            contador = 0;
-            nPeso1 = 1;
-            nPeso2 = 2;
-            nPeso3 = 3;
+            repeticaoPeso.reinicia();
         }
         ExcluiArquivoPeso();
     } catch (const std::exception &e) {
@@ -451,7 +437,7 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
     db::Field &p2 = Q_Principal->fieldByName(QStringLiteral("Peso2"));
     if (p1.asFloat() != 0 && p2.asFloat() != 0)
         return;
-    const double v = (pesagem::PesoDecimal::deDouble(nPeso2) - pesagem::PesoDecimal::deDouble(valorTara)).paraDouble();
+    const double v = (pesagem::PesoDecimal::deDouble(repeticaoPeso.peso2()) - pesagem::PesoDecimal::deDouble(valorTara)).paraDouble();
     const bool automatico = CheckBox2->isChecked();
     if (p1.asFloat() != 0 && !xleu_peso2) {
         p2.setAsFloat(v);

@@ -417,7 +417,7 @@ void TF_PesagemAbateDetalhe::ImprimirFimLote()
         ui::guard([this] { ImprimirTotalizacaoLote(); });
 }
 
-// Steps 8 and 9 of a lot change: the weighing of the lot left is closed.
+// The end of a lot change: the weighing of the lot left is closed.
 void TF_PesagemAbateDetalhe::FecharPesagemLote()
 {
     DBEdit2->clear();
