@@ -4,8 +4,9 @@
 // (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
 // the scale log and closing.
 //
-// The form is spread over U_PesagemAbateDetalhe_<concern>.cpp files: the carcass record and its
-// band saves (Carcaca), labels (Etiquetas), outside-service calls (Servicos), reader codes
+// The form is spread over U_PesagemAbateDetalhe_<concern>.cpp files: the carcass record
+// (Carcaca), the band saves (Bandas), what it reads of the lot list and the weighing parameters
+// (Parametros), labels (Etiquetas), outside-service calls (Servicos), reader codes
 // (CodigoLeitor), classification choices (Classificacao), totals (Totais), lot sequence
 // (Sequencia), second copies (SegundaVia), tickets and romaneios (Tickets), the reversal
 // (Estorno), the ports (Portas) and the scale routines (Balanca).
