@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateDetalhe_p.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +73,7 @@ void GravaBanda(benchmark::State &state)
     form.activateWindow();
     QApplication::processEvents();
     form.CheckBox2->setChecked(false);
-    form.parametroPeriferico.TempoEspera = 0;
+    form.estado().parametroPeriferico.TempoEspera = 0;
     form.SpeedButton1->click();
     std::vector<double> ms, ateCommit, porBanda[2];
     int carcaca = 0;
@@ -88,7 +89,7 @@ void GravaBanda(benchmark::State &state)
         if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
             form.Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
-            (edit == form.DBEdit2 ? form.leu_peso1 : form.leu_peso2) = true;
+            (edit == form.DBEdit2 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);

@@ -1,4 +1,5 @@
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "PesoDecimal.h"
@@ -253,7 +254,7 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
 // The form
 
 TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent)
-    : TCF_PesagemAbateDetalhe(parent), Lista(lista)
+    : TCF_PesagemAbateDetalhe(parent), Lista(lista), d(std::make_unique<TF_PesagemAbateDetalheEstado>())
 {
     ComPort = new io::SerialPort(QStringLiteral("ComPort"), this);
     ComPort->settings.baudRate = 2400;
@@ -401,9 +402,9 @@ END;)"));
     ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this, [this](const QString &m) { PerdaBalanca(m); });
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
-        balancaConectada = true;
+        d->balancaConectada = true;
         // After a loss the reason stays on screen until a weight comes again.
-        if (!balancaPerdida)
+        if (!d->balancaPerdida)
             StatusBalanca(QString());
     });
     ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -411,10 +412,10 @@ END;)"));
                               .arg(ssClientBalanca->host)
                               .arg(ssClientBalanca->port)
                               .arg(rtl::textoErroQt(ssClientBalanca->errorString()));
-        if (balancaConectada) {
-            balancaConectada = false;
+        if (d->balancaConectada) {
+            d->balancaConectada = false;
             PerdaBalanca(m);
-        } else if (!balancaPerdida) {
+        } else if (!d->balancaPerdida) {
             StatusBalanca(m);
         }
     });
@@ -426,8 +427,8 @@ END;)"));
     ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
         if (automatico) {
-            Nova_Pesagem = true;
-            leu_peso1 = false;
+            d->Nova_Pesagem = true;
+            d->leu_peso1 = false;
         }
     });
     ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
@@ -460,9 +461,9 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 {
     try {
         TimerReconexao->stop();
-        if (oTruTest)
-            oTruTest->Terminate();
-        oTruTest.reset();
+        if (d->oTruTest)
+            d->oTruTest->Terminate();
+        d->oTruTest.reset();
         ComPort->close();
         ComPortLeitor->close();
         ssClientBalanca->abort();
@@ -476,15 +477,15 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 
 void TF_PesagemAbateDetalhe::FormCreateDetalhe()
 {
-    stringbalanca.clear();
-    stringbalancaLog.clear();
-    integracaoEcotrece = 0;
-    UltimaTag = QStringLiteral("0");
-    TagAtual = QStringLiteral("0");
-    gravou_rfid = false;
+    d->stringbalanca.clear();
+    d->stringbalancaLog.clear();
+    d->integracaoEcotrece = 0;
+    d->UltimaTag = QStringLiteral("0");
+    d->TagAtual = QStringLiteral("0");
+    d->gravou_rfid = false;
     setarDecimaisGlobal();
     CriarObjetosPesagem();
-    vIgnorarInteracoesBufferBalanca = 5;
+    d->vIgnorarInteracoesBufferBalanca = 5;
 }
 
 void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
@@ -497,34 +498,34 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     Q_Parametro->open();
     Q_TestaMetodo->close();
     Q_TestaMetodo->open();
-    ativarBalanca = true;
-    utiliza_rfid = false;
-    v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
-    LeParametrizacaoPeriferico(Empresa(), Estacao(), parametroPeriferico);
-    VerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+    d->ativarBalanca = true;
+    d->utiliza_rfid = false;
+    d->v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
+    LeParametrizacaoPeriferico(Empresa(), Estacao(), d->parametroPeriferico);
+    VerificaTerminalDIF = d->parametroPeriferico.terminalDIF == 1;
+    if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    Nova_Pesagem = true;
-    pausa_leitura = true;
-    arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
-    layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
-    fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
-    tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
-    k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
-    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
-    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
-    reimpressao = 0;
-    qde_cabeca = 0;
+    d->Nova_Pesagem = true;
+    d->pausa_leitura = true;
+    d->arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
+    d->layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
+    d->fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
+    d->tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
+    d->k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
+    d->fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    d->fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    d->reimpressao = 0;
+    d->qde_cabeca = 0;
     B_SelecionaLote->setEnabled(false);
     B_DigitarLote->setEnabled(false);
     B_ProximoLote->setEnabled(false);
     const bool admin = UsuarioPossuiPapel(QStringLiteral("DRAVO_ADMIN")) ||
                        UsuarioBanco(NomeDataBase).toUpper() == QLatin1String("DRAVO");
-    SpeedButton3->setVisible(admin || parametroPeriferico.balancaComunicacao == QLatin1String("I"));
+    SpeedButton3->setVisible(admin || d->parametroPeriferico.balancaComunicacao == QLatin1String("I"));
     SpeedButton6->setVisible(admin);
     // The sounds are looked up when played; a missing file beeps.
-    const bool comArquivo = !arquivo_balanca.isEmpty();
+    const bool comArquivo = !d->arquivo_balanca.isEmpty();
     b_Liga->setVisible(comArquivo);
     LabelLoteId->setVisible(comArquivo);
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
@@ -532,20 +533,20 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
     PanelLiga->setVisible(true);
     B_SegundaVia->setVisible(Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
-    valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
-    NumEdit1->setText(rtl::FloatToStr(valorTara));
+    d->valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
+    NumEdit1->setText(rtl::FloatToStr(d->valorTara));
     NumEdit1->setEnabled(false);
-    dbTara->setText(rtl::FloatToStr(valorTara));
-    taraInformada = 0;
+    dbTara->setText(rtl::FloatToStr(d->valorTara));
+    d->taraInformada = 0;
     ConfigurarEnderecamento();
     Q_Veri_Permissao->close();
     Q_Veri_Permissao->open();
-    permite_peso = Q_Veri_Permissao->isEmpty()
+    d->permite_peso = Q_Veri_Permissao->isEmpty()
                        ? 0
                        : int(Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
-    totalizou_lote = true;
+    d->totalizou_lote = true;
     Label8->setText(QStringLiteral("0.0"));
-    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     Label22->setText(QStringLiteral("0.0"));
     CorLiquido(Qt::red);
     ui::processMessages();
@@ -561,9 +562,9 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     Foca(SpinEdit1);
     B_Estornar->setEnabled(false);
     B_Graxaria->setEnabled(false);
-    BandaTicket = 1;
-    nSequencia1 = 0;
-    nSequencia2 = 0;
+    d->BandaTicket = 1;
+    d->nSequencia1 = 0;
+    d->nSequencia2 = 0;
     Q_Balanca->close();
     Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     Q_Balanca->open();
@@ -588,7 +589,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     CheckBoxMesmaClassificacao->setVisible(segunda);
     PageControlBandas->setTabText(0, segunda ? QStringLiteral("Carcaça #1") : QStringLiteral("Carcaça #1/#2"));
     // The band-2 lists with the others; the grid captions with the summary panels.
-    atualizar_parametros_pesagem = 1;
+    d->atualizar_parametros_pesagem = 1;
 }
 
 bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
@@ -597,15 +598,15 @@ bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
     bool engolida = false;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (t == QLatin1String("x") || t == QLatin1String("X")) {
-        vCodigoBarraUSB = t;
+        d->vCodigoBarraUSB = t;
         engolida = true;
-    } else if (!vCodigoBarraUSB.isEmpty() && !enter) {
+    } else if (!d->vCodigoBarraUSB.isEmpty() && !enter) {
         if (!t.isEmpty())
-            vCodigoBarraUSB += t;
+            d->vCodigoBarraUSB += t;
         engolida = true;
-    } else if (!vCodigoBarraUSB.isEmpty() && enter) {
-        const QString codigo = vCodigoBarraUSB.toUpper();
-        vCodigoBarraUSB.clear();
+    } else if (!d->vCodigoBarraUSB.isEmpty() && enter) {
+        const QString codigo = d->vCodigoBarraUSB.toUpper();
+        d->vCodigoBarraUSB.clear();
         ProcessarCodigoLeitor(codigo);
         return true;
     }
@@ -624,8 +625,8 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
     Q_TestaMetodo->close();
     const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
                          Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
-    if (imprime && !totalizou_lote && layout_pesagem != QLatin1String("LAYOUT_F") && Q_Parametro->active() &&
-        Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && ativarBalanca) {
+    if (imprime && !d->totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && Q_Parametro->active() &&
+        Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && d->ativarBalanca) {
         if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
                                     ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
             db::Query q(NomeDataBase);
@@ -642,13 +643,13 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
             ssClientBalanca->abort();
         }
     }
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     if (ComPortLeitor->isOpen()) {
         ComPortLeitor->close();
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     TimerReconexao->stop();
     if (ComPort->isOpen())
         ComPort->close();
@@ -660,9 +661,9 @@ void TF_PesagemAbateDetalhe::FormCloseQuery()
 {
     TimerReconexao->stop();
     // The requester stops before the port it writes to closes.
-    if (oTruTest) {
-        oTruTest->Terminate();
-        oTruTest.reset();
+    if (d->oTruTest) {
+        d->oTruTest->Terminate();
+        d->oTruTest.reset();
     }
     if (ComPort->isOpen()) {
         ComPort->clearBuffers();
@@ -693,6 +694,6 @@ bool TF_PesagemAbateDetalhe::event(QEvent *e)
 
 void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 {
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     close();
 }

@@ -55,6 +55,8 @@ class DataPacket;
 class SerialPort;
 }
 
+struct TF_PesagemAbateDetalheEstado;
+
 // Visual ancestor: panels, labels, the band edits and the grid.
 class TCF_PesagemAbateDetalhe : public TF_DetailGrid5 {
     Q_OBJECT
@@ -114,6 +116,10 @@ public:
     explicit TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent = nullptr);
     ~TF_PesagemAbateDetalhe() override;
 
+    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
+    // the scale's parser and history, the ticket and the outside-service clients.
+    TF_PesagemAbateDetalheEstado &estado() { return *d; }
+
     TF_PesagemAbate *Lista;
 
     // Properties set by the lot list.
@@ -122,52 +128,6 @@ public:
     int CarcacaSelecionada = 0;
     double PesoCarcaca1 = 0, PesoCarcaca2 = 0;
 
-    // Form state.
-    bool ativarBalanca = false;
-    bool pausa_leitura = true;
-    bool Nova_Pesagem = false;
-    bool leu_peso1 = false, leu_peso2 = false;
-    bool xleu_peso1 = false, xleu_peso2 = false, gravou = false;
-    int peso = 1;
-    int fator = 0;
-    QString tipo_fator;
-    double k = 0, fator_macho = 0, fator_femea = 0;
-    double fator_gravar = 0;
-    double nSequencia1 = 0, nSequencia2 = 0;
-    double valorTara = 0;
-    double taraInformada = 0;
-    double PesoMinimo = 0;
-    QString layout_pesagem;
-    QString arquivo_balanca;
-    QString v_gerar_abate_estoque;
-    int permite_peso = 0;
-    bool totalizou_lote = true;
-    int reimpressao = 0;
-    double qde_cabeca = 0;
-    int integracaoEcotrece = 0;
-    int vIgnorarInteracoesBufferBalanca = 5;
-    int atualizar_parametros_pesagem = 0;
-    QString vCodigoBarraUSB;
-    QVariant UltimaTag = QStringLiteral("0"), TagAtual = QStringLiteral("0");
-    bool gravou_rfid = false, utiliza_rfid = false;
-    TParametrizacaoPeriferico parametroPeriferico;
-    int BandaTicket = 1;
-    // Weight-file and Líder/Toledo history.
-    int ligou = 0;
-    TRepeticaoPeso repeticaoPeso;
-    QByteArray linha;
-    // Serial settings chosen for the scale port (also kept in the port).
-    int BaudRate = 2400, DataBits = 8;
-    io::StopBits StopBits = io::StopBits::One;
-    io::Parity Parity = io::Parity::None;
-    io::FlowControl FlowControl = io::FlowControl::None;
-
-    // Raw scale strings of the band being weighed.
-    QStringList stringbalanca;
-    QStringList stringbalancaLog;
-
-    TBalanca objBalanca;
-    std::unique_ptr<TTruTest> oTruTest;
 
     io::SerialPort *ComPort;
     io::DataPacket *ComDataPacketBalanca;
@@ -177,9 +137,6 @@ public:
     QTimer *Timer2;
     // While the scale's connection is lost: the port or socket is tried again on each tick.
     QTimer *TimerReconexao;
-    // The scale's serial peer or socket went away: no weight shows, and no band is filled or
-    // saved from a reading taken before, until a frame arrives again.
-    bool balancaPerdida = false;
 
     db::Query *Q_Parametro;
     db::Query *Q_Veri_Permissao;
@@ -192,22 +149,6 @@ public:
     db::UpdateSQL *Upd_Principal;
     db::Query *Q_ClassifPeso;
 
-    // Carcass record state.
-    bool gerando_Estorno = false;
-    bool ImprimindoEtiquetaPrimeirabanda = false;
-    double ultima_cabeca = 0, primeira_cabeca = 0;
-    int conta_cabeca = 0;
-    bool vazio = true;
-    int imprime_total = 0;
-    int qde_linha = 0;
-    double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
-    bool existe_registro_abate = false;
-    QWidget *ultimoEditComFocu = nullptr;
-
-    // The carcass-label printer, and whether the last configuration of the simultaneous traced
-    // labels passed its checks (a warning leaves it unusable until configured again).
-    std::unique_ptr<TImprimeEtqClass> vImpressaoEtq;
-    bool vImpressaoEtqPronta = false;
     db::Query *Q_GRF = nullptr; // GRF packages of the station's two label layouts
 
     // Carcass record and its events.
@@ -382,16 +323,10 @@ public:
     // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
     QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
     void AjustarCabecalhoGrade();
-    // The rendering-plant head-count form, created at its first use and kept with the form.
-    class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
-    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp). The ECOTRACE objects exist
-    // only when its integration row does.
-    std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
-    std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
+    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
     db::Query *Q_TestaMetodoRedSoft = nullptr;
     db::Query *Q_AtualizaPesoEcotrace = nullptr;
     db::Query *Q_AtualizaPesoRedSoft = nullptr;
-    std::shared_ptr<db::DataSet> CDS_CancelaPeso;
     void CriarClientesServicos();
     void CriarClienteEcoTrace();
     bool EcoTraceAtivoTerminalDIF();
@@ -411,13 +346,6 @@ public:
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
 
     // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
-    std::unique_ptr<TTicketPesagem> Ticket;
-    TRDprint RDprint1;          // the lot romaneio's text report
-    QString portaImpressora;    // the ticket port, found when weighing opens
-    bool romaneio = false;      // a full reprint was made
-    QImage LogoRomaneio;        // the company logo, read once per form life
-    bool LogoRomaneioLido = false;
-    std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     // The ticket with the form's state, the lot header and the switches read now.
     TTicketPesagem &PreparaTicket();
     void SpeedButton11Click(); // "&Imprimir Romaneio"
@@ -433,7 +361,6 @@ public:
     void InformarQuantidadeCabecas();
 
     // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
-    bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     QWidget *pnlClassificacaoB = nullptr; // the band-2 choices, on the second band page
     QComboBox *cmbGeneroB = nullptr, *cmbDestinoB = nullptr, *cmbTipificacaoB = nullptr, *cmbQualidadeB = nullptr,
               *cmdEnderecoBD2 = nullptr, *cmbRacaB = nullptr, *cmbIdadeB = nullptr, *cmbMercadoB = nullptr,
@@ -496,6 +423,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
     void Exibe(double bruto, double liquido, double deducao);
     void ExibeFator(double deducao);
     void CorLiquido(const QColor &cor);
@@ -511,7 +439,6 @@ private:
     void ReconectaBalanca();
     bool RecusaPesoSemBalanca(double peso);
     void DescartaLeituras();
-    bool balancaConectada = false; // the network scale's socket has been connected
     void AbreLeitorComParametros();
     // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
     // workstation's scale parameters; `velocidades` are the baud rates accepted.
@@ -530,7 +457,6 @@ private:
     void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
     bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
 
-    bool m_fechando = false;
 
     // Carcass record helpers.
     db::Field &C(const char *campo) const;
@@ -545,18 +471,6 @@ private:
     void ClassificaTotal(bool comDialogo);
     void RetomaLeituraBalanca();
     void LeituraDePesoMinimo(double w, const QString &mensagem);
-    // One band save: the database work in one transaction, what waits on devices and the
-    // network after the commit; a failure puts the carcass back as it was before the save.
-    struct GravacaoBanda {
-        int banda = 1;
-        std::vector<std::function<void()>> aposGravar;
-        QString avisoCamara;
-        bool gridsPendentes = false; // the grids are refreshed after aposGravar
-    };
-    GravacaoBanda *m_gravacao = nullptr;
-    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
-    bool m_emGravacao = false;
-    bool m_ultimaGravacaoOk = false;
     void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
                      const std::function<void()> &depois);
     // Refuses the save when the carcass's lot was closed meanwhile.

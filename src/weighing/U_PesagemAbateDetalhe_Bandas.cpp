@@ -58,13 +58,13 @@ void TF_PesagemAbateDetalhe::DBEdit2Enter()
         return;
     if (VerificarCarcacaForaSequencia(modo)) {
         if (Q_Especie->active() && !Q_Especie->isEmpty())
-            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        if (!arquivo_balanca.isEmpty()) {
+            d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        if (!d->arquivo_balanca.isEmpty()) {
             b_Liga->setEnabled(true);
             b_Liga->setChecked(true);
         }
     }
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("I"))
         ConfigurarPortasComunicacao();
 }
 
@@ -75,12 +75,12 @@ void TF_PesagemAbateDetalhe::DBEdit4Enter()
     AplicarMesmaClassificacao();
     AtualizaGrids();
     if (Q_Especie->active() && !Q_Especie->isEmpty())
-        PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
     if (Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
         Foca(DBEdit2);
     if (EspecieUnica())
         Foca(DBEdit2);
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("I"))
         ConfigurarPortasComunicacao();
 }
 
@@ -94,8 +94,8 @@ void TF_PesagemAbateDetalhe::DBEdit2Exit()
         else
             GravarPesoBanda1();
     }
-    gerando_Estorno = false;
-    ultimoEditComFocu = DBEdit2;
+    d->gerando_Estorno = false;
+    d->ultimoEditComFocu = DBEdit2;
 }
 
 void TF_PesagemAbateDetalhe::DBEdit4Exit()
@@ -113,9 +113,9 @@ void TF_PesagemAbateDetalhe::DBEdit4Exit()
                 GravarPesoBanda2();
         }
     }
-    gerando_Estorno = false;
+    d->gerando_Estorno = false;
     AbrirProximoRegistroAbate();
-    ultimoEditComFocu = DBEdit4;
+    d->ultimoEditComFocu = DBEdit4;
 }
 
 bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
@@ -157,7 +157,7 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
     if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
         GravarPesoBanda2();
         // After a failed save the focus stays here, on the weight to save again.
-        if (m_ultimaGravacaoOk)
+        if (d->m_ultimaGravacaoOk)
             Foca(DBEdit2);
         return true;
     }
@@ -183,7 +183,7 @@ bool TF_PesagemAbateDetalhe::ImprimeEtiquetaNaPesagem()
 {
     return (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 1 ||
             (Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0)) &&
-           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 0 && !gerando_Estorno;
+           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 0 && !d->gerando_Estorno;
 }
 
 bool TF_PesagemAbateDetalhe::ImprimirEtiquetaRastreadaSimultanea()
@@ -197,7 +197,7 @@ bool TF_PesagemAbateDetalhe::ImprimirEtiquetaRastreadaSimultanea()
 
 void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensagem)
 {
-    if (w > PesoMinimo)
+    if (w > d->PesoMinimo)
         return;
     if (DBLookupComboBox1->isEnabled())
         Foca(DBLookupComboBox1);
@@ -222,14 +222,14 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
                                          const std::function<void()> &gravar, const std::function<void()> &depois)
 {
     // A focus change inside a save (a message, a moved focus) must not start another save.
-    if (m_emGravacao)
+    if (d->m_emGravacao)
         return;
-    m_emGravacao = true;
+    d->m_emGravacao = true;
     struct Fim {
         bool &f;
         ~Fim() { f = false; }
-    } fim{m_emGravacao};
-    m_ultimaGravacaoOk = false;
+    } fim{d->m_emGravacao};
+    d->m_ultimaGravacaoOk = false;
     QPointer<QWidget> focoAntes = QApplication::focusWidget();
     db::Database &base = db::Database::byName(Q_Principal->databaseName());
     GravacaoBanda g;
@@ -267,8 +267,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         for (int i = 0; i < foto.nomes.size(); ++i)
             Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
         UltimoNumeroCarcaca = foto.ultimo;
-        leu_peso1 = foto.leu1;
-        leu_peso2 = foto.leu2;
+        d->leu_peso1 = foto.leu1;
+        d->leu_peso2 = foto.leu2;
     };
     try {
         antes();
@@ -277,22 +277,22 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             foto.valores << Q_Principal->fieldByName(n).value();
         foto.id = C("ID_CARCACA_PESAGEM").asFloat();
         foto.ultimo = UltimoNumeroCarcaca;
-        foto.leu1 = leu_peso1;
-        foto.leu2 = leu_peso2;
+        foto.leu1 = d->leu_peso1;
+        foto.leu2 = d->leu_peso2;
         for (int tentativa = 1;; ++tentativa) {
             g.aposGravar.clear();
             g.avisoCamara.clear();
             g.gridsPendentes = false;
-            m_gravacao = &g;
+            d->m_gravacao = &g;
             try {
                 base.startTransaction();
                 ExigeLoteAberto();
                 gravar();
                 base.commit();
-                m_gravacao = nullptr;
+                d->m_gravacao = nullptr;
                 break;
             } catch (const ConflitoNumeroCarcaca &) {
-                m_gravacao = nullptr;
+                d->m_gravacao = nullptr;
                 if (base.inTransaction())
                     base.rollback();
                 if (tentativa == 3)
@@ -302,15 +302,15 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             }
         }
     } catch (const std::exception &e) {
-        const bool gravando = m_gravacao != nullptr || base.inTransaction();
-        m_gravacao = nullptr;
+        const bool gravando = d->m_gravacao != nullptr || base.inTransaction();
+        d->m_gravacao = nullptr;
         if (base.inTransaction())
             base.rollback();
-        integracaoEcotrece = 0;
-        ImprimindoEtiquetaPrimeirabanda = false;
+        d->integracaoEcotrece = 0;
+        d->ImprimindoEtiquetaPrimeirabanda = false;
         if (gravando && !foto.nomes.isEmpty())
             ui::guard(restaura);
-        pausa_leitura = true;
+        d->pausa_leitura = true;
         Foca(CbImpressora1);
         ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
                                             : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
@@ -325,12 +325,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             Foca(focoAntes);
         return;
     }
-    m_ultimaGravacaoOk = true;
+    d->m_ultimaGravacaoOk = true;
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
-    m_concluindo = &g;
+    d->m_concluindo = &g;
     for (const auto &f : g.aposGravar)
         ui::guard(f);
-    m_concluindo = nullptr;
+    d->m_concluindo = nullptr;
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });
     if (!g.avisoCamara.isEmpty()) {
@@ -344,12 +344,12 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
     if (RecusaPesoSemBalanca(C("Peso").asFloat()))
         return;
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
-    ImprimindoEtiquetaPrimeirabanda = false;
-    const bool arquivo = !arquivo_balanca.isEmpty();
+    d->ImprimindoEtiquetaPrimeirabanda = false;
+    const bool arquivo = !d->arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
     bool classifica = false;
     bool ticket = false; // the ticket line prints after the commit, with the stored carcass
@@ -368,20 +368,20 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 if (arquivo) {
                     if (w > 0) {
                         LeituraDePesoMinimo(w, minimo);
-                        peso = 1;
-                        BandaTicket = BandaTicket == 1 ? 2 : 1;
-                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
+                        d->peso = 1;
+                        d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                        ticket = d->layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
                         if (ComPort->isOpen() && enviaBalanca)
                             EnviaDados();
                         classifica = true;
                     }
                 } else {
-                    if (!leu_peso1)
-                        LeituraDePesoMinimo(PesoMinimo, minimo);
+                    if (!d->leu_peso1)
+                        LeituraDePesoMinimo(d->PesoMinimo, minimo);
                     LeituraDePesoMinimo(w, minimo);
-                    peso = 1;
-                    BandaTicket = BandaTicket == 1 ? 2 : 1;
-                    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+                    d->peso = 1;
+                    d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
                         ticket = LinhasTicketNaPesagem();
                         classifica = true;
                     } else {
@@ -399,25 +399,25 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
             if (classifica)
                 ClassificarPesoCarcaca();
-            if (permite_peso == 1) {
+            if (d->permite_peso == 1) {
                 AtualizaIndicadorFator();
-                if (!gerando_Estorno)
+                if (!d->gerando_Estorno)
                     AvancarTotais();
             }
-            gerando_Estorno = false;
+            d->gerando_Estorno = false;
             if (Editando()) {
-                integracaoEcotrece = 1;
+                d->integracaoEcotrece = 1;
                 try {
                     Q_Principal->post();
                     GravaPendentes();
                     Q_Principal->edit();
                 } catch (...) {
-                    integracaoEcotrece = 0;
+                    d->integracaoEcotrece = 0;
                     throw;
                 }
-                integracaoEcotrece = 0;
+                d->integracaoEcotrece = 0;
             }
-            GravarLogBalanca(stringbalancaLog, id, 1);
+            GravarLogBalanca(d->stringbalancaLog, id, 1);
         },
         [&] {
             SomOK();
@@ -433,11 +433,11 @@ void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
 {
     if (CheckBox2->isChecked())
         Espera(300);
-    stringbalanca.clear();
-    stringbalancaLog.clear();
-    pausa_leitura = false;
+    d->stringbalanca.clear();
+    d->stringbalancaLog.clear();
+    d->pausa_leitura = false;
     if (CheckBox2->isChecked())
-        vIgnorarInteracoesBufferBalanca = 0;
+        d->vIgnorarInteracoesBufferBalanca = 0;
 }
 
 void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
@@ -445,22 +445,22 @@ void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
     ClassificaTotal(true);
-    ImprimindoEtiquetaPrimeirabanda = true;
+    d->ImprimindoEtiquetaPrimeirabanda = true;
     try {
         Q_Principal->post();
     } catch (...) {
-        ImprimindoEtiquetaPrimeirabanda = false;
+        d->ImprimindoEtiquetaPrimeirabanda = false;
         throw;
     }
     Q_Principal->edit();
     Q_Parametro->close();
     Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
-        !gerando_Estorno) {
+        !d->gerando_Estorno) {
         const double id = C("ID_CARCACA_PESAGEM").asFloat();
         DepoisDeGravar([this, id] { ImprimirEtiquetaCarcaca(id, 1); });
     }
-    ImprimindoEtiquetaPrimeirabanda = false;
+    d->ImprimindoEtiquetaPrimeirabanda = false;
 }
 
 void TF_PesagemAbateDetalhe::GravarPesoBanda2()
@@ -471,11 +471,11 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
         return;
     if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     const double w2 = C("Peso2").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
     const double r = C("Rastreabilidade").asFloat();
-    const bool arquivo = !arquivo_balanca.isEmpty();
+    const bool arquivo = !d->arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
     bool envia = false;
     GravarBanda(
@@ -485,13 +485,13 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
                 AplicarMesmaClassificacao();
             if (Q_Especie->active() && !Q_Especie->isEmpty())
-                PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+                d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
             if (!Editando())
                 Q_Principal->edit();
             C("PESAGEM_UNICA").setAsString(especiePesagem());
             auto classifica = [&] {
                 ClassificaTotal(false);
-                peso = 2;
+                d->peso = 2;
             };
             if (!EspecieUnica()) {
                 if (arquivo) {
@@ -502,8 +502,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                     }
                 } else {
                     const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
-                    if (!leu_peso2)
-                        LeituraDePesoMinimo(PesoMinimo, msg);
+                    if (!d->leu_peso2)
+                        LeituraDePesoMinimo(d->PesoMinimo, msg);
                     LeituraDePesoMinimo(C("Peso2").asFloat(), msg);
                     C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
                     classifica();
@@ -520,15 +520,15 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             // The completion post.
             B_GravaClick();
             if (EspecieUnica()) {
-                if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+                if (d->arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
                     Foca(DBLookupComboBox1);
                 else
                     Foca(DBEdit2);
             }
-            leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
-            leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
-            gerando_Estorno = false;
-            GravarLogBalanca(stringbalancaLog, id, 2);
+            d->leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
+            d->leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            d->gerando_Estorno = false;
+            GravarLogBalanca(d->stringbalancaLog, id, 2);
         },
         [&] {
             if (envia && ComPort->isOpen() && enviaBalanca)
@@ -536,7 +536,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             SomOK();
             // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
-                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(ultima_cabeca); });
+                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(d->ultima_cabeca); });
             RetomaLeituraBalanca();
             EnviarPesoServicos(2, w2, r, id);
             LiberarMemoriaProcesso();

@@ -290,7 +290,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AtualizaDadosPesagem();
     VerificarOrdemProducaoTendal();
     DefinirPortaRomaneio();
-    if (valorTara < 0) {
+    if (d->valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
                                 ui::Button::OK);
         Foca(NumEdit1);
@@ -298,14 +298,14 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     }
     HabilitaSelecaoLote();
     HabilitaProximoLote();
-    imprime_total = 1;
-    totalizou_lote = false;
-    conta_cabeca = 0;
+    d->imprime_total = 1;
+    d->totalizou_lote = false;
+    d->conta_cabeca = 0;
     AbrirPrincipal();
-    vazio = Q_Principal->isEmpty();
+    d->vazio = Q_Principal->isEmpty();
     AtualizaGrids();
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-    qde_linha = 0;
+    d->qde_linha = 0;
     Q_Principal->last();
     if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
         Q_Principal->edit();
@@ -313,14 +313,14 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
-        primeira_cabeca = q.field(0).asFloat();
+        d->primeira_cabeca = q.field(0).asFloat();
         Foca(DBEdit4);
         if (Q_Especie->active() && !Q_Especie->isEmpty())
-            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        leu_peso1 = !EspecieUnica();
+            d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        d->leu_peso1 = !EspecieUnica();
     } else {
         Q_Principal->append();
-        primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+        d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     }
     SpeedButton1->setEnabled(false);
     const double modo = Par("MODO_CLASSIFICACAO_FINAL");
@@ -335,7 +335,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         Foca(DBLookupComboBox1);
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
-    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (Par("IMPRIME_ROMANEIO_FINAL") != 0) {
             SpeedButton11->setEnabled(true);
         } else if (ImprimirPesagemCarcaca() == 1) {
@@ -349,19 +349,19 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     SpinEdit1->setEnabled(false);
     CheckBoxSubtotal->setEnabled(false);
     NumEdit1->setEnabled(false);
-    Nova_Pesagem = true;
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
+    d->Nova_Pesagem = true;
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
-        pausa_leitura = true;
+        d->pausa_leitura = true;
     }
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
     if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
         Foca(DBEdit2);
-    DBLookupComboBoxEndereco->setEnabled(!(utiliza_endereco_rastr && existe_registro_abate));
+    DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    pausa_leitura = false;
+    d->pausa_leitura = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -376,8 +376,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
-    leu_peso1 = false;
-    leu_peso2 = false;
+    d->leu_peso1 = false;
+    d->leu_peso2 = false;
     C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
     C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
@@ -419,8 +419,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     // A line printed band by band is marked when it is on paper; the tape and the romaneio
     // at the end of the lot carry the carcass otherwise.
     C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 && !LinhasTicketNaPesagem() ? 1 : 0);
-    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
-    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    d->fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    d->fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
     DBEdit2->setEnabled(true);
 }
 
@@ -487,16 +487,16 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("Qualidade").setAsString(DBLookupComboBox3->currentText());
     }
     C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
-    C("SEQUENCIA1").setAsFloat(nSequencia1);
-    C("SEQUENCIA2").setAsFloat(nSequencia2);
+    C("SEQUENCIA1").setAsFloat(d->nSequencia1);
+    C("SEQUENCIA2").setAsFloat(d->nSequencia2);
     C("NOME_TERMINAL").setAsString(Estacao());
-    C("TARA").setAsFloat(valorTara);
+    C("TARA").setAsFloat(d->valorTara);
     C("CODIGO_ALMOXARIFADO").setValue(DBLookupComboBoxEndereco->currentIndex() >= 0
                                           ? DBLookupComboBoxEndereco->property("codigo_almoxarifado")
                                           : QVariant());
     if (C("Peso2").asFloat() != 0) {
-        if (vIdEnderecoAlmoxarifadoB != 0)
-            C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(vIdEnderecoAlmoxarifadoB);
+        if (d->vIdEnderecoAlmoxarifadoB != 0)
+            C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(d->vIdEnderecoAlmoxarifadoB);
     } else {
         if (EnderecamentoEmUso())
             C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
@@ -507,9 +507,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         if (!C(end).isNull() && C(end).asFloat() == 0)
             C(end).clear();
     if (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 0) {
-        if (vIdtipificacaoGadoB != 0) {
-            C("ID_TIPIFICACAO_GADO_B").setAsFloat(vIdtipificacaoGadoB);
-            const int i = DBLookupComboBox2->findData(vIdtipificacaoGadoB);
+        if (d->vIdtipificacaoGadoB != 0) {
+            C("ID_TIPIFICACAO_GADO_B").setAsFloat(d->vIdtipificacaoGadoB);
+            const int i = DBLookupComboBox2->findData(d->vIdtipificacaoGadoB);
             C("DESCRICAO_DESTINO_B").setAsString(i >= 0 ? DBLookupComboBox2->itemText(i) : QString());
         } else {
             C("ID_TIPIFICACAO_GADO_B").setValue(escolhido(DBLookupComboBox2));
@@ -613,8 +613,8 @@ void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
 
 void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 {
-    if (m_gravacao)
-        m_gravacao->aposGravar.push_back(std::move(f));
+    if (d->m_gravacao)
+        d->m_gravacao->aposGravar.push_back(std::move(f));
     else
         f();
 }
@@ -622,10 +622,10 @@ void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
 {
     // The band-1 save posts the row itself and keeps it in edit: none of the after-post steps.
-    if (integracaoEcotrece == 1)
+    if (d->integracaoEcotrece == 1)
         return;
     // The band-1 label post: the row is in the table before its label prints.
-    if (ImprimindoEtiquetaPrimeirabanda) {
+    if (d->ImprimindoEtiquetaPrimeirabanda) {
         GravaPendentes();
         AtualizaParametrosPesagem();
         return;
@@ -638,23 +638,23 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         ui::Abort();
     }
     GravaPendentes();
-    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-    conta_cabeca += 1;
+    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    d->conta_cabeca += 1;
     Q_Parametro->close();
     Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
-        const double id = ultima_cabeca;
+        const double id = d->ultima_cabeca;
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }
     // Inside a band's save, refreshed once after the commit.
     AtualizaGrids();
-    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (ImprimirPesagemCarcaca() != 1) {
             DBEdit2->clear();
             DBEdit4->clear();
             Q_Principal->append();
-            if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+            if (d->arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
                 Foca(DBLookupComboBox1);
             else
                 Foca(DBEdit2);
@@ -664,14 +664,14 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     } else {
         DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
     }
-    xleu_peso1 = xleu_peso2 = gravou = true;
+    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
     if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
         RestanteCamara() <= 0) {
         const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
                               QStringLiteral(" está Esgotada! ");
-        if (m_gravacao) {
+        if (d->m_gravacao) {
             // The band is still saved and its follow-up still runs; the warning comes after.
-            m_gravacao->avisoCamara = aviso;
+            d->m_gravacao->avisoCamara = aviso;
         } else {
             ui::Dialogs::messageDlg(aviso, ui::DialogType::Error, ui::Button::OK);
             MoverEnderecosCamaraEsgotada();
@@ -687,9 +687,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
 {
     if (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert)
         Q_Principal->cancel();
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         return;
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     SomErro();
     ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
 }
@@ -712,7 +712,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     conta.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     conta.open();
     const double registros = conta.field(0).asFloat();
-    existe_registro_abate = registros > 0;
+    d->existe_registro_abate = registros > 0;
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
        RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
@@ -730,7 +730,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     if (q.isEmpty())
         return;
     auto v = [&](const char *c) { return q.fieldByName(QString::fromUtf8(c)).value(); };
-    vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
+    d->vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
     escolhe(DBLookupComboBox3, v("ID_QUALIDADE"));
     escolhe(DBLookupComboBox2, v("ID_TIPIFICACAO"));
     escolhe(DBLookupComboBox5, v("ID_TIPIFICACAO_CARCACA"));
@@ -744,5 +744,5 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
             Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
     }
     // Band 2's storage address waits here until band 2 is saved.
-    vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
+    d->vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
 }

@@ -6,6 +6,7 @@
 // there): two stations cannot both take the last place of an address.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -377,7 +378,7 @@ void TF_PesagemAbateDetalhe::Q_EnderecamentoBeforeOpen(db::Query *q)
 {
     db::Param &p = q->paramByName(QStringLiteral("utiliza_endereco_class_final"));
     if (p.value().isNull())
-        p.setAsInteger(utiliza_endereco_rastr ? 1 : 0);
+        p.setAsInteger(d->utiliza_endereco_rastr ? 1 : 0);
 }
 
 void TF_PesagemAbateDetalhe::AbrirEnderecamento(db::Query *q, QComboBox *c)
@@ -447,14 +448,14 @@ void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
 void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
 {
     // The storage flags of the stock-generation mode.
-    const QString modo = v_gerar_abate_estoque;
+    const QString modo = d->v_gerar_abate_estoque;
     const bool eax = modo == QLatin1String("E") || modo == QLatin1String("A") || modo == QLatin1String("X");
     const bool p = modo == QLatin1String("P");
     const QVariant almoxarifado =
         Lista ? Lista->Q_Empresa->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_PRODUCAO")).value() : QVariant();
     if (eax || p) {
-        utiliza_endereco = eax || !almoxarifado.isNull();
-        utiliza_endereco_rastr =
+        d->utiliza_endereco = eax || !almoxarifado.isNull();
+        d->utiliza_endereco_rastr =
             Par("UTILIZA_END_CLASS_FINAL") == 1 ||
             (Lista && Lista->Q_Empresa->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1);
         db::Query q(NomeDataBase);
@@ -463,7 +464,7 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
         q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
         q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
-        existe_registro_abate = q.field(0).asFloat() > 0;
+        d->existe_registro_abate = q.field(0).asFloat() > 0;
     }
 
     const QList<QWidget *> enderecos{LabelEndereco, DBLookupComboBoxEndereco, GroupBox1};
@@ -491,19 +492,19 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
     };
     // The four choices (gender, destination, typification, quality) are always on the form.
     if (eax) {
-        if (utiliza_endereco) {
-            mostraEnderecos(!(utiliza_endereco_rastr && existe_registro_abate));
-            if (!(utiliza_endereco_rastr && existe_registro_abate))
+        if (d->utiliza_endereco) {
+            mostraEnderecos(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
+            if (!(d->utiliza_endereco_rastr && d->existe_registro_abate))
                 preseleciona();
         } else {
             mostraEnderecos(false);
         }
     } else if (p) {
-        if ((utiliza_endereco_rastr && !existe_registro_abate) || (!utiliza_endereco_rastr && utiliza_endereco)) {
+        if ((d->utiliza_endereco_rastr && !d->existe_registro_abate) || (!d->utiliza_endereco_rastr && d->utiliza_endereco)) {
             mostraEnderecos(true);
             preseleciona();
         }
-        if (!utiliza_endereco || (utiliza_endereco_rastr && existe_registro_abate))
+        if (!d->utiliza_endereco || (d->utiliza_endereco_rastr && d->existe_registro_abate))
             mostraEnderecos(false);
     }
 }

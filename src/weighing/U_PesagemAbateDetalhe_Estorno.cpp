@@ -6,6 +6,7 @@
 // whole or left as they were.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -96,7 +97,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         TF_PesagemAbateDetalhe *f;
         ~Fim()
         {
-            f->gerando_Estorno = false;
+            f->estado().gerando_Estorno = false;
             ui::guard([this] { f->AbrirProximoRegistroAbate(); });
         }
     } fim{this};
@@ -116,8 +117,8 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
-        leu_peso1 = false;
-        leu_peso2 = false;
+        d->leu_peso1 = false;
+        d->leu_peso2 = false;
         return;
     }
     // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
@@ -133,8 +134,8 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (banda2NaoGravada) {
         C("Peso2").setAsFloat(0);
         C("TAG_PESO2").clear();
-        leu_peso1 = true;
-        leu_peso2 = false;
+        d->leu_peso1 = true;
+        d->leu_peso2 = false;
         return;
     }
     Q_UltimoPeso->close();
@@ -175,7 +176,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         const double sequencia = reg.isEmpty() ? 0 : reg.field(0).asFloat();
         const bool quarteioVirtual = !reg.isEmpty() && reg.field(1).asInteger() == 1;
         const bool estornaQuarteio =
-            v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && v_gerar_abate_estoque == QLatin1String("E"));
+            d->v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && d->v_gerar_abate_estoque == QLatin1String("E"));
 
         if (EcoTraceAtivo())
             CancelarPesoEcotraceEstorno(banda, sequencia);
@@ -218,16 +219,16 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         AbrirListasClassificacao();
     }
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-    gerando_Estorno = true;
+    d->gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
-        leu_peso1 = true;
-        leu_peso2 = false;
+        d->leu_peso1 = true;
+        d->leu_peso2 = false;
         Q_Principal->edit();
         C("TAG_PESO2").clear();
     } else {
-        leu_peso1 = false;
-        leu_peso2 = false;
+        d->leu_peso1 = false;
+        d->leu_peso2 = false;
         Q_Principal->append();
     }
 }
@@ -289,9 +290,9 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
         dialogo.exec();
         return;
     }
-    if (!F_QuantidadeGraxaria)
-        F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
-    F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
+    if (!d->F_QuantidadeGraxaria)
+        d->F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
+    d->F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
     AtualizaGrids();
 }
 
@@ -330,14 +331,14 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         Q_Principal->cancel();
     AbrirPrincipal();
     Q_Principal->last();
-    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-    ++conta_cabeca;
+    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    ++d->conta_cabeca;
     AtualizaGrids();
     if (ImprimirPesagemCarcaca() != 1) {
         DBEdit2->clear();
         DBEdit4->clear();
         Q_Principal->append();
-        if (!arquivo_balanca.isEmpty() || CheckBox2->isChecked())
+        if (!d->arquivo_balanca.isEmpty() || CheckBox2->isChecked())
             Foca(DBEdit2);
         else
             Foca(DBLookupComboBox1);
@@ -348,7 +349,7 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         }
         SomOK();
     }
-    xleu_peso1 = xleu_peso2 = gravou = true;
+    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -372,8 +373,8 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
                                           "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         Q_PegaTotal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         Q_PegaTotal.open();
-        primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
-        ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
+        d->primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
+        d->ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
     }
     // The lot is closed already: a printing failure is shown and the lot still moves on.
     ui::guard([this] { ImprimirTotalizacaoLote(true); });

@@ -7,6 +7,7 @@
 // saved. The label printer marks slaughter records printed only once a label went out.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -34,7 +35,7 @@ constexpr int CHAVE_LAYOUTS_GRF = 33;
 
 void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 {
-    vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
+    d->vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
     Q_GRF = new db::Query(NomeDataBase, this);
     Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
     Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
@@ -49,7 +50,7 @@ void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 
 void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda)
 {
-    if (!vImpressaoEtq)
+    if (!d->vImpressaoEtq)
         throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
     TEtiqueta etq;
     etq.numeroCaixa = QStringLiteral("ISENTO");
@@ -67,7 +68,7 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
     etq.atualizaPrateleira = false;
     etq.dataBaseName = NomeDataBase;
     // The printer reports its own failures (dialogs, or an exception from the final send).
-    vImpressaoEtq->imprimirEtiqueta(etq);
+    d->vImpressaoEtq->imprimirEtiqueta(etq);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -75,9 +76,9 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
 
 void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
 {
-    if (!vImpressaoEtq)
+    if (!d->vImpressaoEtq)
         throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
-    vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, QString(), 0);
+    d->vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, QString(), 0);
 }
 
 void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca)
@@ -91,14 +92,14 @@ void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca
     const QString cracha = q.field(0).asString();
     ConfigurarImpressaoSimultanea();
     // A configuration stopped by a warning prints nothing: its ports or pieces are not set.
-    if (vImpressaoEtqPronta)
+    if (d->vImpressaoEtqPronta)
         ImprimirEtiquetasCracha(cracha);
 }
 
 void TF_PesagemAbateDetalhe::MostrarPortasImpressaoSimultanea()
 {
-    const std::pair<QComboBox *, QString> caixas[] = {{CbImpressora1, parametroPeriferico.portaImpressora1},
-                                                      {CbImpressora2, parametroPeriferico.portaImpressora2}};
+    const std::pair<QComboBox *, QString> caixas[] = {{CbImpressora1, d->parametroPeriferico.portaImpressora1},
+                                                      {CbImpressora2, d->parametroPeriferico.portaImpressora2}};
     for (const auto &[caixa, porta] : caixas) {
         // Filled once; the configuration follows when the form is shown.
         const QSignalBlocker calado(caixa);
@@ -113,10 +114,10 @@ void TF_PesagemAbateDetalhe::MostrarPortasImpressaoSimultanea()
 
 void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
 {
-    vImpressaoEtqPronta = false;
-    if (!ImprimirEtiquetaRastreadaSimultanea() || !vImpressaoEtq)
+    d->vImpressaoEtqPronta = false;
+    if (!ImprimirEtiquetaRastreadaSimultanea() || !d->vImpressaoEtq)
         return;
-    TImprimeEtqClass &etq = *vImpressaoEtq;
+    TImprimeEtqClass &etq = *d->vImpressaoEtq;
     const db::Field &layout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
     etq.ExecLayoutImpressaoDataUtilizacao = true;
     etq.ExecRegistraImpressao = true;
@@ -126,11 +127,11 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     etq.Config[0].Porta = CbImpressora1->currentText();
     etq.Config[1].Porta = CbImpressora2->currentText();
     const QString semPorta = QStringLiteral("Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho ");
-    if (parametroPeriferico.portaImpressora1.isEmpty()) {
+    if (d->parametroPeriferico.portaImpressora1.isEmpty()) {
         ui::Dialogs::messageDlg(semPorta.arg(1) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    if (parametroPeriferico.portaImpressora2.isEmpty()) {
+    if (d->parametroPeriferico.portaImpressora2.isEmpty()) {
         ui::Dialogs::messageDlg(semPorta.arg(2) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
         return;
     }
@@ -168,7 +169,7 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     } else {
         etq.Config[0].Pecas = QStringLiteral("1,2,3");
     }
-    vImpressaoEtqPronta = true;
+    d->vImpressaoEtqPronta = true;
 }
 
 // ---------------------------------------------------------------------------------------

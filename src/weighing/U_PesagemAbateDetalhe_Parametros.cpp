@@ -2,6 +2,7 @@
 // the weighing parameters (the weight factor, the decimals, the sounds).
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "PesoDecimal.h"
@@ -118,8 +119,8 @@ void TF_PesagemAbateDetalhe::Foca(QWidget *w)
 {
     // Inside a band's save the focus moves once the band is committed: what the control's
     // entry runs (the grids, the next record's reads) does not hold the write lock.
-    if (m_gravacao) {
-        m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
+    if (d->m_gravacao) {
+        d->m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
         return;
     }
     if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
@@ -170,11 +171,11 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
             taraGrupo = q.field(0).asFloat();
     }
     if (temTaraGrupo)
-        valorTara = taraGrupo;
-    else if (taraInformada <= 0)
-        valorTara = Q_Parametro->active() ? Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
+        d->valorTara = taraGrupo;
+    else if (d->taraInformada <= 0)
+        d->valorTara = Q_Parametro->active() ? Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
     else
-        valorTara = taraInformada;
+        d->valorTara = d->taraInformada;
 
     try {
         db::Query q(NomeDataBase);
@@ -189,16 +190,16 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
             " ) t order by prioridade"));
         q.paramByName(QStringLiteral("id_entidade")).setValue(Lote(QStringLiteral("id_entidade_acessor")));
         q.open();
-        tipo_fator = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("tipo_fator")).asString();
-        fator = q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("fator")).asInteger());
-        k = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("k")).asFloat();
-        fator_macho = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_macho")).asFloat();
-        fator_femea = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_femea")).asFloat();
+        d->tipo_fator = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("tipo_fator")).asString();
+        d->fator = q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("fator")).asInteger());
+        d->k = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("k")).asFloat();
+        d->fator_macho = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_macho")).asFloat();
+        d->fator_femea = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_femea")).asFloat();
     } catch (const std::exception &e) {
         qCWarning(lcPesagem) << "fator de pesagem não lido; sem fator:" << e.what();
-        tipo_fator = QStringLiteral("K");
-        fator = 0;
-        k = fator_macho = fator_femea = 0;
+        d->tipo_fator = QStringLiteral("K");
+        d->fator = 0;
+        d->k = d->fator_macho = d->fator_femea = 0;
     }
     AtualizaIndicadorFator();
 }
@@ -206,15 +207,15 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
 void TF_PesagemAbateDetalhe::AtualizaIndicadorFator()
 {
     // Always shown while a factor is in force, whoever is at the station.
-    const bool ativo = (tipo_fator == QLatin1String("K") || tipo_fator == QLatin1String("P") ||
-                        tipo_fator == QLatin1String("A")) &&
-                       (fator != 0 || (tipo_fator == QLatin1String("A") && (fator_macho != 0 || fator_femea != 0)));
-    if (permite_peso == 1 && fator >= 0 && fator <= 10)
-        LabelIndicadorFator->setText(QString(fator, QLatin1Char('.')));
+    const bool ativo = (d->tipo_fator == QLatin1String("K") || d->tipo_fator == QLatin1String("P") ||
+                        d->tipo_fator == QLatin1String("A")) &&
+                       (d->fator != 0 || (d->tipo_fator == QLatin1String("A") && (d->fator_macho != 0 || d->fator_femea != 0)));
+    if (d->permite_peso == 1 && d->fator >= 0 && d->fator <= 10)
+        LabelIndicadorFator->setText(QString(d->fator, QLatin1Char('.')));
     if (ativo && LabelIndicadorFator->text().isEmpty())
-        LabelIndicadorFator->setText(QStringLiteral("Fator %1 %2").arg(tipo_fator).arg(fator));
+        LabelIndicadorFator->setText(QStringLiteral("Fator %1 %2").arg(d->tipo_fator).arg(d->fator));
     LabelIndicadorFator->setVisible(ativo);
-    LabelIndicadorFator->setToolTip(ativo ? QStringLiteral("Fator de pesagem em vigor: %1 %2").arg(tipo_fator).arg(fator)
+    LabelIndicadorFator->setToolTip(ativo ? QStringLiteral("Fator de pesagem em vigor: %1 %2").arg(d->tipo_fator).arg(d->fator)
                                           : QString());
     if (!ativo) {
         LabelFatorDeducao->clear();

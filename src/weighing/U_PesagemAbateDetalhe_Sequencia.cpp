@@ -5,6 +5,7 @@
 #include "U_ConfirmaCarcacaForaSequencia.h"
 #include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "U_PesagemAbate.h"
 
@@ -175,20 +176,20 @@ void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
     if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
         campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
         return;
-    Nova_Pesagem = false;
+    d->Nova_Pesagem = false;
     SelecionarLote(int(campo("SEQUENCIA")));
 }
 
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificacao)
 {
-    pausa_leitura = false;
+    d->pausa_leitura = false;
     pnlClassficacaoAntesAbate->setVisible(false);
     if (modoClassificacao != 0)
         return true;
     AbrirProximoRegistroAbate();
     SelecionarLoteDoProximoRegistro();
     // A band 1 carried into the new lot goes on to band 2 (it is saved already).
-    if (leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
+    if (d->leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
         return true;
     AtualizaDadosPesagem();
     db::Query q(NomeDataBase);
@@ -218,14 +219,14 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
                                     pnlClassficacaoAntesAbate->y());
     pnlClassficacaoAntesAbate->setVisible(true);
     pnlClassficacaoAntesAbate->raise();
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     LiberarMemoriaProcesso();
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
         ComPort->clearBuffers();
-    vIgnorarInteracoesBufferBalanca = 0;
+    d->vIgnorarInteracoesBufferBalanca = 0;
     btnClassficacaoAntesAbate->setFocus(Qt::OtherFocusReason);
     // Leaving the band-1 edit may have saved a band and resumed reading: held again.
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     TimerRegistroSemClassificacao->start();
     return false;
 }
@@ -258,8 +259,8 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
     const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
     const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
     if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
-        Nova_Pesagem = false;
-        ativarBalanca = false;
+        d->Nova_Pesagem = false;
+        d->ativarBalanca = false;
         MostraMensagemPadrao(QStringLiteral("Atenção! O Animal Sequência ") + campo("SEQUENCIA_ABATE").asString() +
                                  QStringLiteral(" não pertence à Linha de Produção Selecionada.") + QLatin1Char('\r') +
                                  QStringLiteral("Informe a Linha de Produção ") +
@@ -273,7 +274,7 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
         return true;
     bool pesar = false;
     auto corrige = [this] {
-        pausa_leitura = true;
+        d->pausa_leitura = true;
         Foca(DBEdit4);
         ui::Dialogs::messageDlg(QStringLiteral("Corrija a Sequência no porgrama Classificação Final, bipando as "
                                                "etiquetas na Ordem Correta."),
@@ -411,7 +412,7 @@ void TF_PesagemAbateDetalhe::ImprimirFimLote()
 {
     if (ImprimirPesagemCarcaca() != 1)
         return;
-    if (layout_pesagem != QLatin1String("LAYOUT_F") && Par("IMPRIME_ROMANEIO_FINAL") != 0)
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F") && Par("IMPRIME_ROMANEIO_FINAL") != 0)
         SpeedButton11->click();
     else
         ui::guard([this] { ImprimirTotalizacaoLote(); });
@@ -436,11 +437,11 @@ void TF_PesagemAbateDetalhe::FecharPesagemLote()
 
 void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
 {
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     struct Retoma {
         bool &p;
         ~Retoma() { p = false; }
-    } retoma{pausa_leitura};
+    } retoma{d->pausa_leitura};
     const QString sql = SqlBuscaLote();
     QVariant idLote;
     if (sequencia == 0) {
@@ -476,10 +477,10 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
     if (pesoLembrado < 0)
         pesoLembrado = 0;
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        pausa_leitura = true;
+        d->pausa_leitura = true;
     ImprimirFimLote();
     Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote});
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
@@ -489,14 +490,14 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     atualiza_especie_combo(0);
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
-    if (!leu_peso1)
+    if (!d->leu_peso1)
         pesoLembrado = 0;
     SpeedButton1Click();
-    Nova_Pesagem = false;
+    d->Nova_Pesagem = false;
     Foca(DBEdit2);
     if (pesoLembrado > 0 && Editando()) {
         // The half carcass already on the scale's record goes into the new lot's carcass.
-        leu_peso1 = true;
+        d->leu_peso1 = true;
         C("Peso").setAsFloat(pesoLembrado);
         Foca(DBEdit4);
     }
@@ -532,10 +533,10 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     if (!B_ProximoLote->isEnabled())
         return;
     RecusaMudancaLote(false);
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        pausa_leitura = true;
+        d->pausa_leitura = true;
     ImprimirFimLote();
     FecharPesagemLote();
     Lista->Q_PesagemCarcaca->next();
@@ -545,7 +546,7 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
     SpeedButton1Click();
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     HabilitaProximoLote();
 }
 
@@ -562,13 +563,13 @@ bool TF_PesagemAbateDetalhe::DefinirPortaRomaneio()
         if (!Lista->Q_Parametro->isEmpty())
             porta = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
     }
-    portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
-    return !portaImpressora.trimmed().isEmpty();
+    d->portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
+    return !d->portaImpressora.trimmed().isEmpty();
 }
 
 bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()
 {
-    if (v_gerar_abate_estoque != QLatin1String("P"))
+    if (d->v_gerar_abate_estoque != QLatin1String("P"))
         return true;
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT DISTINCT H.ID_TABELA_PCP, L.ID_ENDERECO_ALMOXARIFADO,

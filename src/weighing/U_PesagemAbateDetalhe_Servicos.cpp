@@ -6,6 +6,7 @@
 #include "U_PesagemAbate.h"
 #include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "framework/U_Log.h"
 #include "platform/db/Database.h"
@@ -108,11 +109,11 @@ void TF_PesagemAbateDetalhe::CriarClienteEcoTrace()
         Q_TestaMetodo->open();
     if (Q_TestaMetodo->isEmpty())
         return;
-    oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
+    d->oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
                                                           QStringLiteral("ECOTRACE"), 0);
-    oLEcoTrace = std::make_shared<TFMXEcoTrace>(oFMXAutenticacao->HOST(), oFMXAutenticacao->PORTA().trimmed());
-    oLEcoTrace->setDataBaseNameLog(NomeDataBase);
-    oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
+    d->oLEcoTrace = std::make_shared<TFMXEcoTrace>(d->oFMXAutenticacao->HOST(), d->oFMXAutenticacao->PORTA().trimmed());
+    d->oLEcoTrace->setDataBaseNameLog(NomeDataBase);
+    d->oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
 }
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalDIF()
@@ -145,13 +146,13 @@ void TF_PesagemAbateDetalhe::AbrirPesoEcoTrace(int banda, double idCarcaca)
 
 void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
 {
-    if (!oLEcoTrace)
+    if (!d->oLEcoTrace)
         return;
-    oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
+    d->oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
     if (terminalDIF == 1)
-        oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
+        d->oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
     else
-        oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
+        d->oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
 }
 
 namespace {
@@ -180,14 +181,14 @@ private:
 
 } // namespace
 
-void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso,
+void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double pesoBanda,
                                                const QDate &dataAbate)
 {
     const AguardaServico aguarda(LabelAguardaServico,
                                  QStringLiteral("Aguardando o Redsoft: envio do peso da banda %1...").arg(banda));
     tRedsoftAPI api(&db::Database::byName(NomeDataBase));
     Q_AtualizaPesoRedSoft->close();
-    Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(peso);
+    Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(pesoBanda);
     Q_AtualizaPesoRedSoft->open();
     const nlohmann::ordered_json linhas = ConsultaParaJSON(*Q_AtualizaPesoRedSoft);
     Q_AtualizaPesoRedSoft->close();
@@ -265,19 +266,19 @@ void TF_PesagemAbateDetalhe::PrepararCancelamentoPeso(int banda, double sequenci
                   (Lote(QStringLiteral("Ordem Compra")).toString() + QLatin1Char('-') +
                    Lote(QStringLiteral("Sequência")).toString())
                       .left(40)};
-    if (CDS_CancelaPeso)
-        CDS_CancelaPeso->close();
+    if (d->CDS_CancelaPeso)
+        d->CDS_CancelaPeso->close();
     cds->open();
-    CDS_CancelaPeso = cds;
+    d->CDS_CancelaPeso = cds;
 }
 
 void TF_PesagemAbateDetalhe::CancelarPesoEcoTrace()
 {
-    if (!oLEcoTrace || !CDS_CancelaPeso)
+    if (!d->oLEcoTrace || !d->CDS_CancelaPeso)
         return;
-    CDS_CancelaPeso->first();
-    oLEcoTrace->setIdentificador(identificadorEcoTrace(*CDS_CancelaPeso));
-    if (!oLEcoTrace->CancelaPesoEcotraceMETODO(CDS_CancelaPeso.get()))
+    d->CDS_CancelaPeso->first();
+    d->oLEcoTrace->setIdentificador(identificadorEcoTrace(*d->CDS_CancelaPeso));
+    if (!d->oLEcoTrace->CancelaPesoEcotraceMETODO(d->CDS_CancelaPeso.get()))
         qCWarning(lcPesagem) << "ECOTRACE não confirmou o cancelamento do peso; ver o log de integração";
 }
 
@@ -321,17 +322,17 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
     }
 }
 
-void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca)
+void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double pesoBanda, double sequenciaAbate, double idCarcaca)
 {
     // The band is stored: a failing call is shown and the other service and the scale go on.
     ui::guard([&] {
         if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
             AbrirPesoEcoTrace(banda, idCarcaca);
-            EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, parametroPeriferico.terminalDIF);
+            EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, d->parametroPeriferico.terminalDIF);
         }
     });
     ui::guard([&] {
         if (RecursoRedsoftAtivo(QStringLiteral("ATUALIZA_PESO_CARCACA")))
-            EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), peso, DataAbateEcoTrace);
+            EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), pesoBanda, DataAbateEcoTrace);
     });
 }

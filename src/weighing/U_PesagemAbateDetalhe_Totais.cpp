@@ -3,6 +3,7 @@
 // changes only: the band-1 save advances them on screen, the next refresh replaces them.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -141,13 +142,13 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
     // The summary panels beside the carcass grid, each shown by its weighing parameter.
     PanelResumo = new QWidget(Client);
     PanelResumo->setObjectName(QStringLiteral("Panel2"));
-    auto *linha = new QHBoxLayout(PanelResumo);
-    auto painel = [this, linha](const char *nome) {
+    auto *faixa = new QHBoxLayout(PanelResumo);
+    auto painel = [this, faixa](const char *nome) {
         auto *w = new QWidget(PanelResumo);
         w->setObjectName(QLatin1String(nome));
         auto *caixa = new QVBoxLayout(w);
         caixa->setContentsMargins(0, 0, 0, 0);
-        linha->addWidget(w);
+        faixa->addWidget(w);
         return caixa;
     };
     QVBoxLayout *rotulos = painel("pnlResumoLote");
@@ -190,7 +191,7 @@ void TF_PesagemAbateDetalhe::AtualizaGrids()
 {
     // Read-only: a band's save (with what follows its commit) refreshes them once, at its end,
     // so the write lock is not held for them and a band rolled back is never shown.
-    if (GravacaoBanda *g = m_gravacao ? m_gravacao : m_concluindo) {
+    if (GravacaoBanda *g = d->m_gravacao ? d->m_gravacao : d->m_concluindo) {
         g->gridsPendentes = true;
         return;
     }

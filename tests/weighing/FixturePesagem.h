@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateDetalhe_p.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,8 +83,8 @@ struct FixturePesagem {
 inline void pesaBanda(TF_PesagemAbateDetalhe &form, int banda, double w, const QString &log = QString())
 {
     form.Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-    (banda == 1 ? form.leu_peso1 : form.leu_peso2) = true;
+    (banda == 1 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
     if (!log.isEmpty())
-        form.stringbalancaLog = {log};
+        form.estado().stringbalancaLog = {log};
     banda == 1 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
 }

@@ -164,8 +164,8 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
         f->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-        (banda == 1 ? f->leu_peso1 : f->leu_peso2) = true;
-        f->stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
+        (banda == 1 ? f->estado().leu_peso1 : f->estado().leu_peso2) = true;
+        f->estado().stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
         if (automatico)
             (banda == 1 ? f->DBEdit4 : f->DBEdit2)->setFocus();
         else
@@ -327,7 +327,7 @@ private Q_SLOTS:
                  banda == 1 ? 120.0 : 118.0);
         bruto(QStringLiteral("DROP TRIGGER falha"));
         dialogos->clear();
-        form()->stringbalancaLog = {QStringLiteral("de novo")};
+        form()->estado().stringbalancaLog = {QStringLiteral("de novo")};
         QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
@@ -434,18 +434,18 @@ private Q_SLOTS:
             tdb->exec(preparo);
         abre();
         dialogos->clear();
-        form()->parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
-        form()->parametroPeriferico.portaImpressora2 = porta2;
+        form()->estado().parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
+        form()->estado().parametroPeriferico.portaImpressora2 = porta2;
         form()->ConfigurarImpressaoSimultanea();
-        const TImprimeEtqClass &c = *form()->vImpressaoEtq;
+        const TImprimeEtqClass &c = *form()->estado().vImpressaoEtq;
         if (esperado.contains(u'|')) {
             QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-            QVERIFY(form()->vImpressaoEtqPronta);
+            QVERIFY(form()->estado().vImpressaoEtqPronta);
             QCOMPARE(c.Config[0].Pecas + u'|' + c.Config[1].Pecas, esperado);
             QCOMPARE(c.IDLayout, 77);
         } else {
             QCOMPARE(mensagens(), esperado);
-            QVERIFY(!form()->vImpressaoEtqPronta);
+            QVERIFY(!form()->estado().vImpressaoEtqPronta);
         }
     }
 
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
                      .toString(),
                  QStringLiteral("120 %1").arg(peso2));
-        QVERIFY(!form()->pausa_leitura);
+        QVERIFY(!form()->estado().pausa_leitura);
     }
 
     // The traced labels of the carcass's badge after band 2 (layout 2, ZPL): the hindquarter on
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(com3));
         primeira.kill();
         primeira.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(f->balancaPerdida, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->estado().balancaPerdida, 20000);
         QVERIFY(!f->ComPort->isOpen());
         QCOMPARE(f->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(f->Label22->text(), QStringLiteral("----.-"));
@@ -676,7 +676,7 @@ private Q_SLOTS:
         // A weight put back in the band by hand is refused as well, with the reason.
         focaBanda1();
         peso.setAsFloat(243.6);
-        f->leu_peso1 = true;
+        f->estado().leu_peso1 = true;
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);
         QVERIFY2(mensagens().contains(u"A balança está sem comunicação: o peso não foi gravado."), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(gravadas).toInt(), antes);
@@ -690,7 +690,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
         focaBanda1();
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
-        QVERIFY(!f->balancaPerdida);
+        QVERIFY(!f->estado().balancaPerdida);
         QVERIFY(!f->LabelStatusBalanca->isVisible());
         QCOMPARE(f->Label22->text(), QStringLiteral("0248.0"));
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);

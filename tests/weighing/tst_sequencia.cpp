@@ -172,7 +172,7 @@ private Q_SLOTS:
     void aberturaPortaEEndereco()
     {
         abre(101);
-        QCOMPARE(form->portaImpressora, QStringLiteral("LPT3"));
+        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT3"));
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
         auto reabre = [&] {
             form->SpeedButton1->setEnabled(true);
@@ -180,15 +180,15 @@ private Q_SLOTS:
             QVERIFY(form->Editando());
         };
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = 'LPT2' WHERE CODIGO_EMPRESA = 1");
-        form->utiliza_endereco_rastr = true; // the lot has slaughter records
+        form->estado().utiliza_endereco_rastr = true; // the lot has slaughter records
         reabre();
-        QCOMPARE(form->portaImpressora, QStringLiteral("LPT2"));
-        QVERIFY(form->existe_registro_abate);
+        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT2"));
+        QVERIFY(form->estado().existe_registro_abate);
         QVERIFY(!form->DBLookupComboBoxEndereco->isEnabled());
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = NULL WHERE CODIGO_EMPRESA = 1");
-        form->utiliza_endereco_rastr = false;
+        form->estado().utiliza_endereco_rastr = false;
         reabre();
-        QCOMPARE(form->portaImpressora, PortaImpressoraPadrao());
+        QCOMPARE(form->estado().portaImpressora, PortaImpressoraPadrao());
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
         form->CheckBox2->setFocus();
         QTRY_VERIFY(form->CheckBox2->hasFocus());
         campo("Peso").setAsFloat(150.0);
-        form->leu_peso1 = true;
+        form->estado().leu_peso1 = true;
         form->DBEdit2->setFocus();
         QTRY_VERIFY(form->pnlClassficacaoAntesAbate->isVisible());
         // Centred on the form with its text in it.
@@ -284,7 +284,7 @@ private Q_SLOTS:
                                 .arg(form->pnlClassficacaoAntesAbate->x())
                                 .arg(form->pnlClassficacaoAntesAbate->geometry().right())
                                 .arg(form->width())));
-        QVERIFY(form->pausa_leitura);
+        QVERIFY(form->estado().pausa_leitura);
         QVERIFY(form->TimerRegistroSemClassificacao->isActive());
         QVERIFY(form->lblClassficacaoAntesAbate->text().startsWith(u"Atenção!\nFoi identificado"));
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->Lote(QStringLiteral("Lote")).toInt(), 102, 20000);
         QVERIFY(!form->pnlClassficacaoAntesAbate->isVisible());
         QCOMPARE(campo("Peso").asFloat(), 150.0);
-        QVERIFY(form->leu_peso1);
+        QVERIFY(form->estado().leu_peso1);
         QTRY_VERIFY(form->DBEdit4->hasFocus());
         form->GravarPesoBanda1();
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 "
@@ -463,7 +463,7 @@ private Q_SLOTS:
         pesa(130, 128);
         pesa(210, 205);
         campo("Peso").setAsFloat(150);
-        form->leu_peso1 = true;
+        form->estado().leu_peso1 = true;
         form->GravarPesoBanda1();
         // Band 1 of the third carcass: advanced locally to 2.5.
         QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);

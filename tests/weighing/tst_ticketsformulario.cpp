@@ -45,10 +45,10 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
         form->Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
-        (n == 1 ? form->leu_peso1 : form->leu_peso2) = true;
-        form->stringbalancaLog = {u"quadro"_s};
+        (n == 1 ? form->estado().leu_peso1 : form->estado().leu_peso2) = true;
+        form->estado().stringbalancaLog = {u"quadro"_s};
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
-        QTRY_VERIFY(!form->pausa_leitura);
+        QTRY_VERIFY(!form->estado().pausa_leitura);
     }
 
 private Q_SLOTS:
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // The catch-up marked what it printed.
         if (lote == 102 && imprimir == 1 && final == 0)
             QCOMPARE(tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND IMPRESSO = 0"_s).toInt(), 0);
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().reimpressao, 0);
     }
 
     // The ticket port fails for a while and comes back: what did not reach the paper prints at
@@ -212,8 +212,8 @@ private Q_SLOTS:
         QVERIFY(t.contains(u"Total Pecas: 00004"_s));
         QCOMPARE(form->Q_Principal->sql(), sql);
         QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->reimpressao, 0);
-        QVERIFY(form->romaneio);
+        QCOMPARE(form->estado().reimpressao, 0);
+        QVERIFY(form->estado().romaneio);
     }
 
     // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
@@ -249,14 +249,14 @@ private Q_SLOTS:
         form->SpeedButton11->click();
         QCOMPARE(dialogos->count(), 1);
         QCOMPARE(dialogos->last().caption, u"Informe a Quantidade de Cabeças"_s);
-        QCOMPARE(form->qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
-        QCOMPARE(form->conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
+        QCOMPARE(form->estado().qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
+        QCOMPARE(form->estado().conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
         const QString t = ticket();
         for (const QString &l : impressas)
             QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
         for (const QString &l : ausentes)
             QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().reimpressao, 0);
     }
 
     // A reprint whose port fails still gives the carcass query back, and says why.
@@ -269,7 +269,7 @@ private Q_SLOTS:
         form->SpeedButton11->click();
         QCOMPARE(form->Q_Principal->sql(), sql);
         QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
     }
     // "Imprimir Romaneio" by layout: the graphic romaneio, the lot romaneio as the operator's
@@ -310,7 +310,7 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo(pasta.filePath(arquivo)).size() > 0);
         }
         QVERIFY2(dialogos->requests().size() <= 1, qPrintable(dialogos->last().text));
-        QTRY_COMPARE(form->reimpressao, 0);
+        QTRY_COMPARE(form->estado().reimpressao, 0);
     }
 };
 
