@@ -86,9 +86,9 @@ void GravaBanda(benchmark::State &state)
         t.start();
         medicao::marca(&t);
         form.ProcessarStringBalanca(quadro(kg));
-        if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
+        if (form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
-            form.Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
+            form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
             (edit == form.DBEdit2 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
@@ -217,8 +217,8 @@ void Planos(const QSqlDatabase &db)
 {
     TF_PesagemAbate lista;
     TF_PesagemAbateDetalhe form(&lista);
-    for (const QString &s : {form.Q_Principal->sqlText(), form.Upd_Principal->insertSQL, form.Upd_Principal->modifySQL,
-                             form.Q_ClassifPeso->sqlText(), form.Q_LogBalanca->sqlText()})
+    for (const QString &s : {form.estado().Q_Principal->sqlText(), form.estado().Upd_Principal->insertSQL, form.estado().Upd_Principal->modifySQL,
+                             form.estado().Q_ClassifPeso->sqlText(), form.estado().Q_LogBalanca->sqlText()})
         medicao::planoOracle(db, s, kTabelasGrandes);
     medicao::planosRastreados(db, kTabelasGrandes);
 }

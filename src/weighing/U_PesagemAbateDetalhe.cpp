@@ -272,9 +272,9 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     TimerReconexao = new QTimer(this);
     TimerReconexao->setInterval(2000);
 
-    Q_Parametro = new db::Query(NomeDataBase, this);
-    Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
-    Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
+    d->Q_Parametro = new db::Query(NomeDataBase, this);
+    d->Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
+    d->Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
        P.TARA_PESAGEM_CARCACA, P.CODIGO_ALMOXARIFADO_PADRAO, P.CODIGO_TIPO_MOVIMENTACAO,
        P.UTILIZA_END_CLASS_FINAL, P.GRAVA_DADOS_PORTA, P.IMPRIME_ROMANEIO_FINAL, P.AGUARDA_ESTABILIZACAO,
        P.ETQ_ABATE_SEM_RASTREABILIDADE, P.PORTA_IMPRESSAO_ETQ_ABATE, P.ID_LAYOUT_ETQ_ABATE,
@@ -290,37 +290,37 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   LEFT JOIN DRAVO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = P.LAYOUT_ETIQUETA_CLASSIFICACAO
  WHERE P.CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Veri_Permissao = new db::Query(NomeDataBase, this);
-    Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
-    Q_Veri_Permissao->setSql(QStringLiteral(
+    d->Q_Veri_Permissao = new db::Query(NomeDataBase, this);
+    d->Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
+    d->Q_Veri_Permissao->setSql(QStringLiteral(
         R"(SELECT F.IMPRIMIR_PESAGEM_CARCACA, F.PERMITE_ACOMPANHAR_PESO_ABATE FROM DRAVO_RH.FUNCIONARIO F WHERE F.USERNAME = USER)"));
 
-    Q_TestaMetodo = new db::Query(NomeDataBase, this);
-    Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
-    Q_TestaMetodo->setSql(QStringLiteral(
+    d->Q_TestaMetodo = new db::Query(NomeDataBase, this);
+    d->Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
+    d->Q_TestaMetodo->setSql(QStringLiteral(
         R"(SELECT ID_INTEGRACAO_API FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE')"));
 
-    Q_Balanca = new db::Query(NomeDataBase, this);
-    Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
-    Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
+    d->Q_Balanca = new db::Query(NomeDataBase, this);
+    d->Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
+    d->Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Especie = new db::Query(NomeDataBase, this);
-    Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
-    Q_Especie->setSql(QStringLiteral(
+    d->Q_Especie = new db::Query(NomeDataBase, this);
+    d->Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
+    d->Q_Especie->setSql(QStringLiteral(
         R"(SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.PESO_MINIMO
   FROM DRAVO_PEC.ESPECIE_GADO E
  WHERE E.ATIVO = 1
  ORDER BY E.DESCRICAO)"));
 
     CriarRegistroCarcaca();
-    DBGridPrincipal->setDataSet(Q_Principal);
+    DBGridPrincipal->setDataSet(d->Q_Principal);
     CriarControlesClassificacao();
     CriarTotais();
     CriarSequencia();
 
-    Q_LogBalanca = new db::Query(NomeDataBase, this);
-    Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
-    Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
+    d->Q_LogBalanca = new db::Query(NomeDataBase, this);
+    d->Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
+    d->Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
   UPDATE dravo_pec.carcaca_pesagem_log_balanca
      SET string_balanca = string_balanca || :p_log
    WHERE id_carcaca_pesagem_log_balanca = :p_id_carcaca_pesagem_log_balanca;
@@ -331,9 +331,9 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   END IF;
 END;)"));
 
-    Q_ClassificacaoPesagem = new db::Query(NomeDataBase, this);
-    Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
-    Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
+    d->Q_ClassificacaoPesagem = new db::Query(NomeDataBase, this);
+    d->Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
+    d->Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
  WHERE C.ATIVO = 1
    AND C.CODIGO_EMPRESA = DRAVO.PKG_DRAVO.GET_EMPRESA
@@ -432,17 +432,17 @@ END;)"));
         }
     });
     ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
-        if (Q_Especie->active() && Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->itemData(i)}))
+        if (d->Q_Especie->active() && d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->itemData(i)}))
             AtualizaParametrosPesagem(false);
     });
     auto mostraPesos = [this] {
-        const bool aberto = Q_Principal->active() && !Q_Principal->isEmpty();
-        DBEdit2->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat()) : QString());
-        DBEdit4->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat()) : QString());
+        const bool aberto = d->Q_Principal->active() && !d->Q_Principal->isEmpty();
+        DBEdit2->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat()) : QString());
+        DBEdit4->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat()) : QString());
     };
-    connect(Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
-    connect(Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
-    connect(Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
     // Entering and leaving the band edits; Enter in them (manual weighing).
     Foco->setEnter(DBEdit2, [this](QWidget *) { DBEdit2Enter(); });
     Foco->setEnter(DBEdit4, [this](QWidget *) { DBEdit4Enter(); });
@@ -493,11 +493,11 @@ void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
 void TF_PesagemAbateDetalhe::FormShowDetalhe()
 {
     FormShow();
-    Q_Parametro->close();
-    Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_Parametro->open();
-    Q_TestaMetodo->close();
-    Q_TestaMetodo->open();
+    d->Q_Parametro->close();
+    d->Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_Parametro->open();
+    d->Q_TestaMetodo->close();
+    d->Q_TestaMetodo->open();
     d->ativarBalanca = true;
     d->utiliza_rfid = false;
     d->v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
@@ -532,18 +532,18 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     LabelNumeroLote->setVisible(!comArquivo);
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
     PanelLiga->setVisible(true);
-    B_SegundaVia->setVisible(Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
-    d->valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
+    B_SegundaVia->setVisible(d->Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
+    d->valorTara = d->Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
     NumEdit1->setText(rtl::FloatToStr(d->valorTara));
     NumEdit1->setEnabled(false);
     dbTara->setText(rtl::FloatToStr(d->valorTara));
     d->taraInformada = 0;
     ConfigurarEnderecamento();
-    Q_Veri_Permissao->close();
-    Q_Veri_Permissao->open();
-    d->permite_peso = Q_Veri_Permissao->isEmpty()
+    d->Q_Veri_Permissao->close();
+    d->Q_Veri_Permissao->open();
+    d->permite_peso = d->Q_Veri_Permissao->isEmpty()
                        ? 0
-                       : int(Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
+                       : int(d->Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
     d->totalizou_lote = true;
     Label8->setText(QStringLiteral("0.0"));
     Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
@@ -565,13 +565,13 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     d->BandaTicket = 1;
     d->nSequencia1 = 0;
     d->nSequencia2 = 0;
-    Q_Balanca->close();
-    Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_Balanca->open();
+    d->Q_Balanca->close();
+    d->Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_Balanca->open();
     ConfigurarPortasComunicacao();
     AbreLeitorComParametros();
     AtualizaIndicadorFator();
-    const qint64 modo = Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
+    const qint64 modo = d->Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
     LabelProximaSequencia->setVisible(modo == 0);
     PanelRastreabilidade->setVisible(modo == 1);
     ConfigurarPaineisResumo();
@@ -582,8 +582,8 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     AbrirProximoRegistroAbate();
     AbrirPacotesGRF();
     PageControlBandas->setCurrentIndex(0);
-    const bool segunda = Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
-                         Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
+    const bool segunda = d->Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
+                         d->Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
                          modo == 1;
     PageControlBandas->setTabVisible(1, segunda);
     CheckBoxMesmaClassificacao->setVisible(segunda);
@@ -622,11 +622,11 @@ bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
 
 void TF_PesagemAbateDetalhe::FormCloseDetalhe()
 {
-    Q_TestaMetodo->close();
-    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
-                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
-    if (imprime && !d->totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && Q_Parametro->active() &&
-        Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && d->ativarBalanca) {
+    d->Q_TestaMetodo->close();
+    const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
+                         d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    if (imprime && !d->totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && d->Q_Parametro->active() &&
+        d->Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && d->ativarBalanca) {
         if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
                                     ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
             db::Query q(NomeDataBase);

@@ -138,18 +138,7 @@ public:
     // While the scale's connection is lost: the port or socket is tried again on each tick.
     QTimer *TimerReconexao;
 
-    db::Query *Q_Parametro;
-    db::Query *Q_Veri_Permissao;
-    db::Query *Q_TestaMetodo;
-    db::Query *Q_Balanca;
-    db::Query *Q_Especie;
-    db::Query *Q_Principal;
-    db::Query *Q_LogBalanca;
-    db::Query *Q_ClassificacaoPesagem;
-    db::UpdateSQL *Upd_Principal;
-    db::Query *Q_ClassifPeso;
 
-    db::Query *Q_GRF = nullptr; // GRF packages of the station's two label layouts
 
     // Carcass record and its events.
     void CriarRegistroCarcaca();
@@ -307,7 +296,6 @@ public:
 
     // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
     // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
-    db::Query *Q_UltimoPeso = nullptr;
     void CriarAcoesEstorno();
     void SpeedButton2Click();
     void SpeedButton5Click();
@@ -324,9 +312,6 @@ public:
     QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
     void AjustarCabecalhoGrade();
     // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
-    db::Query *Q_TestaMetodoRedSoft = nullptr;
-    db::Query *Q_AtualizaPesoEcotrace = nullptr;
-    db::Query *Q_AtualizaPesoRedSoft = nullptr;
     void CriarClientesServicos();
     void CriarClienteEcoTrace();
     bool EcoTraceAtivoTerminalDIF();
@@ -369,10 +354,6 @@ public:
     QLabel *LabelEndereco = nullptr;
     QWidget *GroupBox1 = nullptr;        // the chamber box
     QLabel *LabelCamara = nullptr;       // chamber, capacity, stored, remaining
-    db::Query *Q_SiglaTipificacao = nullptr, *Q_SiglaTipificacaoBD2 = nullptr, *Q_TipificacaoCarcaca = nullptr,
-              *Q_QualidadeCarcaca = nullptr, *Q_QualidadeCarcacaBD2 = nullptr, *Q_Enderecamento = nullptr,
-              *Q_EnderecamentoBD2 = nullptr, *Q_Raca = nullptr, *Q_Idade = nullptr, *Q_Mercado = nullptr,
-              *Q_Ocorrencia = nullptr, *Q_Camara = nullptr;
     void CriarControlesClassificacao();
     void AbrirEnderecamento(db::Query *q, QComboBox *c);
     void Q_EnderecamentoBeforeOpen(db::Query *q);
@@ -384,8 +365,6 @@ public:
     void ValidarCamaraEndereco(double idEndereco);
 
     // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
-    db::Query *Q_Total = nullptr, *Q_TotalDia = nullptr, *Q_Tipificacao = nullptr, *Q_Classificacao = nullptr,
-              *Q_Media = nullptr, *Q_MediaSexo = nullptr, *Q_Nomenclatura = nullptr;
     QWidget *PanelResumo = nullptr;
     QLabel *LabelResumoLote = nullptr, *LabelResumoDia = nullptr;
     ui::DBGrid *GridTipificacao = nullptr, *GridClassificacao = nullptr, *GridMedia = nullptr,
@@ -396,7 +375,6 @@ public:
     void AvancarTotais();
 
     // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
-    db::Query *Q_ProxRegistroAbate = nullptr, *Q_SelecionaLote = nullptr, *Q_ProximoLote = nullptr;
     QTimer *TimerRegistroSemClassificacao = nullptr;
     QWidget *pnlClassficacaoAntesAbate = nullptr;
     QLabel *lblClassficacaoAntesAbate = nullptr;

@@ -142,8 +142,8 @@ void TF_PesagemAbateDetalhe::MostraBanda(double bruto, double v)
 void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico)
 {
     if (FocoEm(DBEdit2) && (!automatico || !d->leu_peso1)) {
-        Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
-        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+        d->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
+        d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
         MostraBanda(bruto, v);
         // The scale was lost while the screen was refreshed: this reading no longer counts.
         if (d->balancaPerdida)
@@ -156,10 +156,10 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
     }
     if (!(d->leu_peso1 && FocoEm(DBEdit4)))
         return;
-    if (!automatico && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() == 0)
+    if (!automatico && d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() == 0)
         Foca(DBEdit2);
     if (especiePesagem() != QLatin1String("U")) {
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
         MostraBanda(bruto, v);
         if (d->balancaPerdida)
             return;
@@ -168,7 +168,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         if (automatico)
             Foca(DBEdit2);
     } else {
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
         Label8->setText(peso4(0));
         Label19->setText(QStringLiteral("0.0"));
         Label22->setText(peso4(0));
@@ -197,7 +197,7 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     if (!Editando())
         return;
     auto volta = [this](const char *campo, bool &leu) {
-        db::Field &f = Q_Principal->fieldByName(QLatin1String(campo));
+        db::Field &f = d->Q_Principal->fieldByName(QLatin1String(campo));
         const double guardado = db::Field::variantToFloat(f.oldValue());
         if (f.asFloat() != guardado) {
             f.setAsFloat(guardado);
@@ -408,18 +408,18 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
                 w = fatorEArredonda(w, deducao);
             const double liquido = quatroCasas(diferenca(w, d->valorTara));
             if (FocoEm(DBEdit2)) {
-                Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(liquido);
-                Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+                d->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(liquido);
+                d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
                 Exibe(entregue, liquido, deducao);
                 d->nSequencia1 = d->fator;
                 d->leu_peso1 = true;
             } else if (FocoEm(DBEdit4)) {
                 if (especiePesagem() != QLatin1String("U")) {
-                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
+                    d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
                     Exibe(entregue, liquido, deducao);
                     d->nSequencia2 = d->fator;
                 } else {
-                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+                    d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
                     Label8->setText(peso4(0));
                     Label19->setText(QStringLiteral("0.0"));
                     Label22->setText(peso4(0));
@@ -501,9 +501,9 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
 
 int TF_PesagemAbateDetalhe::LerParametroAguarda() const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return 0;
-    return int(Q_Parametro->fieldByName(QStringLiteral("AGUARDA_ESTABILIZACAO")).asInteger());
+    return int(d->Q_Parametro->fieldByName(QStringLiteral("AGUARDA_ESTABILIZACAO")).asInteger());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -524,11 +524,11 @@ void TF_PesagemAbateDetalhe::GravarLogBalanca(const QStringList &linhas, double 
     if (linhas.isEmpty())
         return;
     auto executa = [&](double id, const QString &log) {
-        Q_LogBalanca->paramByName(QStringLiteral("p_log")).setAsString(log);
-        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem_log_balanca")).setAsFloat(id);
-        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem")).setAsFloat(idCarcacaPesagem);
-        Q_LogBalanca->paramByName(QStringLiteral("p_banda")).setAsInteger(banda);
-        Q_LogBalanca->execSQL();
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_log")).setAsString(log);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem_log_balanca")).setAsFloat(id);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem")).setAsFloat(idCarcacaPesagem);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_banda")).setAsInteger(banda);
+        d->Q_LogBalanca->execSQL();
     };
     try {
         const double id = ProximoSequencial(QStringLiteral("dravo_pec.sq_carcaca_pesagem_log_balanca"));

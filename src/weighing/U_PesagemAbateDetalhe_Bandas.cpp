@@ -50,15 +50,15 @@ void TF_PesagemAbateDetalhe::DBEdit2Enter()
 {
     if (PageControlBandas->isTabVisible(1))
         PageControlBandas->setCurrentIndex(0);
-    if (Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
-        Q_Principal->append();
+    if (d->Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
+        d->Q_Principal->append();
     AtualizaGrids();
     const int modo = int(Par("MODO_CLASSIFICACAO_FINAL"));
     if (!AguardarClassificacaoAntesAbate(modo))
         return;
     if (VerificarCarcacaForaSequencia(modo)) {
-        if (Q_Especie->active() && !Q_Especie->isEmpty())
-            d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
         if (!d->arquivo_balanca.isEmpty()) {
             b_Liga->setEnabled(true);
             b_Liga->setChecked(true);
@@ -74,9 +74,9 @@ void TF_PesagemAbateDetalhe::DBEdit4Enter()
         PageControlBandas->setCurrentIndex(1);
     AplicarMesmaClassificacao();
     AtualizaGrids();
-    if (Q_Especie->active() && !Q_Especie->isEmpty())
-        d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-    if (Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
+    if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+        d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    if (d->Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
         Foca(DBEdit2);
     if (EspecieUnica())
         Foca(DBEdit2);
@@ -86,7 +86,7 @@ void TF_PesagemAbateDetalhe::DBEdit4Enter()
 
 void TF_PesagemAbateDetalhe::DBEdit2Exit()
 {
-    if (!Q_Principal->active())
+    if (!d->Q_Principal->active())
         return;
     if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0) {
         if (LoteCompletamentePesado())
@@ -100,7 +100,7 @@ void TF_PesagemAbateDetalhe::DBEdit2Exit()
 
 void TF_PesagemAbateDetalhe::DBEdit4Exit()
 {
-    if (!Q_Principal->active())
+    if (!d->Q_Principal->active())
         return;
     if (CheckBox2->isChecked() && Editando()) {
         if (EspecieUnica() && C("Peso").asFloat() > 0) {
@@ -125,7 +125,7 @@ bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
         return false;
     if (CheckBox2->isChecked())
         return true;
-    if (!Q_Principal->active() || !Editando() || C("Peso").asFloat() <= 0)
+    if (!d->Q_Principal->active() || !Editando() || C("Peso").asFloat() <= 0)
         return false;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && !LoteCompletamentePesado()) {
@@ -147,7 +147,7 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
         return false;
     if (CheckBox2->isChecked())
         return true;
-    if (!Q_Principal->active() || !Editando())
+    if (!d->Q_Principal->active() || !Editando())
         return false;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (EspecieUnica() && C("Peso").asFloat() > 0) {
@@ -170,7 +170,7 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
 
 bool TF_PesagemAbateDetalhe::LoteCompletamentePesado()
 {
-    if (RestantesLote() <= 0 && Q_Principal->active()) {
+    if (RestantesLote() <= 0 && d->Q_Principal->active()) {
         ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"),
                              QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"),
                              ui::Button::OK);
@@ -231,7 +231,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
     } fim{d->m_emGravacao};
     d->m_ultimaGravacaoOk = false;
     QPointer<QWidget> focoAntes = QApplication::focusWidget();
-    db::Database &base = db::Database::byName(Q_Principal->databaseName());
+    db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
     GravacaoBanda g;
     g.banda = banda;
     struct Instantaneo {
@@ -253,28 +253,28 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         bool achou = false;
         if (existe.field(0).asFloat() > 0) {
             const int col = C("ID_CARCACA_PESAGEM").index();
-            for (int r = 0; r < Q_Principal->recordCount() && !achou; ++r) {
-                if (db::Field::variantToFloat(Q_Principal->rowValue(r, col)) == foto.id) {
-                    Q_Principal->setRecNo(r + 1);
+            for (int r = 0; r < d->Q_Principal->recordCount() && !achou; ++r) {
+                if (db::Field::variantToFloat(d->Q_Principal->rowValue(r, col)) == foto.id) {
+                    d->Q_Principal->setRecNo(r + 1);
                     achou = true;
                 }
             }
         }
         if (achou)
-            Q_Principal->edit();
+            d->Q_Principal->edit();
         else
-            Q_Principal->append();
+            d->Q_Principal->append();
         for (int i = 0; i < foto.nomes.size(); ++i)
-            Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
+            d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
         UltimoNumeroCarcaca = foto.ultimo;
         d->leu_peso1 = foto.leu1;
         d->leu_peso2 = foto.leu2;
     };
     try {
         antes();
-        foto.nomes = Q_Principal->fieldNames();
+        foto.nomes = d->Q_Principal->fieldNames();
         for (const QString &n : foto.nomes)
-            foto.valores << Q_Principal->fieldByName(n).value();
+            foto.valores << d->Q_Principal->fieldByName(n).value();
         foto.id = C("ID_CARCACA_PESAGEM").asFloat();
         foto.ultimo = UltimoNumeroCarcaca;
         foto.leu1 = d->leu_peso1;
@@ -360,8 +360,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             if (w != 0) {
                 b_Liga->setEnabled(false);
                 C("Espécie").setAsString(DBLookupComboBox1->currentText());
-                if (Q_ProxRegistroAbate && Q_ProxRegistroAbate->active() && !Q_ProxRegistroAbate->isEmpty()) {
-                    r = double(Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
+                if (d->Q_ProxRegistroAbate && d->Q_ProxRegistroAbate->active() && !d->Q_ProxRegistroAbate->isEmpty()) {
+                    r = double(d->Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
                     C("Rastreabilidade").setAsFloat(r);
                 }
                 BuscarTipificacaoRedsoft(1);
@@ -408,9 +408,9 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             if (Editando()) {
                 d->integracaoEcotrece = 1;
                 try {
-                    Q_Principal->post();
+                    d->Q_Principal->post();
                     GravaPendentes();
-                    Q_Principal->edit();
+                    d->Q_Principal->edit();
                 } catch (...) {
                     d->integracaoEcotrece = 0;
                     throw;
@@ -447,14 +447,14 @@ void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
     ClassificaTotal(true);
     d->ImprimindoEtiquetaPrimeirabanda = true;
     try {
-        Q_Principal->post();
+        d->Q_Principal->post();
     } catch (...) {
         d->ImprimindoEtiquetaPrimeirabanda = false;
         throw;
     }
-    Q_Principal->edit();
-    Q_Parametro->close();
-    Q_Parametro->open();
+    d->Q_Principal->edit();
+    d->Q_Parametro->close();
+    d->Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
         !d->gerando_Estorno) {
         const double id = C("ID_CARCACA_PESAGEM").asFloat();
@@ -465,7 +465,7 @@ void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
 
 void TF_PesagemAbateDetalhe::GravarPesoBanda2()
 {
-    if (!Editando() && !Q_Principal->active())
+    if (!Editando() && !d->Q_Principal->active())
         return;
     if (C("Peso2").asFloat() == 0 && !EspecieUnica())
         return;
@@ -484,10 +484,10 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             BuscarTipificacaoRedsoft(2);
             if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
                 AplicarMesmaClassificacao();
-            if (Q_Especie->active() && !Q_Especie->isEmpty())
-                d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+            if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+                d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
             if (!Editando())
-                Q_Principal->edit();
+                d->Q_Principal->edit();
             C("PESAGEM_UNICA").setAsString(especiePesagem());
             auto classifica = [&] {
                 ClassificaTotal(false);
@@ -525,8 +525,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                 else
                     Foca(DBEdit2);
             }
-            d->leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
-            d->leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            d->leu_peso1 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
+            d->leu_peso2 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
             d->gerando_Estorno = false;
             GravarLogBalanca(d->stringbalancaLog, id, 2);
         },

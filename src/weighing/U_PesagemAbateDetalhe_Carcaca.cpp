@@ -111,11 +111,11 @@ const char *const kDelete =
 
 void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
 {
-    Q_Principal = new db::Query(NomeDataBase, this);
-    Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
+    d->Q_Principal = new db::Query(NomeDataBase, this);
+    d->Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
     // Destination, quality and weight class are outer joins here: a stored carcass stays on
     // screen even when one of its lookup rows is missing.
-    Q_Principal->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE,
+    d->Q_Principal->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE,
        C.CARCACA1 "Número Carcaça1", C.PESO1 "Peso", C.CARCACA2 "Número Carcaça2", C.PESO2 "Peso2",
        NVL(C.PESO1, 0) + NVL(C.PESO2, 0) "Total", C.SEQUENCIA1, C.SEQUENCIA2,
        C.ID_ESPECIE_GADO, E.DESCRICAO "Espécie", E.PESAGEM PESAGEM_UNICA, E.SEXO,
@@ -147,17 +147,17 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
         OR (NVL(C.PESO1, 0) = 0 AND NVL(C.PESO2, 0) = 0 AND C.CONDENADO = 1))
 /*FILTRO*/
  ORDER BY C.ID_CARCACA_PESAGEM)"));
-    Q_Principal->setCachedUpdates(true);
+    d->Q_Principal->setCachedUpdates(true);
 
-    Upd_Principal = new db::UpdateSQL(NomeDataBase, this);
-    Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
-    Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
-    Upd_Principal->modifySQL = QString::fromUtf8(kModify);
-    Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
+    d->Upd_Principal = new db::UpdateSQL(NomeDataBase, this);
+    d->Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
+    d->Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
+    d->Upd_Principal->modifySQL = QString::fromUtf8(kModify);
+    d->Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
 
-    Q_ClassifPeso = new db::Query(NomeDataBase, this);
-    Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
-    Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
+    d->Q_ClassifPeso = new db::Query(NomeDataBase, this);
+    d->Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
+    d->Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
  WHERE C.ATIVO = 1
    AND C.ID_ESPECIE_GADO = :ID_ESPECIE_GADO
@@ -165,12 +165,12 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
    AND :PESO BETWEEN C.PESO_INICIAL AND C.PESO_FINAL
  ORDER BY C.PESO_INICIAL)"));
 
-    Q_Principal->afterOpen = [this](db::DataSet &) { Q_PrincipalAfterOpen(); };
-    Q_Principal->afterInsert = [this](db::DataSet &) { Q_PrincipalAfterInsert(); };
-    Q_Principal->afterEdit = [this](db::DataSet &) { Q_PrincipalAfterEdit(); };
-    Q_Principal->beforePost = [this](db::DataSet &) { Q_PrincipalBeforePost(); };
-    Q_Principal->afterPost = [this](db::DataSet &) { Q_PrincipalAfterPost(); };
-    Q_Principal->onUpdateRecord = [this](db::DataSet &, db::UpdateKind kind, db::UpdateAction &action) {
+    d->Q_Principal->afterOpen = [this](db::DataSet &) { Q_PrincipalAfterOpen(); };
+    d->Q_Principal->afterInsert = [this](db::DataSet &) { Q_PrincipalAfterInsert(); };
+    d->Q_Principal->afterEdit = [this](db::DataSet &) { Q_PrincipalAfterEdit(); };
+    d->Q_Principal->beforePost = [this](db::DataSet &) { Q_PrincipalBeforePost(); };
+    d->Q_Principal->afterPost = [this](db::DataSet &) { Q_PrincipalAfterPost(); };
+    d->Q_Principal->onUpdateRecord = [this](db::DataSet &, db::UpdateKind kind, db::UpdateAction &action) {
         Q_PrincipalUpdateRecord(kind);
         action = db::UpdateAction::Applied;
     };
@@ -178,28 +178,28 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
 
 db::Field &TF_PesagemAbateDetalhe::C(const char *campo) const
 {
-    return Q_Principal->fieldByName(QString::fromUtf8(campo));
+    return d->Q_Principal->fieldByName(QString::fromUtf8(campo));
 }
 
 double TF_PesagemAbateDetalhe::Par(const char *coluna) const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return 0;
-    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asFloat();
+    return d->Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asFloat();
 }
 
 QString TF_PesagemAbateDetalhe::ParS(const char *coluna) const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return QString();
-    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asString();
+    return d->Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asString();
 }
 
 int TF_PesagemAbateDetalhe::ImprimirPesagemCarcaca() const
 {
-    if (!Q_Veri_Permissao->active() || Q_Veri_Permissao->isEmpty())
+    if (!d->Q_Veri_Permissao->active() || d->Q_Veri_Permissao->isEmpty())
         return 0;
-    return int(Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger());
+    return int(d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger());
 }
 
 // The storage-address choice is in use when it is shown with its addresses loaded.
@@ -213,10 +213,10 @@ bool TF_PesagemAbateDetalhe::EspecieUnica() const { return especiePesagem() == Q
 // The update handler: the statements of Upd_Principal bound from the record's fields.
 void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
 {
-    const QString &texto = kind == db::UpdateKind::Insert   ? Upd_Principal->insertSQL
-                           : kind == db::UpdateKind::Modify ? Upd_Principal->modifySQL
-                                                            : Upd_Principal->deleteSQL;
-    db::Query q(Upd_Principal->databaseName);
+    const QString &texto = kind == db::UpdateKind::Insert   ? d->Upd_Principal->insertSQL
+                           : kind == db::UpdateKind::Modify ? d->Upd_Principal->modifySQL
+                                                            : d->Upd_Principal->deleteSQL;
+    db::Query q(d->Upd_Principal->databaseName);
     q.setSql(texto);
     for (db::Param &p : q.params()) {
         const QString nome = p.name().toUpper();
@@ -224,7 +224,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
             const db::Field &f = C("ID_CARCACA_PESAGEM");
             p.setValue(f.oldValue().isNull() ? f.value() : f.oldValue());
         } else {
-            p.setValue(Q_Principal->fieldByName(campoDaColuna(nome)).value());
+            p.setValue(d->Q_Principal->fieldByName(campoDaColuna(nome)).value());
         }
     }
     try {
@@ -244,12 +244,12 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
 // short one of its own.
 void TF_PesagemAbateDetalhe::GravaPendentes()
 {
-    db::Database &base = db::Database::byName(Q_Principal->databaseName());
+    db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
     const bool propria = !base.inTransaction();
     if (propria)
         base.startTransaction();
     try {
-        Q_Principal->applyUpdates();
+        d->Q_Principal->applyUpdates();
         if (propria)
             base.commit();
     } catch (...) {
@@ -257,7 +257,7 @@ void TF_PesagemAbateDetalhe::GravaPendentes()
             base.rollback();
         throw;
     }
-    Q_Principal->commitUpdates();
+    d->Q_Principal->commitUpdates();
 }
 
 double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
@@ -272,10 +272,10 @@ double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
 
 void TF_PesagemAbateDetalhe::AbrirPrincipal()
 {
-    Q_Principal->close();
-    Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
-    Q_Principal->paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
-    Q_Principal->open();
+    d->Q_Principal->close();
+    d->Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_Principal->paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
+    d->Q_Principal->open();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -302,24 +302,24 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     d->totalizou_lote = false;
     d->conta_cabeca = 0;
     AbrirPrincipal();
-    d->vazio = Q_Principal->isEmpty();
+    d->vazio = d->Q_Principal->isEmpty();
     AtualizaGrids();
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
     d->qde_linha = 0;
-    Q_Principal->last();
-    if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
-        Q_Principal->edit();
+    d->Q_Principal->last();
+    if (!d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
+        d->Q_Principal->edit();
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
         d->primeira_cabeca = q.field(0).asFloat();
         Foca(DBEdit4);
-        if (Q_Especie->active() && !Q_Especie->isEmpty())
-            d->PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
         d->leu_peso1 = !EspecieUnica();
     } else {
-        Q_Principal->append();
+        d->Q_Principal->append();
         d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     }
     SpeedButton1->setEnabled(false);
@@ -445,12 +445,12 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterEdit()
 void TF_PesagemAbateDetalhe::ExigeClasse(double total, bool comDialogo)
 {
     const QString semClasse = QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
-    Q_ClassifPeso->close();
-    Q_ClassifPeso->paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(C("ID_ESPECIE_GADO").value());
-    Q_ClassifPeso->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
-    Q_ClassifPeso->paramByName(QStringLiteral("PESO")).setAsFloat(pesoArmazenado(total));
-    Q_ClassifPeso->open();
-    if (Q_ClassifPeso->isEmpty()) {
+    d->Q_ClassifPeso->close();
+    d->Q_ClassifPeso->paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(C("ID_ESPECIE_GADO").value());
+    d->Q_ClassifPeso->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    d->Q_ClassifPeso->paramByName(QStringLiteral("PESO")).setAsFloat(pesoArmazenado(total));
+    d->Q_ClassifPeso->open();
+    if (d->Q_ClassifPeso->isEmpty()) {
         if (comDialogo) {
             ui::Dialogs::messageDlg(semClasse, ui::DialogType::Error, ui::Button::OK);
             Foca(DBEdit4);
@@ -459,8 +459,8 @@ void TF_PesagemAbateDetalhe::ExigeClasse(double total, bool comDialogo)
         Foca(DBLookupComboBox1);
         throw db::DbError(semClasse);
     }
-    C("Classificação").setAsString(Q_ClassifPeso->fieldByName(QStringLiteral("DESCRICAO")).asString());
-    C("ID_CLASSIFICACAO_PESAGEM").setValue(Q_ClassifPeso->fieldByName(QStringLiteral("ID_CLASSIFICACAO_PESAGEM")).value());
+    C("Classificação").setAsString(d->Q_ClassifPeso->fieldByName(QStringLiteral("DESCRICAO")).asString());
+    C("ID_CLASSIFICACAO_PESAGEM").setValue(d->Q_ClassifPeso->fieldByName(QStringLiteral("ID_CLASSIFICACAO_PESAGEM")).value());
     C("PERCENTUAL_DESCONTO_PESO").setAsFloat(Par("PERC_DESCONTO_ACERTO_PRECO"));
 }
 
@@ -479,7 +479,7 @@ void TF_PesagemAbateDetalhe::ClassificaTotal(bool comDialogo)
 
 void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
 {
-    const bool novo = Q_Principal->state() == db::DataSetState::Insert;
+    const bool novo = d->Q_Principal->state() == db::DataSetState::Insert;
     C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
     C("Espécie").setAsString(DBLookupComboBox1->currentText());
     if (DBLookupComboBox3->currentIndex() >= 0) {
@@ -632,16 +632,16 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     }
     // A carcass without a band-1 weight is not kept.
     if (C("Peso").asFloat() == 0) {
-        Q_Principal->remove();
+        d->Q_Principal->remove();
         UltimoNumeroCarcaca -= 2;
-        Q_Principal->append();
+        d->Q_Principal->append();
         ui::Abort();
     }
     GravaPendentes();
     d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     d->conta_cabeca += 1;
-    Q_Parametro->close();
-    Q_Parametro->open();
+    d->Q_Parametro->close();
+    d->Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
         const double id = d->ultima_cabeca;
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
@@ -653,7 +653,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         if (ImprimirPesagemCarcaca() != 1) {
             DBEdit2->clear();
             DBEdit4->clear();
-            Q_Principal->append();
+            d->Q_Principal->append();
             if (d->arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
                 Foca(DBLookupComboBox1);
             else
@@ -685,8 +685,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
 {
-    if (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert)
-        Q_Principal->cancel();
+    if (d->Q_Principal->state() == db::DataSetState::Edit || d->Q_Principal->state() == db::DataSetState::Insert)
+        d->Q_Principal->cancel();
     if (!d->arquivo_balanca.isEmpty())
         return;
     d->pausa_leitura = true;
@@ -697,7 +697,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
 void TF_PesagemAbateDetalhe::B_GravaClick()
 {
     if (Editando())
-        Q_Principal->post();
+        d->Q_Principal->post();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -740,8 +740,8 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     escolhe(DBLookupComboBoxOcorrencia, v("ID_OCORRENCIA_ABATE"));
     if (db::Field::variantToFloat(v("ID_ESPECIE")) > 0) {
         escolhe(DBLookupComboBox1, v("ID_ESPECIE"));
-        if (Q_Especie->active())
-            Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
+        if (d->Q_Especie->active())
+            d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
     }
     // Band 2's storage address waits here until band 2 is saved.
     d->vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));

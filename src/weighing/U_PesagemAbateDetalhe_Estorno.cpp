@@ -55,9 +55,9 @@ void emTransacao(const QString &banco, const std::function<void()> &trabalho)
 
 void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
 {
-    Q_UltimoPeso = new db::Query(NomeDataBase, this);
-    Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
-    Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
+    d->Q_UltimoPeso = new db::Query(NomeDataBase, this);
+    d->Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
+    d->Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
   FROM DRAVO_PEC.CARCACA_PESAGEM C
  WHERE C.ID_LOTE_ABATE = :id_lote_abate
    AND (SELECT GREATEST(NVL(MAX(X.CARCACA1), 0), NVL(MAX(X.CARCACA2), 0))
@@ -68,8 +68,8 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
     ui::connectGuarded(B_Graxaria, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton5Click);
     ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton4Click);
     // The band headers follow the grid's columns whenever the weighing record opens.
-    connect(Q_Principal, &db::DataSet::stateChanged, this, [this] {
-        if (Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
+    connect(d->Q_Principal, &db::DataSet::stateChanged, this, [this] {
+        if (d->Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
             ui::guard([this] { AjustarCabecalhoGrade(); });
     });
     // ... and a column the grid widens for a new value.
@@ -81,9 +81,9 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
 {
-    if (!Q_TestaMetodo->active())
-        Q_TestaMetodo->open();
-    return !Q_TestaMetodo->isEmpty();
+    if (!d->Q_TestaMetodo->active())
+        d->Q_TestaMetodo->open();
+    return !d->Q_TestaMetodo->isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -113,7 +113,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (ui::Dialogs::messageDlg(QStringLiteral("Deseja estornar a ultima pesagem?"), ui::DialogType::Confirmation,
                                 ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
         return;
-    const bool inserindo = Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert;
+    const bool inserindo = d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Insert;
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
@@ -123,7 +123,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     }
     // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
     bool banda2NaoGravada = inserindo && C("Peso2").asFloat() > 0;
-    if (!banda2NaoGravada && Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
+    if (!banda2NaoGravada && d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
         C("Peso2").asFloat() > 0) {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(PESO2, 0) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
@@ -138,18 +138,18 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         d->leu_peso2 = false;
         return;
     }
-    Q_UltimoPeso->close();
-    Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
-    Q_UltimoPeso->open();
+    d->Q_UltimoPeso->close();
+    d->Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
+    d->Q_UltimoPeso->open();
     double peso2Estornado = 0;
     double idEstornado = 0;
-    if (Q_UltimoPeso->isEmpty()) {
+    if (d->Q_UltimoPeso->isEmpty()) {
         ui::Dialogs::messageDlg(QStringLiteral("Atenção! Não foi possível localizar pesagens realizadas por esta "
                                                "Estação de Trabalho ou não foi realizada nenhuma pesagem."),
                                 ui::DialogType::Error, ui::Button::OK);
     } else {
-        auto u = [this](const char *c) { return Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
+        auto u = [this](const char *c) { return d->Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
         idEstornado = u("ID_CARCACA_PESAGEM");
         peso2Estornado = u("PESO2");
         const int banda = peso2Estornado > 0 ? 2 : 1;
@@ -160,7 +160,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
             if (s > 0 && !movimentos.contains(s))
                 movimentos << s;
         if (banda == 2 && Editando())
-            Q_Principal->cancel();
+            d->Q_Principal->cancel();
         // The reversed carcass's own slaughter sequence and quartering flag.
         db::Query reg(NomeDataBase);
         reg.setSql(QStringLiteral(R"(SELECT RA.SEQUENCIA_ABATE,
@@ -181,7 +181,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         if (EcoTraceAtivo())
             CancelarPesoEcotraceEstorno(banda, sequencia);
 
-        emTransacao(Q_Principal->databaseName(), [&] {
+        emTransacao(d->Q_Principal->databaseName(), [&] {
             db::Query q(NomeDataBase);
             if (banda == 1) {
                 if (estornaQuarteio) {
@@ -211,10 +211,10 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         qCInfo(lcPesagem) << "estorno da banda" << banda << "da carcaça" << idEstornado;
     }
     if (Editando())
-        Q_Principal->cancel();
+        d->Q_Principal->cancel();
     AbrirPrincipal();
     if (peso2Estornado > 0) {
-        Q_Principal->locate(QStringLiteral("ID_CARCACA_PESAGEM"), {idEstornado});
+        d->Q_Principal->locate(QStringLiteral("ID_CARCACA_PESAGEM"), {idEstornado});
     } else if (DBLookupComboBoxEndereco->isVisible()) {
         AbrirListasClassificacao();
     }
@@ -224,12 +224,12 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (peso2Estornado != 0) {
         d->leu_peso1 = true;
         d->leu_peso2 = false;
-        Q_Principal->edit();
+        d->Q_Principal->edit();
         C("TAG_PESO2").clear();
     } else {
         d->leu_peso1 = false;
         d->leu_peso2 = false;
-        Q_Principal->append();
+        d->Q_Principal->append();
     }
 }
 
@@ -328,16 +328,16 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
 void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
 {
     if (Editando())
-        Q_Principal->cancel();
+        d->Q_Principal->cancel();
     AbrirPrincipal();
-    Q_Principal->last();
+    d->Q_Principal->last();
     d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     ++d->conta_cabeca;
     AtualizaGrids();
     if (ImprimirPesagemCarcaca() != 1) {
         DBEdit2->clear();
         DBEdit4->clear();
-        Q_Principal->append();
+        d->Q_Principal->append();
         if (!d->arquivo_balanca.isEmpty() || CheckBox2->isChecked())
             Foca(DBEdit2);
         else
@@ -366,7 +366,7 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         q.execSQL();
     }
     if (Editando())
-        Q_Principal->cancel();
+        d->Q_Principal->cancel();
     {
         db::Query Q_PegaTotal(NomeDataBase);
         Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
@@ -385,7 +385,7 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
     DBEdit2->clear();
     DBEdit4->clear();
     Lista->Q_PesagemCarcaca->next();
-    Q_Principal->close();
+    d->Q_Principal->close();
     if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
         for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3, DBLookupComboBox5})
             c->setEnabled(false);

@@ -36,9 +36,9 @@ constexpr int CHAVE_LAYOUTS_GRF = 33;
 void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 {
     d->vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
-    Q_GRF = new db::Query(NomeDataBase, this);
-    Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
-    Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
+    d->Q_GRF = new db::Query(NomeDataBase, this);
+    d->Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
+    d->Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
   FROM DRAVO_VEN.LAYOUT_EXP_GRF EXG
   JOIN DRAVO_PCP.PACOTE_GRF P ON P.ID_PACOTE_GRF = EXG.ID_PACOTE_GRF
  WHERE EXG.ID_LAYOUT_EXP IN (SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 33))"));
@@ -118,7 +118,7 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     if (!ImprimirEtiquetaRastreadaSimultanea() || !d->vImpressaoEtq)
         return;
     TImprimeEtqClass &etq = *d->vImpressaoEtq;
-    const db::Field &layout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
+    const db::Field &layout = d->Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
     etq.ExecLayoutImpressaoDataUtilizacao = true;
     etq.ExecRegistraImpressao = true;
     etq.IDLayout = int(layout.asInteger());
@@ -178,25 +178,25 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
 void TF_PesagemAbateDetalhe::AbrirPacotesGRF()
 {
     ExcluiClausulaIn(CHAVE_LAYOUTS_GRF, NomeDataBase);
-    if (Q_Parametro->active() && !Q_Parametro->isEmpty()) {
+    if (d->Q_Parametro->active() && !d->Q_Parametro->isEmpty()) {
         for (const char *coluna : {"ID_LAYOUT_ETQ_ABATE", "LAYOUT_ETIQUETA_CLASSIFICACAO"}) {
-            const db::Field &f = Q_Parametro->fieldByName(QString::fromUtf8(coluna));
+            const db::Field &f = d->Q_Parametro->fieldByName(QString::fromUtf8(coluna));
             if (!f.isNull())
                 InsereClausulaIn(CHAVE_LAYOUTS_GRF, f.asFloat(), NomeDataBase);
         }
     }
-    if (Q_GRF) {
-        Q_GRF->close();
-        Q_GRF->open();
+    if (d->Q_GRF) {
+        d->Q_GRF->close();
+        d->Q_GRF->open();
     }
 }
 
 void TF_PesagemAbateDetalhe::btnCarregarGRFClick()
 {
     auto layout = [this](const char *coluna) {
-        if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+        if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
             return QVariant();
-        const db::Field &f = Q_Parametro->fieldByName(QString::fromUtf8(coluna));
+        const db::Field &f = d->Q_Parametro->fieldByName(QString::fromUtf8(coluna));
         return f.isNull() ? QVariant() : QVariant(f.asFloat());
     };
     CarregarGRF(layout("ID_LAYOUT_ETQ_ABATE"), layout("LAYOUT_ETIQUETA_CLASSIFICACAO"));

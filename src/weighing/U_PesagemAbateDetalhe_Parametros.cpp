@@ -95,22 +95,22 @@ double TF_PesagemAbateDetalhe::LerParametroBalancaF(const QString &coluna) const
 
 bool TF_PesagemAbateDetalhe::Editando() const
 {
-    return Q_Principal->active() &&
-           (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert);
+    return d->Q_Principal->active() &&
+           (d->Q_Principal->state() == db::DataSetState::Edit || d->Q_Principal->state() == db::DataSetState::Insert);
 }
 
 QString TF_PesagemAbateDetalhe::especieSexo() const
 {
-    if (!Q_Especie->active() || Q_Especie->isEmpty())
+    if (!d->Q_Especie->active() || d->Q_Especie->isEmpty())
         return QString();
-    return Q_Especie->fieldByName(QStringLiteral("SEXO")).asString();
+    return d->Q_Especie->fieldByName(QStringLiteral("SEXO")).asString();
 }
 
 QString TF_PesagemAbateDetalhe::especiePesagem() const
 {
-    if (!Q_Especie->active() || Q_Especie->isEmpty())
+    if (!d->Q_Especie->active() || d->Q_Especie->isEmpty())
         return QString();
-    return Q_Especie->fieldByName(QStringLiteral("PESAGEM")).asString();
+    return d->Q_Especie->fieldByName(QStringLiteral("PESAGEM")).asString();
 }
 
 bool TF_PesagemAbateDetalhe::FocoEm(QWidget *w) const { return w && QApplication::focusWidget() == w; }
@@ -158,12 +158,12 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
     // Tare: the species group's, else the company's, else the one typed.
     double taraGrupo = 0;
     bool temTaraGrupo = false;
-    if (Q_Especie->active() && !Q_Especie->isEmpty()) {
+    if (d->Q_Especie->active() && !d->Q_Especie->isEmpty()) {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT TARA FROM DRAVO_PEC.TARA_GRUPO_ESPECIE "
                                 " WHERE ID_GRUPO_ESPECIE = :id_grupo_especie AND CODIGO_EMPRESA = :codigo_empresa"));
         q.paramByName(QStringLiteral("id_grupo_especie"))
-            .setValue(Q_Especie->fieldByName(QStringLiteral("ID_GRUPO_ESPECIE")).value());
+            .setValue(d->Q_Especie->fieldByName(QStringLiteral("ID_GRUPO_ESPECIE")).value());
         q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
         q.open();
         temTaraGrupo = !q.isEmpty();
@@ -173,7 +173,7 @@ void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
     if (temTaraGrupo)
         d->valorTara = taraGrupo;
     else if (d->taraInformada <= 0)
-        d->valorTara = Q_Parametro->active() ? Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
+        d->valorTara = d->Q_Parametro->active() ? d->Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
     else
         d->valorTara = d->taraInformada;
 

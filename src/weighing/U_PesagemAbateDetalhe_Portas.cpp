@@ -305,9 +305,9 @@ void TF_PesagemAbateDetalhe::b_LigaOn()
     Timer2->start();
     d->ligou = 1;
     d->repeticaoPeso.reinicia();
-    if (Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
-        Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
+    if (d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
+        d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
         d->xleu_peso1 = true;
         d->xleu_peso2 = false;
         Foca(DBEdit4);
@@ -331,11 +331,11 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
     AcendeLed(false);
     Foca(DBLookupComboBox1);
     d->Nova_Pesagem = false;
-    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
-                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
+                         d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
     if (imprime) {
-        SpeedButton4->setEnabled(Q_Parametro->active() &&
-                                 Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0);
+        SpeedButton4->setEnabled(d->Q_Parametro->active() &&
+                                 d->Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0);
         SpeedButton11->setEnabled(true);
     } else {
         SpeedButton4->setEnabled(false);
@@ -356,10 +356,10 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         return;
     try {
         const QByteArray primeira = primeiraLinhaArquivoPeso(arquivo);
-        Q_ClassificacaoPesagem->close();
-        Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
-        Q_ClassificacaoPesagem->open();
-        const double menorClasse = Q_ClassificacaoPesagem->field(0).asFloat();
+        d->Q_ClassificacaoPesagem->close();
+        d->Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
+        d->Q_ClassificacaoPesagem->open();
+        const double menorClasse = d->Q_ClassificacaoPesagem->field(0).asFloat();
 
         // Characters 4 to 9: the weight in tenths of a kilogram.
         const QString campo = QString::fromLatin1(primeira.mid(3, 6));
@@ -434,8 +434,8 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
 {
     if (!Editando())
         return;
-    db::Field &p1 = Q_Principal->fieldByName(QStringLiteral("Peso"));
-    db::Field &p2 = Q_Principal->fieldByName(QStringLiteral("Peso2"));
+    db::Field &p1 = d->Q_Principal->fieldByName(QStringLiteral("Peso"));
+    db::Field &p2 = d->Q_Principal->fieldByName(QStringLiteral("Peso2"));
     if (p1.asFloat() != 0 && p2.asFloat() != 0)
         return;
     const double v = (pesagem::PesoDecimal::deDouble(d->repeticaoPeso.peso2()) - pesagem::PesoDecimal::deDouble(d->valorTara)).paraDouble();
@@ -448,7 +448,7 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
             Foca(DBEdit2);
     } else if (p1.asFloat() == 0 && !d->xleu_peso1) {
         p1.setAsFloat(v);
-        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+        d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
         d->nSequencia1 = d->fator;
         repaint();
         if (automatico)
@@ -464,7 +464,7 @@ void TF_PesagemAbateDetalhe::EnviaDados()
 {
     if (!ComPort->isOpen())
         return;
-    const double pesoBanda = Q_Principal->fieldByName(d->peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
+    const double pesoBanda = d->Q_Principal->fieldByName(d->peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
     QString quadro;
     quadro += QChar(2);
     quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), pesoBanda), 6);

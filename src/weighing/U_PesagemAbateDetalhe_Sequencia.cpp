@@ -82,9 +82,9 @@ double pesoExibido(const QString &texto)
 
 void TF_PesagemAbateDetalhe::CriarSequencia()
 {
-    Q_ProxRegistroAbate = new db::Query(NomeDataBase, this);
-    Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
-    Q_ProxRegistroAbate->setSql(
+    d->Q_ProxRegistroAbate = new db::Query(NomeDataBase, this);
+    d->Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
+    d->Q_ProxRegistroAbate->setSql(
         QStringLiteral("SELECT * FROM (\n") + parte("R.DATA_CLASSIFICACAO", "0") +
         QStringLiteral(" WHERE R.ID_CARCACA_PESAGEM = :id_carcaca_pesagem\nUNION ALL\n") +
         parte("R.DATA_CLASSIFICACAO", "1") + QString::fromUtf8(kAguardando) +
@@ -93,9 +93,9 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
         QStringLiteral("   AND R.CLASSIFICADO_BANDA_B = 1\n   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1\n"
                        ") T ORDER BY ORDEM, DATA_CLASSIFICACAO, SEQUENCIA_CLASSIFICACAO"));
 
-    Q_SelecionaLote = new db::Query(NomeDataBase, this);
-    Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
-    Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
+    d->Q_SelecionaLote = new db::Query(NomeDataBase, this);
+    d->Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
+    d->Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
   FROM (SELECT L.ID_LOTE_ABATE,
                (SELECT NVL(SUM(I.QUANTIDADE), 0)
                   FROM DRAVO_PEC.ITEM_RECEBIMENTO_GADO I, DRAVO_PEC.RECEBIMENTO_GADO RG
@@ -113,9 +113,9 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
            AND L.ID_LOTE_ABATE <> :id_lote_abate) T
  WHERE T.CABECAS > T.PESADAS)"));
 
-    Q_ProximoLote = new db::Query(NomeDataBase, this);
-    Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
-    Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
+    d->Q_ProximoLote = new db::Query(NomeDataBase, this);
+    d->Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
+    d->Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
   FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
  WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
    AND L.DATA = :data_abate
@@ -153,25 +153,25 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
 {
-    if (!Q_Principal->active() || (Q_Principal->isEmpty() && !Editando()))
+    if (!d->Q_Principal->active() || (d->Q_Principal->isEmpty() && !Editando()))
         return;
-    Q_ProxRegistroAbate->close();
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
-    Q_ProxRegistroAbate->open();
+    d->Q_ProxRegistroAbate->close();
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    d->Q_ProxRegistroAbate->open();
 }
 
 void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 {
     AbrirProximoRegistroAbate();
-    if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+    if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !d->Q_ProxRegistroAbate->active() || d->Q_ProxRegistroAbate->isEmpty())
         return;
-    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
+    auto campo = [this](const char *c) { return d->Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
     if (campo("SEQUENCIA_ABATE") == campo("ULTIMA_SEQUENCIA_ABATE_PESADA"))
-        Q_ProxRegistroAbate->next();
+        d->Q_ProxRegistroAbate->next();
     const double lote = campo("ID_LOTE_ABATE");
     if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
         campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
@@ -189,7 +189,7 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
     AbrirProximoRegistroAbate();
     SelecionarLoteDoProximoRegistro();
     // A band 1 carried into the new lot goes on to band 2 (it is saved already).
-    if (d->leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
+    if (d->leu_peso1 && FocoEm(DBEdit4) && d->Q_Principal->active() && C("Peso").asFloat() > 0)
         return true;
     AtualizaDadosPesagem();
     db::Query q(NomeDataBase);
@@ -253,9 +253,9 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
     if (Par("EXIBIR_CARCACA_FORA_SEQUENCIA") != 1)
         return true;
     AbrirProximoRegistroAbate();
-    if (!Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+    if (!d->Q_ProxRegistroAbate->active() || d->Q_ProxRegistroAbate->isEmpty())
         return true;
-    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
+    auto campo = [this](const char *c) { return d->Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
     const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
     const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
     if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
@@ -424,8 +424,8 @@ void TF_PesagemAbateDetalhe::FecharPesagemLote()
     DBEdit2->clear();
     DBEdit4->clear();
     if (Editando())
-        Q_Principal->cancel();
-    for (db::Query *q : {Q_Principal, Q_Tipificacao, Q_Classificacao, Q_Total})
+        d->Q_Principal->cancel();
+    for (db::Query *q : {d->Q_Principal, d->Q_Tipificacao, d->Q_Classificacao, d->Q_Total})
         q->close();
     if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
         for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox5, DBLookupComboBox3, DBLookupComboBox2})
@@ -474,7 +474,7 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         return;
     // Only a band 1 not stored yet is carried: a stored one stays with its lot.
     double pesoLembrado =
-        Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
+        d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
     if (pesoLembrado < 0)
         pesoLembrado = 0;
     if (!d->arquivo_balanca.isEmpty())
@@ -507,12 +507,12 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
 // F9 and F12: other open lots of the day with heads still to weigh.
 void TF_PesagemAbateDetalhe::HabilitaSelecaoLote()
 {
-    Q_SelecionaLote->close();
-    Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_SelecionaLote->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_SelecionaLote->open();
-    const bool outros = Q_SelecionaLote->field(0).asFloat() > 0;
+    d->Q_SelecionaLote->close();
+    d->Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_SelecionaLote->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_SelecionaLote->open();
+    const bool outros = d->Q_SelecionaLote->field(0).asFloat() > 0;
     B_SelecionaLote->setEnabled(outros);
     B_DigitarLote->setEnabled(outros);
 }
@@ -520,12 +520,12 @@ void TF_PesagemAbateDetalhe::HabilitaSelecaoLote()
 // F10: a lot of the day after the current one.
 void TF_PesagemAbateDetalhe::HabilitaProximoLote()
 {
-    Q_ProximoLote->close();
-    Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
-    Q_ProximoLote->open();
-    B_ProximoLote->setEnabled(!Q_ProximoLote->isEmpty());
+    d->Q_ProximoLote->close();
+    d->Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
+    d->Q_ProximoLote->open();
+    B_ProximoLote->setEnabled(!d->Q_ProximoLote->isEmpty());
 }
 
 void TF_PesagemAbateDetalhe::ProximoLote()

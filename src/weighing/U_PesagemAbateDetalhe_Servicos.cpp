@@ -73,10 +73,10 @@ QString textoData(const QDate &d)
 
 void TF_PesagemAbateDetalhe::CriarClientesServicos()
 {
-    if (!Q_TestaMetodoRedSoft) {
-        Q_TestaMetodoRedSoft = new db::Query(NomeDataBase, this);
-        Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
-        Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
+    if (!d->Q_TestaMetodoRedSoft) {
+        d->Q_TestaMetodoRedSoft = new db::Query(NomeDataBase, this);
+        d->Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
+        d->Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
   from dravo_mat.integracao_api ia
  where upper(ia.nome) = 'REDSOFT'
    and exists (select 1
@@ -84,9 +84,9 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
                 where ir.id_integracao_api = ia.id_integracao_api
                   and upper(ir.nome_recurso) = :nome_recurso))"));
 
-        Q_AtualizaPesoEcotrace = new db::Query(NomeDataBase, this);
-        Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
-        Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
+        d->Q_AtualizaPesoEcotrace = new db::Query(NomeDataBase, this);
+        d->Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
+        d->Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
        case when :banda = 1 then c.peso1 else c.peso2 end peso,
        :banda carcaca,
        l.id_ordem_compra_gado||'-'||l.sequencia id_lote_ecotrace,
@@ -96,18 +96,18 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
    and r.id_carcaca_pesagem = :id_carcaca_pesagem
    and c.id_carcaca_pesagem = r.Id_Carcaca_Pesagem)"));
 
-        Q_AtualizaPesoRedSoft = new db::Query(NomeDataBase, this);
-        Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
-        Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
+        d->Q_AtualizaPesoRedSoft = new db::Query(NomeDataBase, this);
+        d->Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
+        d->Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
     }
     CriarClienteEcoTrace();
 }
 
 void TF_PesagemAbateDetalhe::CriarClienteEcoTrace()
 {
-    if (!Q_TestaMetodo->active())
-        Q_TestaMetodo->open();
-    if (Q_TestaMetodo->isEmpty())
+    if (!d->Q_TestaMetodo->active())
+        d->Q_TestaMetodo->open();
+    if (d->Q_TestaMetodo->isEmpty())
         return;
     d->oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
                                                           QStringLiteral("ECOTRACE"), 0);
@@ -128,20 +128,20 @@ bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalComum()
 
 bool TF_PesagemAbateDetalhe::RecursoRedsoftAtivo(const QString &nomeRecurso)
 {
-    Q_TestaMetodoRedSoft->close();
-    Q_TestaMetodoRedSoft->paramByName(QStringLiteral("nome_recurso")).setAsString(nomeRecurso);
-    Q_TestaMetodoRedSoft->open();
-    const bool ativo = !Q_TestaMetodoRedSoft->isEmpty();
-    Q_TestaMetodoRedSoft->close();
+    d->Q_TestaMetodoRedSoft->close();
+    d->Q_TestaMetodoRedSoft->paramByName(QStringLiteral("nome_recurso")).setAsString(nomeRecurso);
+    d->Q_TestaMetodoRedSoft->open();
+    const bool ativo = !d->Q_TestaMetodoRedSoft->isEmpty();
+    d->Q_TestaMetodoRedSoft->close();
     return ativo;
 }
 
 void TF_PesagemAbateDetalhe::AbrirPesoEcoTrace(int banda, double idCarcaca)
 {
-    Q_AtualizaPesoEcotrace->close();
-    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("banda")).setAsInteger(banda);
-    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idCarcaca);
-    Q_AtualizaPesoEcotrace->open();
+    d->Q_AtualizaPesoEcotrace->close();
+    d->Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("banda")).setAsInteger(banda);
+    d->Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idCarcaca);
+    d->Q_AtualizaPesoEcotrace->open();
 }
 
 void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
@@ -187,11 +187,11 @@ void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const Q
     const AguardaServico aguarda(LabelAguardaServico,
                                  QStringLiteral("Aguardando o Redsoft: envio do peso da banda %1...").arg(banda));
     tRedsoftAPI api(&db::Database::byName(NomeDataBase));
-    Q_AtualizaPesoRedSoft->close();
-    Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(pesoBanda);
-    Q_AtualizaPesoRedSoft->open();
-    const nlohmann::ordered_json linhas = ConsultaParaJSON(*Q_AtualizaPesoRedSoft);
-    Q_AtualizaPesoRedSoft->close();
+    d->Q_AtualizaPesoRedSoft->close();
+    d->Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(pesoBanda);
+    d->Q_AtualizaPesoRedSoft->open();
+    const nlohmann::ordered_json linhas = ConsultaParaJSON(*d->Q_AtualizaPesoRedSoft);
+    d->Q_AtualizaPesoRedSoft->close();
     const QString corpo = linhas.empty() ? QString() : QString::fromStdString(linhas.front().dump());
     QString retorno;
     api.atualizaPesoCarcaca(sequencia, textoData(dataAbate), banda, corpo, retorno);
@@ -328,7 +328,7 @@ void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double pesoBanda, dou
     ui::guard([&] {
         if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
             AbrirPesoEcoTrace(banda, idCarcaca);
-            EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, d->parametroPeriferico.terminalDIF);
+            EnviarPesoEcoTrace(d->Q_AtualizaPesoEcotrace, d->parametroPeriferico.terminalDIF);
         }
     });
     ui::guard([&] {

@@ -115,7 +115,7 @@ bool TF_PesagemAbateDetalhe::LinhasTicketNaPesagem() const
 void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
 {
     TTicketPesagem &t = PreparaTicket();
-    const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
+    const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         if (banda == 1)
             t.ImprimePesosCarcaca1Fita1(c);
@@ -183,7 +183,7 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
 {
     TTicketPesagem &t = PreparaTicket();
     db::Query principal(NomeDataBase);
-    principal.setSql(Q_Principal->sql());
+    principal.setSql(d->Q_Principal->sql());
     principal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
     principal.open();
@@ -208,7 +208,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
     d->reimpressao = 1;
-    const QStringList sqlPrincipal = Q_Principal->sql();
+    const QStringList sqlPrincipal = d->Q_Principal->sql();
     bool filtrado = false;
     bool novoCabecalho = false;
     auto restaura = [&] {
@@ -216,11 +216,11 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         if (!filtrado)
             return;
         filtrado = false;
-        Q_Principal->setSql(sqlPrincipal);
+        d->Q_Principal->setSql(sqlPrincipal);
         AbrirPrincipal();
-        if (Q_Principal->state() != db::DataSetState::Insert) {
+        if (d->Q_Principal->state() != db::DataSetState::Insert) {
             UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-            Q_Principal->append();
+            d->Q_Principal->append();
             if (!CheckBox2->isChecked())
                 Foca(DBLookupComboBox1);
             d->romaneio = true;
@@ -259,9 +259,9 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                 // A lot without carcasses has no list to print (an empty IN list is not SQL).
                 if (!lista.isEmpty()) {
                     if (Editando())
-                        Q_Principal->cancel();
+                        d->Q_Principal->cancel();
                     filtrado = true;
-                    SubstituiTextoSQL(*Q_Principal, QStringLiteral("/*FILTRO*/"),
+                    SubstituiTextoSQL(*d->Q_Principal, QStringLiteral("/*FILTRO*/"),
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
@@ -273,12 +273,12 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                             novoCabecalho = true;
                         }
                     }
-                    Q_Principal->first();
+                    d->Q_Principal->first();
                     d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-                    for (; !Q_Principal->eof(); Q_Principal->next()) {
+                    for (; !d->Q_Principal->eof(); d->Q_Principal->next()) {
                         d->BandaTicket = d->BandaTicket == 2 ? 1 : 2;
                         if (t.imprimir == 1 || t.romaneioFinal == 1) {
-                            const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
+                            const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
                             t.ImprimePesosCarcaca1(c);
                             t.ImprimePesosCarcaca2(c);
                         }

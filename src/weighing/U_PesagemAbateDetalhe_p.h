@@ -121,4 +121,29 @@ struct TF_PesagemAbateDetalheEstado {
     GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
     bool m_emGravacao = false;
     bool m_ultimaGravacaoOk = false;
+
+    // The form's queries (children of the form): the record set of the carcasses and its update
+    // statements, the parameters read at opening, the lists, totals and lot sequence.
+    db::Query *Q_Parametro = nullptr;
+    db::Query *Q_Veri_Permissao = nullptr;
+    db::Query *Q_TestaMetodo = nullptr;
+    db::Query *Q_Balanca = nullptr;
+    db::Query *Q_Especie = nullptr;
+    db::Query *Q_Principal = nullptr;
+    db::Query *Q_LogBalanca = nullptr;
+    db::Query *Q_ClassificacaoPesagem = nullptr;
+    db::UpdateSQL *Upd_Principal = nullptr;
+    db::Query *Q_ClassifPeso = nullptr;
+    db::Query *Q_GRF = nullptr; // GRF packages of the station's two label layouts
+    db::Query *Q_UltimoPeso = nullptr;
+    db::Query *Q_TestaMetodoRedSoft = nullptr;
+    db::Query *Q_AtualizaPesoEcotrace = nullptr;
+    db::Query *Q_AtualizaPesoRedSoft = nullptr;
+    db::Query *Q_SiglaTipificacao = nullptr, *Q_SiglaTipificacaoBD2 = nullptr, *Q_TipificacaoCarcaca = nullptr,
+              *Q_QualidadeCarcaca = nullptr, *Q_QualidadeCarcacaBD2 = nullptr, *Q_Enderecamento = nullptr,
+              *Q_EnderecamentoBD2 = nullptr, *Q_Raca = nullptr, *Q_Idade = nullptr, *Q_Mercado = nullptr,
+              *Q_Ocorrencia = nullptr, *Q_Camara = nullptr;
+    db::Query *Q_Total = nullptr, *Q_TotalDia = nullptr, *Q_Tipificacao = nullptr, *Q_Classificacao = nullptr,
+              *Q_Media = nullptr, *Q_MediaSexo = nullptr, *Q_Nomenclatura = nullptr;
+    db::Query *Q_ProxRegistroAbate = nullptr, *Q_SelecionaLote = nullptr, *Q_ProximoLote = nullptr;
 };

@@ -75,14 +75,14 @@ struct FixturePesagem {
             m << r.text;
         return m.join(u'\n');
     }
-    db::Field &campo(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
+    db::Field &campo(const char *nome) const { return form->estado().Q_Principal->fieldByName(QString::fromUtf8(nome)); }
 };
 
 // One band of the carcass in `form` saved as the scale routines leave it: the weight in, read,
 // with `log` as its scale log (unchanged when empty).
 inline void pesaBanda(TF_PesagemAbateDetalhe &form, int banda, double w, const QString &log = QString())
 {
-    form.Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+    form.estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
     (banda == 1 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
     if (!log.isEmpty())
         form.estado().stringbalancaLog = {log};

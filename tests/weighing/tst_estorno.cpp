@@ -215,7 +215,7 @@ private Q_SLOTS:
         carcacasGravadas(peso2Gravado, seq2, especie);
         abre();
         if (bandaLida == 1) {
-            QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+            QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
             campo("Peso").setAsFloat(155);
             form->estado().leu_peso1 = true;
         } else if (bandaLida == 2) {
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QTEST(carcacas(), "carcacas");
         QTEST(movimentos(), "movimentos");
         QFETCH(bool, editando);
-        QCOMPARE(form->Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
         if (editando)
             QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
         QTEST(form->estado().leu_peso1, "leu1");
@@ -253,12 +253,12 @@ private Q_SLOTS:
         QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 0 1 -"), QStringLiteral("51 160 148 3 4")}));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'OUTRA'"));
         dialogos->clear();
-        form->Q_Principal->cancel();
-        form->Q_Principal->append();
+        form->estado().Q_Principal->cancel();
+        form->estado().Q_Principal->append();
         estorna();
         QVERIFY2(mensagens().contains(QStringLiteral("Não foi possível localizar pesagens realizadas por esta Estação")),
                  qPrintable(mensagens()));
-        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
     }
 
     // A statement that fails undoes the whole reversal: weights, quartering and stock stay.
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(form->estado().conta_cabeca, 1);
         QCOMPARE(form->estado().ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
-        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
         QVERIFY(form->estado().gravou);
     }
 
@@ -650,7 +650,7 @@ private Q_SLOTS:
         QCOMPARE(static_cast<FormTotaliza *>(form.get())->impressoes, QList<double>{comCarcacas ? 51.0 : 0.0});
         QCOMPARE(form->estado().primeira_cabeca, comCarcacas ? 50.0 : 0.0);
         QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 102);
-        QVERIFY(!form->Q_Principal->active());
+        QVERIFY(!form->estado().Q_Principal->active());
         QVERIFY(form->SpeedButton1->isEnabled());
         // Nothing else of the lot changed.
         QCOMPARE(carcacas().size(), comCarcacas ? 2 : 0);

@@ -163,7 +163,7 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        f->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+        f->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
         (banda == 1 ? f->estado().leu_peso1 : f->estado().leu_peso2) = true;
         f->estado().stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
         if (automatico)
@@ -212,7 +212,7 @@ private Q_SLOTS:
             QSqlQuery q = bruto(QStringLiteral("SELECT COUNT(*) FROM escritas"));
             return q.next() ? q.value(0).toInt() : -1;
         };
-        db::DataSet *ds = form()->Q_Principal;
+        db::DataSet *ds = form()->estado().Q_Principal;
         auto embrulha = [&](db::DataSet::Event &ev, const QString &nome) {
             db::DataSet::Event antigo = ev;
             ev = [&log, &conta, antigo, nome](db::DataSet &d) {
@@ -240,7 +240,7 @@ private Q_SLOTS:
         // The scale log has one row per band.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), 2);
         // The next carcass takes the next two numbers.
-        QCOMPARE(form()->Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
     }
 
     void salvaBandas_data()
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("0 0 0") : QStringLiteral("1 120 0"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 120.0 : 118.0);
         bruto(QStringLiteral("DROP TRIGGER falha"));
         dialogos->clear();
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
         if (banda == 2) // the lot's totals refreshed once the band is committed
-            QCOMPARE(form()->Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
+            QCOMPARE(form()->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
     }
 
     // Another station closes the lot while this one weighs it: the next band is refused with
@@ -378,7 +378,7 @@ private Q_SLOTS:
                  gravado);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 130.0 : 118.0);
     }
 
@@ -538,10 +538,10 @@ private Q_SLOTS:
         salvaBanda(1, 120.0, true);
         // The badge of the animal on the hook (in place of the demo record the carcass took).
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL WHERE ID_CARCACA_PESAGEM = :ID"),
-                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
                                  "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA) VALUES (5001, 1, 101, TRUNC(SYSDATE), 1, :ID, '0042')"),
-                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         salvaBanda(2, 118.0, true);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         auto zpl = [](const char *peca, const char *codigo) {
@@ -562,7 +562,7 @@ private Q_SLOTS:
     void carregarGRF()
     {
         abre();
-        QCOMPARE(form()->Q_GRF->recordCount(), 2);
+        QCOMPARE(form()->estado().Q_GRF->recordCount(), 2);
         QList<qint64> marcados;
         int layouts = -1;
         quandoModal([&](QWidget *w) {
@@ -652,7 +652,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
         };
         focaBanda1();
-        db::Field &peso = f->Q_Principal->fieldByName(QStringLiteral("Peso"));
+        db::Field &peso = f->estado().Q_Principal->fieldByName(QStringLiteral("Peso"));
         const QString gravadas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
                                                 "AND PESO1 > 0");
         const int antes = tdb->scalar(gravadas).toInt();

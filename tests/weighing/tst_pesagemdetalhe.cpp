@@ -93,12 +93,12 @@ public:
     // Stands for the band save, which is not part of this form's scale work.
     void GravarPesoBanda1() override
     {
-        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
+        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
             bandasGravadas << 1;
     }
     void GravarPesoBanda2() override
     {
-        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
+        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
             bandasGravadas << 2;
     }
 };
@@ -136,12 +136,12 @@ class TstPesagemDetalhe : public QObject, public FixturePesagem<DetalheSondado> 
         QVERIFY(!form->estado().pausa_leitura);
         if (comRegistro) {
             QVERIFY(form->Editando());
-            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
-            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
+            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
+            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
         }
     }
 
-    double campo(const char *nome) { return form->Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
+    double campo(const char *nome) { return form->estado().Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
     QString cor() { return form->Label22->property("cor").toString(); }
 
 private Q_SLOTS:
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         // Opening the weighing starts a carcass, whose band 1 the form's own save stores.
         abrePesagem();
-        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
         form->estado().leu_peso1 = true;
         form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
@@ -445,7 +445,7 @@ private Q_SLOTS:
         abrePesagem();
         // Two carcasses weighed as the saves leave them on screen (posted, then a new row),
         // and two of another station in the summaries.
-        db::Query &q = *form->Q_Principal;
+        db::Query &q = *form->estado().Q_Principal;
         for (const auto &[peso1, peso2] : {std::pair{245.6, 243.8}, std::pair{499.6, 498.8}}) {
             q.fieldByName(QStringLiteral("Peso")).setAsFloat(peso1);
             q.fieldByName(QStringLiteral("Peso2")).setAsFloat(peso2);
@@ -678,7 +678,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 1);
         form->ComDataPacket1Packet(QStringLiteral(" 1X0002\r"));
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 2);
-        QCOMPARE(form->Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
+        QCOMPARE(form->estado().Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
     }
 
     // The scale's set-up button keeps the settings in PORT_PESAGEM.INI when the workstation has
@@ -727,7 +727,7 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(arquivo));
         };
         le("PB 002456\r\n");
-        QCOMPARE(form->Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
+        QCOMPARE(form->estado().Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
         le("PB 002456\r\n");
         QCOMPARE(campo("Peso"), 0.0); // on the scale before the switch: taken as 0
         le("PB 000000\r\n");
@@ -846,8 +846,8 @@ private Q_SLOTS:
         QVERIFY(!form->LabelStatusBalanca->isVisible());
         QCOMPARE(form->estado().BaudRate, 9600);
         abrePesagem();
-        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
-        form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
         form->estado().valorTara = 1.5;
         form->estado().peso = 1;
         form->EnviaDados();

@@ -255,11 +255,11 @@ private Q_SLOTS:
         abre(101);
         QVERIFY(form->VerificarCarcacaForaSequencia(0)); // parameter off: no query at all
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_CARCACA_FORA_SEQUENCIA = 1");
-        form->Q_Parametro->close();
-        form->Q_Parametro->open();
+        form->estado().Q_Parametro->close();
+        form->estado().Q_Parametro->open();
         QVERIFY(form->VerificarCarcacaForaSequencia(0));
-        QCOMPARE(form->Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
-        QCOMPARE(form->Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
+        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
+        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
     }
 
     // ---- Waiting for the classification
@@ -448,9 +448,9 @@ private Q_SLOTS:
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->AtualizaGrids();
-        QCOMPARE(form->Q_Total->recordCount(), 1);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
+        QCOMPARE(form->estado().Q_Total->recordCount(), 1);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
         QCOMPARE(form->RestantesLote(), restantes);
         QVERIFY(form->LabelResumoLote->text().contains(QStringLiteral("Restantes: ") + QString::number(restantes)));
     }
@@ -466,20 +466,20 @@ private Q_SLOTS:
         form->estado().leu_peso1 = true;
         form->GravarPesoBanda1();
         // Band 1 of the third carcass: advanced locally to 2.5.
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
         form->AtualizaGrids();
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
                  tdb->scalar("SELECT SUM(PESO1 + PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble());
         // The day on line 1: the complete carcasses of the other lots of the line, and these.
-        QCOMPARE(form->Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
+        QCOMPARE(form->estado().Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
                  2.5 + tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE IN (102, 103, 104, 105)").toDouble());
         // The weight-class grid: two complete carcasses (the third has band 1 only).
         double cabecas = 0, total = 0;
-        for (int r = 0; r < form->Q_Classificacao->recordCount(); ++r) {
-            cabecas += form->Q_Classificacao->rowValue(r, form->Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
-            total += form->Q_Classificacao->rowValue(r, form->Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
+        for (int r = 0; r < form->estado().Q_Classificacao->recordCount(); ++r) {
+            cabecas += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
+            total += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
         }
         QCOMPARE(cabecas, 2.0);
         QCOMPARE(total, 130.0 + 128 + 210 + 205);
@@ -495,9 +495,9 @@ private Q_SLOTS:
         abre(101);
         form->AtualizaGrids();
         QStringList linhas;
-        for (int r = 0; r < form->Q_Tipificacao->recordCount(); ++r)
-            linhas << QStringLiteral("%1 %2").arg(form->Q_Tipificacao->rowValue(r, 0).toString())
-                          .arg(form->Q_Tipificacao->rowValue(r, 1).toDouble());
+        for (int r = 0; r < form->estado().Q_Tipificacao->recordCount(); ++r)
+            linhas << QStringLiteral("%1 %2").arg(form->estado().Q_Tipificacao->rowValue(r, 0).toString())
+                          .arg(form->estado().Q_Tipificacao->rowValue(r, 1).toDouble());
         QCOMPARE(linhas, (QStringList{QStringLiteral("EXPORTACAO 0.5"), QStringLiteral("MERCADO INTERNO 0.5")}));
     }
 };

@@ -78,7 +78,7 @@ class TstServicosPesagem : public QObject, public FixturePesagem<> {
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
         // The slaughter sequence of the carcass, as the lot sequence work sets it.
-        form->Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
     }
     void pesa(int banda, double w) { pesaBanda(*form, banda, w, QStringLiteral("banda %1").arg(banda)); }
     QStringList log(const QString &servico)
@@ -310,13 +310,13 @@ private Q_SLOTS:
         abrePesagem();
         form->DBLookupComboBox3->setCurrentIndex(-1);
         form->DBLookupComboBox5->setCurrentIndex(-1);
-        form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
-        form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
+        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
+        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
         form->BuscarTipificacaoRedsoft(1);
         QTEST(int(dialogos->count()), "avisos");
         QTEST(registro(1), "registro");
-        const QVariantList lido{form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
-                                form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
+        const QVariantList lido{form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
+                                form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
         QFETCH(QVariantList, carcaca);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(lido[i].isNull(), carcaca[i].isNull());

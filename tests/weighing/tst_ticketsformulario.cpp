@@ -44,7 +44,7 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        form->Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
+        form->estado().Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
         (n == 1 ? form->estado().leu_peso1 : form->estado().leu_peso2) = true;
         form->estado().stringbalancaLog = {u"quadro"_s};
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
@@ -203,15 +203,15 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1"_s);
         abre(102);
-        const QStringList sql = form->Q_Principal->sql();
+        const QStringList sql = form->estado().Q_Principal->sql();
         form->SpeedButton11->click();
         const QString t = ticket();
         QVERIFY2(t.startsWith(u"\r\nPECUARISTA : JOAO CARLOS PEREIRA"_s), qPrintable(t));
         QVERIFY(t.contains(u"0001   141.5"_s) && t.contains(u"0003   150.2"_s));
         QVERIFY(t.contains(u"TOTALIZACAO DE LOTE"_s));
         QVERIFY(t.contains(u"Total Pecas: 00004"_s));
-        QCOMPARE(form->Q_Principal->sql(), sql);
-        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->sql(), sql);
+        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
         QCOMPARE(form->estado().reimpressao, 0);
         QVERIFY(form->estado().romaneio);
     }
@@ -265,10 +265,10 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1, PORTA_IMPRESSAO_ROMANEIO_ABATE = '/sem/pasta/t.prn'"_s);
         abre(102);
-        const QStringList sql = form->Q_Principal->sql();
+        const QStringList sql = form->estado().Q_Principal->sql();
         form->SpeedButton11->click();
-        QCOMPARE(form->Q_Principal->sql(), sql);
-        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->sql(), sql);
+        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
         QCOMPARE(form->estado().reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
     }
