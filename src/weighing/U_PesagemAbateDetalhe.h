@@ -128,7 +128,6 @@ public:
     int CarcacaSelecionada = 0;
     double PesoCarcaca1 = 0, PesoCarcaca2 = 0;
 
-
     io::SerialPort *ComPort;
     io::DataPacket *ComDataPacketBalanca;
     io::ClientSocket *ssClientBalanca;
@@ -138,74 +137,24 @@ public:
     // While the scale's connection is lost: the port or socket is tried again on each tick.
     QTimer *TimerReconexao;
 
-
-
-    // Carcass record and its events.
-    void CriarRegistroCarcaca();
-    void Q_PrincipalAfterOpen();
-    void Q_PrincipalAfterInsert();
-    void Q_PrincipalAfterEdit();
-    void Q_PrincipalBeforePost();
-    void Q_PrincipalAfterPost();
-    void Q_PrincipalUpdateError(const std::exception &e);
-    void Q_PrincipalUpdateRecord(db::UpdateKind kind);
-    void B_GravaClick();
-    void AtualizaDadosPesagem();
-    void CopiarClassificacaoRegistroAbate();
-    double MaiorNumeroCarcaca();
-
     // Band saves.
-    void DBEdit2Enter();
-    void DBEdit2Exit();
-    bool DBEdit2KeyDown(QKeyEvent *e);
-    void DBEdit4Enter();
-    void DBEdit4Exit();
-    bool DBEdit4KeyDown(QKeyEvent *e);
-    void ClassificarPesoCarcaca();
-    bool LoteCompletamentePesado();
-    bool ImprimeEtiquetaNaPesagem();
     bool ImprimirEtiquetaRastreadaSimultanea();
     void imprimirEtiquetaClassificacaoFinal(double idCarcaca);
-    void btnCarregarGRFClick();
-    // The port boxes of the simultaneous traced labels from the workstation's printers.
-    void MostrarPortasImpressaoSimultanea();
 
     // Parameters.
     QVariant ValorParametroPesagem(const QString &nome, int ativo);
     void AtualizaParametrosPesagem(bool = false);
-    static void setarDecimaisGlobal();
-    static bool TestaReal(const QString &texto);
-    void SomOK();
-    void SomErro();
-    void LiberarMemoriaProcesso();
 
     // Scale routines.
     void ProcessarStringBalanca(const QByteArray &frame);
-    void RotinaBalancaGenerica(const QByteArray &frame);
-    void RotinaBalancaLider(const QByteArray &frame);
-    void RotinaBalancaToledo(const QByteArray &frame);
-    double ArredondarPeso(int decimais, int intervalo, double peso) const;
-    // The weight factor on `w`; `aplicado` (may be null) receives what was deducted by:
-    // the kilograms for "K", the percent for "P" and "A", 0 when nothing was deducted.
-    double AplicarFator(double w, double *aplicado = nullptr) const;
     static void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
                                     QByteArray &resultado);
 
     // Connections.
-    void ConfigurarPortasComunicacao();
-    void ConfigurarBalancaGenerica();
     void ComDataPacketBalancaPacket(const QString &str);
-    void ComPortBeforeOpen();
-    void ssClientBalancaRead();
-    void b_LigaOn();
-    void b_LigaOff();
     void Timer2Timer();
-    void PreencherBandaArquivo();
     void EnviaDados();
-    void ComPortLeitorBeforeOpen();
     void ComDataPacket1Packet(const QString &str);
-    void SpeedButton3Click();
-    void SpeedButton6Click();
     // Where the port set-up dialogs keep their settings.
     QString ArquivoPortaPesagem() const;
     QString ArquivoPortaLeitor() const;
@@ -214,21 +163,9 @@ public:
     void AcumularStringBalanca(const QByteArray &frame);
     void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
 
-    // Events.
-    void FormCreateDetalhe();
-    void FormShowDetalhe();
-    void FormActivateDetalhe();
-    bool FormKeyPressDetalhe(QKeyEvent *e);
-    void FormCloseDetalhe();
-    void FormCloseQuery();
-    void B_SairClickDetalhe();
-    void SpeedButton1Click(); // "&Abrir Pesagem"
-
     // The lot row and company of the lot list.
     QVariant Lote(const QString &coluna) const;
     int Empresa() const;
-    QString Estacao() const;
-    QVariant ParametroBalanca(const QString &coluna) const;
     bool Editando() const;
 
     // ---- Steps of the weighing kept virtual: the tests replace some of them (a band save, the
@@ -241,109 +178,38 @@ public:
     // Whether the production store has storage addresses with room for the slaughter date
     // (storage addresses, classification choices).
     virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
-    // Species list of the lot and the classification lookups (classification choices).
-    virtual void atualiza_especie_combo(int modo = 0);
-    // The other choice lists of band 1 and band 2: destination, quality, typification,
-    // storage addresses, breed, age, market, occurrence (classification choices).
-    virtual void AbrirListasClassificacao();
-    // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
-    // the rendering-plant head-count form.
-    virtual void CriarObjetosPesagem();
-    virtual void ConfigurarEnderecamento();
-    // Next slaughter record of the lot (lot sequence).
-    virtual void AbrirProximoRegistroAbate();
-    // Summary panels and grid headers (lot totals and summary display).
-    virtual void ConfigurarPaineisResumo();
     // Simultaneous traced labels: their configuration.
     virtual void ConfigurarImpressaoSimultanea();
-    // GRF packages of the label layouts (GRF upload).
-    virtual void AbrirPacotesGRF();
-    // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
-    // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
-    virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
-    // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
-    virtual void SelecionaLote();
-    virtual void ProximoLote();
     virtual void DigitarLote();
-    virtual void SegundaVia();
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     virtual void AtualizaGrids();
-    void RecarregaGrids();
     virtual double RestantesLote();
     // The rule of the same classification for band 2 (classification choices).
     virtual void AplicarMesmaClassificacao();
     // Storage address of a new carcass and the room left in its chamber (storage addresses).
     virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
     virtual double RestanteCamara();
-    virtual void MoverEnderecosCamaraEsgotada();
-    // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
-    // the first says whether weighing may go on, the second whether the carcass may be weighed.
-    virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
     virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
-    // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
-    virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
-    virtual void ImprimirEtiquetasCracha(const QString &cracha);
-    // Ticket lines of a weighed band and the ticket header (weighing tickets).
-    virtual void ImprimirLinhasTicket(int banda);
-    virtual void ImprimirCabecalhoTicket();
-    // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
-    // of the ticket port, and the lines not left for the romaneio at the end of the lot.
-    bool LinhasTicketNaPesagem() const;
     // Outside services: the carcass typification and the weight of a band (outside-service calls).
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
 
     // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
     // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
-    void CriarAcoesEstorno();
-    void SpeedButton2Click();
-    void SpeedButton5Click();
-    void SpeedButton4Click();
-    void atualiza_estoque_estornos(double sequencial);
-    bool EcoTraceAtivo();
     // The rendering-plant carcass of a slaughter record, and what the form does after it.
     void GerarCarcacaGraxaria(const QVariant &idRegistroAbate);
     void DepoisDaCarcacaGraxaria();
-    // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
-    // reversal's transaction.
-    virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
     // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
     QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
-    void AjustarCabecalhoGrade();
-    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
-    void CriarClientesServicos();
-    void CriarClienteEcoTrace();
-    bool EcoTraceAtivoTerminalDIF();
-    bool EcoTraceAtivoTerminalComum();
-    bool RecursoRedsoftAtivo(const QString &nomeRecurso);
-    void AbrirPesoEcoTrace(int banda, double idCarcaca);
-    void EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF);
-    void EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso, const QDate &dataAbate);
-    void BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao, int &idQualidade,
-                                     const QDate &dataAbate);
-    int ConverterCodigoRedsoft(const QString &codigo, const QString &tipo);
     // The weight cancel of the reversal.
     void PrepararCancelamentoPeso(int banda, double sequencia);
     void CancelarPesoEcoTrace();
 
-    // The serial port set-up dialog (false: cancelled).
-    virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
-
     // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
-    // The ticket with the form's state, the lot header and the switches read now.
-    TTicketPesagem &PreparaTicket();
     void SpeedButton11Click(); // "&Imprimir Romaneio"
-    void ImprimeCabecalhoAbertura();
-    void SubTotal(bool Total_geral);
-    void ImprimeTotalizacao();
-    void ImprimeSubTotalFita1();
     // "&Imprimir Romaneio" handed to this thread by the end of a lot.
     void IniciarImprimeRomaneio();
-    void ImprimirRomaneioLayoutA();
-    // The number of heads a reprint covers, into qde_cabeca and conta_cabeca, however the
-    // dialog is left.
-    void InformarQuantidadeCabecas();
 
     // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
     QWidget *pnlClassificacaoB = nullptr; // the band-2 choices, on the second band page
@@ -354,47 +220,19 @@ public:
     QLabel *LabelEndereco = nullptr;
     QWidget *GroupBox1 = nullptr;        // the chamber box
     QLabel *LabelCamara = nullptr;       // chamber, capacity, stored, remaining
-    void CriarControlesClassificacao();
-    void AbrirEnderecamento(db::Query *q, QComboBox *c);
-    void Q_EnderecamentoBeforeOpen(db::Query *q);
-    void AbrirCamara();
-    void CopiarSelecaoBandaB();
-    void chkManterMesmaClassificacaoClick();
-    void PageControl1Change();
-    void DBLookupComboBox1Exit();
-    void ValidarCamaraEndereco(double idEndereco);
 
     // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
     QWidget *PanelResumo = nullptr;
     QLabel *LabelResumoLote = nullptr, *LabelResumoDia = nullptr;
     ui::DBGrid *GridTipificacao = nullptr, *GridClassificacao = nullptr, *GridMedia = nullptr,
                *GridMediaSexo = nullptr, *GridNomenclatura = nullptr;
-    void CriarTotais();
-    void MostraTotais();
-    // The band-1 save's local advance of the head counters (to the screen only).
-    void AvancarTotais();
 
     // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
     QTimer *TimerRegistroSemClassificacao = nullptr;
     QWidget *pnlClassficacaoAntesAbate = nullptr;
     QLabel *lblClassficacaoAntesAbate = nullptr;
     QToolButton *btnClassficacaoAntesAbate = nullptr;
-    void CriarSequencia();
-    void SelecionarLote(int sequencia);
-    QString SqlBuscaLote() const;
-    void BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote);
     bool ValidarSequenciaDigitada(const QString &texto, int empresa, double idLoteAtual, const QDate &dataAbate);
-    void SelecionarLoteDoProximoRegistro();
-    void TimerRegistroSemClassificacaoTimer();
-    void btnClassficacaoAntesAbateClick();
-    bool VerificarOrdemProducaoTendal();
-    bool DefinirPortaRomaneio();
-    void HabilitaSelecaoLote();
-    void HabilitaProximoLote();
-    // F9/F10/F12 refuse while a carcass is on the scale or band 1 is weighed.
-    void RecusaMudancaLote(bool aparar);
-    void ImprimirFimLote();
-    void FecharPesagemLote();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -402,6 +240,7 @@ protected:
 
 private:
     std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
+
     void Exibe(double bruto, double liquido, double deducao);
     void ExibeFator(double deducao);
     void CorLiquido(const QColor &cor);
@@ -435,7 +274,6 @@ private:
     void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
     bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
 
-
     // Carcass record helpers.
     db::Field &C(const char *campo) const;
     double Par(const char *coluna) const;
@@ -454,6 +292,192 @@ private:
     // Refuses the save when the carcass's lot was closed meanwhile.
     void ExigeLoteAberto();
     void DepoisDeGravar(std::function<void()> f);
+
+    // ---- The form's own steps, called from its U_PesagemAbateDetalhe*.cpp files.
+
+    // Carcass record and its events.
+    void CriarRegistroCarcaca();
+    void Q_PrincipalAfterOpen();
+    void Q_PrincipalAfterInsert();
+    void Q_PrincipalAfterEdit();
+    void Q_PrincipalBeforePost();
+    void Q_PrincipalAfterPost();
+    void Q_PrincipalUpdateError(const std::exception &e);
+    void Q_PrincipalUpdateRecord(db::UpdateKind kind);
+    void B_GravaClick();
+    void AtualizaDadosPesagem();
+    void CopiarClassificacaoRegistroAbate();
+    double MaiorNumeroCarcaca();
+
+    // Band saves.
+    void DBEdit2Enter();
+    void DBEdit2Exit();
+    bool DBEdit2KeyDown(QKeyEvent *e);
+    void DBEdit4Enter();
+    void DBEdit4Exit();
+    bool DBEdit4KeyDown(QKeyEvent *e);
+    void ClassificarPesoCarcaca();
+    bool LoteCompletamentePesado();
+    bool ImprimeEtiquetaNaPesagem();
+    void btnCarregarGRFClick();
+    // The port boxes of the simultaneous traced labels from the workstation's printers.
+    void MostrarPortasImpressaoSimultanea();
+
+    // Parameters.
+    static void setarDecimaisGlobal();
+    static bool TestaReal(const QString &texto);
+    void SomOK();
+    void SomErro();
+    void LiberarMemoriaProcesso();
+
+    // Scale routines.
+    void RotinaBalancaGenerica(const QByteArray &frame);
+    void RotinaBalancaLider(const QByteArray &frame);
+    void RotinaBalancaToledo(const QByteArray &frame);
+    double ArredondarPeso(int decimais, int intervalo, double peso) const;
+    // The weight factor on `w`; `aplicado` (may be null) receives what was deducted by:
+    // the kilograms for "K", the percent for "P" and "A", 0 when nothing was deducted.
+    double AplicarFator(double w, double *aplicado = nullptr) const;
+
+    // Connections.
+    void ConfigurarPortasComunicacao();
+    void ConfigurarBalancaGenerica();
+    void ComPortBeforeOpen();
+    void ssClientBalancaRead();
+    void b_LigaOn();
+    void b_LigaOff();
+    void PreencherBandaArquivo();
+    void ComPortLeitorBeforeOpen();
+    void SpeedButton3Click();
+    void SpeedButton6Click();
+
+    // Events.
+    void FormCreateDetalhe();
+    void FormShowDetalhe();
+    void FormActivateDetalhe();
+    bool FormKeyPressDetalhe(QKeyEvent *e);
+    void FormCloseDetalhe();
+    void FormCloseQuery();
+    void B_SairClickDetalhe();
+    void SpeedButton1Click(); // "&Abrir Pesagem"
+
+    // The lot row and company of the lot list.
+    QString Estacao() const;
+    QVariant ParametroBalanca(const QString &coluna) const;
+
+    // Steps kept virtual, as the public ones.
+    // Species list of the lot and the classification lookups (classification choices).
+    virtual void atualiza_especie_combo(int modo = 0);
+    // The other choice lists of band 1 and band 2: destination, quality, typification,
+    // storage addresses, breed, age, market, occurrence (classification choices).
+    virtual void AbrirListasClassificacao();
+    // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
+    // the rendering-plant head-count form.
+    virtual void CriarObjetosPesagem();
+    virtual void ConfigurarEnderecamento();
+    // Next slaughter record of the lot (lot sequence).
+    virtual void AbrirProximoRegistroAbate();
+    // Summary panels and grid headers (lot totals and summary display).
+    virtual void ConfigurarPaineisResumo();
+    // GRF packages of the label layouts (GRF upload).
+    virtual void AbrirPacotesGRF();
+    // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
+    // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
+    virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
+    // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
+    virtual void SelecionaLote();
+    virtual void ProximoLote();
+    virtual void SegundaVia();
+
+    // Lot totals and summary grids, and the heads still to weigh in the lot.
+    void RecarregaGrids();
+    virtual void MoverEnderecosCamaraEsgotada();
+    // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
+    // the first says whether weighing may go on, the second whether the carcass may be weighed.
+    virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
+    // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
+    virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
+    virtual void ImprimirEtiquetasCracha(const QString &cracha);
+    // Ticket lines of a weighed band and the ticket header (weighing tickets).
+    virtual void ImprimirLinhasTicket(int banda);
+    virtual void ImprimirCabecalhoTicket();
+    // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
+    // of the ticket port, and the lines not left for the romaneio at the end of the lot.
+    bool LinhasTicketNaPesagem() const;
+
+    // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
+    // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
+    void CriarAcoesEstorno();
+    void SpeedButton2Click();
+    void SpeedButton5Click();
+    void SpeedButton4Click();
+    void atualiza_estoque_estornos(double sequencial);
+    bool EcoTraceAtivo();
+    // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
+    // reversal's transaction.
+    virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
+    void AjustarCabecalhoGrade();
+    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
+    void CriarClientesServicos();
+    void CriarClienteEcoTrace();
+    bool EcoTraceAtivoTerminalDIF();
+    bool EcoTraceAtivoTerminalComum();
+    bool RecursoRedsoftAtivo(const QString &nomeRecurso);
+    void AbrirPesoEcoTrace(int banda, double idCarcaca);
+    void EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF);
+    void EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso, const QDate &dataAbate);
+    void BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao, int &idQualidade,
+                                     const QDate &dataAbate);
+    int ConverterCodigoRedsoft(const QString &codigo, const QString &tipo);
+
+    // The serial port set-up dialog (false: cancelled).
+    virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
+
+    // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
+    // The ticket with the form's state, the lot header and the switches read now.
+    TTicketPesagem &PreparaTicket();
+    void ImprimeCabecalhoAbertura();
+    void SubTotal(bool Total_geral);
+    void ImprimeTotalizacao();
+    void ImprimeSubTotalFita1();
+    void ImprimirRomaneioLayoutA();
+    // The number of heads a reprint covers, into qde_cabeca and conta_cabeca, however the
+    // dialog is left.
+    void InformarQuantidadeCabecas();
+
+    // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
+    void CriarControlesClassificacao();
+    void AbrirEnderecamento(db::Query *q, QComboBox *c);
+    void Q_EnderecamentoBeforeOpen(db::Query *q);
+    void AbrirCamara();
+    void CopiarSelecaoBandaB();
+    void chkManterMesmaClassificacaoClick();
+    void PageControl1Change();
+    void DBLookupComboBox1Exit();
+    void ValidarCamaraEndereco(double idEndereco);
+
+    // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
+    void CriarTotais();
+    void MostraTotais();
+    // The band-1 save's local advance of the head counters (to the screen only).
+    void AvancarTotais();
+
+    // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
+    void CriarSequencia();
+    void SelecionarLote(int sequencia);
+    QString SqlBuscaLote() const;
+    void BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote);
+    void SelecionarLoteDoProximoRegistro();
+    void TimerRegistroSemClassificacaoTimer();
+    void btnClassficacaoAntesAbateClick();
+    bool VerificarOrdemProducaoTendal();
+    bool DefinirPortaRomaneio();
+    void HabilitaSelecaoLote();
+    void HabilitaProximoLote();
+    // F9/F10/F12 refuse while a carcass is on the scale or band 1 is weighed.
+    void RecusaMudancaLote(bool aparar);
+    void ImprimirFimLote();
+    void FecharPesagemLote();
 };
 
 extern double UltimoNumeroCarcaca;
