@@ -12,25 +12,16 @@
 // (Estorno), the ports (Portas) and the scale routines (Balanca).
 
 #include "framework/C_DetailGrid5.h"
-#include "framework/Rotinas.h"
-#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DataSet.h"
 #include "platform/io/SerialPort.h"
-#include "U_RotinaBalanca.h"
-#include "U_TicketPesagem.h"
-#include "labels/RDprint.h"
 
 #include <QDate>
-#include <QImage>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -40,10 +31,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class TF_PesagemAbate;
-class TImprimeRomaneio;
-class TTruTest;
-class TFMXAutenticacao;
-class TFMXEcoTrace;
+class TTicketPesagem;
 
 namespace db {
 class Query;

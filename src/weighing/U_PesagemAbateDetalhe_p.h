@@ -3,6 +3,11 @@
 // that look inside; other units use U_PesagemAbateDetalhe.h only.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_RotinaBalanca.h"
+#include "U_TicketPesagem.h"
+#include "framework/Rotinas.h"
+#include "labels/RDprint.h"
+#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DbError.h"
 
 #include <QByteArray>
@@ -16,6 +21,10 @@
 #include <vector>
 
 class TF_PesagemAbateQuantidadeGraxaria;
+class TImprimeRomaneio;
+class TTruTest;
+class TFMXAutenticacao;
+class TFMXEcoTrace;
 
 // Two stations gave the same number to a carcass of one lot: the unique index refused the
 // second. The band save numbers the carcass again and retries.
