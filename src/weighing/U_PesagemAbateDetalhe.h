@@ -164,7 +164,7 @@ public:
     // Reader command codes typed on a keyboard reader.
     virtual void ProcessarCodigoLeitor(const QString &codigo);
     // Whether the production store has storage addresses with room for the slaughter date
-    // (storage addresses, classification choices).
+    //.
     virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
     // Simultaneous traced labels: their configuration.
     virtual void ConfigurarImpressaoSimultanea();
@@ -173,13 +173,13 @@ public:
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     virtual void AtualizaGrids();
     virtual double RestantesLote();
-    // The rule of the same classification for band 2 (classification choices).
+    // The rule of the same classification for band 2.
     virtual void AplicarMesmaClassificacao();
-    // Storage address of a new carcass and the room left in its chamber (storage addresses).
+    // Storage address of a new carcass and the room left in its chamber.
     virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
     virtual double RestanteCamara();
     virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
-    // Outside services: the carcass typification and the weight of a band (outside-service calls).
+    // Outside services: the carcass typification and the weight of a band.
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
 
@@ -354,25 +354,25 @@ private:
     QVariant ParametroBalanca(const QString &coluna) const;
 
     // Steps kept virtual, as the public ones.
-    // Species list of the lot and the classification lookups (classification choices).
+    // Species list of the lot and the classification lookups.
     virtual void atualiza_especie_combo(int modo = 0);
     // The other choice lists of band 1 and band 2: destination, quality, typification,
-    // storage addresses, breed, age, market, occurrence (classification choices).
+    // storage addresses, breed, age, market, occurrence.
     virtual void AbrirListasClassificacao();
     // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
     // the rendering-plant head-count form.
     virtual void CriarObjetosPesagem();
     virtual void ConfigurarEnderecamento();
-    // Next slaughter record of the lot (lot sequence).
+    // Next slaughter record of the lot.
     virtual void AbrirProximoRegistroAbate();
-    // Summary panels and grid headers (lot totals and summary display).
+    // Summary panels and grid headers.
     virtual void ConfigurarPaineisResumo();
-    // GRF packages of the label layouts (GRF upload).
+    // GRF packages of the label layouts.
     virtual void AbrirPacotesGRF();
-    // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
+    // Subtotal and lot totals on the ticket printer.
     // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
     virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
-    // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
+    // Lot choice shortcuts and second copy.
     virtual void SelecionaLote();
     virtual void ProximoLote();
     virtual void SegundaVia();
@@ -380,13 +380,13 @@ private:
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     void RecarregaGrids();
     virtual void MoverEnderecosCamaraEsgotada();
-    // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
+    // Wait for the classification before slaughter and the out-of-sequence check;
     // the first says whether weighing may go on, the second whether the carcass may be weighed.
     virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
     // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
     virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
     virtual void ImprimirEtiquetasCracha(const QString &cracha);
-    // Ticket lines of a weighed band and the ticket header (weighing tickets).
+    // Ticket lines of a weighed band and the ticket header.
     virtual void ImprimirLinhasTicket(int banda);
     virtual void ImprimirCabecalhoTicket();
     // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
@@ -401,8 +401,7 @@ private:
     void SpeedButton4Click();
     void atualiza_estoque_estornos(double sequencial);
     bool EcoTraceAtivo();
-    // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
-    // reversal's transaction.
+    // ECOTRACE cancellation of a reversed band; runs before the reversal's transaction.
     virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
     void AjustarCabecalhoGrade();
     // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).

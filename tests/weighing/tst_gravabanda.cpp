@@ -107,7 +107,7 @@ int estacaoFilha()
     return 0;
 }
 
-// A store whose chamber is full: the address checks of the storage-address work answer here.
+// A store whose chamber is full: the storage-address checks answer so here.
 class FormCamaraCheia : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;

@@ -76,7 +76,7 @@ QString enderecoSim(QProcess &sim)
     return QString::fromLatin1(sim.readLine()).trimmed();
 }
 
-// Captures what the seams are handed.
+// Captures what the replaceable steps (virtual) are handed.
 class DetalheSondado : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
