@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
+#include "weighing/U_PesagemAbateDetalhe_p.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +73,7 @@ void GravaBanda(benchmark::State &state)
     form.activateWindow();
     QApplication::processEvents();
     form.CheckBox2->setChecked(false);
-    form.parametroPeriferico.TempoEspera = 0;
+    form.estado().parametroPeriferico.TempoEspera = 0;
     form.SpeedButton1->click();
     std::vector<double> ms, ateCommit, porBanda[2];
     int carcaca = 0;
@@ -85,10 +86,10 @@ void GravaBanda(benchmark::State &state)
         t.start();
         medicao::marca(&t);
         form.ProcessarStringBalanca(quadro(kg));
-        if (form.Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
+        if (form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
-            form.Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
-            (edit == form.DBEdit2 ? form.leu_peso1 : form.leu_peso2) = true;
+            form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
+            (edit == form.DBEdit2 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -216,8 +217,8 @@ void Planos(const QSqlDatabase &db)
 {
     TF_PesagemAbate lista;
     TF_PesagemAbateDetalhe form(&lista);
-    for (const QString &s : {form.Q_Principal->sqlText(), form.Upd_Principal->insertSQL, form.Upd_Principal->modifySQL,
-                             form.Q_ClassifPeso->sqlText(), form.Q_LogBalanca->sqlText()})
+    for (const QString &s : {form.estado().Q_Principal->sqlText(), form.estado().Upd_Principal->insertSQL, form.estado().Upd_Principal->modifySQL,
+                             form.estado().Q_ClassifPeso->sqlText(), form.estado().Q_LogBalanca->sqlText()})
         medicao::planoOracle(db, s, kTabelasGrandes);
     medicao::planosRastreados(db, kTabelasGrandes);
 }

@@ -61,11 +61,9 @@ public:
     QString UltimaTag;
     std::unique_ptr<tTalvorenApi> talvorenAPI;
     QString Log_Dravo;
-    int FVerificaEstacaoDIF = 0;
 
-    // Reads TERMINAL_DIF of the workstation's scale parameters; the setter only stores.
+    // TERMINAL_DIF of the workstation's scale parameters.
     int VerificaEstacaoDIF() const;
-    void setVerificaEstacaoDIF(int valor) { FVerificaEstacaoDIF = valor; }
 
     db::Query *Q_Empresa;
     db::Query *Q_PesagemCarcaca;

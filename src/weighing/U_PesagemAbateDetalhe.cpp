@@ -1,4 +1,5 @@
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "PesoDecimal.h"
@@ -64,16 +65,6 @@ QComboBox *combo(QWidget *pai, const char *nome)
     c->setObjectName(QLatin1String(nome));
     c->setEnabled(false);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the longest choice reads whole
-    return c;
-}
-
-// The fixed column names ValorParametroPesagem may read; anything else is refused, so no
-// outside text reaches the statement.
-const QStringList &colunasParametroPesagem()
-{
-    static const QStringList c{QStringLiteral("FATOR"), QStringLiteral("TIPO_FATOR"), QStringLiteral("K"),
-                               QStringLiteral("FATOR_MACHO"), QStringLiteral("FATOR_FEMEA"),
-                               QStringLiteral("HABILITA_PROCESSO"), QStringLiteral("ATIVO")};
     return c;
 }
 
@@ -263,7 +254,7 @@ TCF_PesagemAbateDetalhe::TCF_PesagemAbateDetalhe(QWidget *parent) : TF_DetailGri
 // The form
 
 TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent)
-    : TCF_PesagemAbateDetalhe(parent), Lista(lista)
+    : TCF_PesagemAbateDetalhe(parent), Lista(lista), d(std::make_unique<TF_PesagemAbateDetalheEstado>())
 {
     ComPort = new io::SerialPort(QStringLiteral("ComPort"), this);
     ComPort->settings.baudRate = 2400;
@@ -281,9 +272,9 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     TimerReconexao = new QTimer(this);
     TimerReconexao->setInterval(2000);
 
-    Q_Parametro = new db::Query(NomeDataBase, this);
-    Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
-    Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
+    d->Q_Parametro = new db::Query(NomeDataBase, this);
+    d->Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
+    d->Q_Parametro->setSql(QStringLiteral(R"(SELECT P.EXIBIR_MEDIA_PESAGEM_CARCACA "Media",
        P.TARA_PESAGEM_CARCACA, P.CODIGO_ALMOXARIFADO_PADRAO, P.CODIGO_TIPO_MOVIMENTACAO,
        P.UTILIZA_END_CLASS_FINAL, P.GRAVA_DADOS_PORTA, P.IMPRIME_ROMANEIO_FINAL, P.AGUARDA_ESTABILIZACAO,
        P.ETQ_ABATE_SEM_RASTREABILIDADE, P.PORTA_IMPRESSAO_ETQ_ABATE, P.ID_LAYOUT_ETQ_ABATE,
@@ -299,37 +290,37 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   LEFT JOIN DRAVO_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = P.LAYOUT_ETIQUETA_CLASSIFICACAO
  WHERE P.CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Veri_Permissao = new db::Query(NomeDataBase, this);
-    Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
-    Q_Veri_Permissao->setSql(QStringLiteral(
+    d->Q_Veri_Permissao = new db::Query(NomeDataBase, this);
+    d->Q_Veri_Permissao->setObjectName(QStringLiteral("Q_Veri_Permissao"));
+    d->Q_Veri_Permissao->setSql(QStringLiteral(
         R"(SELECT F.IMPRIMIR_PESAGEM_CARCACA, F.PERMITE_ACOMPANHAR_PESO_ABATE FROM DRAVO_RH.FUNCIONARIO F WHERE F.USERNAME = USER)"));
 
-    Q_TestaMetodo = new db::Query(NomeDataBase, this);
-    Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
-    Q_TestaMetodo->setSql(QStringLiteral(
+    d->Q_TestaMetodo = new db::Query(NomeDataBase, this);
+    d->Q_TestaMetodo->setObjectName(QStringLiteral("Q_TestaMetodo"));
+    d->Q_TestaMetodo->setSql(QStringLiteral(
         R"(SELECT ID_INTEGRACAO_API FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE')"));
 
-    Q_Balanca = new db::Query(NomeDataBase, this);
-    Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
-    Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
+    d->Q_Balanca = new db::Query(NomeDataBase, this);
+    d->Q_Balanca->setObjectName(QStringLiteral("Q_Balanca"));
+    d->Q_Balanca->setSql(QStringLiteral(R"(SELECT BALANCA FROM DRAVO_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa)"));
 
-    Q_Especie = new db::Query(NomeDataBase, this);
-    Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
-    Q_Especie->setSql(QStringLiteral(
+    d->Q_Especie = new db::Query(NomeDataBase, this);
+    d->Q_Especie->setObjectName(QStringLiteral("Q_Especie"));
+    d->Q_Especie->setSql(QStringLiteral(
         R"(SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.PESO_MINIMO
   FROM DRAVO_PEC.ESPECIE_GADO E
  WHERE E.ATIVO = 1
  ORDER BY E.DESCRICAO)"));
 
     CriarRegistroCarcaca();
-    DBGridPrincipal->setDataSet(Q_Principal);
+    DBGridPrincipal->setDataSet(d->Q_Principal);
     CriarControlesClassificacao();
     CriarTotais();
     CriarSequencia();
 
-    Q_LogBalanca = new db::Query(NomeDataBase, this);
-    Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
-    Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
+    d->Q_LogBalanca = new db::Query(NomeDataBase, this);
+    d->Q_LogBalanca->setObjectName(QStringLiteral("Q_LogBalanca"));
+    d->Q_LogBalanca->setSql(QStringLiteral(R"(BEGIN
   UPDATE dravo_pec.carcaca_pesagem_log_balanca
      SET string_balanca = string_balanca || :p_log
    WHERE id_carcaca_pesagem_log_balanca = :p_id_carcaca_pesagem_log_balanca;
@@ -340,9 +331,9 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
   END IF;
 END;)"));
 
-    Q_ClassificacaoPesagem = new db::Query(NomeDataBase, this);
-    Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
-    Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
+    d->Q_ClassificacaoPesagem = new db::Query(NomeDataBase, this);
+    d->Q_ClassificacaoPesagem->setObjectName(QStringLiteral("Q_ClassificacaoPesagem"));
+    d->Q_ClassificacaoPesagem->setSql(QStringLiteral(R"(SELECT MIN(C.PESO_INICIAL) PESO_INICIAL
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
  WHERE C.ATIVO = 1
    AND C.CODIGO_EMPRESA = DRAVO.PKG_DRAVO.GET_EMPRESA
@@ -411,9 +402,9 @@ END;)"));
     ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this, [this](const QString &m) { PerdaBalanca(m); });
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
-        balancaConectada = true;
+        d->balancaConectada = true;
         // After a loss the reason stays on screen until a weight comes again.
-        if (!balancaPerdida)
+        if (!d->balancaPerdida)
             StatusBalanca(QString());
     });
     ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -421,10 +412,10 @@ END;)"));
                               .arg(ssClientBalanca->host)
                               .arg(ssClientBalanca->port)
                               .arg(rtl::textoErroQt(ssClientBalanca->errorString()));
-        if (balancaConectada) {
-            balancaConectada = false;
+        if (d->balancaConectada) {
+            d->balancaConectada = false;
             PerdaBalanca(m);
-        } else if (!balancaPerdida) {
+        } else if (!d->balancaPerdida) {
             StatusBalanca(m);
         }
     });
@@ -436,22 +427,22 @@ END;)"));
     ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
         if (automatico) {
-            Nova_Pesagem = true;
-            leu_peso1 = false;
+            d->Nova_Pesagem = true;
+            d->leu_peso1 = false;
         }
     });
     ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
-        if (Q_Especie->active() && Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->itemData(i)}))
+        if (d->Q_Especie->active() && d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->itemData(i)}))
             AtualizaParametrosPesagem(false);
     });
     auto mostraPesos = [this] {
-        const bool aberto = Q_Principal->active() && !Q_Principal->isEmpty();
-        DBEdit2->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat()) : QString());
-        DBEdit4->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat()) : QString());
+        const bool aberto = d->Q_Principal->active() && !d->Q_Principal->isEmpty();
+        DBEdit2->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat()) : QString());
+        DBEdit4->setText(aberto ? rtl::FormatFloat(QStringLiteral("##,###,##0.0"), d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat()) : QString());
     };
-    connect(Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
-    connect(Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
-    connect(Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::dataChanged, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::stateChanged, this, mostraPesos);
+    connect(d->Q_Principal, &db::DataSet::scrolled, this, mostraPesos);
     // Entering and leaving the band edits; Enter in them (manual weighing).
     Foco->setEnter(DBEdit2, [this](QWidget *) { DBEdit2Enter(); });
     Foco->setEnter(DBEdit4, [this](QWidget *) { DBEdit4Enter(); });
@@ -470,9 +461,9 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 {
     try {
         TimerReconexao->stop();
-        if (oTruTest)
-            oTruTest->Terminate();
-        oTruTest.reset();
+        if (d->oTruTest)
+            d->oTruTest->Terminate();
+        d->oTruTest.reset();
         ComPort->close();
         ComPortLeitor->close();
         ssClientBalanca->abort();
@@ -482,202 +473,19 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 }
 
 // ---------------------------------------------------------------------------------------
-// What the form reads from the lot list
-
-QVariant TF_PesagemAbateDetalhe::Lote(const QString &coluna) const
-{
-    db::Query *q = Lista ? Lista->Q_PesagemCarcaca : nullptr;
-    if (!q || !q->active() || q->isEmpty())
-        return {};
-    return q->fieldByName(coluna).value();
-}
-
-int TF_PesagemAbateDetalhe::Empresa() const { return Lista ? Lista->EmpresaLinha() : 0; }
-
-QString TF_PesagemAbateDetalhe::Estacao() const { return Lista ? Lista->ComputerName : QString(); }
-
-QVariant TF_PesagemAbateDetalhe::ParametroBalanca(const QString &coluna) const
-{
-    db::Query *q = Lista ? Lista->Q_Parametro_Balanca : nullptr;
-    if (!q || !q->active() || q->isEmpty())
-        return {};
-    return q->fieldByName(coluna).value();
-}
-
-double TF_PesagemAbateDetalhe::LerParametroBalancaF(const QString &coluna) const
-{
-    const QVariant v = ParametroBalanca(coluna);
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-bool TF_PesagemAbateDetalhe::Editando() const
-{
-    return Q_Principal->active() &&
-           (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert);
-}
-
-QString TF_PesagemAbateDetalhe::especieSexo() const
-{
-    if (!Q_Especie->active() || Q_Especie->isEmpty())
-        return QString();
-    return Q_Especie->fieldByName(QStringLiteral("SEXO")).asString();
-}
-
-QString TF_PesagemAbateDetalhe::especiePesagem() const
-{
-    if (!Q_Especie->active() || Q_Especie->isEmpty())
-        return QString();
-    return Q_Especie->fieldByName(QStringLiteral("PESAGEM")).asString();
-}
-
-bool TF_PesagemAbateDetalhe::FocoEm(QWidget *w) const { return w && QApplication::focusWidget() == w; }
-
-void TF_PesagemAbateDetalhe::Foca(QWidget *w)
-{
-    // Inside a band's save the focus moves once the band is committed: what the control's
-    // entry runs (the grids, the next record's reads) does not hold the write lock.
-    if (m_gravacao) {
-        m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
-        return;
-    }
-    if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
-        w->setFocus(Qt::OtherFocusReason);
-}
-
-// ---------------------------------------------------------------------------------------
-// Parameters
-
-QVariant TF_PesagemAbateDetalhe::ValorParametroPesagem(const QString &nome, int ativo)
-{
-    const QString coluna = nome.toUpper();
-    if (!colunasParametroPesagem().contains(coluna))
-        throw db::DbError(QStringLiteral("Parâmetro de pesagem desconhecido: %1").arg(nome));
-    db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral("select * from ( "
-                            "select 3 prioridade, p.%1 valor from dravo_pec.parametro_pesagem p "
-                            " where p.ativo = decode(:ativo,0,p.ativo,:ativo) and p.habilita_processo = 1 "
-                            "union "
-                            "select 1 prioridade, p.%1 valor from dravo_pec.parametro_pesagem_assessor p "
-                            " where p.id_entidade = :id_entidade "
-                            "   and p.ativo = decode(:ativo,0,p.ativo,:ativo) and p.habilita_processo = 1 "
-                            " ) t order by prioridade")
-                 .arg(coluna));
-    q.paramByName(QStringLiteral("ativo")).setAsInteger(ativo);
-    q.paramByName(QStringLiteral("id_entidade")).setValue(Lote(QStringLiteral("id_entidade_acessor")));
-    q.open();
-    if (q.isEmpty())
-        return 0;
-    return q.fieldByName(QStringLiteral("valor")).value();
-}
-
-void TF_PesagemAbateDetalhe::AtualizaParametrosPesagem(bool)
-{
-    // Tare: the species group's, else the company's, else the one typed.
-    double taraGrupo = 0;
-    bool temTaraGrupo = false;
-    if (Q_Especie->active() && !Q_Especie->isEmpty()) {
-        db::Query q(NomeDataBase);
-        q.setSql(QStringLiteral("SELECT TARA FROM DRAVO_PEC.TARA_GRUPO_ESPECIE "
-                                " WHERE ID_GRUPO_ESPECIE = :id_grupo_especie AND CODIGO_EMPRESA = :codigo_empresa"));
-        q.paramByName(QStringLiteral("id_grupo_especie"))
-            .setValue(Q_Especie->fieldByName(QStringLiteral("ID_GRUPO_ESPECIE")).value());
-        q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-        q.open();
-        temTaraGrupo = !q.isEmpty();
-        if (temTaraGrupo)
-            taraGrupo = q.field(0).asFloat();
-    }
-    if (temTaraGrupo)
-        valorTara = taraGrupo;
-    else if (taraInformada <= 0)
-        valorTara = Q_Parametro->active() ? Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat() : 0;
-    else
-        valorTara = taraInformada;
-
-    try {
-        db::Query q(NomeDataBase);
-        q.setSql(QStringLiteral(
-            "select * from ( "
-            "select 3 prioridade, p.tipo_fator, p.fator, p.k, p.fator_macho, p.fator_femea "
-            "  from dravo_pec.parametro_pesagem p where p.ativo = 1 and p.habilita_processo = 1 "
-            "union "
-            "select 1 prioridade, p.tipo_fator, p.fator, p.k, p.fator_macho, p.fator_femea "
-            "  from dravo_pec.parametro_pesagem_assessor p "
-            " where p.id_entidade = :id_entidade and p.ativo = 1 and p.habilita_processo = 1 "
-            " ) t order by prioridade"));
-        q.paramByName(QStringLiteral("id_entidade")).setValue(Lote(QStringLiteral("id_entidade_acessor")));
-        q.open();
-        tipo_fator = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("tipo_fator")).asString();
-        fator = q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("fator")).asInteger());
-        k = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("k")).asFloat();
-        fator_macho = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_macho")).asFloat();
-        fator_femea = q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("fator_femea")).asFloat();
-    } catch (const std::exception &e) {
-        qCWarning(lcPesagem) << "fator de pesagem não lido; sem fator:" << e.what();
-        tipo_fator = QStringLiteral("K");
-        fator = 0;
-        k = fator_macho = fator_femea = 0;
-    }
-    AtualizaIndicadorFator();
-}
-
-void TF_PesagemAbateDetalhe::AtualizaIndicadorFator()
-{
-    // Always shown while a factor is in force, whoever is at the station.
-    const bool ativo = (tipo_fator == QLatin1String("K") || tipo_fator == QLatin1String("P") ||
-                        tipo_fator == QLatin1String("A")) &&
-                       (fator != 0 || (tipo_fator == QLatin1String("A") && (fator_macho != 0 || fator_femea != 0)));
-    if (permite_peso == 1 && fator >= 0 && fator <= 10)
-        LabelIndicadorFator->setText(QString(fator, QLatin1Char('.')));
-    if (ativo && LabelIndicadorFator->text().isEmpty())
-        LabelIndicadorFator->setText(QStringLiteral("Fator %1 %2").arg(tipo_fator).arg(fator));
-    LabelIndicadorFator->setVisible(ativo);
-    LabelIndicadorFator->setToolTip(ativo ? QStringLiteral("Fator de pesagem em vigor: %1 %2").arg(tipo_fator).arg(fator)
-                                          : QString());
-    if (!ativo) {
-        LabelFatorDeducao->clear();
-        LabelFatorDeducao->setVisible(false);
-    }
-}
-
-void TF_PesagemAbateDetalhe::setarDecimaisGlobal()
-{
-    rtl::formatSettings().DecimalSeparator = QLatin1Char('.');
-    rtl::formatSettings().ThousandSeparator = QLatin1Char(',');
-}
-
-bool TF_PesagemAbateDetalhe::TestaReal(const QString &texto)
-{
-    double v = 0;
-    return rtl::TryStrToFloat(texto, v);
-}
-
-void TF_PesagemAbateDetalhe::SomOK() { io::playSound(QStringLiteral("c:\\work\\ok.wav")); }
-
-void TF_PesagemAbateDetalhe::SomErro() { io::playSound(QStringLiteral("c:\\work\\erro.wav")); }
-
-void TF_PesagemAbateDetalhe::LiberarMemoriaProcesso()
-{
-    ui::processMessages();
-    // The trim walks the whole heap (milliseconds): it waits until the event that saved the
-    // carcass is over instead of delaying it.
-    QTimer::singleShot(0, this, [] { malloc_trim(0); });
-}
-
-// ---------------------------------------------------------------------------------------
 // Life cycle
 
 void TF_PesagemAbateDetalhe::FormCreateDetalhe()
 {
-    stringbalanca.clear();
-    stringbalancaLog.clear();
-    integracaoEcotrece = 0;
-    UltimaTag = QStringLiteral("0");
-    TagAtual = QStringLiteral("0");
-    gravou_rfid = false;
+    d->stringbalanca.clear();
+    d->stringbalancaLog.clear();
+    d->integracaoEcotrece = 0;
+    d->UltimaTag = QStringLiteral("0");
+    d->TagAtual = QStringLiteral("0");
+    d->gravou_rfid = false;
     setarDecimaisGlobal();
     CriarObjetosPesagem();
-    vIgnorarInteracoesBufferBalanca = 5;
+    d->vIgnorarInteracoesBufferBalanca = 5;
 }
 
 void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
@@ -685,83 +493,67 @@ void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
 void TF_PesagemAbateDetalhe::FormShowDetalhe()
 {
     FormShow();
-    // 2.
-    Q_Parametro->close();
-    Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_Parametro->open();
-    Q_TestaMetodo->close();
-    Q_TestaMetodo->open();
-    // 3.
-    ativarBalanca = true;
-    utiliza_rfid = false;
-    v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
-    // 4.
-    LeParametrizacaoPeriferico(Empresa(), Estacao(), parametroPeriferico);
-    VerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+    d->Q_Parametro->close();
+    d->Q_Parametro->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_Parametro->open();
+    d->Q_TestaMetodo->close();
+    d->Q_TestaMetodo->open();
+    d->ativarBalanca = true;
+    d->utiliza_rfid = false;
+    d->v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
+    LeParametrizacaoPeriferico(Empresa(), Estacao(), d->parametroPeriferico);
+    VerificaTerminalDIF = d->parametroPeriferico.terminalDIF == 1;
+    if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    // 5.
-    Nova_Pesagem = true;
-    pausa_leitura = true;
-    arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
-    layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
-    // 6.
-    fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
-    tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
-    k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
-    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
-    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
-    // 7.
-    reimpressao = 0;
-    qde_cabeca = 0;
+    d->Nova_Pesagem = true;
+    d->pausa_leitura = true;
+    d->arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
+    d->layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
+    d->fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
+    d->tipo_fator = ValorParametroPesagem(QStringLiteral("Tipo_Fator"), 1).toString();
+    d->k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
+    d->fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    d->fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    d->reimpressao = 0;
+    d->qde_cabeca = 0;
     B_SelecionaLote->setEnabled(false);
     B_DigitarLote->setEnabled(false);
     B_ProximoLote->setEnabled(false);
-    // 8.
     const bool admin = UsuarioPossuiPapel(QStringLiteral("DRAVO_ADMIN")) ||
                        UsuarioBanco(NomeDataBase).toUpper() == QLatin1String("DRAVO");
-    SpeedButton3->setVisible(admin || parametroPeriferico.balancaComunicacao == QLatin1String("I"));
+    SpeedButton3->setVisible(admin || d->parametroPeriferico.balancaComunicacao == QLatin1String("I"));
     SpeedButton6->setVisible(admin);
-    // 9: the sounds are looked up when played; a missing file beeps.
-    // 10.
-    const bool comArquivo = !arquivo_balanca.isEmpty();
+    // The sounds are looked up when played; a missing file beeps.
+    const bool comArquivo = !d->arquivo_balanca.isEmpty();
     b_Liga->setVisible(comArquivo);
     LabelLoteId->setVisible(comArquivo);
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
     LabelNumeroLote->setVisible(!comArquivo);
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
     PanelLiga->setVisible(true);
-    // 11.
-    B_SegundaVia->setVisible(Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
-    // 12.
-    valorTara = Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
-    NumEdit1->setText(rtl::FloatToStr(valorTara));
+    B_SegundaVia->setVisible(d->Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1);
+    d->valorTara = d->Q_Parametro->fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat();
+    NumEdit1->setText(rtl::FloatToStr(d->valorTara));
     NumEdit1->setEnabled(false);
-    dbTara->setText(rtl::FloatToStr(valorTara));
-    taraInformada = 0;
-    // 13.
+    dbTara->setText(rtl::FloatToStr(d->valorTara));
+    d->taraInformada = 0;
     ConfigurarEnderecamento();
-    // 14.
-    Q_Veri_Permissao->close();
-    Q_Veri_Permissao->open();
-    permite_peso = Q_Veri_Permissao->isEmpty()
+    d->Q_Veri_Permissao->close();
+    d->Q_Veri_Permissao->open();
+    d->permite_peso = d->Q_Veri_Permissao->isEmpty()
                        ? 0
-                       : int(Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
-    // 15.
-    totalizou_lote = true;
+                       : int(d->Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
+    d->totalizou_lote = true;
     Label8->setText(QStringLiteral("0.0"));
-    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     Label22->setText(QStringLiteral("0.0"));
     CorLiquido(Qt::red);
     ui::processMessages();
-    // 16.
     SpeedButton11->setEnabled(false);
     SpeedButton4->setEnabled(false);
-    // 17.
     atualiza_especie_combo();
     AbrirListasClassificacao();
-    // 18.
     for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox5, DBLookupComboBox3,
                          DBLookupComboBoxEndereco})
         c->setEnabled(false);
@@ -770,44 +562,34 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     Foca(SpinEdit1);
     B_Estornar->setEnabled(false);
     B_Graxaria->setEnabled(false);
-    // 19.
-    BandaTicket = 1;
-    nSequencia1 = 0;
-    nSequencia2 = 0;
-    Q_Balanca->close();
-    Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_Balanca->open();
-    // 20.
+    d->BandaTicket = 1;
+    d->nSequencia1 = 0;
+    d->nSequencia2 = 0;
+    d->Q_Balanca->close();
+    d->Q_Balanca->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_Balanca->open();
     ConfigurarPortasComunicacao();
     AbreLeitorComParametros();
-    // 21.
     AtualizaIndicadorFator();
-    // 22.
-    const qint64 modo = Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
+    const qint64 modo = d->Q_Parametro->fieldByName(QStringLiteral("MODO_CLASSIFICACAO_FINAL")).asInteger();
     LabelProximaSequencia->setVisible(modo == 0);
     PanelRastreabilidade->setVisible(modo == 1);
-    // 23.
     ConfigurarPaineisResumo();
-    // 24.
     PanelImpressaoSimultanea->setVisible(false);
     if (ImprimirEtiquetaRastreadaSimultanea())
         MostrarPortasImpressaoSimultanea();
     ConfigurarImpressaoSimultanea();
-    // 25.
     AbrirProximoRegistroAbate();
-    // 26.
     AbrirPacotesGRF();
-    // 27.
     PageControlBandas->setCurrentIndex(0);
-    const bool segunda = Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
-                         Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
+    const bool segunda = d->Q_Parametro->fieldByName(QStringLiteral("ETQ_ABATE_SEM_RASTREABILIDADE")).asInteger() == 1 &&
+                         d->Q_Parametro->fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() == 1 &&
                          modo == 1;
     PageControlBandas->setTabVisible(1, segunda);
     CheckBoxMesmaClassificacao->setVisible(segunda);
     PageControlBandas->setTabText(0, segunda ? QStringLiteral("Carcaça #1") : QStringLiteral("Carcaça #1/#2"));
-    // 28: the band-2 lists with the others; the grid captions with the summary panels.
-    // 29.
-    atualizar_parametros_pesagem = 1;
+    // The band-2 lists with the others; the grid captions with the summary panels.
+    d->atualizar_parametros_pesagem = 1;
 }
 
 bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
@@ -816,15 +598,15 @@ bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
     bool engolida = false;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (t == QLatin1String("x") || t == QLatin1String("X")) {
-        vCodigoBarraUSB = t;
+        d->vCodigoBarraUSB = t;
         engolida = true;
-    } else if (!vCodigoBarraUSB.isEmpty() && !enter) {
+    } else if (!d->vCodigoBarraUSB.isEmpty() && !enter) {
         if (!t.isEmpty())
-            vCodigoBarraUSB += t;
+            d->vCodigoBarraUSB += t;
         engolida = true;
-    } else if (!vCodigoBarraUSB.isEmpty() && enter) {
-        const QString codigo = vCodigoBarraUSB.toUpper();
-        vCodigoBarraUSB.clear();
+    } else if (!d->vCodigoBarraUSB.isEmpty() && enter) {
+        const QString codigo = d->vCodigoBarraUSB.toUpper();
+        d->vCodigoBarraUSB.clear();
         ProcessarCodigoLeitor(codigo);
         return true;
     }
@@ -840,11 +622,11 @@ bool TF_PesagemAbateDetalhe::FormKeyPressDetalhe(QKeyEvent *e)
 
 void TF_PesagemAbateDetalhe::FormCloseDetalhe()
 {
-    Q_TestaMetodo->close();
-    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
-                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
-    if (imprime && !totalizou_lote && layout_pesagem != QLatin1String("LAYOUT_F") && Q_Parametro->active() &&
-        Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && ativarBalanca) {
+    d->Q_TestaMetodo->close();
+    const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
+                         d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    if (imprime && !d->totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && d->Q_Parametro->active() &&
+        d->Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && d->ativarBalanca) {
         if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
                                     ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {
             db::Query q(NomeDataBase);
@@ -861,13 +643,13 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
             ssClientBalanca->abort();
         }
     }
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     if (ComPortLeitor->isOpen()) {
         ComPortLeitor->close();
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     TimerReconexao->stop();
     if (ComPort->isOpen())
         ComPort->close();
@@ -879,9 +661,9 @@ void TF_PesagemAbateDetalhe::FormCloseQuery()
 {
     TimerReconexao->stop();
     // The requester stops before the port it writes to closes.
-    if (oTruTest) {
-        oTruTest->Terminate();
-        oTruTest.reset();
+    if (d->oTruTest) {
+        d->oTruTest->Terminate();
+        d->oTruTest.reset();
     }
     if (ComPort->isOpen()) {
         ComPort->clearBuffers();
@@ -912,6 +694,6 @@ bool TF_PesagemAbateDetalhe::event(QEvent *e)
 
 void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 {
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     close();
 }

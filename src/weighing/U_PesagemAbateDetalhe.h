@@ -4,32 +4,24 @@
 // (generic, Líder, Toledo) with the weight factor and the weight rounding, the code reader,
 // the scale log and closing.
 //
-// The carcass record and its band saves are in U_PesagemAbateDetalhe_Carcaca.cpp, the labels
-// in U_PesagemAbateDetalhe_Etiquetas.cpp, the outside-service calls in
-// U_PesagemAbateDetalhe_Servicos.cpp, the reader codes in U_PesagemAbateDetalhe_CodigoLeitor.cpp.
-// Steps that belong to work not built yet (the classification choices, totals, lot sequence,
-// second copies, tickets) are virtual members named after what they do; see "Seams" below.
+// The form is spread over U_PesagemAbateDetalhe_<concern>.cpp files: the carcass record
+// (Carcaca), the band saves (Bandas), what it reads of the lot list and the weighing parameters
+// (Parametros), labels (Etiquetas), outside-service calls (Servicos), reader codes
+// (CodigoLeitor), classification choices (Classificacao), totals (Totais), lot sequence
+// (Sequencia), second copies (SegundaVia), tickets and romaneios (Tickets), the reversal
+// (Estorno), the ports (Portas) and the scale routines (Balanca).
 
 #include "framework/C_DetailGrid5.h"
-#include "framework/Rotinas.h"
-#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DataSet.h"
 #include "platform/io/SerialPort.h"
-#include "U_RotinaBalanca.h"
-#include "U_TicketPesagem.h"
-#include "labels/RDprint.h"
 
 #include <QDate>
-#include <QImage>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,10 +31,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class TF_PesagemAbate;
-class TImprimeRomaneio;
-class TTruTest;
-class TFMXAutenticacao;
-class TFMXEcoTrace;
+class TTicketPesagem;
 
 namespace db {
 class Query;
@@ -53,6 +42,8 @@ class ClientSocket;
 class DataPacket;
 class SerialPort;
 }
+
+struct TF_PesagemAbateDetalheEstado;
 
 // Visual ancestor: panels, labels, the band edits and the grid.
 class TCF_PesagemAbateDetalhe : public TF_DetailGrid5 {
@@ -82,7 +73,7 @@ public:
     QLineEdit *NumEdit1;      // typed tare (hidden, disabled)
     QSpinBox *SpinEdit1;      // subtotal every n carcasses
     QCheckBox *CheckBoxSubtotal;
-    // Choices of band 1 (filled by the classification work).
+    // Choices of band 1 (filled in U_PesagemAbateDetalhe_Classificacao.cpp).
     QComboBox *DBLookupComboBox1; // gender (species)
     QComboBox *DBLookupComboBox2; // destination
     QComboBox *DBLookupComboBox3; // quality
@@ -113,6 +104,10 @@ public:
     explicit TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent = nullptr);
     ~TF_PesagemAbateDetalhe() override;
 
+    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
+    // the scale's parser and history, the ticket and the outside-service clients.
+    TF_PesagemAbateDetalheEstado &estado() { return *d; }
+
     TF_PesagemAbate *Lista;
 
     // Properties set by the lot list.
@@ -120,54 +115,6 @@ public:
     bool VerificaTerminalDIF = false;
     int CarcacaSelecionada = 0;
     double PesoCarcaca1 = 0, PesoCarcaca2 = 0;
-
-    // Form state.
-    bool ativarBalanca = false;
-    bool pausa_leitura = true;
-    bool Nova_Pesagem = false;
-    bool leu_peso1 = false, leu_peso2 = false;
-    bool xleu_peso1 = false, xleu_peso2 = false, gravou = false;
-    int peso = 1;
-    int fator = 0;
-    QString tipo_fator;
-    double k = 0, fator_macho = 0, fator_femea = 0;
-    double fator_gravar = 0;
-    double nSequencia1 = 0, nSequencia2 = 0;
-    double valorTara = 0;
-    double taraInformada = 0;
-    double PesoMinimo = 0;
-    QString layout_pesagem;
-    QString arquivo_balanca;
-    QString v_gerar_abate_estoque;
-    int permite_peso = 0;
-    bool totalizou_lote = true;
-    int reimpressao = 0;
-    double qde_cabeca = 0;
-    int integracaoEcotrece = 0;
-    int vIgnorarInteracoesBufferBalanca = 5;
-    int atualizar_parametros_pesagem = 0;
-    QString vCodigoBarraUSB;
-    QVariant UltimaTag = QStringLiteral("0"), TagAtual = QStringLiteral("0");
-    bool gravou_rfid = false, utiliza_rfid = false;
-    TParametrizacaoPeriferico parametroPeriferico;
-    int BandaTicket = 1;
-    // Weight-file and Líder/Toledo history.
-    int ligou = 0;
-    int contador = 0;
-    double nPeso1 = 1, nPeso2 = 2, nPeso3 = 3;
-    QByteArray linha;
-    // Serial settings chosen for the scale port (also kept in the port).
-    int BaudRate = 2400, DataBits = 8;
-    io::StopBits StopBits = io::StopBits::One;
-    io::Parity Parity = io::Parity::None;
-    io::FlowControl FlowControl = io::FlowControl::None;
-
-    // Raw scale strings of the band being weighed.
-    QStringList stringbalanca;
-    QStringList stringbalancaLog;
-
-    TBalanca objBalanca;
-    std::unique_ptr<TTruTest> oTruTest;
 
     io::SerialPort *ComPort;
     io::DataPacket *ComDataPacketBalanca;
@@ -177,38 +124,164 @@ public:
     QTimer *Timer2;
     // While the scale's connection is lost: the port or socket is tried again on each tick.
     QTimer *TimerReconexao;
-    // The scale's serial peer or socket went away: no weight shows, and no band is filled or
-    // saved from a reading taken before, until a frame arrives again.
-    bool balancaPerdida = false;
 
-    db::Query *Q_Parametro;
-    db::Query *Q_Veri_Permissao;
-    db::Query *Q_TestaMetodo;
-    db::Query *Q_Balanca;
-    db::Query *Q_Especie;
-    db::Query *Q_Principal;
-    db::Query *Q_LogBalanca;
-    db::Query *Q_ClassificacaoPesagem;
-    db::UpdateSQL *Upd_Principal;
-    db::Query *Q_ClassifPeso;
+    // Band saves.
+    bool ImprimirEtiquetaRastreadaSimultanea();
+    void imprimirEtiquetaClassificacaoFinal(double idCarcaca);
 
-    // Carcass record state.
-    bool gerando_Estorno = false;
-    bool ImprimindoEtiquetaPrimeirabanda = false;
-    double ultima_cabeca = 0, primeira_cabeca = 0;
-    int conta_cabeca = 0;
-    bool vazio = true;
-    int imprime_total = 0;
-    int qde_linha = 0;
-    double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
-    bool existe_registro_abate = false;
-    QWidget *ultimoEditComFocu = nullptr;
+    // Parameters.
+    QVariant ValorParametroPesagem(const QString &nome, int ativo);
+    void AtualizaParametrosPesagem(bool = false);
 
-    // The carcass-label printer, and whether the last configuration of the simultaneous traced
-    // labels passed its checks (a warning leaves it unusable until configured again).
-    std::unique_ptr<TImprimeEtqClass> vImpressaoEtq;
-    bool vImpressaoEtqPronta = false;
-    db::Query *Q_GRF = nullptr; // GRF packages of the station's two label layouts
+    // Scale routines.
+    void ProcessarStringBalanca(const QByteArray &frame);
+    static void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
+                                    QByteArray &resultado);
+
+    // Connections.
+    void ComDataPacketBalancaPacket(const QString &str);
+    void Timer2Timer();
+    void EnviaDados();
+    void ComDataPacket1Packet(const QString &str);
+    // Where the port set-up dialogs keep their settings.
+    QString ArquivoPortaPesagem() const;
+    QString ArquivoPortaLeitor() const;
+
+    // Scale log.
+    void AcumularStringBalanca(const QByteArray &frame);
+    void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
+
+    // The lot row and company of the lot list.
+    QVariant Lote(const QString &coluna) const;
+    int Empresa() const;
+    bool Editando() const;
+
+    // ---- Steps of the weighing kept virtual: the tests replace some of them (a band save, the
+    // chamber's room, the port dialog, the outside-service calls) to watch the form around them.
+    // Band saves when a band edit loses the focus or takes Enter.
+    virtual void GravarPesoBanda1();
+    virtual void GravarPesoBanda2();
+    // Reader command codes typed on a keyboard reader.
+    virtual void ProcessarCodigoLeitor(const QString &codigo);
+    // Whether the production store has storage addresses with room for the slaughter date
+    //.
+    virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
+    // Simultaneous traced labels: their configuration.
+    virtual void ConfigurarImpressaoSimultanea();
+    virtual void DigitarLote();
+
+    // Lot totals and summary grids, and the heads still to weigh in the lot.
+    virtual void AtualizaGrids();
+    virtual double RestantesLote();
+    // The rule of the same classification for band 2.
+    virtual void AplicarMesmaClassificacao();
+    // Storage address of a new carcass and the room left in its chamber.
+    virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
+    virtual double RestanteCamara();
+    virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
+    // Outside services: the carcass typification and the weight of a band.
+    virtual void BuscarTipificacaoRedsoft(int banda);
+    virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
+
+    // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
+    // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
+    // The rendering-plant carcass of a slaughter record, and what the form does after it.
+    void GerarCarcacaGraxaria(const QVariant &idRegistroAbate);
+    void DepoisDaCarcacaGraxaria();
+    // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
+    QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
+    // The weight cancel of the reversal.
+    void PrepararCancelamentoPeso(int banda, double sequencia);
+    void CancelarPesoEcoTrace();
+
+    // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
+    void SpeedButton11Click(); // "&Imprimir Romaneio"
+    // "&Imprimir Romaneio" handed to this thread by the end of a lot.
+    void IniciarImprimeRomaneio();
+
+    // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
+    QWidget *pnlClassificacaoB = nullptr; // the band-2 choices, on the second band page
+    QComboBox *cmbGeneroB = nullptr, *cmbDestinoB = nullptr, *cmbTipificacaoB = nullptr, *cmbQualidadeB = nullptr,
+              *cmdEnderecoBD2 = nullptr, *cmbRacaB = nullptr, *cmbIdadeB = nullptr, *cmbMercadoB = nullptr,
+              *cmbOcorrenciaB = nullptr;
+    QWidget *pnlEnderecoB = nullptr;
+    QLabel *LabelEndereco = nullptr;
+    QWidget *GroupBox1 = nullptr;        // the chamber box
+    QLabel *LabelCamara = nullptr;       // chamber, capacity, stored, remaining
+
+    // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
+    QWidget *PanelResumo = nullptr;
+    QLabel *LabelResumoLote = nullptr, *LabelResumoDia = nullptr;
+    ui::DBGrid *GridTipificacao = nullptr, *GridClassificacao = nullptr, *GridMedia = nullptr,
+               *GridMediaSexo = nullptr, *GridNomenclatura = nullptr;
+
+    // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
+    QTimer *TimerRegistroSemClassificacao = nullptr;
+    QWidget *pnlClassficacaoAntesAbate = nullptr;
+    QLabel *lblClassficacaoAntesAbate = nullptr;
+    QToolButton *btnClassficacaoAntesAbate = nullptr;
+    bool ValidarSequenciaDigitada(const QString &texto, int empresa, double idLoteAtual, const QDate &dataAbate);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
+
+    void Exibe(double bruto, double liquido, double deducao);
+    void ExibeFator(double deducao);
+    void CorLiquido(const QColor &cor);
+    void AcendeLed(bool aceso);
+    void AbaixoDoMinimo();
+    void MostraBanda(double bruto, double v);
+    void PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico);
+    void LimpaBuffersPorta();
+    void AtualizaIndicadorFator();
+    void StatusBalanca(const QString &texto);
+    void PerdaBalanca(const QString &motivo);
+    void BalancaRetomada();
+    void ReconectaBalanca();
+    bool RecusaPesoSemBalanca(double peso);
+    void DescartaLeituras();
+    void AbreLeitorComParametros();
+    // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
+    // workstation's scale parameters; `velocidades` are the baud rates accepted.
+    void ConfiguraPorta(io::SerialSettings &s, const QString &sufixo, std::initializer_list<int> velocidades) const;
+    double LerParametroBalancaF(const QString &coluna) const;
+    int LerParametroAguarda() const;
+    void Espera(int ms);
+    void ExcluiArquivoPeso();
+    bool FocoEm(QWidget *w) const;
+    void Foca(QWidget *w);
+    QString especieSexo() const;
+    QString especiePesagem() const;
+
+    // The Líder and Toledo routines share everything but the frame reading.
+    enum class Modelo { Lider, Toledo };
+    void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
+    bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
+
+    // Carcass record helpers.
+    db::Field &C(const char *campo) const;
+    double Par(const char *coluna) const;
+    QString ParS(const char *coluna) const;
+    int ImprimirPesagemCarcaca() const;
+    bool EspecieUnica() const;
+    bool EnderecamentoEmUso() const;
+    void AbrirPrincipal();
+    void GravaPendentes();
+    void ExigeClasse(double total, bool comDialogo);
+    void ClassificaTotal(bool comDialogo);
+    void RetomaLeituraBalanca();
+    void LeituraDePesoMinimo(double w, const QString &mensagem);
+    void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
+                     const std::function<void()> &depois);
+    // Refuses the save when the carcass's lot was closed meanwhile.
+    void ExigeLoteAberto();
+    void DepoisDeGravar(std::function<void()> f);
+
+    // ---- The form's own steps, called from its U_PesagemAbateDetalhe*.cpp files.
 
     // Carcass record and its events.
     void CriarRegistroCarcaca();
@@ -234,15 +307,11 @@ public:
     void ClassificarPesoCarcaca();
     bool LoteCompletamentePesado();
     bool ImprimeEtiquetaNaPesagem();
-    bool ImprimirEtiquetaRastreadaSimultanea();
-    void imprimirEtiquetaClassificacaoFinal(double idCarcaca);
     void btnCarregarGRFClick();
     // The port boxes of the simultaneous traced labels from the workstation's printers.
     void MostrarPortasImpressaoSimultanea();
 
     // Parameters.
-    QVariant ValorParametroPesagem(const QString &nome, int ativo);
-    void AtualizaParametrosPesagem(bool = false);
     static void setarDecimaisGlobal();
     static bool TestaReal(const QString &texto);
     void SomOK();
@@ -250,7 +319,6 @@ public:
     void LiberarMemoriaProcesso();
 
     // Scale routines.
-    void ProcessarStringBalanca(const QByteArray &frame);
     void RotinaBalancaGenerica(const QByteArray &frame);
     void RotinaBalancaLider(const QByteArray &frame);
     void RotinaBalancaToledo(const QByteArray &frame);
@@ -258,31 +326,18 @@ public:
     // The weight factor on `w`; `aplicado` (may be null) receives what was deducted by:
     // the kilograms for "K", the percent for "P" and "A", 0 when nothing was deducted.
     double AplicarFator(double w, double *aplicado = nullptr) const;
-    static void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
-                                    QByteArray &resultado);
 
     // Connections.
     void ConfigurarPortasComunicacao();
     void ConfigurarBalancaGenerica();
-    void ComDataPacketBalancaPacket(const QString &str);
     void ComPortBeforeOpen();
     void ssClientBalancaRead();
     void b_LigaOn();
     void b_LigaOff();
-    void Timer2Timer();
     void PreencherBandaArquivo();
-    void EnviaDados();
     void ComPortLeitorBeforeOpen();
-    void ComDataPacket1Packet(const QString &str);
     void SpeedButton3Click();
     void SpeedButton6Click();
-    // Where the port set-up dialogs keep their settings.
-    QString ArquivoPortaPesagem() const;
-    QString ArquivoPortaLeitor() const;
-
-    // Scale log.
-    void AcumularStringBalanca(const QByteArray &frame);
-    void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
 
     // Events.
     void FormCreateDetalhe();
@@ -295,103 +350,61 @@ public:
     void SpeedButton1Click(); // "&Abrir Pesagem"
 
     // The lot row and company of the lot list.
-    QVariant Lote(const QString &coluna) const;
-    int Empresa() const;
     QString Estacao() const;
     QVariant ParametroBalanca(const QString &coluna) const;
-    bool Editando() const;
 
-    // ---- Seams: work of other issues. Each one either raises a clear "não disponível" error
-    // or does nothing the operator could take for a completed step.
-    // Band saves when a band edit loses the focus or takes Enter.
-    virtual void GravarPesoBanda1();
-    virtual void GravarPesoBanda2();
-    // Reader command codes typed on a keyboard reader.
-    virtual void ProcessarCodigoLeitor(const QString &codigo);
-    // Whether the production store has storage addresses with room for the slaughter date
-    // (storage addresses, classification choices).
-    virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
-    // Species list of the lot and the classification lookups (classification choices).
+    // Steps kept virtual, as the public ones.
+    // Species list of the lot and the classification lookups.
     virtual void atualiza_especie_combo(int modo = 0);
     // The other choice lists of band 1 and band 2: destination, quality, typification,
-    // storage addresses, breed, age, market, occurrence (classification choices).
+    // storage addresses, breed, age, market, occurrence.
     virtual void AbrirListasClassificacao();
-    // Objects of the form that other work owns: the carcass-label printer (labels), the
-    // ECOTRACE client (outside services) and the rendering-plant head-count form.
+    // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
+    // the rendering-plant head-count form.
     virtual void CriarObjetosPesagem();
     virtual void ConfigurarEnderecamento();
-    // Next slaughter record of the lot (lot sequence).
+    // Next slaughter record of the lot.
     virtual void AbrirProximoRegistroAbate();
-    // Summary panels and grid headers (lot totals and summary display).
+    // Summary panels and grid headers.
     virtual void ConfigurarPaineisResumo();
-    // Simultaneous traced labels: their configuration.
-    virtual void ConfigurarImpressaoSimultanea();
-    // GRF packages of the label layouts (GRF upload).
+    // GRF packages of the label layouts.
     virtual void AbrirPacotesGRF();
-    // Subtotal and lot totals on the ticket printer (lot totalisation on text printers).
+    // Subtotal and lot totals on the ticket printer.
     // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
     virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
-    // Lot choice shortcuts and second copy (lot sequence, second copy of labels).
+    // Lot choice shortcuts and second copy.
     virtual void SelecionaLote();
     virtual void ProximoLote();
-    virtual void DigitarLote();
     virtual void SegundaVia();
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
-    virtual void AtualizaGrids();
     void RecarregaGrids();
-    virtual double RestantesLote();
-    // The rule of the same classification for band 2 (classification choices).
-    virtual void AplicarMesmaClassificacao();
-    // Storage address of a new carcass and the room left in its chamber (storage addresses).
-    virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
-    virtual double RestanteCamara();
     virtual void MoverEnderecosCamaraEsgotada();
-    // Wait for the classification before slaughter and the out-of-sequence check (lot sequence);
+    // Wait for the classification before slaughter and the out-of-sequence check;
     // the first says whether weighing may go on, the second whether the carcass may be weighed.
     virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
-    virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
     // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
     virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
     virtual void ImprimirEtiquetasCracha(const QString &cracha);
-    // Ticket lines of a weighed band and the ticket header (weighing tickets).
+    // Ticket lines of a weighed band and the ticket header.
     virtual void ImprimirLinhasTicket(int banda);
     virtual void ImprimirCabecalhoTicket();
     // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
     // of the ticket port, and the lines not left for the romaneio at the end of the lot.
     bool LinhasTicketNaPesagem() const;
-    // Outside services: the carcass typification and the weight of a band (outside-service calls).
-    virtual void BuscarTipificacaoRedsoft(int banda);
-    virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
 
     // Reversal of the last weighing ("&Estornar"), rendering-plant entry ("Gra&xaria"), lot
     // totalisation ("Totalizar Lote"); U_PesagemAbateDetalhe_Estorno.cpp.
-    db::Query *Q_UltimoPeso = nullptr;
     void CriarAcoesEstorno();
     void SpeedButton2Click();
     void SpeedButton5Click();
     void SpeedButton4Click();
     void atualiza_estoque_estornos(double sequencial);
     bool EcoTraceAtivo();
-    // The rendering-plant carcass of a slaughter record, and what the form does after it.
-    void GerarCarcacaGraxaria(const QVariant &idRegistroAbate);
-    void DepoisDaCarcacaGraxaria();
-    // ECOTRACE cancellation of a reversed band (outside-service calls); runs before the
-    // reversal's transaction.
+    // ECOTRACE cancellation of a reversed band; runs before the reversal's transaction.
     virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
-    // The "Carcaça #1" / "Carcaça #2" headers over the band columns of the grid.
-    QLabel *PanelCarcaca1 = nullptr, *PanelCarcaca2 = nullptr;
     void AjustarCabecalhoGrade();
-    // The rendering-plant head-count form, created at its first use and kept with the form.
-    class TF_PesagemAbateQuantidadeGraxaria *F_QuantidadeGraxaria = nullptr;
-    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp). The ECOTRACE objects exist
-    // only when its integration row does.
-    std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
-    std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
-    db::Query *Q_TestaMetodoRedSoft = nullptr;
-    db::Query *Q_AtualizaPesoEcotrace = nullptr;
-    db::Query *Q_AtualizaPesoRedSoft = nullptr;
-    std::shared_ptr<db::DataSet> CDS_CancelaPeso;
+    // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
     void CriarClientesServicos();
     void CriarClienteEcoTrace();
     bool EcoTraceAtivoTerminalDIF();
@@ -403,49 +416,23 @@ public:
     void BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao, int &idQualidade,
                                      const QDate &dataAbate);
     int ConverterCodigoRedsoft(const QString &codigo, const QString &tipo);
-    // The weight cancel of the reversal.
-    void PrepararCancelamentoPeso(int banda, double sequencia);
-    void CancelarPesoEcoTrace();
 
     // The serial port set-up dialog (false: cancelled).
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
 
     // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
-    std::unique_ptr<TTicketPesagem> Ticket;
-    TRDprint RDprint1;          // the lot romaneio's text report
-    QString portaImpressora;    // the ticket port, found when weighing opens
-    bool romaneio = false;      // a full reprint was made
-    QImage LogoRomaneio;        // the company logo, read once per form life
-    bool LogoRomaneioLido = false;
-    std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     // The ticket with the form's state, the lot header and the switches read now.
     TTicketPesagem &PreparaTicket();
-    void SpeedButton11Click(); // "&Imprimir Romaneio"
     void ImprimeCabecalhoAbertura();
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();
     void ImprimeSubTotalFita1();
-    // "&Imprimir Romaneio" handed to this thread by the end of a lot.
-    void IniciarImprimeRomaneio();
     void ImprimirRomaneioLayoutA();
     // The number of heads a reprint covers, into qde_cabeca and conta_cabeca, however the
     // dialog is left.
     void InformarQuantidadeCabecas();
 
     // ---- Classification choices and storage addresses (U_PesagemAbateDetalhe_Classificacao.cpp).
-    bool utiliza_endereco = false, utiliza_endereco_rastr = false;
-    QWidget *pnlClassificacaoB = nullptr; // the band-2 choices, on the second band page
-    QComboBox *cmbGeneroB = nullptr, *cmbDestinoB = nullptr, *cmbTipificacaoB = nullptr, *cmbQualidadeB = nullptr,
-              *cmdEnderecoBD2 = nullptr, *cmbRacaB = nullptr, *cmbIdadeB = nullptr, *cmbMercadoB = nullptr,
-              *cmbOcorrenciaB = nullptr;
-    QWidget *pnlEnderecoB = nullptr;
-    QLabel *LabelEndereco = nullptr;
-    QWidget *GroupBox1 = nullptr;        // the chamber box
-    QLabel *LabelCamara = nullptr;       // chamber, capacity, stored, remaining
-    db::Query *Q_SiglaTipificacao = nullptr, *Q_SiglaTipificacaoBD2 = nullptr, *Q_TipificacaoCarcaca = nullptr,
-              *Q_QualidadeCarcaca = nullptr, *Q_QualidadeCarcacaBD2 = nullptr, *Q_Enderecamento = nullptr,
-              *Q_EnderecamentoBD2 = nullptr, *Q_Raca = nullptr, *Q_Idade = nullptr, *Q_Mercado = nullptr,
-              *Q_Ocorrencia = nullptr, *Q_Camara = nullptr;
     void CriarControlesClassificacao();
     void AbrirEnderecamento(db::Query *q, QComboBox *c);
     void Q_EnderecamentoBeforeOpen(db::Query *q);
@@ -457,28 +444,16 @@ public:
     void ValidarCamaraEndereco(double idEndereco);
 
     // ---- Lot totals and summary grids (U_PesagemAbateDetalhe_Totais.cpp).
-    db::Query *Q_Total = nullptr, *Q_TotalDia = nullptr, *Q_Tipificacao = nullptr, *Q_Classificacao = nullptr,
-              *Q_Media = nullptr, *Q_MediaSexo = nullptr, *Q_Nomenclatura = nullptr;
-    QWidget *PanelResumo = nullptr;
-    QLabel *LabelResumoLote = nullptr, *LabelResumoDia = nullptr;
-    ui::DBGrid *GridTipificacao = nullptr, *GridClassificacao = nullptr, *GridMedia = nullptr,
-               *GridMediaSexo = nullptr, *GridNomenclatura = nullptr;
     void CriarTotais();
     void MostraTotais();
     // The band-1 save's local advance of the head counters (to the screen only).
     void AvancarTotais();
 
     // ---- Lot selection and sequence control (U_PesagemAbateDetalhe_Sequencia.cpp).
-    db::Query *Q_ProxRegistroAbate = nullptr, *Q_SelecionaLote = nullptr, *Q_ProximoLote = nullptr;
-    QTimer *TimerRegistroSemClassificacao = nullptr;
-    QWidget *pnlClassficacaoAntesAbate = nullptr;
-    QLabel *lblClassficacaoAntesAbate = nullptr;
-    QToolButton *btnClassficacaoAntesAbate = nullptr;
     void CriarSequencia();
     void SelecionarLote(int sequencia);
     QString SqlBuscaLote() const;
     void BuscarLotePorSequencia(const QString &sqlLote, int sequencia, QVariant &idLote);
-    bool ValidarSequenciaDigitada(const QString &texto, int empresa, double idLoteAtual, const QDate &dataAbate);
     void SelecionarLoteDoProximoRegistro();
     void TimerRegistroSemClassificacaoTimer();
     void btnClassficacaoAntesAbateClick();
@@ -490,78 +465,6 @@ public:
     void RecusaMudancaLote(bool aparar);
     void ImprimirFimLote();
     void FecharPesagemLote();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
-    bool event(QEvent *e) override;
-
-private:
-    void Exibe(double bruto, double liquido, double deducao);
-    void ExibeFator(double deducao);
-    void CorLiquido(const QColor &cor);
-    void AcendeLed(bool aceso);
-    void AbaixoDoMinimo();
-    void MostraBanda(double bruto, double v);
-    void PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico);
-    void LimpaBuffersPorta();
-    void AtualizaIndicadorFator();
-    void StatusBalanca(const QString &texto);
-    void PerdaBalanca(const QString &motivo);
-    void BalancaRetomada();
-    void ReconectaBalanca();
-    bool RecusaPesoSemBalanca(double peso);
-    void DescartaLeituras();
-    bool balancaConectada = false; // the network scale's socket has been connected
-    void AbreLeitorComParametros();
-    // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
-    // workstation's scale parameters; `velocidades` are the baud rates accepted.
-    void ConfiguraPorta(io::SerialSettings &s, const QString &sufixo, std::initializer_list<int> velocidades) const;
-    double LerParametroBalancaF(const QString &coluna) const;
-    int LerParametroAguarda() const;
-    void Espera(int ms);
-    void ExcluiArquivoPeso();
-    bool FocoEm(QWidget *w) const;
-    void Foca(QWidget *w);
-    QString especieSexo() const;
-    QString especiePesagem() const;
-
-    // The Líder and Toledo routines share everything but the frame reading.
-    enum class Modelo { Lider, Toledo };
-    void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
-    bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
-
-    bool m_fechando = false;
-
-    // Carcass record helpers.
-    db::Field &C(const char *campo) const;
-    double Par(const char *coluna) const;
-    QString ParS(const char *coluna) const;
-    int ImprimirPesagemCarcaca() const;
-    bool EspecieUnica() const;
-    bool EnderecamentoEmUso() const;
-    void AbrirPrincipal();
-    void GravaPendentes();
-    void ExigeClasse(double total, bool comDialogo);
-    void ClassificaTotal(bool comDialogo);
-    void RetomaLeituraBalanca();
-    void LeituraDePesoMinimo(double w, const QString &mensagem);
-    // One band save: the database work in one transaction, what waits on devices and the
-    // network after the commit; a failure puts the carcass back as it was before the save.
-    struct GravacaoBanda {
-        int banda = 1;
-        std::vector<std::function<void()>> aposGravar;
-        QString avisoCamara;
-        bool gridsPendentes = false; // the grids are refreshed after aposGravar
-    };
-    GravacaoBanda *m_gravacao = nullptr;
-    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
-    bool m_emGravacao = false;
-    bool m_ultimaGravacaoOk = false;
-    void GravarBanda(int banda, const std::function<void()> &antes, const std::function<void()> &gravar,
-                     const std::function<void()> &depois);
-    // Refuses the save when the carcass's lot was closed meanwhile.
-    void ExigeLoteAberto();
-    void DepoisDeGravar(std::function<void()> f);
 };
 
 extern double UltimoNumeroCarcaca;

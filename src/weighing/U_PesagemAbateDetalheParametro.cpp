@@ -1,6 +1,7 @@
 #include "U_PesagemAbateDetalheParametro.h"
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "framework/numedit/NumEdit.h"
 #include "platform/rtl/Numbers.h"
@@ -55,7 +56,7 @@ int TF_PesagemAbateDetalheParametro::exec()
 
 void TF_PesagemAbateDetalheParametro::done(int r)
 {
-    Pesagem->qde_cabeca = NumEdit1->GetValue();
-    Pesagem->conta_cabeca = int(NumEdit1->GetValue());
+    Pesagem->estado().qde_cabeca = NumEdit1->GetValue();
+    Pesagem->estado().conta_cabeca = int(NumEdit1->GetValue());
     ui::Guarded<QDialog>::done(r);
 }

@@ -3,6 +3,7 @@
 // filling and the scale log.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "PesoDecimal.h"
 #include "U_PesagemAbate.h"
@@ -43,20 +44,20 @@ double diferenca(double a, double b) { return (pesagem::PesoDecimal::deDouble(a)
 // ---------------------------------------------------------------------------------------
 // Shared rules
 
-double TF_PesagemAbateDetalhe::ArredondarPeso(int decimais, int intervalo, double peso) const
+double TF_PesagemAbateDetalhe::ArredondarPeso(int decimais, int intervalo, double valor) const
 {
     // Computed here with the database's decimal ROUND and MOD: no query per frame.
-    return pesagem::ArredondarPeso(decimais, intervalo, peso);
+    return pesagem::ArredondarPeso(decimais, intervalo, valor);
 }
 
 double TF_PesagemAbateDetalhe::AplicarFator(double w, double *aplicado) const
 {
     pesagem::FatorPeso f;
-    f.tipo = tipo_fator.isEmpty() ? QChar() : tipo_fator.at(0);
-    f.fator = fator;
-    f.k = k;
-    f.macho = fator_macho;
-    f.femea = fator_femea;
+    f.tipo = d->tipo_fator.isEmpty() ? QChar() : d->tipo_fator.at(0);
+    f.fator = d->fator;
+    f.k = d->k;
+    f.macho = d->fator_macho;
+    f.femea = d->fator_femea;
     return pesagem::AplicarFatorPeso(w, f, especieSexo() == QLatin1String("M"), aplicado);
 }
 
@@ -86,11 +87,11 @@ void TF_PesagemAbateDetalhe::ExibeFator(double deducao)
     fs.ThousandSeparator = QLatin1Char('.');
     const QString kg = rtl::FormatFloat(QStringLiteral("0.0"), deducao, fs);
     QString texto;
-    if (tipo_fator == QLatin1String("K")) {
+    if (d->tipo_fator == QLatin1String("K")) {
         texto = QStringLiteral("Fator: −%1 kg").arg(kg);
     } else {
-        const double perc = tipo_fator == QLatin1String("P") ? fator * k
-                                                             : (especieSexo() == QLatin1String("M") ? fator_macho : fator_femea);
+        const double perc = d->tipo_fator == QLatin1String("P") ? d->fator * d->k
+                                                             : (especieSexo() == QLatin1String("M") ? d->fator_macho : d->fator_femea);
         texto = QStringLiteral("Fator: −%1 % (−%2 kg)").arg(rtl::FormatFloat(QStringLiteral("0.00"), perc, fs), kg);
     }
     LabelFatorDeducao->setText(texto);
@@ -101,7 +102,7 @@ void TF_PesagemAbateDetalhe::ExibeFator(double deducao)
 void TF_PesagemAbateDetalhe::Exibe(double bruto, double liquido, double deducao)
 {
     Label8->setText(peso4(bruto));
-    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     Label22->setText(peso4(liquido));
     ExibeFator(deducao);
 }
@@ -116,10 +117,10 @@ void TF_PesagemAbateDetalhe::AbaixoDoMinimo()
 {
     CorLiquido(Vermelho);
     AcendeLed(false);
-    Nova_Pesagem = true;
-    if (atualizar_parametros_pesagem == 1)
+    d->Nova_Pesagem = true;
+    if (d->atualizar_parametros_pesagem == 1)
         AtualizaParametrosPesagem(false);
-    atualizar_parametros_pesagem = 0;
+    d->atualizar_parametros_pesagem = 0;
     LimpaBuffersPorta();
 }
 
@@ -132,7 +133,7 @@ void TF_PesagemAbateDetalhe::Espera(int ms)
 void TF_PesagemAbateDetalhe::MostraBanda(double bruto, double v)
 {
     Label8->setText(peso4(bruto));
-    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     Label22->setText(peso4(v));
     ui::processMessages();
 }
@@ -140,41 +141,41 @@ void TF_PesagemAbateDetalhe::MostraBanda(double bruto, double v)
 // Writes `v` into the band edit that has the focus. `bruto` is what the scale delivered.
 void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fatorRegistrado, bool automatico)
 {
-    if (FocoEm(DBEdit2) && (!automatico || !leu_peso1)) {
-        Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
-        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+    if (FocoEm(DBEdit2) && (!automatico || !d->leu_peso1)) {
+        d->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(v);
+        d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
         MostraBanda(bruto, v);
         // The scale was lost while the screen was refreshed: this reading no longer counts.
-        if (balancaPerdida)
+        if (d->balancaPerdida)
             return;
-        nSequencia1 = fatorRegistrado;
-        leu_peso1 = true;
+        d->nSequencia1 = fatorRegistrado;
+        d->leu_peso1 = true;
         if (automatico)
             Foca(DBEdit4);
         return;
     }
-    if (!(leu_peso1 && FocoEm(DBEdit4)))
+    if (!(d->leu_peso1 && FocoEm(DBEdit4)))
         return;
-    if (!automatico && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() == 0)
+    if (!automatico && d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() == 0)
         Foca(DBEdit2);
     if (especiePesagem() != QLatin1String("U")) {
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
         MostraBanda(bruto, v);
-        if (balancaPerdida)
+        if (d->balancaPerdida)
             return;
-        nSequencia2 = fatorRegistrado;
-        leu_peso2 = true;
+        d->nSequencia2 = fatorRegistrado;
+        d->leu_peso2 = true;
         if (automatico)
             Foca(DBEdit2);
     } else {
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
         Label8->setText(peso4(0));
         Label19->setText(QStringLiteral("0.0"));
         Label22->setText(peso4(0));
         ui::processMessages();
-        if (balancaPerdida)
+        if (d->balancaPerdida)
             return;
-        leu_peso2 = true;
+        d->leu_peso2 = true;
         Foca(DBEdit2);
     }
 }
@@ -188,18 +189,15 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     LabelFatorDeducao->setVisible(false);
     CorLiquido(Vermelho);
     AcendeLed(false);
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
-    linha.clear();
+    d->repeticaoPeso.reinicia();
+    d->linha.clear();
     // Half a frame from before must not join the first bytes after the scale comes back.
     ComDataPacketBalanca->resetBuffer();
-    objBalanca.descartarLeituras();
+    d->objBalanca.descartarLeituras();
     if (!Editando())
         return;
     auto volta = [this](const char *campo, bool &leu) {
-        db::Field &f = Q_Principal->fieldByName(QLatin1String(campo));
+        db::Field &f = d->Q_Principal->fieldByName(QLatin1String(campo));
         const double guardado = db::Field::variantToFloat(f.oldValue());
         if (f.asFloat() != guardado) {
             f.setAsFloat(guardado);
@@ -209,14 +207,14 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
         if (guardado == 0)
             leu = false;
     };
-    volta("Peso", leu_peso1);
-    volta("Peso2", leu_peso2);
+    volta("Peso", d->leu_peso1);
+    volta("Peso2", d->leu_peso2);
 }
 
 // A band weight is saved only from a live scale.
-bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double peso)
+bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double w)
 {
-    if (!balancaPerdida || peso == 0)
+    if (!d->balancaPerdida || w == 0)
         return false;
     ui::Dialogs::messageDlg(QStringLiteral("A balança está sem comunicação: o peso não foi gravado.\r"
                                            "Aguarde a balança voltar e enviar um peso novo."),
@@ -229,13 +227,13 @@ bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double peso)
 
 void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
 {
-    if (!ativarBalanca || pausa_leitura)
+    if (!d->ativarBalanca || d->pausa_leitura)
         return;
-    if (balancaPerdida)
+    if (d->balancaPerdida)
         BalancaRetomada();
     AcumularStringBalanca(frame);
     setarDecimaisGlobal();
-    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
+    if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
         RotinaBalancaGenerica(frame);
     } else {
         const QString modelo = ParametroBalanca(QStringLiteral("BALANCA")).toString().trimmed().toUpper();
@@ -247,7 +245,7 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
     ui::processMessages();
     // Lost while this frame was being handled (the screen refresh lets events in): what the
     // frame put on screen or in a band is undone.
-    if (balancaPerdida)
+    if (d->balancaPerdida)
         DescartaLeituras();
 }
 
@@ -257,14 +255,14 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
 void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
 {
     try {
-        Espera(parametroPeriferico.TempoEspera);
-        objBalanca.processarString(frame);
-        if (!objBalanca.StringProcessada)
+        Espera(d->parametroPeriferico.TempoEspera);
+        d->objBalanca.processarString(frame);
+        if (!d->objBalanca.StringProcessada)
             return;
-        const int decimais = parametroPeriferico.NumeroDecimais;
-        const int intervalo = parametroPeriferico.IntervaloPeso;
-        const double entregue = objBalanca.Peso();
-        const bool estavel = objBalanca.PesoEstavel();
+        const int decimais = d->parametroPeriferico.NumeroDecimais;
+        const int intervalo = d->parametroPeriferico.IntervaloPeso;
+        const double entregue = d->objBalanca.Peso();
+        const bool estavel = d->objBalanca.PesoEstavel();
         double w = entregue;
         double s = entregue;
         double deducao = 0;
@@ -272,24 +270,24 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
             double aplicado = 0;
             const double f = AplicarFator(x, &aplicado);
             if (registra)
-                fator_gravar = aplicado;
+                d->fator_gravar = aplicado;
             deducao = diferenca(x, f);
             return ArredondarPeso(decimais, intervalo, f);
         };
         const bool automatico = CheckBox2->isChecked();
         if (w > 0)
             w = fatorEArredonda(w, false);
-        const double liquidoExibido = diferenca(w, valorTara);
+        const double liquidoExibido = diferenca(w, d->valorTara);
         if (automatico)
-            Exibe(entregue, diferenca(s, valorTara) < 0 ? w : liquidoExibido, deducao);
+            Exibe(entregue, diferenca(s, d->valorTara) < 0 ? w : liquidoExibido, deducao);
         else
             Exibe(entregue, liquidoExibido < 0 ? 0 : liquidoExibido, deducao);
         ui::processMessages();
-        if (w >= PesoMinimo) {
+        if (w >= d->PesoMinimo) {
             const bool verde = automatico && estavel;
             CorLiquido(verde ? Verde : Amarelo);
             AcendeLed(verde);
-            atualizar_parametros_pesagem = 1;
+            d->atualizar_parametros_pesagem = 1;
         } else {
             AbaixoDoMinimo();
         }
@@ -299,19 +297,19 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
         if ((estavel || !automatico) && s > 0) {
             s = fatorEArredonda(s, true);
             bruto = s;
-            const double liquido = diferenca(s, valorTara);
-            if ((!automatico || Nova_Pesagem) && liquido > 0)
+            const double liquido = diferenca(s, d->valorTara);
+            if ((!automatico || d->Nova_Pesagem) && liquido > 0)
                 v = quatroCasas(liquido);
         }
         Q_UNUSED(bruto);
         if (automatico) {
-            if (v > PesoMinimo && Nova_Pesagem) {
-                Nova_Pesagem = false; // used up even when nothing below is written
+            if (v > d->PesoMinimo && d->Nova_Pesagem) {
+                d->Nova_Pesagem = false; // used up even when nothing below is written
                 if (Editando())
-                    PreencherBanda(v, entregue, fator_gravar, true);
+                    PreencherBanda(v, entregue, d->fator_gravar, true);
             }
         } else if (Editando()) {
-            PreencherBanda(v, entregue, fator_gravar, false);
+            PreencherBanda(v, entregue, d->fator_gravar, false);
         }
     } catch (const std::exception &e) {
         ui::Dialogs::messageDlg(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what()),
@@ -353,19 +351,19 @@ bool TF_PesagemAbateDetalhe::LerQuadroModelo(Modelo modelo, const QByteArray &fr
     textoPeso.clear();
     estab.clear();
     if (!(b > 0 && b < e)) {
-        linha.clear();
+        d->linha.clear();
         return false;
     }
     if (modelo == Modelo::Lider) {
-        ExtrairUltimoQuadro(inicio, fim, frame, linha);
-        if (linha.isEmpty())
+        ExtrairUltimoQuadro(inicio, fim, frame, d->linha);
+        if (d->linha.isEmpty())
             return true;
-        estab = linha.right(1);
-        textoPeso = linha.left(linha.indexOf(estab)).replace(',', '.').trimmed();
+        estab = d->linha.right(1);
+        textoPeso = d->linha.left(d->linha.indexOf(estab)).replace(',', '.').trimmed();
     } else {
-        linha = frame.mid(b + 3, qMax<qsizetype>(0, e - b - 2));
+        d->linha = frame.mid(b + 3, qMax<qsizetype>(0, e - b - 2));
         estab = frame.mid(b + 1, 1);
-        textoPeso = linha.left(6).trimmed();
+        textoPeso = d->linha.left(6).trimmed();
     }
     return true;
 }
@@ -393,15 +391,10 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
         deducao = diferenca(x, f);
         return ArredondarPeso(decimais, intervalo, f);
     };
-    auto rearma = [&] {
-        contador = 0;
-        nPeso1 = 1;
-        nPeso2 = 2;
-        nPeso3 = 3;
-    };
+    const int janela = modelo == Modelo::Lider ? 2 : 3;
 
     Espera(int(LerParametroBalancaF(QStringLiteral("SLEEP"))));
-    linha = frame;
+    d->linha = frame;
     QByteArray textoPeso, estab;
     const bool achou = LerQuadroModelo(modelo, frame, textoPeso, estab);
 
@@ -413,57 +406,46 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
             const double entregue = w;
             if (w > 0)
                 w = fatorEArredonda(w, deducao);
-            const double liquido = quatroCasas(diferenca(w, valorTara));
+            const double liquido = quatroCasas(diferenca(w, d->valorTara));
             if (FocoEm(DBEdit2)) {
-                Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(liquido);
-                Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+                d->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(liquido);
+                d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
                 Exibe(entregue, liquido, deducao);
-                nSequencia1 = fator;
-                leu_peso1 = true;
+                d->nSequencia1 = d->fator;
+                d->leu_peso1 = true;
             } else if (FocoEm(DBEdit4)) {
                 if (especiePesagem() != QLatin1String("U")) {
-                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
+                    d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
                     Exibe(entregue, liquido, deducao);
-                    nSequencia2 = fator;
+                    d->nSequencia2 = d->fator;
                 } else {
-                    Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
+                    d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(0);
                     Label8->setText(peso4(0));
                     Label19->setText(QStringLiteral("0.0"));
                     Label22->setText(peso4(0));
                 }
-                leu_peso2 = true;
+                d->leu_peso2 = true;
             }
         }
-        linha.clear();
+        d->linha.clear();
         return;
     }
     if (!achou)
         return;
 
-    // Steps 2 and 3: display and re-arm.
+    // The weight shown; below the minimum the next carcass starts a new weighing.
     double w = 0, deducao = 0;
     const bool estavel = estab == caracterEstab;
     if (ler(textoPeso, w)) {
         const double entregue = w;
-        if (automatico) {
-            ++contador;
-            if (contador == 1)
-                nPeso1 = w;
-            else if (contador == 2) {
-                nPeso2 = w;
-                if (modelo == Modelo::Lider)
-                    contador = 0;
-            } else if (contador == 3) {
-                nPeso3 = w;
-                contador = 0;
-            }
-        }
+        if (automatico)
+            d->repeticaoPeso.registra(w, janela);
         if (w > 0)
             w = fatorEArredonda(w, deducao);
-        const double liquido = diferenca(w, valorTara);
+        const double liquido = diferenca(w, d->valorTara);
         Exibe(entregue, automatico ? liquido : (liquido < 0 ? 0 : liquido), deducao);
         ui::processMessages();
-        if (w >= PesoMinimo) {
+        if (w >= d->PesoMinimo) {
             const bool verde = automatico && estavel;
             CorLiquido(verde ? Verde : Amarelo);
             AcendeLed(verde);
@@ -474,9 +456,9 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
         ui::processMessages();
     }
     double semFator = 0;
-    if (ler(textoPeso, semFator) && semFator < PesoMinimo) {
-        Nova_Pesagem = true;
-        rearma();
+    if (ler(textoPeso, semFator) && semFator < d->PesoMinimo) {
+        d->Nova_Pesagem = true;
+        d->repeticaoPeso.reinicia();
         LimpaBuffersPorta();
     }
 
@@ -486,45 +468,42 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
         double bruto = 0;
         if (ler(textoPeso, bruto) && bruto > 0) {
             const double f = fatorEArredonda(bruto, deducao);
-            const double liquido = diferenca(f, valorTara);
+            const double liquido = diferenca(f, d->valorTara);
             v = liquido > 0 ? quatroCasas(liquido) : 0;
         }
         if (Editando())
-            PreencherBanda(v, bruto, fator, false);
+            PreencherBanda(v, bruto, d->fator, false);
         return;
     }
 
-    // Step 4: is the frame used?
-    bool usado = estavel;
-    if (!estavel && LerParametroAguarda() == 0) {
-        const bool iguais = std::trunc(nPeso1) == std::trunc(nPeso2) &&
-                            (modelo == Modelo::Lider || std::trunc(nPeso2) == std::trunc(nPeso3));
-        usado = iguais || Label22->property("cor").toString() == Verde.name();
-    }
+    // Is the frame's weight taken? A net shown green by an earlier stable frame also counts
+    // where the company does not wait for the stability character.
+    const bool aguarda = LerParametroAguarda() != 0;
+    const bool usado = d->repeticaoPeso.usado(estavel, aguarda, janela) ||
+                       (!aguarda && Label22->property("cor").toString() == Verde.name());
     if (!usado)
         return;
-    // Steps 5 and 6.
     double v = 0, entregue = 0;
     if (ler(textoPeso, entregue) && entregue > 0) {
         const double bruto = fatorEArredonda(entregue, deducao);
-        const double liquido = diferenca(bruto, valorTara);
-        if (Nova_Pesagem && liquido > 0)
+        const double liquido = diferenca(bruto, d->valorTara);
+        if (d->Nova_Pesagem && liquido > 0)
             v = quatroCasas(liquido);
         else
-            linha.clear();
+            d->linha.clear();
     }
-    if (v > PesoMinimo && Nova_Pesagem) {
-        Nova_Pesagem = false;
+    if (v > d->PesoMinimo && d->Nova_Pesagem) {
+        d->Nova_Pesagem = false;
         if (Editando())
-            PreencherBanda(v, entregue, fator, true);
+            PreencherBanda(v, entregue, d->fator, true);
     }
 }
 
 int TF_PesagemAbateDetalhe::LerParametroAguarda() const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return 0;
-    return int(Q_Parametro->fieldByName(QStringLiteral("AGUARDA_ESTABILIZACAO")).asInteger());
+    return int(d->Q_Parametro->fieldByName(QStringLiteral("AGUARDA_ESTABILIZACAO")).asInteger());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -533,10 +512,10 @@ int TF_PesagemAbateDetalhe::LerParametroAguarda() const
 void TF_PesagemAbateDetalhe::AcumularStringBalanca(const QByteArray &frame)
 {
     const QString texto = QString::fromLatin1(frame);
-    const QString anterior = stringbalanca.isEmpty() ? QStringLiteral("X") : stringbalanca.constLast();
-    stringbalanca.append(texto);
+    const QString anterior = d->stringbalanca.isEmpty() ? QStringLiteral("X") : d->stringbalanca.constLast();
+    d->stringbalanca.append(texto);
     if (texto != anterior)
-        stringbalancaLog.append(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), QDateTime::currentDateTime()) +
+        d->stringbalancaLog.append(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), QDateTime::currentDateTime()) +
                                 QLatin1Char(' ') + texto);
 }
 
@@ -545,11 +524,11 @@ void TF_PesagemAbateDetalhe::GravarLogBalanca(const QStringList &linhas, double 
     if (linhas.isEmpty())
         return;
     auto executa = [&](double id, const QString &log) {
-        Q_LogBalanca->paramByName(QStringLiteral("p_log")).setAsString(log);
-        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem_log_balanca")).setAsFloat(id);
-        Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem")).setAsFloat(idCarcacaPesagem);
-        Q_LogBalanca->paramByName(QStringLiteral("p_banda")).setAsInteger(banda);
-        Q_LogBalanca->execSQL();
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_log")).setAsString(log);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem_log_balanca")).setAsFloat(id);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_id_carcaca_pesagem")).setAsFloat(idCarcacaPesagem);
+        d->Q_LogBalanca->paramByName(QStringLiteral("p_banda")).setAsInteger(banda);
+        d->Q_LogBalanca->execSQL();
     };
     try {
         const double id = ProximoSequencial(QStringLiteral("dravo_pec.sq_carcaca_pesagem_log_balanca"));

@@ -1,14 +1,9 @@
-// The carcass record of the weighing form (its record set, update statements and events,
-// the opening of the weighing) and the band saves.
-//
-// A band save runs its database writes in one write transaction: the carcass row (insert
-// and update of band 1, or the completion update of band 2) and the scale log rows either
-// all reach the database or none does. Labels, tickets, the weight sent back to the scale
-// and the outside services wait until the commit, so no transaction stays open while the
-// station waits on a device or the network. A failed save puts the carcass back on screen as
-// it was before the save, so the operator can save the band again.
+// The carcass record of the weighing form: its record set, update statements and events, the
+// opening of the weighing and the pre-filling of the next carcass. The band saves are in
+// U_PesagemAbateDetalhe_Bandas.cpp.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -56,13 +51,6 @@ QString campoDaColuna(const QString &coluna)
         return QStringLiteral("Peso2");
     return coluna;
 }
-
-// Two stations gave the same number to a carcass of one lot: the unique index refused the
-// second. The band save numbers the carcass again and retries.
-class ConflitoNumeroCarcaca : public db::DbError {
-public:
-    using db::DbError::DbError;
-};
 
 bool violaChaveUnica(const std::exception &e)
 {
@@ -123,11 +111,11 @@ const char *const kDelete =
 
 void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
 {
-    Q_Principal = new db::Query(NomeDataBase, this);
-    Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
+    d->Q_Principal = new db::Query(NomeDataBase, this);
+    d->Q_Principal->setObjectName(QStringLiteral("Q_Principal"));
     // Destination, quality and weight class are outer joins here: a stored carcass stays on
     // screen even when one of its lookup rows is missing.
-    Q_Principal->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE,
+    d->Q_Principal->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.ID_CARCACA_PESAGEM, C.ID_LOTE_ABATE,
        C.CARCACA1 "Número Carcaça1", C.PESO1 "Peso", C.CARCACA2 "Número Carcaça2", C.PESO2 "Peso2",
        NVL(C.PESO1, 0) + NVL(C.PESO2, 0) "Total", C.SEQUENCIA1, C.SEQUENCIA2,
        C.ID_ESPECIE_GADO, E.DESCRICAO "Espécie", E.PESAGEM PESAGEM_UNICA, E.SEXO,
@@ -159,17 +147,17 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
         OR (NVL(C.PESO1, 0) = 0 AND NVL(C.PESO2, 0) = 0 AND C.CONDENADO = 1))
 /*FILTRO*/
  ORDER BY C.ID_CARCACA_PESAGEM)"));
-    Q_Principal->setCachedUpdates(true);
+    d->Q_Principal->setCachedUpdates(true);
 
-    Upd_Principal = new db::UpdateSQL(NomeDataBase, this);
-    Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
-    Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
-    Upd_Principal->modifySQL = QString::fromUtf8(kModify);
-    Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
+    d->Upd_Principal = new db::UpdateSQL(NomeDataBase, this);
+    d->Upd_Principal->setObjectName(QStringLiteral("Upd_Principal"));
+    d->Upd_Principal->insertSQL = QString::fromUtf8(kInsert);
+    d->Upd_Principal->modifySQL = QString::fromUtf8(kModify);
+    d->Upd_Principal->deleteSQL = QString::fromUtf8(kDelete);
 
-    Q_ClassifPeso = new db::Query(NomeDataBase, this);
-    Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
-    Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
+    d->Q_ClassifPeso = new db::Query(NomeDataBase, this);
+    d->Q_ClassifPeso->setObjectName(QStringLiteral("Q_ClassifPeso"));
+    d->Q_ClassifPeso->setSql(QStringLiteral(R"(SELECT C.ID_CLASSIFICACAO_PESAGEM, C.DESCRICAO
   FROM DRAVO_PEC.CLASSIFICACAO_PESAGEM C
  WHERE C.ATIVO = 1
    AND C.ID_ESPECIE_GADO = :ID_ESPECIE_GADO
@@ -177,12 +165,12 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
    AND :PESO BETWEEN C.PESO_INICIAL AND C.PESO_FINAL
  ORDER BY C.PESO_INICIAL)"));
 
-    Q_Principal->afterOpen = [this](db::DataSet &) { Q_PrincipalAfterOpen(); };
-    Q_Principal->afterInsert = [this](db::DataSet &) { Q_PrincipalAfterInsert(); };
-    Q_Principal->afterEdit = [this](db::DataSet &) { Q_PrincipalAfterEdit(); };
-    Q_Principal->beforePost = [this](db::DataSet &) { Q_PrincipalBeforePost(); };
-    Q_Principal->afterPost = [this](db::DataSet &) { Q_PrincipalAfterPost(); };
-    Q_Principal->onUpdateRecord = [this](db::DataSet &, db::UpdateKind kind, db::UpdateAction &action) {
+    d->Q_Principal->afterOpen = [this](db::DataSet &) { Q_PrincipalAfterOpen(); };
+    d->Q_Principal->afterInsert = [this](db::DataSet &) { Q_PrincipalAfterInsert(); };
+    d->Q_Principal->afterEdit = [this](db::DataSet &) { Q_PrincipalAfterEdit(); };
+    d->Q_Principal->beforePost = [this](db::DataSet &) { Q_PrincipalBeforePost(); };
+    d->Q_Principal->afterPost = [this](db::DataSet &) { Q_PrincipalAfterPost(); };
+    d->Q_Principal->onUpdateRecord = [this](db::DataSet &, db::UpdateKind kind, db::UpdateAction &action) {
         Q_PrincipalUpdateRecord(kind);
         action = db::UpdateAction::Applied;
     };
@@ -190,28 +178,28 @@ void TF_PesagemAbateDetalhe::CriarRegistroCarcaca()
 
 db::Field &TF_PesagemAbateDetalhe::C(const char *campo) const
 {
-    return Q_Principal->fieldByName(QString::fromUtf8(campo));
+    return d->Q_Principal->fieldByName(QString::fromUtf8(campo));
 }
 
 double TF_PesagemAbateDetalhe::Par(const char *coluna) const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return 0;
-    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asFloat();
+    return d->Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asFloat();
 }
 
 QString TF_PesagemAbateDetalhe::ParS(const char *coluna) const
 {
-    if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+    if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
         return QString();
-    return Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asString();
+    return d->Q_Parametro->fieldByName(QString::fromUtf8(coluna)).asString();
 }
 
 int TF_PesagemAbateDetalhe::ImprimirPesagemCarcaca() const
 {
-    if (!Q_Veri_Permissao->active() || Q_Veri_Permissao->isEmpty())
+    if (!d->Q_Veri_Permissao->active() || d->Q_Veri_Permissao->isEmpty())
         return 0;
-    return int(Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger());
+    return int(d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger());
 }
 
 // The storage-address choice is in use when it is shown with its addresses loaded.
@@ -225,10 +213,10 @@ bool TF_PesagemAbateDetalhe::EspecieUnica() const { return especiePesagem() == Q
 // The update handler: the statements of Upd_Principal bound from the record's fields.
 void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
 {
-    const QString &texto = kind == db::UpdateKind::Insert   ? Upd_Principal->insertSQL
-                           : kind == db::UpdateKind::Modify ? Upd_Principal->modifySQL
-                                                            : Upd_Principal->deleteSQL;
-    db::Query q(Upd_Principal->databaseName);
+    const QString &texto = kind == db::UpdateKind::Insert   ? d->Upd_Principal->insertSQL
+                           : kind == db::UpdateKind::Modify ? d->Upd_Principal->modifySQL
+                                                            : d->Upd_Principal->deleteSQL;
+    db::Query q(d->Upd_Principal->databaseName);
     q.setSql(texto);
     for (db::Param &p : q.params()) {
         const QString nome = p.name().toUpper();
@@ -236,7 +224,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
             const db::Field &f = C("ID_CARCACA_PESAGEM");
             p.setValue(f.oldValue().isNull() ? f.value() : f.oldValue());
         } else {
-            p.setValue(Q_Principal->fieldByName(campoDaColuna(nome)).value());
+            p.setValue(d->Q_Principal->fieldByName(campoDaColuna(nome)).value());
         }
     }
     try {
@@ -256,12 +244,12 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateRecord(db::UpdateKind kind)
 // short one of its own.
 void TF_PesagemAbateDetalhe::GravaPendentes()
 {
-    db::Database &base = db::Database::byName(Q_Principal->databaseName());
+    db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
     const bool propria = !base.inTransaction();
     if (propria)
         base.startTransaction();
     try {
-        Q_Principal->applyUpdates();
+        d->Q_Principal->applyUpdates();
         if (propria)
             base.commit();
     } catch (...) {
@@ -269,7 +257,7 @@ void TF_PesagemAbateDetalhe::GravaPendentes()
             base.rollback();
         throw;
     }
-    Q_Principal->commitUpdates();
+    d->Q_Principal->commitUpdates();
 }
 
 double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
@@ -284,10 +272,10 @@ double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
 
 void TF_PesagemAbateDetalhe::AbrirPrincipal()
 {
-    Q_Principal->close();
-    Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
-    Q_Principal->paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
-    Q_Principal->open();
+    d->Q_Principal->close();
+    d->Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_Principal->paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
+    d->Q_Principal->open();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -295,54 +283,45 @@ void TF_PesagemAbateDetalhe::AbrirPrincipal()
 
 void TF_PesagemAbateDetalhe::SpeedButton1Click()
 {
-    // 1.
     DBEdit2->setEnabled(true);
     DBEdit4->setEnabled(true);
     B_Estornar->setEnabled(true);
     B_Graxaria->setEnabled(true);
-    // 2.
     AtualizaDadosPesagem();
     VerificarOrdemProducaoTendal();
     DefinirPortaRomaneio();
-    // 3.
-    if (valorTara < 0) {
+    if (d->valorTara < 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O valor da tara não pode ser menor que zero."), ui::DialogType::Error,
                                 ui::Button::OK);
         Foca(NumEdit1);
         return;
     }
-    // 4.
     HabilitaSelecaoLote();
     HabilitaProximoLote();
-    // 5.
-    imprime_total = 1;
-    totalizou_lote = false;
-    conta_cabeca = 0;
-    // 6.
+    d->imprime_total = 1;
+    d->totalizou_lote = false;
+    d->conta_cabeca = 0;
     AbrirPrincipal();
-    vazio = Q_Principal->isEmpty();
+    d->vazio = d->Q_Principal->isEmpty();
     AtualizaGrids();
-    // 7.
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-    qde_linha = 0;
-    // 8.
-    Q_Principal->last();
-    if (!Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
-        Q_Principal->edit();
+    d->qde_linha = 0;
+    d->Q_Principal->last();
+    if (!d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
+        d->Q_Principal->edit();
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
-        primeira_cabeca = q.field(0).asFloat();
+        d->primeira_cabeca = q.field(0).asFloat();
         Foca(DBEdit4);
-        if (Q_Especie->active() && !Q_Especie->isEmpty())
-            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        leu_peso1 = !EspecieUnica();
+        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        d->leu_peso1 = !EspecieUnica();
     } else {
-        Q_Principal->append();
-        primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+        d->Q_Principal->append();
+        d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
     }
-    // 9.
     SpeedButton1->setEnabled(false);
     const double modo = Par("MODO_CLASSIFICACAO_FINAL");
     if (modo > 0) {
@@ -354,10 +333,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         DBLookupComboBoxEndereco->setEnabled(modo > 0);
     if (!CheckBox2->isChecked() && !FocoEm(DBEdit4))
         Foca(DBLookupComboBox1);
-    // 10.
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
-    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (Par("IMPRIME_ROMANEIO_FINAL") != 0) {
             SpeedButton11->setEnabled(true);
         } else if (ImprimirPesagemCarcaca() == 1) {
@@ -368,28 +346,22 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     } else {
         ImprimirCabecalhoTicket();
     }
-    // 11.
     SpinEdit1->setEnabled(false);
     CheckBoxSubtotal->setEnabled(false);
     NumEdit1->setEnabled(false);
-    Nova_Pesagem = true;
-    // 12.
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
+    d->Nova_Pesagem = true;
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
-        pausa_leitura = true;
+        d->pausa_leitura = true;
     }
-    // 13.
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
-    // 14.
     if (CheckBox2->isChecked() && !FocoEm(DBEdit4) && modo != 0)
         Foca(DBEdit2);
-    // 15.
-    DBLookupComboBoxEndereco->setEnabled(!(utiliza_endereco_rastr && existe_registro_abate));
+    DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    // 16.
-    pausa_leitura = false;
+    d->pausa_leitura = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -404,25 +376,19 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
-    // 1.
-    leu_peso1 = false;
-    leu_peso2 = false;
-    // 2.
+    d->leu_peso1 = false;
+    d->leu_peso2 = false;
     C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
-    // 3.
     C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
     C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
     UltimoNumeroCarcaca += 2;
-    // 4.
     C("Peso").setAsFloat(0);
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(0);
-    // 5.
     C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
     C("Espécie").setAsString(DBLookupComboBox1->currentText());
     C("PESAGEM_UNICA").setAsString(especiePesagem());
-    // 6.
     if (Par("UTILIZA_CLASS_AUTO_CARCACA") != 0) {
         if (C("ID_QUALIDADE_CARCACA").asFloat() == 0) {
             db::Query q(NomeDataBase);
@@ -442,7 +408,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     } else {
         C("ID_QUALIDADE_CARCACA").setValue(escolhido(DBLookupComboBox3));
     }
-    // 7.
     C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
     C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
     C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
@@ -451,12 +416,11 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     C("ID_OCORRENCIA_ABATE").setValue(escolhido(DBLookupComboBoxOcorrencia));
     if (EnderecamentoEmUso())
         C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
-    // 8. A line printed band by band is marked when it is on paper; the tape and the romaneio
+    // A line printed band by band is marked when it is on paper; the tape and the romaneio
     // at the end of the lot carry the carcass otherwise.
     C("IMPRESSO").setAsInteger(ImprimirPesagemCarcaca() == 1 && !LinhasTicketNaPesagem() ? 1 : 0);
-    // 9.
-    fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
-    fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
+    d->fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
+    d->fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
     DBEdit2->setEnabled(true);
 }
 
@@ -481,12 +445,12 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterEdit()
 void TF_PesagemAbateDetalhe::ExigeClasse(double total, bool comDialogo)
 {
     const QString semClasse = QStringLiteral("Classificação Pesagem não cadastrada para a empresa selecionada.");
-    Q_ClassifPeso->close();
-    Q_ClassifPeso->paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(C("ID_ESPECIE_GADO").value());
-    Q_ClassifPeso->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
-    Q_ClassifPeso->paramByName(QStringLiteral("PESO")).setAsFloat(pesoArmazenado(total));
-    Q_ClassifPeso->open();
-    if (Q_ClassifPeso->isEmpty()) {
+    d->Q_ClassifPeso->close();
+    d->Q_ClassifPeso->paramByName(QStringLiteral("ID_ESPECIE_GADO")).setValue(C("ID_ESPECIE_GADO").value());
+    d->Q_ClassifPeso->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    d->Q_ClassifPeso->paramByName(QStringLiteral("PESO")).setAsFloat(pesoArmazenado(total));
+    d->Q_ClassifPeso->open();
+    if (d->Q_ClassifPeso->isEmpty()) {
         if (comDialogo) {
             ui::Dialogs::messageDlg(semClasse, ui::DialogType::Error, ui::Button::OK);
             Foca(DBEdit4);
@@ -495,8 +459,8 @@ void TF_PesagemAbateDetalhe::ExigeClasse(double total, bool comDialogo)
         Foca(DBLookupComboBox1);
         throw db::DbError(semClasse);
     }
-    C("Classificação").setAsString(Q_ClassifPeso->fieldByName(QStringLiteral("DESCRICAO")).asString());
-    C("ID_CLASSIFICACAO_PESAGEM").setValue(Q_ClassifPeso->fieldByName(QStringLiteral("ID_CLASSIFICACAO_PESAGEM")).value());
+    C("Classificação").setAsString(d->Q_ClassifPeso->fieldByName(QStringLiteral("DESCRICAO")).asString());
+    C("ID_CLASSIFICACAO_PESAGEM").setValue(d->Q_ClassifPeso->fieldByName(QStringLiteral("ID_CLASSIFICACAO_PESAGEM")).value());
     C("PERCENTUAL_DESCONTO_PESO").setAsFloat(Par("PERC_DESCONTO_ACERTO_PRECO"));
 }
 
@@ -515,8 +479,7 @@ void TF_PesagemAbateDetalhe::ClassificaTotal(bool comDialogo)
 
 void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
 {
-    const bool novo = Q_Principal->state() == db::DataSetState::Insert;
-    // 1.
+    const bool novo = d->Q_Principal->state() == db::DataSetState::Insert;
     C("ID_ESPECIE_GADO").setValue(escolhido(DBLookupComboBox1));
     C("Espécie").setAsString(DBLookupComboBox1->currentText());
     if (DBLookupComboBox3->currentIndex() >= 0) {
@@ -524,39 +487,35 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("Qualidade").setAsString(DBLookupComboBox3->currentText());
     }
     C("ID_TIPIFICACAO_CARCACA").setValue(escolhido(DBLookupComboBox5));
-    C("SEQUENCIA1").setAsFloat(nSequencia1);
-    C("SEQUENCIA2").setAsFloat(nSequencia2);
+    C("SEQUENCIA1").setAsFloat(d->nSequencia1);
+    C("SEQUENCIA2").setAsFloat(d->nSequencia2);
     C("NOME_TERMINAL").setAsString(Estacao());
-    C("TARA").setAsFloat(valorTara);
+    C("TARA").setAsFloat(d->valorTara);
     C("CODIGO_ALMOXARIFADO").setValue(DBLookupComboBoxEndereco->currentIndex() >= 0
                                           ? DBLookupComboBoxEndereco->property("codigo_almoxarifado")
                                           : QVariant());
-    // 2.
     if (C("Peso2").asFloat() != 0) {
-        if (vIdEnderecoAlmoxarifadoB != 0)
-            C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(vIdEnderecoAlmoxarifadoB);
+        if (d->vIdEnderecoAlmoxarifadoB != 0)
+            C("ID_ENDERECO_ALMOXARIFADO_B").setAsFloat(d->vIdEnderecoAlmoxarifadoB);
     } else {
         if (EnderecamentoEmUso())
             C("ID_ENDERECO_ALMOXARIFADO").setValue(escolhido(DBLookupComboBoxEndereco));
         C("ID_TIPIFICACAO_GADO").setValue(escolhido(DBLookupComboBox2));
         C("Tipificação").setAsString(DBLookupComboBox2->currentText());
     }
-    // 3.
     for (const char *end : {"ID_ENDERECO_ALMOXARIFADO", "ID_ENDERECO_ALMOXARIFADO_B"})
         if (!C(end).isNull() && C(end).asFloat() == 0)
             C(end).clear();
-    // 4.
     if (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 0) {
-        if (vIdtipificacaoGadoB != 0) {
-            C("ID_TIPIFICACAO_GADO_B").setAsFloat(vIdtipificacaoGadoB);
-            const int i = DBLookupComboBox2->findData(vIdtipificacaoGadoB);
+        if (d->vIdtipificacaoGadoB != 0) {
+            C("ID_TIPIFICACAO_GADO_B").setAsFloat(d->vIdtipificacaoGadoB);
+            const int i = DBLookupComboBox2->findData(d->vIdtipificacaoGadoB);
             C("DESCRICAO_DESTINO_B").setAsString(i >= 0 ? DBLookupComboBox2->itemText(i) : QString());
         } else {
             C("ID_TIPIFICACAO_GADO_B").setValue(escolhido(DBLookupComboBox2));
             C("DESCRICAO_DESTINO_B").setAsString(DBLookupComboBox2->currentText());
         }
     }
-    // 5.
     if (PanelRastreabilidade->isVisible() || Par("MODO_CLASSIFICACAO_FINAL") == 1) {
         C("ID_RACA").setValue(escolhido(DBLookupComboBoxRaca));
         C("ID_IDADE").setValue(escolhido(DBLookupComboBoxIdade));
@@ -578,13 +537,13 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         C("ID_DESTINO_ABATE").clear();
         C("ID_OCORRENCIA_ABATE").clear();
     }
-    // 6. A stored band-1 weight cannot be changed by hand.
+    // A stored band-1 weight cannot be changed by hand.
     if (!CheckBox2->isChecked() && !novo) {
         const double guardado = db::Field::variantToFloat(C("Peso").oldValue());
         if (guardado > 0 && guardado != C("Peso").asFloat())
             C("Peso").setAsFloat(guardado);
     }
-    // 7. The numbers of a new carcass come from the database again.
+    // The numbers of a new carcass come from the database again.
     if (novo) {
         UltimoNumeroCarcaca = MaiorNumeroCarcaca();
         C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
@@ -593,7 +552,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         if (EnderecamentoEmUso())
             ValidarEnderecoCarcaca(C("ID_ESPECIE_GADO").asFloat(), C("ID_ENDERECO_ALMOXARIFADO").asFloat());
     }
-    // 8.
     {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, E.DESCRICAO, E.PESAGEM
@@ -608,14 +566,11 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
             C("Espécie").setAsString(q.field(1).asString());
         }
     }
-    // 9.
     if (novo && C("ID_CLASSIFICACAO_PESAGEM").isNull()) {
         C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
         ExigeClasse(C("Total").asFloat(), true);
     }
-    // 10.
     AplicarMesmaClassificacao();
-    // 11.
     {
         int i = DBLookupComboBox2->findData(C("ID_TIPIFICACAO_GADO").value());
         if (i >= 0)
@@ -624,7 +579,6 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
         if (i >= 0)
             C("Qualidade").setAsString(DBLookupComboBox3->itemText(i));
     }
-    // 12.
     CopiarClassificacaoRegistroAbate();
 }
 
@@ -659,50 +613,48 @@ void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
 
 void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 {
-    if (m_gravacao)
-        m_gravacao->aposGravar.push_back(std::move(f));
+    if (d->m_gravacao)
+        d->m_gravacao->aposGravar.push_back(std::move(f));
     else
         f();
 }
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
 {
-    // 1.
-    if (integracaoEcotrece == 1)
+    // The band-1 save posts the row itself and keeps it in edit: none of the after-post steps.
+    if (d->integracaoEcotrece == 1)
         return;
-    // 2. The band-1 label post: the row is in the table before its label prints.
-    if (ImprimindoEtiquetaPrimeirabanda) {
+    // The band-1 label post: the row is in the table before its label prints.
+    if (d->ImprimindoEtiquetaPrimeirabanda) {
         GravaPendentes();
         AtualizaParametrosPesagem();
         return;
     }
-    // 3. A carcass without a band-1 weight is not kept.
+    // A carcass without a band-1 weight is not kept.
     if (C("Peso").asFloat() == 0) {
-        Q_Principal->remove();
+        d->Q_Principal->remove();
         UltimoNumeroCarcaca -= 2;
-        Q_Principal->append();
+        d->Q_Principal->append();
         ui::Abort();
     }
-    // 4.
     GravaPendentes();
-    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-    conta_cabeca += 1;
-    Q_Parametro->close();
-    Q_Parametro->open();
-    // 5.
+    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    d->conta_cabeca += 1;
+    d->Q_Parametro->close();
+    d->Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
-        const double id = ultima_cabeca;
+        const double id = d->ultima_cabeca;
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }
-    // 6. Inside a band's save, refreshed once after the commit.
+    // Inside a band's save, refreshed once after the commit.
     AtualizaGrids();
-    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
         if (ImprimirPesagemCarcaca() != 1) {
             DBEdit2->clear();
             DBEdit4->clear();
-            Q_Principal->append();
-            if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+            d->Q_Principal->append();
+            if (d->arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
                 Foca(DBLookupComboBox1);
             else
                 Foca(DBEdit2);
@@ -712,15 +664,14 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     } else {
         DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
     }
-    // 7.
-    xleu_peso1 = xleu_peso2 = gravou = true;
+    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
     if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
         RestanteCamara() <= 0) {
         const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
                               QStringLiteral(" está Esgotada! ");
-        if (m_gravacao) {
+        if (d->m_gravacao) {
             // The band is still saved and its follow-up still runs; the warning comes after.
-            m_gravacao->avisoCamara = aviso;
+            d->m_gravacao->avisoCamara = aviso;
         } else {
             ui::Dialogs::messageDlg(aviso, ui::DialogType::Error, ui::Button::OK);
             MoverEnderecosCamaraEsgotada();
@@ -729,17 +680,16 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     }
     if (!CheckBox2->isChecked())
         Foca(DBEdit2);
-    // 8.
     AtualizaParametrosPesagem();
 }
 
 void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
 {
-    if (Q_Principal->state() == db::DataSetState::Edit || Q_Principal->state() == db::DataSetState::Insert)
-        Q_Principal->cancel();
-    if (!arquivo_balanca.isEmpty())
+    if (d->Q_Principal->state() == db::DataSetState::Edit || d->Q_Principal->state() == db::DataSetState::Insert)
+        d->Q_Principal->cancel();
+    if (!d->arquivo_balanca.isEmpty())
         return;
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     SomErro();
     ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
 }
@@ -747,7 +697,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
 void TF_PesagemAbateDetalhe::B_GravaClick()
 {
     if (Editando())
-        Q_Principal->post();
+        d->Q_Principal->post();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -755,7 +705,6 @@ void TF_PesagemAbateDetalhe::B_GravaClick()
 
 void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
 {
-    // 1.
     db::Query conta(NomeDataBase);
     conta.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE "
                                 " WHERE DATA_ABATE = :DATA_ABATE AND ID_LOTE_ABATE = :ID_LOTE_ABATE"));
@@ -763,8 +712,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     conta.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     conta.open();
     const double registros = conta.field(0).asFloat();
-    existe_registro_abate = registros > 0;
-    // 2, 3.
+    d->existe_registro_abate = registros > 0;
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
        RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
@@ -782,7 +730,7 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     if (q.isEmpty())
         return;
     auto v = [&](const char *c) { return q.fieldByName(QString::fromUtf8(c)).value(); };
-    vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
+    d->vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
     escolhe(DBLookupComboBox3, v("ID_QUALIDADE"));
     escolhe(DBLookupComboBox2, v("ID_TIPIFICACAO"));
     escolhe(DBLookupComboBox5, v("ID_TIPIFICACAO_CARCACA"));
@@ -792,533 +740,9 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     escolhe(DBLookupComboBoxOcorrencia, v("ID_OCORRENCIA_ABATE"));
     if (db::Field::variantToFloat(v("ID_ESPECIE")) > 0) {
         escolhe(DBLookupComboBox1, v("ID_ESPECIE"));
-        if (Q_Especie->active())
-            Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
+        if (d->Q_Especie->active())
+            d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
     }
-    // 4: the storage addresses of the record belong to the storage-address work.
-    vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
-}
-
-// ---------------------------------------------------------------------------------------
-// Band edits
-
-void TF_PesagemAbateDetalhe::DBEdit2Enter()
-{
-    if (PageControlBandas->isTabVisible(1))
-        PageControlBandas->setCurrentIndex(0);
-    if (Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
-        Q_Principal->append();
-    AtualizaGrids();
-    const int modo = int(Par("MODO_CLASSIFICACAO_FINAL"));
-    if (!AguardarClassificacaoAntesAbate(modo))
-        return;
-    if (VerificarCarcacaForaSequencia(modo)) {
-        if (Q_Especie->active() && !Q_Especie->isEmpty())
-            PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        if (!arquivo_balanca.isEmpty()) {
-            b_Liga->setEnabled(true);
-            b_Liga->setChecked(true);
-        }
-    }
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
-        ConfigurarPortasComunicacao();
-}
-
-void TF_PesagemAbateDetalhe::DBEdit4Enter()
-{
-    if (PageControlBandas->isTabVisible(1))
-        PageControlBandas->setCurrentIndex(1);
-    AplicarMesmaClassificacao();
-    AtualizaGrids();
-    if (Q_Especie->active() && !Q_Especie->isEmpty())
-        PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-    if (Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
-        Foca(DBEdit2);
-    if (EspecieUnica())
-        Foca(DBEdit2);
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("I"))
-        ConfigurarPortasComunicacao();
-}
-
-void TF_PesagemAbateDetalhe::DBEdit2Exit()
-{
-    if (!Q_Principal->active())
-        return;
-    if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0) {
-        if (LoteCompletamentePesado())
-            Foca(DBEdit2);
-        else
-            GravarPesoBanda1();
-    }
-    gerando_Estorno = false;
-    ultimoEditComFocu = DBEdit2;
-}
-
-void TF_PesagemAbateDetalhe::DBEdit4Exit()
-{
-    if (!Q_Principal->active())
-        return;
-    if (CheckBox2->isChecked() && Editando()) {
-        if (EspecieUnica() && C("Peso").asFloat() > 0) {
-            if (!LoteCompletamentePesado())
-                GravarPesoBanda2();
-        } else if (C("Peso2").asFloat() > 0) {
-            if (LoteCompletamentePesado())
-                Foca(DBEdit4);
-            else
-                GravarPesoBanda2();
-        }
-    }
-    gerando_Estorno = false;
-    AbrirProximoRegistroAbate();
-    ultimoEditComFocu = DBEdit4;
-}
-
-bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
-{
-    // Tab keeps moving the focus; the edit never takes a typed weight.
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-        return false;
-    if (CheckBox2->isChecked())
-        return true;
-    if (!Q_Principal->active() || !Editando() || C("Peso").asFloat() <= 0)
-        return false;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && !LoteCompletamentePesado()) {
-        GravarPesoBanda1();
-        if (EspecieUnica() && Editando() && C("Peso").asFloat() > 0) {
-            GravarPesoBanda2();
-            Foca(DBEdit2);
-        }
-        return true;
-    }
-    Foca(DBEdit2);
-    return enter;
-}
-
-bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
-{
-    // Tab keeps moving the focus; the edit never takes a typed weight.
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-        return false;
-    if (CheckBox2->isChecked())
-        return true;
-    if (!Q_Principal->active() || !Editando())
-        return false;
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (EspecieUnica() && C("Peso").asFloat() > 0) {
-        GravarPesoBanda2();
-        return true;
-    }
-    if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
-        GravarPesoBanda2();
-        // After a failed save the focus stays here, on the weight to save again.
-        if (m_ultimaGravacaoOk)
-            Foca(DBEdit2);
-        return true;
-    }
-    if (enter && C("Peso2").asFloat() == 0) {
-        Foca(DBEdit2);
-        return true;
-    }
-    return false;
-}
-
-bool TF_PesagemAbateDetalhe::LoteCompletamentePesado()
-{
-    if (RestantesLote() <= 0 && Q_Principal->active()) {
-        ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"),
-                             QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"),
-                             ui::Button::OK);
-        return true;
-    }
-    return false;
-}
-
-bool TF_PesagemAbateDetalhe::ImprimeEtiquetaNaPesagem()
-{
-    return (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 1 ||
-            (Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0)) &&
-           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 0 && !gerando_Estorno;
-}
-
-bool TF_PesagemAbateDetalhe::ImprimirEtiquetaRastreadaSimultanea()
-{
-    return Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0 &&
-           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
-}
-
-// ---------------------------------------------------------------------------------------
-// Band saves
-
-void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensagem)
-{
-    if (w > PesoMinimo)
-        return;
-    if (DBLookupComboBox1->isEnabled())
-        Foca(DBLookupComboBox1);
-    throw db::DbError(mensagem);
-}
-
-// Read inside the band's write transaction: a lot closed by another station or the lot list
-// takes no more weights (its close-time integration has already gone out).
-void TF_PesagemAbateDetalhe::ExigeLoteAberto()
-{
-    db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
-    q.open();
-    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
-        throw db::DbError(QStringLiteral("O lote %1 foi encerrado e não recebe mais pesos: a pesagem não foi gravada. "
-                                         "Retire a carcaça da balança e selecione outro lote.")
-                              .arg(q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString()));
-}
-
-void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
-                                         const std::function<void()> &gravar, const std::function<void()> &depois)
-{
-    // A focus change inside a save (a message, a moved focus) must not start another save.
-    if (m_emGravacao)
-        return;
-    m_emGravacao = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{m_emGravacao};
-    m_ultimaGravacaoOk = false;
-    QPointer<QWidget> focoAntes = QApplication::focusWidget();
-    db::Database &base = db::Database::byName(Q_Principal->databaseName());
-    GravacaoBanda g;
-    g.banda = banda;
-    struct Instantaneo {
-        QStringList nomes;
-        QVariantList valores;
-        double id = 0;
-        double ultimo = 0;
-        bool leu1 = false, leu2 = false;
-    } foto;
-    auto restaura = [&] {
-        // The carcass goes back on screen as it was before the save: the row as it is in the
-        // table now, with the pending values of the band on top.
-        const QSignalBlocker calado(DBEdit2);
-        db::Query existe(NomeDataBase);
-        existe.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
-        existe.paramByName(QStringLiteral("ID")).setAsFloat(foto.id);
-        existe.open();
-        AbrirPrincipal();
-        bool achou = false;
-        if (existe.field(0).asFloat() > 0) {
-            const int col = C("ID_CARCACA_PESAGEM").index();
-            for (int r = 0; r < Q_Principal->recordCount() && !achou; ++r) {
-                if (db::Field::variantToFloat(Q_Principal->rowValue(r, col)) == foto.id) {
-                    Q_Principal->setRecNo(r + 1);
-                    achou = true;
-                }
-            }
-        }
-        if (achou)
-            Q_Principal->edit();
-        else
-            Q_Principal->append();
-        for (int i = 0; i < foto.nomes.size(); ++i)
-            Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
-        UltimoNumeroCarcaca = foto.ultimo;
-        leu_peso1 = foto.leu1;
-        leu_peso2 = foto.leu2;
-    };
-    try {
-        antes();
-        foto.nomes = Q_Principal->fieldNames();
-        for (const QString &n : foto.nomes)
-            foto.valores << Q_Principal->fieldByName(n).value();
-        foto.id = C("ID_CARCACA_PESAGEM").asFloat();
-        foto.ultimo = UltimoNumeroCarcaca;
-        foto.leu1 = leu_peso1;
-        foto.leu2 = leu_peso2;
-        for (int tentativa = 1;; ++tentativa) {
-            g.aposGravar.clear();
-            g.avisoCamara.clear();
-            g.gridsPendentes = false;
-            m_gravacao = &g;
-            try {
-                base.startTransaction();
-                ExigeLoteAberto();
-                gravar();
-                base.commit();
-                m_gravacao = nullptr;
-                break;
-            } catch (const ConflitoNumeroCarcaca &) {
-                m_gravacao = nullptr;
-                if (base.inTransaction())
-                    base.rollback();
-                if (tentativa == 3)
-                    throw;
-                qCWarning(lcPesagem) << "número de carcaça já usado por outra estação; numerando de novo";
-                restaura();
-            }
-        }
-    } catch (const std::exception &e) {
-        const bool gravando = m_gravacao != nullptr || base.inTransaction();
-        m_gravacao = nullptr;
-        if (base.inTransaction())
-            base.rollback();
-        integracaoEcotrece = 0;
-        ImprimindoEtiquetaPrimeirabanda = false;
-        if (gravando && !foto.nomes.isEmpty())
-            ui::guard(restaura);
-        pausa_leitura = true;
-        Foca(CbImpressora1);
-        ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
-                                            : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
-                                    QString::fromUtf8(e.what()),
-                                ui::DialogType::Error, ui::Button::OK);
-        B_Estornar->setEnabled(false);
-        B_Graxaria->setEnabled(false);
-        SpeedButton1->setEnabled(true);
-        // The weight stays on screen, and the focus where the save started: the operator
-        // saves the band again from its edit.
-        if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
-            Foca(focoAntes);
-        return;
-    }
-    m_ultimaGravacaoOk = true;
-    // Committed: what waits on devices and the network. Each failure is shown; the band stays.
-    m_concluindo = &g;
-    for (const auto &f : g.aposGravar)
-        ui::guard(f);
-    m_concluindo = nullptr;
-    if (g.gridsPendentes)
-        ui::guard([this] { RecarregaGrids(); });
-    if (!g.avisoCamara.isEmpty()) {
-        ui::Dialogs::messageDlg(g.avisoCamara, ui::DialogType::Error, ui::Button::OK);
-        ui::guard([this] { MoverEnderecosCamaraEsgotada(); });
-    }
-    ui::guard(depois);
-}
-
-void TF_PesagemAbateDetalhe::GravarPesoBanda1()
-{
-    if (RecusaPesoSemBalanca(C("Peso").asFloat()))
-        return;
-    // 1.
-    pausa_leitura = true;
-    const double w = C("Peso").asFloat();
-    double r = C("Rastreabilidade").asFloat();
-    const double id = C("ID_CARCACA_PESAGEM").asFloat();
-    ImprimindoEtiquetaPrimeirabanda = false;
-    const bool arquivo = !arquivo_balanca.isEmpty();
-    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
-    bool classifica = false;
-    bool ticket = false; // the ticket line prints after the commit, with the stored carcass
-    const QString minimo = QStringLiteral("Peso miníno inválido para está espécie!");
-    GravarBanda(
-        1,
-        [&] {
-            // 2.
-            if (w != 0) {
-                b_Liga->setEnabled(false);
-                C("Espécie").setAsString(DBLookupComboBox1->currentText());
-                if (Q_ProxRegistroAbate && Q_ProxRegistroAbate->active() && !Q_ProxRegistroAbate->isEmpty()) {
-                    r = double(Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
-                    C("Rastreabilidade").setAsFloat(r);
-                }
-                BuscarTipificacaoRedsoft(1);
-                if (arquivo) {
-                    if (w > 0) {
-                        LeituraDePesoMinimo(w, minimo);
-                        peso = 1;
-                        BandaTicket = BandaTicket == 1 ? 2 : 1;
-                        ticket = layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
-                        if (ComPort->isOpen() && enviaBalanca)
-                            EnviaDados();
-                        classifica = true;
-                    }
-                } else {
-                    if (!leu_peso1)
-                        LeituraDePesoMinimo(PesoMinimo, minimo);
-                    LeituraDePesoMinimo(w, minimo);
-                    peso = 1;
-                    BandaTicket = BandaTicket == 1 ? 2 : 1;
-                    if (layout_pesagem != QLatin1String("LAYOUT_F")) {
-                        ticket = LinhasTicketNaPesagem();
-                        classifica = true;
-                    } else {
-                        ticket = true;
-                    }
-                }
-            } else if (arquivo && b_Liga->isChecked()) {
-                Foca(DBEdit2);
-            } else if (EspecieUnica()) {
-                Foca(DBLookupComboBox1);
-            }
-        },
-        [&] {
-            if (ticket)
-                DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
-            if (classifica)
-                ClassificarPesoCarcaca();
-            // 3.
-            if (permite_peso == 1) {
-                AtualizaIndicadorFator();
-                if (!gerando_Estorno)
-                    AvancarTotais();
-            }
-            // 4.
-            gerando_Estorno = false;
-            // 5.
-            if (Editando()) {
-                integracaoEcotrece = 1;
-                try {
-                    Q_Principal->post();
-                    GravaPendentes();
-                    Q_Principal->edit();
-                } catch (...) {
-                    integracaoEcotrece = 0;
-                    throw;
-                }
-                integracaoEcotrece = 0;
-            }
-            // 6.
-            GravarLogBalanca(stringbalancaLog, id, 1);
-        },
-        [&] {
-            SomOK();
-            if (w != 0 && !arquivo && ComPort->isOpen() && enviaBalanca)
-                EnviaDados();
-            // 7, 8.
-            EnviarPesoServicos(1, w, r, id);
-            // 9.
-            RetomaLeituraBalanca();
-        });
-}
-
-// The end of a saved band: the scale strings are done with and the scale is read again.
-void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
-{
-    if (CheckBox2->isChecked())
-        Espera(300);
-    stringbalanca.clear();
-    stringbalancaLog.clear();
-    pausa_leitura = false;
-    if (CheckBox2->isChecked())
-        vIgnorarInteracoesBufferBalanca = 0;
-}
-
-void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
-{
-    // 1.
-    C("Peso2").setAsFloat(0);
-    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
-    // 2, 3.
-    ClassificaTotal(true);
-    // 4.
-    ImprimindoEtiquetaPrimeirabanda = true;
-    try {
-        Q_Principal->post();
-    } catch (...) {
-        ImprimindoEtiquetaPrimeirabanda = false;
-        throw;
-    }
-    Q_Principal->edit();
-    Q_Parametro->close();
-    Q_Parametro->open();
-    // 5.
-    if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
-        !gerando_Estorno) {
-        const double id = C("ID_CARCACA_PESAGEM").asFloat();
-        DepoisDeGravar([this, id] { ImprimirEtiquetaCarcaca(id, 1); });
-    }
-    // 6.
-    ImprimindoEtiquetaPrimeirabanda = false;
-}
-
-void TF_PesagemAbateDetalhe::GravarPesoBanda2()
-{
-    if (!Editando() && !Q_Principal->active())
-        return;
-    if (C("Peso2").asFloat() == 0 && !EspecieUnica())
-        return;
-    if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
-        return;
-    // 1.
-    pausa_leitura = true;
-    const double w2 = C("Peso2").asFloat();
-    const double id = C("ID_CARCACA_PESAGEM").asFloat();
-    const double r = C("Rastreabilidade").asFloat();
-    const bool arquivo = !arquivo_balanca.isEmpty();
-    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
-    bool envia = false;
-    GravarBanda(
-        2,
-        [&] {
-            // 2.
-            BuscarTipificacaoRedsoft(2);
-            // 3.
-            if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
-                AplicarMesmaClassificacao();
-            // 4.
-            if (Q_Especie->active() && !Q_Especie->isEmpty())
-                PesoMinimo = Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-            if (!Editando())
-                Q_Principal->edit();
-            C("PESAGEM_UNICA").setAsString(especiePesagem());
-            auto classifica = [&] {
-                ClassificaTotal(false);
-                peso = 2;
-            };
-            if (!EspecieUnica()) {
-                if (arquivo) {
-                    // 5.
-                    if (C("Peso2").asFloat() > 0) {
-                        LeituraDePesoMinimo(C("Peso2").asFloat(), QStringLiteral("Peso miníno inválido para está espécie!"));
-                        C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
-                        classifica();
-                    }
-                } else {
-                    // 6.
-                    const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
-                    if (!leu_peso2)
-                        LeituraDePesoMinimo(PesoMinimo, msg);
-                    LeituraDePesoMinimo(C("Peso2").asFloat(), msg);
-                    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
-                    classifica();
-                    envia = true;
-                }
-            } else {
-                // 7.
-                C("Peso2").setAsFloat(0);
-                C("Total").setAsFloat(C("Peso").asFloat());
-                classifica();
-                envia = true;
-            }
-        },
-        [&] {
-            // 8. The completion post.
-            B_GravaClick();
-            if (EspecieUnica()) {
-                if (arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
-                    Foca(DBLookupComboBox1);
-                else
-                    Foca(DBEdit2);
-            }
-            // 9.
-            leu_peso1 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
-            leu_peso2 = Q_Principal->active() && !Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
-            gerando_Estorno = false;
-            GravarLogBalanca(stringbalancaLog, id, 2);
-        },
-        [&] {
-            if (envia && ComPort->isOpen() && enviaBalanca)
-                EnviaDados();
-            SomOK();
-            // 10.
-            // A failed print is shown; the scale is read again all the same.
-            if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
-                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(ultima_cabeca); });
-            // 11.
-            RetomaLeituraBalanca();
-            // 12.
-            EnviarPesoServicos(2, w2, r, id);
-            LiberarMemoriaProcesso();
-        });
+    // Band 2's storage address waits here until band 2 is saved.
+    d->vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
 }

@@ -6,6 +6,7 @@
 // there): two stations cannot both take the last place of an address.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -74,21 +75,21 @@ const char *const kContaEndereco = R"((SELECT COUNT(*)
 
 void TF_PesagemAbateDetalhe::CriarControlesClassificacao()
 {
-    Q_SiglaTipificacao = consulta(this, "Q_SiglaTipificacao", R"(SELECT ID_TIPIFICACAO_GADO, DESCRICAO, DESCONTO, SIGLA, GRAXARIA
+    d->Q_SiglaTipificacao = consulta(this, "Q_SiglaTipificacao", R"(SELECT ID_TIPIFICACAO_GADO, DESCRICAO, DESCONTO, SIGLA, GRAXARIA
   FROM DRAVO_PEC.TIPIFICACAO_GADO
  WHERE ATIVO = 1
  ORDER BY PADRAO DESC, DESCRICAO)");
-    Q_SiglaTipificacaoBD2 = consulta(this, "Q_SiglaTipificacaoBD2", "");
-    Q_SiglaTipificacaoBD2->setSql(Q_SiglaTipificacao->sql());
-    Q_TipificacaoCarcaca = consulta(this, "Q_TipificacaoCarcaca", R"(SELECT ID_TIPIFICACAO_CARCACA, DESCRICAO
+    d->Q_SiglaTipificacaoBD2 = consulta(this, "Q_SiglaTipificacaoBD2", "");
+    d->Q_SiglaTipificacaoBD2->setSql(d->Q_SiglaTipificacao->sql());
+    d->Q_TipificacaoCarcaca = consulta(this, "Q_TipificacaoCarcaca", R"(SELECT ID_TIPIFICACAO_CARCACA, DESCRICAO
   FROM DRAVO_PEC.TIPIFICACAO_CARCACA
  WHERE ATIVO = 1
  ORDER BY DESCRICAO)");
-    Q_QualidadeCarcaca = consulta(this, "Q_QualidadeCarcaca", R"(SELECT ID_QUALIDADE_CARCACA, DESCRICAO
+    d->Q_QualidadeCarcaca = consulta(this, "Q_QualidadeCarcaca", R"(SELECT ID_QUALIDADE_CARCACA, DESCRICAO
   FROM DRAVO_PEC.QUALIDADE_CARCACA
  ORDER BY DESCRICAO)");
-    Q_QualidadeCarcacaBD2 = consulta(this, "Q_QualidadeCarcacaBD2", "");
-    Q_QualidadeCarcacaBD2->setSql(Q_QualidadeCarcaca->sql());
+    d->Q_QualidadeCarcacaBD2 = consulta(this, "Q_QualidadeCarcacaBD2", "");
+    d->Q_QualidadeCarcacaBD2->setSql(d->Q_QualidadeCarcaca->sql());
     const char *enderecos = R"(SELECT E.ID_ENDERECO_ALMOXARIFADO, E.CODIGO_ALMOXARIFADO, E.DESCRICAO, E.BUSCA
   FROM DRAVO_MAT.ENDERECO_ALMOXARIFADO E, DRAVO_MAT.CAMARA CA
  WHERE CA.ID_CAMARA = E.ID_CAMARA
@@ -105,24 +106,24 @@ void TF_PesagemAbateDetalhe::CriarControlesClassificacao()
          AND NVL(CA.CAPACIDADE, 0) > 0
          AND EXISTS (SELECT 1 FROM DRAVO_MAT.V_ALMOXARIFADO A WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO)))
  ORDER BY E.DESCRICAO, E.BUSCA)";
-    Q_Enderecamento = consulta(this, "Q_Enderecamento", enderecos);
-    Q_EnderecamentoBD2 = consulta(this, "Q_EnderecamentoBD2", enderecos);
-    Q_Raca = consulta(this, "Q_Raca", "SELECT ID_RACA, DESCRICAO FROM DRAVO_PEC.RACA ORDER BY DESCRICAO");
-    Q_Idade = consulta(this, "Q_Idade", R"(SELECT I.ID_IDADE, I.DESCRICAO
+    d->Q_Enderecamento = consulta(this, "Q_Enderecamento", enderecos);
+    d->Q_EnderecamentoBD2 = consulta(this, "Q_EnderecamentoBD2", enderecos);
+    d->Q_Raca = consulta(this, "Q_Raca", "SELECT ID_RACA, DESCRICAO FROM DRAVO_PEC.RACA ORDER BY DESCRICAO");
+    d->Q_Idade = consulta(this, "Q_Idade", R"(SELECT I.ID_IDADE, I.DESCRICAO
   FROM DRAVO_PEC.IDADE I
  WHERE NOT EXISTS (SELECT 1 FROM DRAVO_PEC.ESPECIE_GADO E, DRAVO_PEC.GENERO_IDADE G
                     WHERE G.GENERO = E.GENERO AND E.ID_ESPECIE_GADO = :id_especie_gado)
     OR EXISTS (SELECT 1 FROM DRAVO_PEC.ESPECIE_GADO E, DRAVO_PEC.GENERO_IDADE G
                 WHERE G.GENERO = E.GENERO AND E.ID_ESPECIE_GADO = :id_especie_gado AND G.ID_IDADE = I.ID_IDADE)
  ORDER BY I.DESCRICAO)");
-    Q_Mercado = consulta(this, "Q_Mercado", R"(SELECT ID_DESTINO_ABATE, DESCRICAO
+    d->Q_Mercado = consulta(this, "Q_Mercado", R"(SELECT ID_DESTINO_ABATE, DESCRICAO
   FROM DRAVO_PEC.DESTINO_ABATE
  WHERE TIPO_DESTINO = 'D'
    AND NVL(ATIVO, 1) = 1
  ORDER BY DESCRICAO)");
-    Q_Ocorrencia = consulta(this, "Q_Ocorrencia",
+    d->Q_Ocorrencia = consulta(this, "Q_Ocorrencia",
                             "SELECT ID_OCORRENCIA_ABATE, DESCRICAO FROM DRAVO_PEC.OCORRENCIA_ABATE ORDER BY DESCRICAO");
-    Q_Camara = consulta(this, "Q_Camara", R"(SELECT CA.NUMERO_CAMARA || ' - ' || CA.DESCRICAO CAMARA, CA.CAPACIDADE,
+    d->Q_Camara = consulta(this, "Q_Camara", R"(SELECT CA.NUMERO_CAMARA || ' - ' || CA.DESCRICAO CAMARA, CA.CAPACIDADE,
        (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C, DRAVO_PEC.LOTE_ABATE L
          WHERE L.ID_LOTE_ABATE = C.ID_LOTE_ABATE AND L.DATA = :data_abate
            AND C.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO) ENDERECADO,
@@ -221,8 +222,8 @@ void TF_PesagemAbateDetalhe::CriarControlesClassificacao()
 void TF_PesagemAbateDetalhe::atualiza_especie_combo(int modo)
 {
     if (modo == 0) {
-        Q_Especie->close();
-        Q_Especie->setSql(QStringLiteral(R"(SELECT * FROM (
+        d->Q_Especie->close();
+        d->Q_Especie->setSql(QStringLiteral(R"(SELECT * FROM (
 SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.PESO_MINIMO, E.GENERO,
        NVL(P.ABATE_GENERO_NAO_NEGOCIADO, 0) ABATE_GENERO_NAO_NEGOCIADO,
        CASE WHEN EXISTS (SELECT 1 FROM DRAVO_PEC.REGISTRO_ABATE R
@@ -248,17 +249,17 @@ SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.
    AND NVL(P.ABATE_GENERO_NAO_NEGOCIADO, 0) = 0
    AND E.ATIVO = 1
 ) T ORDER BY GRUPO, DESCRICAO)"));
-        Q_Especie->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-        Q_Especie->open();
-        preenche(DBLookupComboBox1, Q_Especie, QStringLiteral("ID_ESPECIE_GADO"));
-        preenche(cmbGeneroB, Q_Especie, QStringLiteral("ID_ESPECIE_GADO"));
-        if (!Q_Especie->isEmpty())
-            Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
+        d->Q_Especie->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+        d->Q_Especie->open();
+        preenche(DBLookupComboBox1, d->Q_Especie, QStringLiteral("ID_ESPECIE_GADO"));
+        preenche(cmbGeneroB, d->Q_Especie, QStringLiteral("ID_ESPECIE_GADO"));
+        if (!d->Q_Especie->isEmpty())
+            d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
         AtualizaParametrosPesagem(false);
         return;
     }
-    if (!Q_Especie->active() || Q_Especie->isEmpty() ||
-        Q_Especie->fieldByName(QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO")).asInteger() != 0)
+    if (!d->Q_Especie->active() || d->Q_Especie->isEmpty() ||
+        d->Q_Especie->fieldByName(QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO")).asInteger() != 0)
         return;
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(
@@ -269,7 +270,7 @@ SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.PESAGEM, E.SEXO, E.ID_GRUPO_ESPECIE, E.
         const int i = DBLookupComboBox1->findData(q.field(0).value());
         if (i >= 0) {
             DBLookupComboBox1->setCurrentIndex(i);
-            Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
+            d->Q_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {DBLookupComboBox1->currentData()});
         }
     }
 }
@@ -281,14 +282,14 @@ void TF_PesagemAbateDetalhe::AbrirListasClassificacao()
         QList<QComboBox *> combos;
         const char *chave;
     } listas[] = {
-        {Q_SiglaTipificacao, {DBLookupComboBox2}, "ID_TIPIFICACAO_GADO"},
-        {Q_SiglaTipificacaoBD2, {cmbDestinoB}, "ID_TIPIFICACAO_GADO"},
-        {Q_TipificacaoCarcaca, {DBLookupComboBox5, cmbTipificacaoB}, "ID_TIPIFICACAO_CARCACA"},
-        {Q_QualidadeCarcaca, {DBLookupComboBox3}, "ID_QUALIDADE_CARCACA"},
-        {Q_QualidadeCarcacaBD2, {cmbQualidadeB}, "ID_QUALIDADE_CARCACA"},
-        {Q_Raca, {DBLookupComboBoxRaca, cmbRacaB}, "ID_RACA"},
-        {Q_Mercado, {DBLookupComboBoxMercado, cmbMercadoB}, "ID_DESTINO_ABATE"},
-        {Q_Ocorrencia, {DBLookupComboBoxOcorrencia, cmbOcorrenciaB}, "ID_OCORRENCIA_ABATE"},
+        {d->Q_SiglaTipificacao, {DBLookupComboBox2}, "ID_TIPIFICACAO_GADO"},
+        {d->Q_SiglaTipificacaoBD2, {cmbDestinoB}, "ID_TIPIFICACAO_GADO"},
+        {d->Q_TipificacaoCarcaca, {DBLookupComboBox5, cmbTipificacaoB}, "ID_TIPIFICACAO_CARCACA"},
+        {d->Q_QualidadeCarcaca, {DBLookupComboBox3}, "ID_QUALIDADE_CARCACA"},
+        {d->Q_QualidadeCarcacaBD2, {cmbQualidadeB}, "ID_QUALIDADE_CARCACA"},
+        {d->Q_Raca, {DBLookupComboBoxRaca, cmbRacaB}, "ID_RACA"},
+        {d->Q_Mercado, {DBLookupComboBoxMercado, cmbMercadoB}, "ID_DESTINO_ABATE"},
+        {d->Q_Ocorrencia, {DBLookupComboBoxOcorrencia, cmbOcorrenciaB}, "ID_OCORRENCIA_ABATE"},
     };
     for (const auto &l : listas) {
         l.q->close();
@@ -296,11 +297,11 @@ void TF_PesagemAbateDetalhe::AbrirListasClassificacao()
         for (QComboBox *c : l.combos)
             preenche(c, l.q, QString::fromUtf8(l.chave));
     }
-    Q_Idade->close();
-    Q_Idade->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
-    Q_Idade->open();
-    preenche(DBLookupComboBoxIdade, Q_Idade, QStringLiteral("ID_IDADE"));
-    preenche(cmbIdadeB, Q_Idade, QStringLiteral("ID_IDADE"));
+    d->Q_Idade->close();
+    d->Q_Idade->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
+    d->Q_Idade->open();
+    preenche(DBLookupComboBoxIdade, d->Q_Idade, QStringLiteral("ID_IDADE"));
+    preenche(cmbIdadeB, d->Q_Idade, QStringLiteral("ID_IDADE"));
     AplicarMesmaClassificacao();
 }
 
@@ -318,11 +319,11 @@ void TF_PesagemAbateDetalhe::DBLookupComboBox1Exit()
             Foca(DBLookupComboBox1);
         }
     }
-    Q_Idade->close();
-    Q_Idade->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
-    Q_Idade->open();
-    preenche(DBLookupComboBoxIdade, Q_Idade, QStringLiteral("ID_IDADE"));
-    preenche(cmbIdadeB, Q_Idade, QStringLiteral("ID_IDADE"));
+    d->Q_Idade->close();
+    d->Q_Idade->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
+    d->Q_Idade->open();
+    preenche(DBLookupComboBoxIdade, d->Q_Idade, QStringLiteral("ID_IDADE"));
+    preenche(cmbIdadeB, d->Q_Idade, QStringLiteral("ID_IDADE"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -359,7 +360,7 @@ void TF_PesagemAbateDetalhe::chkManterMesmaClassificacaoClick()
 
 void TF_PesagemAbateDetalhe::PageControl1Change()
 {
-    if (!Q_Principal->active() || !PageControlBandas->isTabVisible(1))
+    if (!d->Q_Principal->active() || !PageControlBandas->isTabVisible(1))
         return;
     if (PageControlBandas->currentIndex() == 1) {
         const bool semDestino = cmbDestinoB->currentIndex() < 0 || cmbDestinoB->currentData().toDouble() == 0;
@@ -377,7 +378,7 @@ void TF_PesagemAbateDetalhe::Q_EnderecamentoBeforeOpen(db::Query *q)
 {
     db::Param &p = q->paramByName(QStringLiteral("utiliza_endereco_class_final"));
     if (p.value().isNull())
-        p.setAsInteger(utiliza_endereco_rastr ? 1 : 0);
+        p.setAsInteger(d->utiliza_endereco_rastr ? 1 : 0);
 }
 
 void TF_PesagemAbateDetalhe::AbrirEnderecamento(db::Query *q, QComboBox *c)
@@ -399,47 +400,47 @@ void TF_PesagemAbateDetalhe::AbrirEnderecamento(db::Query *q, QComboBox *c)
 
 bool TF_PesagemAbateDetalhe::ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate)
 {
-    Q_Enderecamento->close();
-    Q_Enderecamento->paramByName(QStringLiteral("codigo_almoxarifado")).setValue(codigoAlmoxarifado);
-    Q_Enderecamento->paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
-    Q_Enderecamento->paramByName(QStringLiteral("utiliza_endereco_class_final"))
+    d->Q_Enderecamento->close();
+    d->Q_Enderecamento->paramByName(QStringLiteral("codigo_almoxarifado")).setValue(codigoAlmoxarifado);
+    d->Q_Enderecamento->paramByName(QStringLiteral("data_abate")).setAsDate(dataAbate);
+    d->Q_Enderecamento->paramByName(QStringLiteral("utiliza_endereco_class_final"))
         .setAsInteger(Lista && Lista->Q_Parametro->active()
                           ? int(Lista->Q_Parametro->fieldByName(QStringLiteral("UTILIZA_END_CLASS_FINAL")).asInteger())
                           : 0);
-    Q_Enderecamento->open();
-    return !Q_Enderecamento->isEmpty();
+    d->Q_Enderecamento->open();
+    return !d->Q_Enderecamento->isEmpty();
 }
 
 void TF_PesagemAbateDetalhe::AbrirCamara()
 {
     const bool segunda = PageControlBandas->isTabVisible(1) && PageControlBandas->currentIndex() == 1;
     QComboBox *c = segunda ? cmdEnderecoBD2 : DBLookupComboBoxEndereco;
-    Q_Camara->close();
-    Q_Camara->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_Camara->paramByName(QStringLiteral("id_endereco_almoxarifado"))
+    d->Q_Camara->close();
+    d->Q_Camara->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_Camara->paramByName(QStringLiteral("id_endereco_almoxarifado"))
         .setValue(c->currentIndex() >= 0 ? c->currentData() : QVariant());
-    Q_Camara->open();
-    if (Q_Camara->isEmpty()) {
+    d->Q_Camara->open();
+    if (d->Q_Camara->isEmpty()) {
         LabelCamara->clear();
         return;
     }
     LabelCamara->setText(QStringLiteral("%1\nCapacidade: %2  Endereçado: %3  Restante: %4")
-                             .arg(Q_Camara->fieldByName(QStringLiteral("CAMARA")).asString())
-                             .arg(Q_Camara->fieldByName(QStringLiteral("CAPACIDADE")).asInteger())
-                             .arg(Q_Camara->fieldByName(QStringLiteral("ENDERECADO")).asInteger())
-                             .arg(Q_Camara->fieldByName(QStringLiteral("RESTANTE")).asInteger()));
+                             .arg(d->Q_Camara->fieldByName(QStringLiteral("CAMARA")).asString())
+                             .arg(d->Q_Camara->fieldByName(QStringLiteral("CAPACIDADE")).asInteger())
+                             .arg(d->Q_Camara->fieldByName(QStringLiteral("ENDERECADO")).asInteger())
+                             .arg(d->Q_Camara->fieldByName(QStringLiteral("RESTANTE")).asInteger()));
 }
 
 double TF_PesagemAbateDetalhe::RestanteCamara()
 {
     AbrirCamara();
-    return Q_Camara->isEmpty() ? 0 : Q_Camara->fieldByName(QStringLiteral("RESTANTE")).asFloat();
+    return d->Q_Camara->isEmpty() ? 0 : d->Q_Camara->fieldByName(QStringLiteral("RESTANTE")).asFloat();
 }
 
 void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
 {
-    AbrirEnderecamento(Q_Enderecamento, DBLookupComboBoxEndereco);
-    AbrirEnderecamento(Q_EnderecamentoBD2, cmdEnderecoBD2);
+    AbrirEnderecamento(d->Q_Enderecamento, DBLookupComboBoxEndereco);
+    AbrirEnderecamento(d->Q_EnderecamentoBD2, cmdEnderecoBD2);
     Foca(DBLookupComboBoxEndereco);
     AbrirCamara();
 }
@@ -447,14 +448,14 @@ void TF_PesagemAbateDetalhe::MoverEnderecosCamaraEsgotada()
 void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
 {
     // The storage flags of the stock-generation mode.
-    const QString modo = v_gerar_abate_estoque;
+    const QString modo = d->v_gerar_abate_estoque;
     const bool eax = modo == QLatin1String("E") || modo == QLatin1String("A") || modo == QLatin1String("X");
     const bool p = modo == QLatin1String("P");
     const QVariant almoxarifado =
         Lista ? Lista->Q_Empresa->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_PRODUCAO")).value() : QVariant();
     if (eax || p) {
-        utiliza_endereco = eax || !almoxarifado.isNull();
-        utiliza_endereco_rastr =
+        d->utiliza_endereco = eax || !almoxarifado.isNull();
+        d->utiliza_endereco_rastr =
             Par("UTILIZA_END_CLASS_FINAL") == 1 ||
             (Lista && Lista->Q_Empresa->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1);
         db::Query q(NomeDataBase);
@@ -463,7 +464,7 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
         q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
         q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
-        existe_registro_abate = q.field(0).asFloat() > 0;
+        d->existe_registro_abate = q.field(0).asFloat() > 0;
     }
 
     const QList<QWidget *> enderecos{LabelEndereco, DBLookupComboBoxEndereco, GroupBox1};
@@ -479,11 +480,11 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
                 "É necessário informar o Almoxarifado de Produção no Cadastro de Linha de Produção! ")));
             return;
         }
-        AbrirEnderecamento(Q_Enderecamento, DBLookupComboBoxEndereco);
-        AbrirEnderecamento(Q_EnderecamentoBD2, cmdEnderecoBD2);
+        AbrirEnderecamento(d->Q_Enderecamento, DBLookupComboBoxEndereco);
+        AbrirEnderecamento(d->Q_EnderecamentoBD2, cmdEnderecoBD2);
         if (!DBLookupComboBoxEndereco->currentText().isEmpty())
             AbrirCamara();
-        if (Q_Enderecamento->isEmpty())
+        if (d->Q_Enderecamento->isEmpty())
             ui::Dialogs::messageDlg(QStringLiteral("É necessário cadastrar o Endereçamento para o Almoxarifado ") +
                                         almoxarifado.toString() +
                                         QStringLiteral(" e informar a Capacidade para cada Câmara pertencente ao Endereço!"),
@@ -491,19 +492,19 @@ void TF_PesagemAbateDetalhe::ConfigurarEnderecamento()
     };
     // The four choices (gender, destination, typification, quality) are always on the form.
     if (eax) {
-        if (utiliza_endereco) {
-            mostraEnderecos(!(utiliza_endereco_rastr && existe_registro_abate));
-            if (!(utiliza_endereco_rastr && existe_registro_abate))
+        if (d->utiliza_endereco) {
+            mostraEnderecos(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
+            if (!(d->utiliza_endereco_rastr && d->existe_registro_abate))
                 preseleciona();
         } else {
             mostraEnderecos(false);
         }
     } else if (p) {
-        if ((utiliza_endereco_rastr && !existe_registro_abate) || (!utiliza_endereco_rastr && utiliza_endereco)) {
+        if ((d->utiliza_endereco_rastr && !d->existe_registro_abate) || (!d->utiliza_endereco_rastr && d->utiliza_endereco)) {
             mostraEnderecos(true);
             preseleciona();
         }
-        if (!utiliza_endereco || (utiliza_endereco_rastr && existe_registro_abate))
+        if (!d->utiliza_endereco || (d->utiliza_endereco_rastr && d->existe_registro_abate))
             mostraEnderecos(false);
     }
 }
@@ -542,9 +543,7 @@ SELECT H.TIPO, M.DESCRICAO
 
 bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idEndereco)
 {
-    // 1.
     ValidarCamaraEndereco(idEndereco);
-    // 2.
     db::Query e(NomeDataBase);
     e.setSql(QStringLiteral(R"(SELECT E.ID_ENDERECO_ALMOXARIFADO, E.ID_CAMARA, E.DESCRICAO, E.ALOCADO, E.TIPO_ENDERECO,
        E.CODIGO_ALMOXARIFADO, E.NUMERO_POSICOES, NVL(E.MODO_ARMAZENAGEM, 'C') MODO_ARMAZENAGEM,
@@ -575,7 +574,6 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
                           QStringLiteral(" é do tipo Coletivo com Capacidade para ") + rtl::FloatToStr(n("NUMERO_POSICOES")) +
                           QStringLiteral(" Peças, e já existem ") + rtl::FloatToStr(n("QUANTIDADE_ENDERECADA")) +
                           QStringLiteral(" Peças endereçadas!"));
-    // 3.
     db::Query p(NomeDataBase);
     p.setSql(QStringLiteral(R"(SELECT NVL(PR.SEQUENCIAL_PRODUTO, 0) SEQUENCIAL_PRODUTO,
        EG.ID_ESPECIE_GADO || ' - ' || EG.DESCRICAO DESCRICAO_ESPECIE_GADO
@@ -588,7 +586,6 @@ bool TF_PesagemAbateDetalhe::ValidarEnderecoCarcaca(double idEspecie, double idE
         throw db::DbError(QStringLiteral("Produto não parametrizado na Espécie de Gado ") +
                           p.fieldByName(QStringLiteral("DESCRICAO_ESPECIE_GADO")).asString() +
                           QStringLiteral("! Por favor, verifique!"));
-    // 4.
     if (n("PERMITE_MISTURAR_PRODUTOS") == 0) {
         db::Query m(NomeDataBase);
         m.setSql(QStringLiteral(R"(SELECT * FROM (

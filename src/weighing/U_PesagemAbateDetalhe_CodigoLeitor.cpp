@@ -4,6 +4,7 @@
 // can never pick a wrong destination or quality by a partial match.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "platform/ui/Dialogs.h"
 
@@ -58,7 +59,7 @@ bool podeTerFoco(const QWidget *w)
 
 void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
 {
-    vCodigoBarraUSB.clear();
+    d->vCodigoBarraUSB.clear();
     const QString c = codigo.toUpper();
     const int aba = PageControlBandas->currentIndex();
     // The band-2 choices answer only while their page is shown.
@@ -69,9 +70,9 @@ void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
         ui::Dialogs::messageDlg(texto, ui::DialogType::Error, ui::Button::OK);
     };
     const ComandoLeitor *cmd = nullptr;
-    for (const ComandoLeitor &k : kComandos) {
-        if (c.mid(1, int(qstrlen(k.comando))) == QLatin1String(k.comando)) {
-            cmd = &k;
+    for (const ComandoLeitor &opcao : kComandos) {
+        if (c.mid(1, int(qstrlen(opcao.comando))) == QLatin1String(opcao.comando)) {
+            cmd = &opcao;
             break;
         }
     }
@@ -91,12 +92,12 @@ void TF_PesagemAbateDetalhe::ProcessarCodigoLeitor(const QString &codigo)
     QString id = c.mid(1 + int(qstrlen(cmd->comando)));
     id.remove(QLatin1Char('X'));
     id.remove(QStringLiteral("\r\n"));
-    const int linha = linhaDoId(lista, id);
-    if (linha < 0) {
+    const int indice = linhaDoId(lista, id);
+    if (indice < 0) {
         recusa(QStringLiteral("Nenhum(a) %1 com o código %2!").arg(escolha, id));
         return;
     }
-    lista->setCurrentIndex(linha);
+    lista->setCurrentIndex(indice);
     // Band 2's market and occurrence follow band 1's.
     if (aba == 0) {
         const char *segue = lista == DBLookupComboBoxMercado      ? "cmbMercadoB"

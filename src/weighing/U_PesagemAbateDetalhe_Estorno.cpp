@@ -6,6 +6,7 @@
 // whole or left as they were.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -54,9 +55,9 @@ void emTransacao(const QString &banco, const std::function<void()> &trabalho)
 
 void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
 {
-    Q_UltimoPeso = new db::Query(NomeDataBase, this);
-    Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
-    Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
+    d->Q_UltimoPeso = new db::Query(NomeDataBase, this);
+    d->Q_UltimoPeso->setObjectName(QStringLiteral("Q_UltimoPeso"));
+    d->Q_UltimoPeso->setSql(QStringLiteral(R"(SELECT /*PRG# 7184*/ C.*
   FROM DRAVO_PEC.CARCACA_PESAGEM C
  WHERE C.ID_LOTE_ABATE = :id_lote_abate
    AND (SELECT GREATEST(NVL(MAX(X.CARCACA1), 0), NVL(MAX(X.CARCACA2), 0))
@@ -67,8 +68,8 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
     ui::connectGuarded(B_Graxaria, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton5Click);
     ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, &TF_PesagemAbateDetalhe::SpeedButton4Click);
     // The band headers follow the grid's columns whenever the weighing record opens.
-    connect(Q_Principal, &db::DataSet::stateChanged, this, [this] {
-        if (Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
+    connect(d->Q_Principal, &db::DataSet::stateChanged, this, [this] {
+        if (d->Q_Principal->state() == db::DataSetState::Browse && PanelCarcaca1)
             ui::guard([this] { AjustarCabecalhoGrade(); });
     });
     // ... and a column the grid widens for a new value.
@@ -80,9 +81,9 @@ void TF_PesagemAbateDetalhe::CriarAcoesEstorno()
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
 {
-    if (!Q_TestaMetodo->active())
-        Q_TestaMetodo->open();
-    return !Q_TestaMetodo->isEmpty();
+    if (!d->Q_TestaMetodo->active())
+        d->Q_TestaMetodo->open();
+    return !d->Q_TestaMetodo->isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -90,42 +91,39 @@ bool TF_PesagemAbateDetalhe::EcoTraceAtivo()
 
 void TF_PesagemAbateDetalhe::SpeedButton2Click()
 {
-    // 11, also after an error (which the form's handler then shows).
+    // The form is set back for the next weighing also after an error (which the form's handler
+    // then shows).
     struct Fim {
         TF_PesagemAbateDetalhe *f;
         ~Fim()
         {
-            f->gerando_Estorno = false;
+            f->estado().gerando_Estorno = false;
             ui::guard([this] { f->AbrirProximoRegistroAbate(); });
         }
     } fim{this};
 
-    // 1.
     if (!CheckBox2->isChecked()) {
         if (DBGridPrincipal->isEnabled() && DBGridPrincipal->isVisible())
             DBGridPrincipal->setFocus();
         if (Editando() && C("Peso2").asFloat() > 0)
             DBEdit2->setEnabled(false);
     }
-    // 2.
     if (b_Liga->isChecked())
         b_Liga->setChecked(false);
-    // 3.
     if (ui::Dialogs::messageDlg(QStringLiteral("Deseja estornar a ultima pesagem?"), ui::DialogType::Confirmation,
                                 ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
         return;
-    const bool inserindo = Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert;
-    // 4.
+    const bool inserindo = d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Insert;
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
-        leu_peso1 = false;
-        leu_peso2 = false;
+        d->leu_peso1 = false;
+        d->leu_peso2 = false;
         return;
     }
-    // 5, and a band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
+    // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
     bool banda2NaoGravada = inserindo && C("Peso2").asFloat() > 0;
-    if (!banda2NaoGravada && Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
+    if (!banda2NaoGravada && d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
         C("Peso2").asFloat() > 0) {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(PESO2, 0) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
@@ -136,24 +134,22 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (banda2NaoGravada) {
         C("Peso2").setAsFloat(0);
         C("TAG_PESO2").clear();
-        leu_peso1 = true;
-        leu_peso2 = false;
+        d->leu_peso1 = true;
+        d->leu_peso2 = false;
         return;
     }
-    // 6.
-    Q_UltimoPeso->close();
-    Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
-    Q_UltimoPeso->open();
+    d->Q_UltimoPeso->close();
+    d->Q_UltimoPeso->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_UltimoPeso->paramByName(QStringLiteral("nome_terminal")).setAsString(Estacao());
+    d->Q_UltimoPeso->open();
     double peso2Estornado = 0;
     double idEstornado = 0;
-    if (Q_UltimoPeso->isEmpty()) {
+    if (d->Q_UltimoPeso->isEmpty()) {
         ui::Dialogs::messageDlg(QStringLiteral("Atenção! Não foi possível localizar pesagens realizadas por esta "
                                                "Estação de Trabalho ou não foi realizada nenhuma pesagem."),
                                 ui::DialogType::Error, ui::Button::OK);
     } else {
-        // 7.
-        auto u = [this](const char *c) { return Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
+        auto u = [this](const char *c) { return d->Q_UltimoPeso->fieldByName(QString::fromUtf8(c)).asFloat(); };
         idEstornado = u("ID_CARCACA_PESAGEM");
         peso2Estornado = u("PESO2");
         const int banda = peso2Estornado > 0 ? 2 : 1;
@@ -164,7 +160,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
             if (s > 0 && !movimentos.contains(s))
                 movimentos << s;
         if (banda == 2 && Editando())
-            Q_Principal->cancel();
+            d->Q_Principal->cancel();
         // The reversed carcass's own slaughter sequence and quartering flag.
         db::Query reg(NomeDataBase);
         reg.setSql(QStringLiteral(R"(SELECT RA.SEQUENCIA_ABATE,
@@ -180,12 +176,12 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         const double sequencia = reg.isEmpty() ? 0 : reg.field(0).asFloat();
         const bool quarteioVirtual = !reg.isEmpty() && reg.field(1).asInteger() == 1;
         const bool estornaQuarteio =
-            v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && v_gerar_abate_estoque == QLatin1String("E"));
+            d->v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && d->v_gerar_abate_estoque == QLatin1String("E"));
 
         if (EcoTraceAtivo())
             CancelarPesoEcotraceEstorno(banda, sequencia);
 
-        emTransacao(Q_Principal->databaseName(), [&] {
+        emTransacao(d->Q_Principal->databaseName(), [&] {
             db::Query q(NomeDataBase);
             if (banda == 1) {
                 if (estornaQuarteio) {
@@ -214,29 +210,26 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         });
         qCInfo(lcPesagem) << "estorno da banda" << banda << "da carcaça" << idEstornado;
     }
-    // 8.
     if (Editando())
-        Q_Principal->cancel();
+        d->Q_Principal->cancel();
     AbrirPrincipal();
     if (peso2Estornado > 0) {
-        Q_Principal->locate(QStringLiteral("ID_CARCACA_PESAGEM"), {idEstornado});
+        d->Q_Principal->locate(QStringLiteral("ID_CARCACA_PESAGEM"), {idEstornado});
     } else if (DBLookupComboBoxEndereco->isVisible()) {
         AbrirListasClassificacao();
     }
-    // 9.
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-    // 10.
-    gerando_Estorno = true;
+    d->gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
-        leu_peso1 = true;
-        leu_peso2 = false;
-        Q_Principal->edit();
+        d->leu_peso1 = true;
+        d->leu_peso2 = false;
+        d->Q_Principal->edit();
         C("TAG_PESO2").clear();
     } else {
-        leu_peso1 = false;
-        leu_peso2 = false;
-        Q_Principal->append();
+        d->leu_peso1 = false;
+        d->leu_peso2 = false;
+        d->Q_Principal->append();
     }
 }
 
@@ -266,7 +259,6 @@ void TF_PesagemAbateDetalhe::CancelarPesoEcotraceEstorno(int banda, double seque
 
 void TF_PesagemAbateDetalhe::SpeedButton5Click()
 {
-    // 1.
     if (RestantesLote() < 1) {
         ui::Dialogs::messageDlg(QStringLiteral("Atenção! Todas as carcaças ja foram pesadas. Por favor, verifique."),
                                 ui::DialogType::Error, ui::Button::OK);
@@ -279,7 +271,6 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
                                 ui::DialogType::Error, ui::Button::OK);
         ui::Abort();
     }
-    // 2.
     if (ValorConfiguracao(QStringLiteral("utiliza_rastreabilidade"), NomeDataBase).toInt() != 0) {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT NVL(GRAXARIA, 0) FROM DRAVO_PEC.TIPIFICACAO_GADO WHERE ID_TIPIFICACAO_GADO = :ID"));
@@ -299,10 +290,9 @@ void TF_PesagemAbateDetalhe::SpeedButton5Click()
         dialogo.exec();
         return;
     }
-    // 3.
-    if (!F_QuantidadeGraxaria)
-        F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
-    F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
+    if (!d->F_QuantidadeGraxaria)
+        d->F_QuantidadeGraxaria = new TF_PesagemAbateQuantidadeGraxaria(this);
+    d->F_QuantidadeGraxaria->Editar(Lista->Q_PesagemCarcaca);
     AtualizaGrids();
 }
 
@@ -337,20 +327,18 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
 
 void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
 {
-    // 4.
     if (Editando())
-        Q_Principal->cancel();
+        d->Q_Principal->cancel();
     AbrirPrincipal();
-    Q_Principal->last();
-    ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-    ++conta_cabeca;
+    d->Q_Principal->last();
+    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    ++d->conta_cabeca;
     AtualizaGrids();
-    // 5.
     if (ImprimirPesagemCarcaca() != 1) {
         DBEdit2->clear();
         DBEdit4->clear();
-        Q_Principal->append();
-        if (!arquivo_balanca.isEmpty() || CheckBox2->isChecked())
+        d->Q_Principal->append();
+        if (!d->arquivo_balanca.isEmpty() || CheckBox2->isChecked())
             Foca(DBEdit2);
         else
             Foca(DBLookupComboBox1);
@@ -361,8 +349,7 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         }
         SomOK();
     }
-    // 6.
-    xleu_peso1 = xleu_peso2 = gravou = true;
+    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -370,7 +357,6 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
 
 void TF_PesagemAbateDetalhe::SpeedButton4Click()
 {
-    // 1.
     {
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral(
@@ -379,39 +365,33 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
         q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
         q.execSQL();
     }
-    // 2.
     if (Editando())
-        Q_Principal->cancel();
-    // 3.
+        d->Q_Principal->cancel();
     {
         db::Query Q_PegaTotal(NomeDataBase);
         Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
                                           "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         Q_PegaTotal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         Q_PegaTotal.open();
-        primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
-        ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
+        d->primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
+        d->ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
     }
-    // 4. The lot is closed already: a printing failure is shown and the lot still moves on.
+    // The lot is closed already: a printing failure is shown and the lot still moves on.
     ui::guard([this] { ImprimirTotalizacaoLote(true); });
-    // 5.
     if (ComPort->isOpen())
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
         ssClientBalanca->abort();
-    // 6.
     DBEdit2->clear();
     DBEdit4->clear();
     Lista->Q_PesagemCarcaca->next();
-    Q_Principal->close();
-    // 7.
+    d->Q_Principal->close();
     if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
         for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3, DBLookupComboBox5})
             c->setEnabled(false);
         if (DBLookupComboBoxEndereco->isVisible())
             DBLookupComboBoxEndereco->setEnabled(false);
     }
-    // 8.
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
 }
@@ -425,7 +405,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
     try {
         auto *Panel2 = findChild<QWidget *>(QStringLiteral("Panel2"));
         if (Panel2) {
-            // 1.
             const struct {
                 const char *painel, *parametro;
             } paineis[] = {{"pnlTipificacao", "EXIBIR_RESUMO_ABATE_DESTINO"},
@@ -436,7 +415,7 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
             for (const auto &p : paineis)
                 if (auto *w = Panel2->findChild<QWidget *>(QLatin1String(p.painel), Qt::FindDirectChildrenOnly))
                     w->setVisible(Par(p.parametro) == 1);
-            // 2. Visibility as set here, whether or not the form is on screen yet.
+            // Visibility as set here, whether or not the form is on screen yet.
             QWidget *preenche = nullptr;
             for (QObject *o : Panel2->children()) {
                 auto *w = qobject_cast<QWidget *>(o);
@@ -447,7 +426,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPaineisResumo()
                 for (int i = 0; i < caixa->count(); ++i)
                     caixa->setStretch(i, caixa->itemAt(i)->widget() == preenche && preenche ? 1 : 0);
             }
-            // 3.
             auto *pnlSexo = Panel2->findChild<QWidget *>(QStringLiteral("pnlSexo"), Qt::FindDirectChildrenOnly);
             if (pnlSexo && !pnlSexo->isHidden() && pnlSexo != preenche)
                 pnlSexo->setFixedWidth(370);
@@ -489,9 +467,7 @@ void TF_PesagemAbateDetalhe::AjustarCabecalhoGrade()
             t += larguras.at(i);
         return t;
     };
-    // 1.
     PanelCarcaca1->setGeometry(soma(0, 0) + 15, 0, soma(1, 4) + 3, PanelCarcaca1->parentWidget()->height());
-    // 2.
     PanelCarcaca2->setGeometry(PanelCarcaca1->x() + PanelCarcaca1->width() + 2, 0, soma(5, 8) + 3,
                                PanelCarcaca2->parentWidget()->height());
 }

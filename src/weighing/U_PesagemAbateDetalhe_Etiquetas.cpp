@@ -7,6 +7,7 @@
 // saved. The label printer marks slaughter records printed only once a label went out.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -34,10 +35,10 @@ constexpr int CHAVE_LAYOUTS_GRF = 33;
 
 void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 {
-    vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
-    Q_GRF = new db::Query(NomeDataBase, this);
-    Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
-    Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
+    d->vImpressaoEtq = std::make_unique<TImprimeEtqClass>(NomeDataBase);
+    d->Q_GRF = new db::Query(NomeDataBase, this);
+    d->Q_GRF->setObjectName(QStringLiteral("Q_GRF"));
+    d->Q_GRF->setSql(QStringLiteral(R"(SELECT EXG.ID_PACOTE_GRF
   FROM DRAVO_VEN.LAYOUT_EXP_GRF EXG
   JOIN DRAVO_PCP.PACOTE_GRF P ON P.ID_PACOTE_GRF = EXG.ID_PACOTE_GRF
  WHERE EXG.ID_LAYOUT_EXP IN (SELECT NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 33))"));
@@ -49,7 +50,7 @@ void TF_PesagemAbateDetalhe::CriarObjetosPesagem()
 
 void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda)
 {
-    if (!vImpressaoEtq)
+    if (!d->vImpressaoEtq)
         throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
     TEtiqueta etq;
     etq.numeroCaixa = QStringLiteral("ISENTO");
@@ -67,7 +68,7 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
     etq.atualizaPrateleira = false;
     etq.dataBaseName = NomeDataBase;
     // The printer reports its own failures (dialogs, or an exception from the final send).
-    vImpressaoEtq->imprimirEtiqueta(etq);
+    d->vImpressaoEtq->imprimirEtiqueta(etq);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -75,9 +76,9 @@ void TF_PesagemAbateDetalhe::ImprimirEtiquetaCarcaca(double idCarcaca, int banda
 
 void TF_PesagemAbateDetalhe::ImprimirEtiquetasCracha(const QString &cracha)
 {
-    if (!vImpressaoEtq)
+    if (!d->vImpressaoEtq)
         throw EEtiqueta(QStringLiteral("A impressora de etiquetas da pesagem não foi criada."));
-    vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, QString(), 0);
+    d->vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, QString(), 0);
 }
 
 void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca)
@@ -91,14 +92,14 @@ void TF_PesagemAbateDetalhe::imprimirEtiquetaClassificacaoFinal(double idCarcaca
     const QString cracha = q.field(0).asString();
     ConfigurarImpressaoSimultanea();
     // A configuration stopped by a warning prints nothing: its ports or pieces are not set.
-    if (vImpressaoEtqPronta)
+    if (d->vImpressaoEtqPronta)
         ImprimirEtiquetasCracha(cracha);
 }
 
 void TF_PesagemAbateDetalhe::MostrarPortasImpressaoSimultanea()
 {
-    const std::pair<QComboBox *, QString> caixas[] = {{CbImpressora1, parametroPeriferico.portaImpressora1},
-                                                      {CbImpressora2, parametroPeriferico.portaImpressora2}};
+    const std::pair<QComboBox *, QString> caixas[] = {{CbImpressora1, d->parametroPeriferico.portaImpressora1},
+                                                      {CbImpressora2, d->parametroPeriferico.portaImpressora2}};
     for (const auto &[caixa, porta] : caixas) {
         // Filled once; the configuration follows when the form is shown.
         const QSignalBlocker calado(caixa);
@@ -113,12 +114,11 @@ void TF_PesagemAbateDetalhe::MostrarPortasImpressaoSimultanea()
 
 void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
 {
-    vImpressaoEtqPronta = false;
-    if (!ImprimirEtiquetaRastreadaSimultanea() || !vImpressaoEtq)
+    d->vImpressaoEtqPronta = false;
+    if (!ImprimirEtiquetaRastreadaSimultanea() || !d->vImpressaoEtq)
         return;
-    TImprimeEtqClass &etq = *vImpressaoEtq;
-    // 1.
-    const db::Field &layout = Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
+    TImprimeEtqClass &etq = *d->vImpressaoEtq;
+    const db::Field &layout = d->Q_Parametro->fieldByName(QStringLiteral("LAYOUT_ETIQUETA_CLASSIFICACAO"));
     etq.ExecLayoutImpressaoDataUtilizacao = true;
     etq.ExecRegistraImpressao = true;
     etq.IDLayout = int(layout.asInteger());
@@ -126,24 +126,22 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
     etq.QtdeEtiqueta = 1;
     etq.Config[0].Porta = CbImpressora1->currentText();
     etq.Config[1].Porta = CbImpressora2->currentText();
-    // 2.
     const QString semPorta = QStringLiteral("Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho ");
-    if (parametroPeriferico.portaImpressora1.isEmpty()) {
+    if (d->parametroPeriferico.portaImpressora1.isEmpty()) {
         ui::Dialogs::messageDlg(semPorta.arg(1) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    if (parametroPeriferico.portaImpressora2.isEmpty()) {
+    if (d->parametroPeriferico.portaImpressora2.isEmpty()) {
         ui::Dialogs::messageDlg(semPorta.arg(2) + Estacao(), ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 3.
     if (layout.isNull()) {
         ui::Dialogs::messageDlg(QStringLiteral("É necessário informar o layout de etiqueta na aba \"Classificação Final\" "
                                                "no programa \"Parâmetros Compra de Gado\" !"),
                                 ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 4. The message names the layout that was read.
+    // The message names the layout that was read.
     if (Par("LAYOUT_ATIVO") == 0) {
         ui::Dialogs::messageDlg(QStringLiteral("O Layout (") + rtl::FloatToStr(layout.asFloat()) +
                                     QStringLiteral(") parametrizado na aba \"Classificação Final\" no programa "
@@ -151,10 +149,9 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
                                 ui::DialogType::Warning, ui::Button::OK);
         return;
     }
-    // 5.
     etq.ImpressaoSimultanea = Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
     DefinePecasImpressoras(etq.Config, etq.ImpressaoSimultanea, [this](const char *p) { return Par(p) > 0; });
-    vImpressaoEtqPronta = true;
+    d->vImpressaoEtqPronta = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -163,25 +160,25 @@ void TF_PesagemAbateDetalhe::ConfigurarImpressaoSimultanea()
 void TF_PesagemAbateDetalhe::AbrirPacotesGRF()
 {
     ExcluiClausulaIn(CHAVE_LAYOUTS_GRF, NomeDataBase);
-    if (Q_Parametro->active() && !Q_Parametro->isEmpty()) {
+    if (d->Q_Parametro->active() && !d->Q_Parametro->isEmpty()) {
         for (const char *coluna : {"ID_LAYOUT_ETQ_ABATE", "LAYOUT_ETIQUETA_CLASSIFICACAO"}) {
-            const db::Field &f = Q_Parametro->fieldByName(QString::fromUtf8(coluna));
+            const db::Field &f = d->Q_Parametro->fieldByName(QString::fromUtf8(coluna));
             if (!f.isNull())
                 InsereClausulaIn(CHAVE_LAYOUTS_GRF, f.asFloat(), NomeDataBase);
         }
     }
-    if (Q_GRF) {
-        Q_GRF->close();
-        Q_GRF->open();
+    if (d->Q_GRF) {
+        d->Q_GRF->close();
+        d->Q_GRF->open();
     }
 }
 
 void TF_PesagemAbateDetalhe::btnCarregarGRFClick()
 {
     auto layout = [this](const char *coluna) {
-        if (!Q_Parametro->active() || Q_Parametro->isEmpty())
+        if (!d->Q_Parametro->active() || d->Q_Parametro->isEmpty())
             return QVariant();
-        const db::Field &f = Q_Parametro->fieldByName(QString::fromUtf8(coluna));
+        const db::Field &f = d->Q_Parametro->fieldByName(QString::fromUtf8(coluna));
         return f.isNull() ? QVariant() : QVariant(f.asFloat());
     };
     CarregarGRF(layout("ID_LAYOUT_ETQ_ABATE"), layout("LAYOUT_ETIQUETA_CLASSIFICACAO"));

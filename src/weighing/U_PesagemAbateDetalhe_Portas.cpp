@@ -3,6 +3,7 @@
 // two port set-up buttons.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "PesoDecimal.h"
 #include "U_PesagemAbate.h"
@@ -88,22 +89,22 @@ qint64 decimos(double kg) { return qint64(pesagem::arredondaLonge(pesagem::PesoD
 
 void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica()
 {
-    const TParametrizacaoPeriferico &p = parametroPeriferico;
-    objBalanca.PosicaoCaracterEstabilizacao = qint16(p.PosicoesInicioEstab);
-    objBalanca.CaracterPesoEstavel = p.CaracterEstab.toLatin1();
-    objBalanca.PosicaoInicioPeso = qint16(p.PosicoesInicioPeso);
-    objBalanca.TamanhoPeso = qint16(p.TamanhoString);
-    objBalanca.CasasDecimaisPeso = qint16(p.NumeroDecimais);
-    objBalanca.UtilizaEstabilizacaoBalanca = qint16(p.UtilizaEstabilizacaoBalanca);
-    objBalanca.QuantidadeVerificacoesPeso = qint16(p.QuantidadeVerificacaoPeso);
-    objBalanca.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
-    objBalanca.CaracterInicioString = p.CaracterInicio;
-    objBalanca.FormaEnvioPeso = qint16(p.FormaEnvioPeso);
-    objBalanca.PosicaoInicioIndicadorPesagem = qint16(p.PosicaoInicioIndicadorPesagem);
-    objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
-    if (objBalanca.ProtocoloCapturaPeso == 2) {
-        oTruTest.reset();
-        oTruTest = std::make_unique<TTruTest>(ComPort, p.TempoEspera);
+    const TParametrizacaoPeriferico &p = d->parametroPeriferico;
+    d->objBalanca.PosicaoCaracterEstabilizacao = qint16(p.PosicoesInicioEstab);
+    d->objBalanca.CaracterPesoEstavel = p.CaracterEstab.toLatin1();
+    d->objBalanca.PosicaoInicioPeso = qint16(p.PosicoesInicioPeso);
+    d->objBalanca.TamanhoPeso = qint16(p.TamanhoString);
+    d->objBalanca.CasasDecimaisPeso = qint16(p.NumeroDecimais);
+    d->objBalanca.UtilizaEstabilizacaoBalanca = qint16(p.UtilizaEstabilizacaoBalanca);
+    d->objBalanca.QuantidadeVerificacoesPeso = qint16(p.QuantidadeVerificacaoPeso);
+    d->objBalanca.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
+    d->objBalanca.CaracterInicioString = p.CaracterInicio;
+    d->objBalanca.FormaEnvioPeso = qint16(p.FormaEnvioPeso);
+    d->objBalanca.PosicaoInicioIndicadorPesagem = qint16(p.PosicaoInicioIndicadorPesagem);
+    d->objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
+    if (d->objBalanca.ProtocoloCapturaPeso == 2) {
+        d->oTruTest.reset();
+        d->oTruTest = std::make_unique<TTruTest>(ComPort, p.TempoEspera);
     }
 }
 
@@ -118,8 +119,8 @@ void TF_PesagemAbateDetalhe::StatusBalanca(const QString &texto)
 void TF_PesagemAbateDetalhe::ComPortBeforeOpen()
 {
     auto caractere = [](int codigo) { return codigo == 0 ? QString() : QString(QChar(codigo)); };
-    ComDataPacketBalanca->startString = caractere(parametroPeriferico.CaracterInicio);
-    ComDataPacketBalanca->stopString = caractere(parametroPeriferico.CaracterFim);
+    ComDataPacketBalanca->startString = caractere(d->parametroPeriferico.CaracterInicio);
+    ComDataPacketBalanca->stopString = caractere(d->parametroPeriferico.CaracterFim);
 }
 
 void TF_PesagemAbateDetalhe::ConfiguraPorta(io::SerialSettings &s, const QString &sufixo,
@@ -140,11 +141,11 @@ void TF_PesagemAbateDetalhe::ConfiguraPorta(io::SerialSettings &s, const QString
 void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
 {
     StatusBalanca(QString());
-    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+    if (d->parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
         // A network scale; the connection result arrives as a signal and shows on the form.
         ssClientBalanca->abort();
-        ssClientBalanca->host = parametroPeriferico.balancaIP;
-        ssClientBalanca->port = quint16(parametroPeriferico.balancaIpPorta);
+        ssClientBalanca->host = d->parametroPeriferico.balancaIP;
+        ssClientBalanca->port = quint16(d->parametroPeriferico.balancaIpPorta);
         if (ssClientBalanca->host.isEmpty() || ssClientBalanca->port == 0)
             StatusBalanca(QStringLiteral("Balança em rede sem endereço nos parâmetros da estação %1.").arg(Estacao()));
         else
@@ -166,11 +167,11 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
             s.port = porta;
             ConfiguraPorta(s, QString(),
                            {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000});
-            BaudRate = s.baudRate;
-            DataBits = s.dataBits;
-            StopBits = s.stopBits;
-            Parity = s.parity;
-            FlowControl = s.flowControl;
+            d->BaudRate = s.baudRate;
+            d->DataBits = s.dataBits;
+            d->StopBits = s.stopBits;
+            d->Parity = s.parity;
+            d->FlowControl = s.flowControl;
             try {
                 ComPort->open();
                 ComPort->clearBuffers();
@@ -201,7 +202,7 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
 // Opens the reader again with the reader's own fields of the peripheral settings.
 void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
 {
-    const TParametrizacaoPeriferico &p = parametroPeriferico;
+    const TParametrizacaoPeriferico &p = d->parametroPeriferico;
     if (p.TipoLeitor != QLatin1String("S") || p.PortaComunicacaoLeitor.isEmpty() || !PortaExiste(p.PortaComunicacaoLeitor))
         return;
     FechaPeriferico(ComPortLeitor);
@@ -223,11 +224,11 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
 void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
 {
     // With a weight file the weights come from the file, not from this connection.
-    if (!arquivo_balanca.isEmpty()) {
+    if (!d->arquivo_balanca.isEmpty()) {
         StatusBalanca(motivo);
         return;
     }
-    balancaPerdida = true;
+    d->balancaPerdida = true;
     StatusBalanca(motivo + QStringLiteral(" Sem peso da balança: nenhuma banda é preenchida ou gravada até chegar "
                                           "uma leitura nova."));
     DescartaLeituras();
@@ -237,18 +238,18 @@ void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
 // A frame came after a loss: the scale is read as usual again.
 void TF_PesagemAbateDetalhe::BalancaRetomada()
 {
-    balancaPerdida = false;
+    d->balancaPerdida = false;
     TimerReconexao->stop();
     StatusBalanca(QString());
 }
 
 void TF_PesagemAbateDetalhe::ReconectaBalanca()
 {
-    if (!balancaPerdida) {
+    if (!d->balancaPerdida) {
         TimerReconexao->stop();
         return;
     }
-    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+    if (d->parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
         if (ssClientBalanca->state() == QAbstractSocket::UnconnectedState && !ssClientBalanca->host.isEmpty())
             ssClientBalanca->open();
         return;
@@ -268,22 +269,22 @@ void TF_PesagemAbateDetalhe::ReconectaBalanca()
 
 void TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket(const QString &str)
 {
-    if (pausa_leitura)
+    if (d->pausa_leitura)
         return;
-    if (vIgnorarInteracoesBufferBalanca > 4)
+    if (d->vIgnorarInteracoesBufferBalanca > 4)
         ProcessarStringBalanca(str.toLatin1());
     else
-        ++vIgnorarInteracoesBufferBalanca;
+        ++d->vIgnorarInteracoesBufferBalanca;
 }
 
 void TF_PesagemAbateDetalhe::ssClientBalancaRead()
 {
     const QByteArray recebido = ssClientBalanca->readAll();
     // Input is held off, not queued: what arrives while reading is paused is dropped.
-    if (pausa_leitura)
+    if (d->pausa_leitura)
         return;
     QByteArray frame;
-    objBalanca.geraStringLeitura(recebido, frame);
+    d->objBalanca.geraStringLeitura(recebido, frame);
     if (!frame.isEmpty())
         ProcessarStringBalanca(frame);
 }
@@ -293,7 +294,7 @@ void TF_PesagemAbateDetalhe::ssClientBalancaRead()
 
 void TF_PesagemAbateDetalhe::ExcluiArquivoPeso()
 {
-    const QString arquivo = io::localPath(arquivo_balanca);
+    const QString arquivo = io::localPath(d->arquivo_balanca);
     for (int i = 0; i < 3 && QFile::exists(arquivo); ++i)
         if (!QFile::remove(arquivo))
             qCWarning(lcPesagem) << "arquivo de peso não excluído:" << arquivo;
@@ -302,42 +303,39 @@ void TF_PesagemAbateDetalhe::ExcluiArquivoPeso()
 void TF_PesagemAbateDetalhe::b_LigaOn()
 {
     Timer2->start();
-    ligou = 1;
-    contador = 0;
-    nPeso1 = 1;
-    nPeso2 = 2;
-    nPeso3 = 3;
-    if (Q_Principal->active() && Q_Principal->state() == db::DataSetState::Edit &&
-        Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
-        Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
-        xleu_peso1 = true;
-        xleu_peso2 = false;
+    d->ligou = 1;
+    d->repeticaoPeso.reinicia();
+    if (d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
+        d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
+        d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
+        d->xleu_peso1 = true;
+        d->xleu_peso2 = false;
         Foca(DBEdit4);
     } else {
-        xleu_peso1 = false;
-        xleu_peso2 = true;
+        d->xleu_peso1 = false;
+        d->xleu_peso2 = true;
         Foca(DBEdit2);
     }
-    gravou = false;
+    d->gravou = false;
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
-    Nova_Pesagem = true;
+    d->Nova_Pesagem = true;
     ExcluiArquivoPeso();
 }
 
 void TF_PesagemAbateDetalhe::b_LigaOff()
 {
     Timer2->stop();
-    Label22->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), valorTara));
+    Label22->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     CorLiquido(Qt::red);
     AcendeLed(false);
     Foca(DBLookupComboBox1);
-    Nova_Pesagem = false;
-    const bool imprime = Q_Veri_Permissao->active() && !Q_Veri_Permissao->isEmpty() &&
-                         Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
+    d->Nova_Pesagem = false;
+    const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
+                         d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
     if (imprime) {
-        SpeedButton4->setEnabled(Q_Parametro->active() &&
-                                 Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0);
+        SpeedButton4->setEnabled(d->Q_Parametro->active() &&
+                                 d->Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0);
         SpeedButton11->setEnabled(true);
     } else {
         SpeedButton4->setEnabled(false);
@@ -348,76 +346,67 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
 void TF_PesagemAbateDetalhe::Timer2Timer()
 {
     if (FocoEm(DBEdit4) && especiePesagem() == QLatin1String("U")) {
-        nPeso2 = 0;
-        xleu_peso2 = true;
+        d->repeticaoPeso.segundoVazio();
+        d->xleu_peso2 = true;
         PreencherBandaArquivo();
         return;
     }
-    const QString arquivo = io::localPath(arquivo_balanca);
+    const QString arquivo = io::localPath(d->arquivo_balanca);
     if (!QFile::exists(arquivo))
         return;
     try {
         const QByteArray primeira = primeiraLinhaArquivoPeso(arquivo);
-        Q_ClassificacaoPesagem->close();
-        Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
-        Q_ClassificacaoPesagem->open();
-        const double menorClasse = Q_ClassificacaoPesagem->field(0).asFloat();
+        d->Q_ClassificacaoPesagem->close();
+        d->Q_ClassificacaoPesagem->paramByName(QStringLiteral("id_especie_gado")).setValue(DBLookupComboBox1->currentData());
+        d->Q_ClassificacaoPesagem->open();
+        const double menorClasse = d->Q_ClassificacaoPesagem->field(0).asFloat();
 
         // Characters 4 to 9: the weight in tenths of a kilogram.
         const QString campo = QString::fromLatin1(primeira.mid(3, 6));
         const qint64 r = rtl::StrToInt(campo.trimmed());
         const double lido = double(r) / 10;
         double w = lido;
-        const double tara = valorTara;
-        const bool ativo = tipo_fator != QLatin1String("K") &&
+        const double tara = d->valorTara;
+        const bool ativo = d->tipo_fator != QLatin1String("K") &&
                            ValorParametroPesagem(QStringLiteral("ATIVO"), 1).toInt() == 1;
         const pesagem::PesoDecimal pd = pesagem::PesoDecimal{r, 1};
-        if (tipo_fator == QLatin1String("K")) {
-            w = (pd - pesagem::PesoDecimal::deInteiro(fator)).paraDouble();
-        } else if (tipo_fator == QLatin1String("P") && ativo) {
-            pesagem::PesoDecimal d = pd * pesagem::PesoDecimal::deInteiro(fator) * pesagem::PesoDecimal::deDouble(k);
-            d.casas += 2;
-            w = (pd - d).paraDouble();
-        } else if (tipo_fator == QLatin1String("A") && ativo) {
-            const double p = especieSexo() == QLatin1String("M") ? fator_macho : fator_femea;
+        if (d->tipo_fator == QLatin1String("K")) {
+            w = (pd - pesagem::PesoDecimal::deInteiro(d->fator)).paraDouble();
+        } else if (d->tipo_fator == QLatin1String("P") && ativo) {
+            pesagem::PesoDecimal desconto = pd * pesagem::PesoDecimal::deInteiro(d->fator) * pesagem::PesoDecimal::deDouble(d->k);
+            desconto.casas += 2;
+            w = (pd - desconto).paraDouble();
+        } else if (d->tipo_fator == QLatin1String("A") && ativo) {
+            const double p = especieSexo() == QLatin1String("M") ? d->fator_macho : d->fator_femea;
             const pesagem::PesoDecimal cent = pesagem::arredondaPar(pesagem::PesoDecimal::deDouble(p) * pd, 0).escala(0);
             w = (pd - pesagem::PesoDecimal{cent.m, 2}).paraDouble();
         }
-        if (tipo_fator != QLatin1String("K"))
+        if (d->tipo_fator != QLatin1String("K"))
             w = ArredondarPeso(int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS"))),
                                int(LerParametroBalancaF(QStringLiteral("INTERVALO_PESO"))), w);
         // Until the scale has been seen empty once, a carcass already on it counts as 0.
-        if (ligou == 1) {
+        if (d->ligou == 1) {
             if (decimos(w) <= decimos(menorClasse))
-                ligou = 0;
+                d->ligou = 0;
             else
                 w = 0;
         }
         if (decimos(w) < decimos(menorClasse)) {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            contador = 0;
-            nPeso1 = 1;
-            nPeso2 = 2;
-            nPeso3 = 3;
-            if (xleu_peso1 && xleu_peso2) {
-                if (gravou) {
-                    xleu_peso1 = false;
-                    gravou = false;
+            d->repeticaoPeso.reinicia();
+            if (d->xleu_peso1 && d->xleu_peso2) {
+                if (d->gravou) {
+                    d->xleu_peso1 = false;
+                    d->gravou = false;
                 } else {
-                    xleu_peso2 = false;
+                    d->xleu_peso2 = false;
                 }
             }
         } else {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            ++contador;
-            if (contador == 1)
-                nPeso1 = w;
-            else if (contador == 2) {
-                nPeso2 = w;
-                contador = 0;
-            }
+            d->repeticaoPeso.registra(w, 2);
         }
         Label8->setText(rtl::FormatFloat(QStringLiteral("0000.0"), lido));
         Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), tara));
@@ -426,15 +415,13 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         ExibeFator((pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble() > 0 && w > 0
                        ? (pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble()
                        : 0);
-        if (qAbs(decimos(nPeso1) - decimos(nPeso2)) <= 2) {
-            if (xleu_peso1 || xleu_peso2)
+        // The weight file's two last weights within 0.2 kg.
+        if (qAbs(decimos(d->repeticaoPeso.peso1()) - decimos(d->repeticaoPeso.peso2())) <= 2) {
+            if (d->xleu_peso1 || d->xleu_peso2)
                 CorLiquido(Qt::green);
             AcendeLed(true);
             PreencherBandaArquivo();
-            contador = 0;
-            nPeso1 = 1;
-            nPeso2 = 2;
-            nPeso3 = 3;
+            d->repeticaoPeso.reinicia();
         }
         ExcluiArquivoPeso();
     } catch (const std::exception &e) {
@@ -447,26 +434,26 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
 {
     if (!Editando())
         return;
-    db::Field &p1 = Q_Principal->fieldByName(QStringLiteral("Peso"));
-    db::Field &p2 = Q_Principal->fieldByName(QStringLiteral("Peso2"));
+    db::Field &p1 = d->Q_Principal->fieldByName(QStringLiteral("Peso"));
+    db::Field &p2 = d->Q_Principal->fieldByName(QStringLiteral("Peso2"));
     if (p1.asFloat() != 0 && p2.asFloat() != 0)
         return;
-    const double v = (pesagem::PesoDecimal::deDouble(nPeso2) - pesagem::PesoDecimal::deDouble(valorTara)).paraDouble();
+    const double v = (pesagem::PesoDecimal::deDouble(d->repeticaoPeso.peso2()) - pesagem::PesoDecimal::deDouble(d->valorTara)).paraDouble();
     const bool automatico = CheckBox2->isChecked();
-    if (p1.asFloat() != 0 && !xleu_peso2) {
+    if (p1.asFloat() != 0 && !d->xleu_peso2) {
         p2.setAsFloat(v);
-        nSequencia2 = fator;
+        d->nSequencia2 = d->fator;
         repaint();
         if (automatico)
             Foca(DBEdit2);
-    } else if (p1.asFloat() == 0 && !xleu_peso1) {
+    } else if (p1.asFloat() == 0 && !d->xleu_peso1) {
         p1.setAsFloat(v);
-        Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
-        nSequencia1 = fator;
+        d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
+        d->nSequencia1 = d->fator;
         repaint();
         if (automatico)
             Foca(DBEdit4);
-        xleu_peso1 = true;
+        d->xleu_peso1 = true;
     }
 }
 
@@ -477,12 +464,12 @@ void TF_PesagemAbateDetalhe::EnviaDados()
 {
     if (!ComPort->isOpen())
         return;
-    const double pesoBanda = Q_Principal->fieldByName(peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
+    const double pesoBanda = d->Q_Principal->fieldByName(d->peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
     QString quadro;
     quadro += QChar(2);
     quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), pesoBanda), 6);
     quadro += QLatin1Char(' ');
-    quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), valorTara), 6);
+    quadro += AlinhaDireita(rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara), 6);
     quadro += QLatin1Char(' ');
     quadro += rtl::FormatFloat(QStringLiteral("00000000"), Lote(QStringLiteral("Lote")).toDouble());
     quadro += QLatin1Char('2');
@@ -541,28 +528,28 @@ QString TF_PesagemAbateDetalhe::ArquivoPortaLeitor() const
 
 bool TF_PesagemAbateDetalhe::DialogoConfiguracaoPorta(io::SerialPort *porta)
 {
-    QDialog d(this);
-    d.setWindowTitle(QStringLiteral("Configuração da porta"));
-    auto *f = new QFormLayout(&d);
-    auto *nome = new QLineEdit(porta->settings.port, &d);
-    auto *velocidade = new QComboBox(&d);
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Configuração da porta"));
+    auto *f = new QFormLayout(&dlg);
+    auto *nome = new QLineEdit(porta->settings.port, &dlg);
+    auto *velocidade = new QComboBox(&dlg);
     for (int v : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
         velocidade->addItem(QString::number(v), v);
     velocidade->setCurrentIndex(velocidade->findData(porta->settings.baudRate));
-    auto *dados = new QComboBox(&d);
+    auto *dados = new QComboBox(&dlg);
     for (int v = 5; v <= 8; ++v)
         dados->addItem(QString::number(v), v);
     dados->setCurrentIndex(dados->findData(porta->settings.dataBits));
-    auto *parada = new QComboBox(&d);
+    auto *parada = new QComboBox(&dlg);
     parada->addItem(QStringLiteral("1"), int(io::StopBits::One));
     parada->addItem(QStringLiteral("1.5"), int(io::StopBits::OneAndHalf));
     parada->addItem(QStringLiteral("2"), int(io::StopBits::Two));
     parada->setCurrentIndex(parada->findData(int(porta->settings.stopBits)));
-    auto *par = new QComboBox(&d);
+    auto *par = new QComboBox(&dlg);
     for (io::Parity p : {io::Parity::None, io::Parity::Odd, io::Parity::Even, io::Parity::Mark, io::Parity::Space})
         par->addItem(io::parityText(p), int(p));
     par->setCurrentIndex(par->findData(int(porta->settings.parity)));
-    auto *fl = new QComboBox(&d);
+    auto *fl = new QComboBox(&dlg);
     for (io::FlowControl p : {io::FlowControl::None, io::FlowControl::Hardware, io::FlowControl::Software})
         fl->addItem(io::flowControlText(p), int(p));
     fl->setCurrentIndex(fl->findData(int(porta->settings.flowControl)));
@@ -572,11 +559,11 @@ bool TF_PesagemAbateDetalhe::DialogoConfiguracaoPorta(io::SerialPort *porta)
     f->addRow(QStringLiteral("Bits de parada"), parada);
     f->addRow(QStringLiteral("Paridade"), par);
     f->addRow(QStringLiteral("Controle de fluxo"), fl);
-    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    connect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     f->addRow(botoes);
-    if (d.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted)
         return false;
     porta->settings.port = nome->text().trimmed();
     porta->settings.baudRate = velocidade->currentData().toInt();
@@ -589,14 +576,14 @@ bool TF_PesagemAbateDetalhe::DialogoConfiguracaoPorta(io::SerialPort *porta)
 
 void TF_PesagemAbateDetalhe::SpeedButton3Click()
 {
-    if (parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
+    if (d->parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
         ConfigurarPortasComunicacao();
         return;
     }
     DialogoConfiguracaoPorta(ComPort);
     if (Lista && !Lista->parametrizado)
         ComPort->storeSettings(ArquivoPortaPesagem());
-    pausa_leitura = true;
+    d->pausa_leitura = true;
 }
 
 void TF_PesagemAbateDetalhe::SpeedButton6Click()

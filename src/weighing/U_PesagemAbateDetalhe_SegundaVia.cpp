@@ -3,6 +3,7 @@
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -132,21 +133,18 @@ void TF_PesagemAbateDetalheSegundaVia::BuscarCarcacaSegundaVia()
         SpeedButton2->setEnabled(false);
         throw db::DbError(QStringLiteral("Sequência de abate inválida: \"%1\". Informe somente números.").arg(texto));
     }
-    // 1.
     Q_Etiqueta->close();
     Q_Etiqueta->paramByName(QStringLiteral("SEQUENCIA_ABATE")).setAsInteger(sequencia);
     Q_Etiqueta->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(codigoEmpresa);
     Q_Etiqueta->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate);
     Q_Etiqueta->open();
     if (Q_Etiqueta->isEmpty()) {
-        // 3.
         ui::Dialogs::messageDlg(QStringLiteral("Sequencia de Abate não Encontrada!"), ui::DialogType::Warning, ui::Button::OK);
         LimparDadosSegundaVia();
         SpeedButton2->setEnabled(false);
         etq.imprimeTesteira = false;
         return;
     }
-    // 2.
     auto campo = [this](const char *c) { return Q_Etiqueta->fieldByName(QString::fromUtf8(c)); };
     lblOrdemCompra->setText(campo("ID_ORDEM_COMPRA_GADO").asString());
     lblPecuarista->setText(campo("NOME").asString());
@@ -162,8 +160,8 @@ void TF_PesagemAbateDetalheSegundaVia::BuscarCarcacaSegundaVia()
         etq.numeroCaixa = QStringLiteral("ISENTO");
         etq.idCarcacaPesagem = campo("ID_CARCACA_PESAGEM").value();
         etq.dataAbate = QVariant(dataAbate.startOfDay());
-        etq.idLayoutImpressao = db::Field::variantToFloat(Pesagem->Q_Parametro->fieldByName(QStringLiteral("ID_LAYOUT_ETQ_ABATE")).value());
-        etq.portaImpressora = Pesagem->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ETQ_ABATE")).asString();
+        etq.idLayoutImpressao = db::Field::variantToFloat(Pesagem->estado().Q_Parametro->fieldByName(QStringLiteral("ID_LAYOUT_ETQ_ABATE")).value());
+        etq.portaImpressora = Pesagem->estado().Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ETQ_ABATE")).asString();
     }
 }
 
@@ -185,13 +183,11 @@ void TF_PesagemAbateDetalheSegundaVia::SpeedButton2Click(bool exigeOK)
 {
     if (exigeOK && !SpeedButton2->isEnabled())
         return;
-    // 1. Leaving the edit looks the carcass up again.
+    // Leaving the edit looks the carcass up again.
     Foco->removeFocus();
     accept();
-    // 2.
     if (!Q_Etiqueta->active() || Q_Etiqueta->isEmpty())
         return;
-    // 3.
     if (Pesagem->ImprimirEtiquetaRastreadaSimultanea())
         Pesagem->imprimirEtiquetaClassificacaoFinal(Q_Etiqueta->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat());
     else

@@ -5,6 +5,7 @@
 #include "U_ConfirmaCarcacaForaSequencia.h"
 #include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "U_PesagemAbate.h"
 
@@ -81,9 +82,9 @@ double pesoExibido(const QString &texto)
 
 void TF_PesagemAbateDetalhe::CriarSequencia()
 {
-    Q_ProxRegistroAbate = new db::Query(NomeDataBase, this);
-    Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
-    Q_ProxRegistroAbate->setSql(
+    d->Q_ProxRegistroAbate = new db::Query(NomeDataBase, this);
+    d->Q_ProxRegistroAbate->setObjectName(QStringLiteral("Q_ProxRegistroAbate"));
+    d->Q_ProxRegistroAbate->setSql(
         QStringLiteral("SELECT * FROM (\n") + parte("R.DATA_CLASSIFICACAO", "0") +
         QStringLiteral(" WHERE R.ID_CARCACA_PESAGEM = :id_carcaca_pesagem\nUNION ALL\n") +
         parte("R.DATA_CLASSIFICACAO", "1") + QString::fromUtf8(kAguardando) +
@@ -92,9 +93,9 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
         QStringLiteral("   AND R.CLASSIFICADO_BANDA_B = 1\n   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1\n"
                        ") T ORDER BY ORDEM, DATA_CLASSIFICACAO, SEQUENCIA_CLASSIFICACAO"));
 
-    Q_SelecionaLote = new db::Query(NomeDataBase, this);
-    Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
-    Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
+    d->Q_SelecionaLote = new db::Query(NomeDataBase, this);
+    d->Q_SelecionaLote->setObjectName(QStringLiteral("Q_SelecionaLote"));
+    d->Q_SelecionaLote->setSql(QStringLiteral(R"(SELECT COUNT(*) QTDE
   FROM (SELECT L.ID_LOTE_ABATE,
                (SELECT NVL(SUM(I.QUANTIDADE), 0)
                   FROM DRAVO_PEC.ITEM_RECEBIMENTO_GADO I, DRAVO_PEC.RECEBIMENTO_GADO RG
@@ -112,9 +113,9 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
            AND L.ID_LOTE_ABATE <> :id_lote_abate) T
  WHERE T.CABECAS > T.PESADAS)"));
 
-    Q_ProximoLote = new db::Query(NomeDataBase, this);
-    Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
-    Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
+    d->Q_ProximoLote = new db::Query(NomeDataBase, this);
+    d->Q_ProximoLote->setObjectName(QStringLiteral("Q_ProximoLote"));
+    d->Q_ProximoLote->setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE
   FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
  WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
    AND L.DATA = :data_abate
@@ -152,53 +153,45 @@ void TF_PesagemAbateDetalhe::CriarSequencia()
 
 void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
 {
-    if (!Q_Principal->active() || (Q_Principal->isEmpty() && !Editando()))
+    if (!d->Q_Principal->active() || (d->Q_Principal->isEmpty() && !Editando()))
         return;
-    Q_ProxRegistroAbate->close();
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
-    Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
-    Q_ProxRegistroAbate->open();
+    d->Q_ProxRegistroAbate->close();
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    d->Q_ProxRegistroAbate->open();
 }
 
 void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 {
-    // 1.
     AbrirProximoRegistroAbate();
-    if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+    if (Par("MODO_CLASSIFICACAO_FINAL") != 0 || !d->Q_ProxRegistroAbate->active() || d->Q_ProxRegistroAbate->isEmpty())
         return;
-    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
-    // 2.
+    auto campo = [this](const char *c) { return d->Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)).asFloat(); };
     if (campo("SEQUENCIA_ABATE") == campo("ULTIMA_SEQUENCIA_ABATE_PESADA"))
-        Q_ProxRegistroAbate->next();
-    // 3.
+        d->Q_ProxRegistroAbate->next();
     const double lote = campo("ID_LOTE_ABATE");
     if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
         campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
         return;
-    // 4.
-    Nova_Pesagem = false;
+    d->Nova_Pesagem = false;
     SelecionarLote(int(campo("SEQUENCIA")));
 }
 
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificacao)
 {
-    // 1.
-    pausa_leitura = false;
+    d->pausa_leitura = false;
     pnlClassficacaoAntesAbate->setVisible(false);
-    // 2.
     if (modoClassificacao != 0)
         return true;
-    // 3.
     AbrirProximoRegistroAbate();
     SelecionarLoteDoProximoRegistro();
     // A band 1 carried into the new lot goes on to band 2 (it is saved already).
-    if (leu_peso1 && FocoEm(DBEdit4) && Q_Principal->active() && C("Peso").asFloat() > 0)
+    if (d->leu_peso1 && FocoEm(DBEdit4) && d->Q_Principal->active() && C("Peso").asFloat() > 0)
         return true;
     AtualizaDadosPesagem();
-    // 4.
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select count(*) classificados\n"
                             "  from DRAVO_PEC.REGISTRO_ABATE r, DRAVO_PEC.LOTE_ABATE l, DRAVO_PEC.ORDEM_COMPRA_GADO o\n"
@@ -215,10 +208,9 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
     q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
     q.paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
     q.open();
-    // 5.
     if (q.field(0).asFloat() >= 1)
         return true;
-    // 6. Centred once its text gives it its width.
+    // Centred once its text gives it its width.
     lblClassficacaoAntesAbate->setText(
         QStringLiteral("Atenção!\nFoi identificado que existem Registros de \nRastreabilidade não classificados para \neste "
                        "Lote. Por Favor, execute a \nClassificação Final e tecle < F6 > \npara reiniciar a pesagem."));
@@ -227,14 +219,14 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
                                     pnlClassficacaoAntesAbate->y());
     pnlClassficacaoAntesAbate->setVisible(true);
     pnlClassficacaoAntesAbate->raise();
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     LiberarMemoriaProcesso();
-    if (parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
         ComPort->clearBuffers();
-    vIgnorarInteracoesBufferBalanca = 0;
+    d->vIgnorarInteracoesBufferBalanca = 0;
     btnClassficacaoAntesAbate->setFocus(Qt::OtherFocusReason);
     // Leaving the band-1 edit may have saved a band and resumed reading: held again.
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     TimerRegistroSemClassificacao->start();
     return false;
 }
@@ -258,21 +250,17 @@ void TF_PesagemAbateDetalhe::TimerRegistroSemClassificacaoTimer()
 
 bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
 {
-    // 1.
     if (Par("EXIBIR_CARCACA_FORA_SEQUENCIA") != 1)
         return true;
-    // 2.
     AbrirProximoRegistroAbate();
-    if (!Q_ProxRegistroAbate->active() || Q_ProxRegistroAbate->isEmpty())
+    if (!d->Q_ProxRegistroAbate->active() || d->Q_ProxRegistroAbate->isEmpty())
         return true;
-    auto campo = [this](const char *c) { return Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
-    // 3.
+    auto campo = [this](const char *c) { return d->Q_ProxRegistroAbate->fieldByName(QString::fromUtf8(c)); };
     const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
     const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
-    // 4.
     if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
-        Nova_Pesagem = false;
-        ativarBalanca = false;
+        d->Nova_Pesagem = false;
+        d->ativarBalanca = false;
         MostraMensagemPadrao(QStringLiteral("Atenção! O Animal Sequência ") + campo("SEQUENCIA_ABATE").asString() +
                                  QStringLiteral(" não pertence à Linha de Produção Selecionada.") + QLatin1Char('\r') +
                                  QStringLiteral("Informe a Linha de Produção ") +
@@ -282,12 +270,11 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
         QTimer::singleShot(0, this, [this] { close(); });
         return false;
     }
-    // 5.
     if (campo("SEQUENCIA_ABATE").asInteger() == esperada)
         return true;
     bool pesar = false;
     auto corrige = [this] {
-        pausa_leitura = true;
+        d->pausa_leitura = true;
         Foca(DBEdit4);
         ui::Dialogs::messageDlg(QStringLiteral("Corrija a Sequência no porgrama Classificação Final, bipando as "
                                                "etiquetas na Ordem Correta."),
@@ -425,20 +412,20 @@ void TF_PesagemAbateDetalhe::ImprimirFimLote()
 {
     if (ImprimirPesagemCarcaca() != 1)
         return;
-    if (layout_pesagem != QLatin1String("LAYOUT_F") && Par("IMPRIME_ROMANEIO_FINAL") != 0)
+    if (d->layout_pesagem != QLatin1String("LAYOUT_F") && Par("IMPRIME_ROMANEIO_FINAL") != 0)
         SpeedButton11->click();
     else
         ui::guard([this] { ImprimirTotalizacaoLote(); });
 }
 
-// Steps 8 and 9 of a lot change: the weighing of the lot left is closed.
+// The end of a lot change: the weighing of the lot left is closed.
 void TF_PesagemAbateDetalhe::FecharPesagemLote()
 {
     DBEdit2->clear();
     DBEdit4->clear();
     if (Editando())
-        Q_Principal->cancel();
-    for (db::Query *q : {Q_Principal, Q_Tipificacao, Q_Classificacao, Q_Total})
+        d->Q_Principal->cancel();
+    for (db::Query *q : {d->Q_Principal, d->Q_Tipificacao, d->Q_Classificacao, d->Q_Total})
         q->close();
     if (Par("MODO_CLASSIFICACAO_FINAL") > 0) {
         for (QComboBox *c : {DBLookupComboBox1, DBLookupComboBox5, DBLookupComboBox3, DBLookupComboBox2})
@@ -450,13 +437,11 @@ void TF_PesagemAbateDetalhe::FecharPesagemLote()
 
 void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
 {
-    // 1.
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     struct Retoma {
         bool &p;
         ~Retoma() { p = false; }
-    } retoma{pausa_leitura};
-    // 2, 3.
+    } retoma{d->pausa_leitura};
     const QString sql = SqlBuscaLote();
     QVariant idLote;
     if (sequencia == 0) {
@@ -485,56 +470,49 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     } else {
         BuscarLotePorSequencia(sql, sequencia, idLote);
     }
-    // 4.
     if (idLote.isNull() || !idLote.isValid())
         return;
-    // 5.
     // Only a band 1 not stored yet is carried: a stored one stays with its lot.
     double pesoLembrado =
-        Q_Principal->active() && Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
+        d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;
     if (pesoLembrado < 0)
         pesoLembrado = 0;
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        pausa_leitura = true;
-    // 6.
+        d->pausa_leitura = true;
     ImprimirFimLote();
-    // 7.
     Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote});
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
     LabelNumeroLote->setText(Lote(QStringLiteral("NUMERO_LOTE")).toString());
-    // 8, 9.
     FecharPesagemLote();
     // The species of the new lot.
     atualiza_especie_combo(0);
-    // 10.
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
-    if (!leu_peso1)
+    if (!d->leu_peso1)
         pesoLembrado = 0;
     SpeedButton1Click();
-    Nova_Pesagem = false;
+    d->Nova_Pesagem = false;
     Foca(DBEdit2);
     if (pesoLembrado > 0 && Editando()) {
         // The half carcass already on the scale's record goes into the new lot's carcass.
-        leu_peso1 = true;
+        d->leu_peso1 = true;
         C("Peso").setAsFloat(pesoLembrado);
         Foca(DBEdit4);
     }
-    // 11.
     HabilitaSelecaoLote();
 }
 
 // F9 and F12: other open lots of the day with heads still to weigh.
 void TF_PesagemAbateDetalhe::HabilitaSelecaoLote()
 {
-    Q_SelecionaLote->close();
-    Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_SelecionaLote->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    Q_SelecionaLote->open();
-    const bool outros = Q_SelecionaLote->field(0).asFloat() > 0;
+    d->Q_SelecionaLote->close();
+    d->Q_SelecionaLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_SelecionaLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_SelecionaLote->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
+    d->Q_SelecionaLote->open();
+    const bool outros = d->Q_SelecionaLote->field(0).asFloat() > 0;
     B_SelecionaLote->setEnabled(outros);
     B_DigitarLote->setEnabled(outros);
 }
@@ -542,12 +520,12 @@ void TF_PesagemAbateDetalhe::HabilitaSelecaoLote()
 // F10: a lot of the day after the current one.
 void TF_PesagemAbateDetalhe::HabilitaProximoLote()
 {
-    Q_ProximoLote->close();
-    Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
-    Q_ProximoLote->open();
-    B_ProximoLote->setEnabled(!Q_ProximoLote->isEmpty());
+    d->Q_ProximoLote->close();
+    d->Q_ProximoLote->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
+    d->Q_ProximoLote->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    d->Q_ProximoLote->paramByName(QStringLiteral("sequencia")).setValue(Lote(QStringLiteral("Sequência")));
+    d->Q_ProximoLote->open();
+    B_ProximoLote->setEnabled(!d->Q_ProximoLote->isEmpty());
 }
 
 void TF_PesagemAbateDetalhe::ProximoLote()
@@ -555,10 +533,10 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     if (!B_ProximoLote->isEnabled())
         return;
     RecusaMudancaLote(false);
-    if (!arquivo_balanca.isEmpty())
+    if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        pausa_leitura = true;
+        d->pausa_leitura = true;
     ImprimirFimLote();
     FecharPesagemLote();
     Lista->Q_PesagemCarcaca->next();
@@ -568,7 +546,7 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
     SpeedButton1Click();
-    pausa_leitura = true;
+    d->pausa_leitura = true;
     HabilitaProximoLote();
 }
 
@@ -585,13 +563,13 @@ bool TF_PesagemAbateDetalhe::DefinirPortaRomaneio()
         if (!Lista->Q_Parametro->isEmpty())
             porta = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
     }
-    portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
-    return !portaImpressora.trimmed().isEmpty();
+    d->portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
+    return !d->portaImpressora.trimmed().isEmpty();
 }
 
 bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()
 {
-    if (v_gerar_abate_estoque != QLatin1String("P"))
+    if (d->v_gerar_abate_estoque != QLatin1String("P"))
         return true;
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(SELECT DISTINCT H.ID_TABELA_PCP, L.ID_ENDERECO_ALMOXARIFADO,

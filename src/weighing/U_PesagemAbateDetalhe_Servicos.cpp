@@ -6,6 +6,7 @@
 #include "U_PesagemAbate.h"
 #include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 
 #include "framework/U_Log.h"
 #include "platform/db/Database.h"
@@ -72,10 +73,10 @@ QString textoData(const QDate &d)
 
 void TF_PesagemAbateDetalhe::CriarClientesServicos()
 {
-    if (!Q_TestaMetodoRedSoft) {
-        Q_TestaMetodoRedSoft = new db::Query(NomeDataBase, this);
-        Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
-        Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
+    if (!d->Q_TestaMetodoRedSoft) {
+        d->Q_TestaMetodoRedSoft = new db::Query(NomeDataBase, this);
+        d->Q_TestaMetodoRedSoft->setObjectName(QStringLiteral("Q_TestaMetodoRedSoft"));
+        d->Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"(select ia.id_integracao_api
   from dravo_mat.integracao_api ia
  where upper(ia.nome) = 'REDSOFT'
    and exists (select 1
@@ -83,9 +84,9 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
                 where ir.id_integracao_api = ia.id_integracao_api
                   and upper(ir.nome_recurso) = :nome_recurso))"));
 
-        Q_AtualizaPesoEcotrace = new db::Query(NomeDataBase, this);
-        Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
-        Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
+        d->Q_AtualizaPesoEcotrace = new db::Query(NomeDataBase, this);
+        d->Q_AtualizaPesoEcotrace->setObjectName(QStringLiteral("Q_AtualizaPesoEcotrace"));
+        d->Q_AtualizaPesoEcotrace->setSql(QStringLiteral(R"(select r.sequencia_abate sequencia,
        case when :banda = 1 then c.peso1 else c.peso2 end peso,
        :banda carcaca,
        l.id_ordem_compra_gado||'-'||l.sequencia id_lote_ecotrace,
@@ -95,24 +96,24 @@ void TF_PesagemAbateDetalhe::CriarClientesServicos()
    and r.id_carcaca_pesagem = :id_carcaca_pesagem
    and c.id_carcaca_pesagem = r.Id_Carcaca_Pesagem)"));
 
-        Q_AtualizaPesoRedSoft = new db::Query(NomeDataBase, this);
-        Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
-        Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
+        d->Q_AtualizaPesoRedSoft = new db::Query(NomeDataBase, this);
+        d->Q_AtualizaPesoRedSoft->setObjectName(QStringLiteral("Q_AtualizaPesoRedSoft"));
+        d->Q_AtualizaPesoRedSoft->setSql(QStringLiteral(R"(select :peso as weight from dual)"));
     }
     CriarClienteEcoTrace();
 }
 
 void TF_PesagemAbateDetalhe::CriarClienteEcoTrace()
 {
-    if (!Q_TestaMetodo->active())
-        Q_TestaMetodo->open();
-    if (Q_TestaMetodo->isEmpty())
+    if (!d->Q_TestaMetodo->active())
+        d->Q_TestaMetodo->open();
+    if (d->Q_TestaMetodo->isEmpty())
         return;
-    oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
+    d->oFMXAutenticacao = std::make_shared<TFMXAutenticacao>(NomeDataBase, Empresa(),
                                                           QStringLiteral("ECOTRACE"), 0);
-    oLEcoTrace = std::make_shared<TFMXEcoTrace>(oFMXAutenticacao->HOST(), oFMXAutenticacao->PORTA().trimmed());
-    oLEcoTrace->setDataBaseNameLog(NomeDataBase);
-    oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
+    d->oLEcoTrace = std::make_shared<TFMXEcoTrace>(d->oFMXAutenticacao->HOST(), d->oFMXAutenticacao->PORTA().trimmed());
+    d->oLEcoTrace->setDataBaseNameLog(NomeDataBase);
+    d->oLEcoTrace->setCodigoEmpresaAutenticacao(Empresa());
 }
 
 bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalDIF()
@@ -127,31 +128,31 @@ bool TF_PesagemAbateDetalhe::EcoTraceAtivoTerminalComum()
 
 bool TF_PesagemAbateDetalhe::RecursoRedsoftAtivo(const QString &nomeRecurso)
 {
-    Q_TestaMetodoRedSoft->close();
-    Q_TestaMetodoRedSoft->paramByName(QStringLiteral("nome_recurso")).setAsString(nomeRecurso);
-    Q_TestaMetodoRedSoft->open();
-    const bool ativo = !Q_TestaMetodoRedSoft->isEmpty();
-    Q_TestaMetodoRedSoft->close();
+    d->Q_TestaMetodoRedSoft->close();
+    d->Q_TestaMetodoRedSoft->paramByName(QStringLiteral("nome_recurso")).setAsString(nomeRecurso);
+    d->Q_TestaMetodoRedSoft->open();
+    const bool ativo = !d->Q_TestaMetodoRedSoft->isEmpty();
+    d->Q_TestaMetodoRedSoft->close();
     return ativo;
 }
 
 void TF_PesagemAbateDetalhe::AbrirPesoEcoTrace(int banda, double idCarcaca)
 {
-    Q_AtualizaPesoEcotrace->close();
-    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("banda")).setAsInteger(banda);
-    Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idCarcaca);
-    Q_AtualizaPesoEcotrace->open();
+    d->Q_AtualizaPesoEcotrace->close();
+    d->Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("banda")).setAsInteger(banda);
+    d->Q_AtualizaPesoEcotrace->paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idCarcaca);
+    d->Q_AtualizaPesoEcotrace->open();
 }
 
 void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
 {
-    if (!oLEcoTrace)
+    if (!d->oLEcoTrace)
         return;
-    oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
+    d->oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
     if (terminalDIF == 1)
-        oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
+        d->oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
     else
-        oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
+        d->oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
 }
 
 namespace {
@@ -180,17 +181,17 @@ private:
 
 } // namespace
 
-void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso,
+void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double pesoBanda,
                                                const QDate &dataAbate)
 {
     const AguardaServico aguarda(LabelAguardaServico,
                                  QStringLiteral("Aguardando o Redsoft: envio do peso da banda %1...").arg(banda));
     tRedsoftAPI api(&db::Database::byName(NomeDataBase));
-    Q_AtualizaPesoRedSoft->close();
-    Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(peso);
-    Q_AtualizaPesoRedSoft->open();
-    const nlohmann::ordered_json linhas = ConsultaParaJSON(*Q_AtualizaPesoRedSoft);
-    Q_AtualizaPesoRedSoft->close();
+    d->Q_AtualizaPesoRedSoft->close();
+    d->Q_AtualizaPesoRedSoft->paramByName(QStringLiteral("peso")).setAsFloat(pesoBanda);
+    d->Q_AtualizaPesoRedSoft->open();
+    const nlohmann::ordered_json linhas = ConsultaParaJSON(*d->Q_AtualizaPesoRedSoft);
+    d->Q_AtualizaPesoRedSoft->close();
     const QString corpo = linhas.empty() ? QString() : QString::fromStdString(linhas.front().dump());
     QString retorno;
     api.atualizaPesoCarcaca(sequencia, textoData(dataAbate), banda, corpo, retorno);
@@ -265,19 +266,19 @@ void TF_PesagemAbateDetalhe::PrepararCancelamentoPeso(int banda, double sequenci
                   (Lote(QStringLiteral("Ordem Compra")).toString() + QLatin1Char('-') +
                    Lote(QStringLiteral("Sequência")).toString())
                       .left(40)};
-    if (CDS_CancelaPeso)
-        CDS_CancelaPeso->close();
+    if (d->CDS_CancelaPeso)
+        d->CDS_CancelaPeso->close();
     cds->open();
-    CDS_CancelaPeso = cds;
+    d->CDS_CancelaPeso = cds;
 }
 
 void TF_PesagemAbateDetalhe::CancelarPesoEcoTrace()
 {
-    if (!oLEcoTrace || !CDS_CancelaPeso)
+    if (!d->oLEcoTrace || !d->CDS_CancelaPeso)
         return;
-    CDS_CancelaPeso->first();
-    oLEcoTrace->setIdentificador(identificadorEcoTrace(*CDS_CancelaPeso));
-    if (!oLEcoTrace->CancelaPesoEcotraceMETODO(CDS_CancelaPeso.get()))
+    d->CDS_CancelaPeso->first();
+    d->oLEcoTrace->setIdentificador(identificadorEcoTrace(*d->CDS_CancelaPeso));
+    if (!d->oLEcoTrace->CancelaPesoEcotraceMETODO(d->CDS_CancelaPeso.get()))
         qCWarning(lcPesagem) << "ECOTRACE não confirmou o cancelamento do peso; ver o log de integração";
 }
 
@@ -321,17 +322,17 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
     }
 }
 
-void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca)
+void TF_PesagemAbateDetalhe::EnviarPesoServicos(int banda, double pesoBanda, double sequenciaAbate, double idCarcaca)
 {
     // The band is stored: a failing call is shown and the other service and the scale go on.
     ui::guard([&] {
         if (EcoTraceAtivoTerminalDIF() || EcoTraceAtivoTerminalComum()) {
             AbrirPesoEcoTrace(banda, idCarcaca);
-            EnviarPesoEcoTrace(Q_AtualizaPesoEcotrace, parametroPeriferico.terminalDIF);
+            EnviarPesoEcoTrace(d->Q_AtualizaPesoEcotrace, d->parametroPeriferico.terminalDIF);
         }
     });
     ui::guard([&] {
         if (RecursoRedsoftAtivo(QStringLiteral("ATUALIZA_PESO_CARCACA")))
-            EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), peso, DataAbateEcoTrace);
+            EnviarPesoRedsoft(rtl::FloatToStr(sequenciaAbate), QString::number(banda), pesoBanda, DataAbateEcoTrace);
     });
 }

@@ -6,6 +6,7 @@
 // open while a printer port is written.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -52,29 +53,29 @@ private:
 
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
 {
-    if (!Ticket)
-        Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{qde_linha, BandaTicket, imprime_total, totalizou_lote,
-                                                                primeira_cabeca, ultima_cabeca, reimpressao});
-    TTicketPesagem &t = *Ticket;
-    t.layout = layout_pesagem;
+    if (!d->Ticket)
+        d->Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{d->qde_linha, d->BandaTicket, d->imprime_total, d->totalizou_lote,
+                                                                d->primeira_cabeca, d->ultima_cabeca, d->reimpressao});
+    TTicketPesagem &t = *d->Ticket;
+    t.layout = d->layout_pesagem;
     t.imprimir = ImprimirPesagemCarcaca();
     t.romaneioFinal = int(Par("IMPRIME_ROMANEIO_FINAL"));
     t.subtotalizar = CheckBoxSubtotal->isChecked();
     const QVariant lote = Lote(QStringLiteral("Lote"));
     if (t.cab.idLote != lote || t.cab.idLote.isNull()) {
-        QString linha;
+        QString linhaProducao;
         if (Lista && Lista->Q_Empresa->active() && !Lista->Q_Empresa->isEmpty())
-            linha = Lista->Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString();
-        t.cab = TCabecalhoLote::Ler(lote, linha);
+            linhaProducao = Lista->Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString();
+        t.cab = TCabecalhoLote::Ler(lote, linhaProducao);
         t.usuario = UsuarioBanco(NomeDataBase);
         // What the paper owed belongs to the lot left; its carcasses stay unmarked.
         t.cabecalhoDevido = false;
         t.meiaLinha = 0;
     }
-    if (portaImpressora.isEmpty())
+    if (d->portaImpressora.isEmpty())
         DefinirPortaRomaneio();
-    t.ArqPrn.Atribui(portaImpressora);
-    romaneio = romaneio || t.romaneio;
+    t.ArqPrn.Atribui(d->portaImpressora);
+    d->romaneio = d->romaneio || t.romaneio;
     return t;
 }
 
@@ -86,15 +87,15 @@ void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
 
 void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 {
-    portaImpressora.clear();
+    d->portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
-    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         t.ImprimeCabecalhoFita1(DataHoraServidor(NomeDataBase));
         t.ImprimeCabecalhoLoteFita1();
         return;
     }
-    const bool cabecalho = layout_pesagem != QLatin1String("LAYOUT_A");
-    if (vazio) {
+    const bool cabecalho = d->layout_pesagem != QLatin1String("LAYOUT_A");
+    if (d->vazio) {
         if (cabecalho)
             t.ImprimeCabecalhoPesagem();
     } else if (ui::Dialogs::messageDlg(QStringLiteral("Deseja reimprimir o romaneio?"), ui::DialogType::Confirmation,
@@ -107,15 +108,15 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 
 bool TF_PesagemAbateDetalhe::LinhasTicketNaPesagem() const
 {
-    return layout_pesagem != QLatin1String("LAYOUT_F") && ImprimirPesagemCarcaca() == 1 &&
+    return d->layout_pesagem != QLatin1String("LAYOUT_F") && ImprimirPesagemCarcaca() == 1 &&
            Par("IMPRIME_ROMANEIO_FINAL") == 0;
 }
 
 void TF_PesagemAbateDetalhe::ImprimirLinhasTicket(int banda)
 {
     TTicketPesagem &t = PreparaTicket();
-    const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
-    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+    const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
+    if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         if (banda == 1)
             t.ImprimePesosCarcaca1Fita1(c);
         else
@@ -155,7 +156,7 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
 {
     TTicketPesagem &t = PreparaTicket();
     t.PegaTotal();
-    if (layout_pesagem == QLatin1String("LAYOUT_F")) {
+    if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         if (t.imprimir == 1) {
             t.ImprimeSubTotalFita1();
             IniciarImprimeRomaneio();
@@ -168,8 +169,8 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
 
 void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
 {
-    ThreadRomaneio = std::make_shared<TImprimeRomaneio>(this);
-    ThreadRomaneio->start();
+    d->ThreadRomaneio = std::make_shared<TImprimeRomaneio>(this);
+    d->ThreadRomaneio->start();
 }
 
 void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
@@ -182,64 +183,60 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
 {
     TTicketPesagem &t = PreparaTicket();
     db::Query principal(NomeDataBase);
-    principal.setSql(Q_Principal->sql());
+    principal.setSql(d->Q_Principal->sql());
     principal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
     principal.open();
     t.PegaTotal();
-    if (!LogoRomaneioLido) {
-        LogoRomaneioLido = true;
-        LogoRomaneio = LogotipoEmpresa();
+    if (!d->LogoRomaneioLido) {
+        d->LogoRomaneioLido = true;
+        d->LogoRomaneio = LogotipoEmpresa();
     }
-    TDadosRomaneioLayoutA d;
-    d.cab = t.cab;
-    d.usuario = t.usuario;
-    d.logo = LogoRomaneio;
-    d.emissao = DataHoraServidor(NomeDataBase);
-    d.primeira_cabeca = primeira_cabeca;
-    d.ultima_cabeca = ultima_cabeca;
+    TDadosRomaneioLayoutA dados;
+    dados.cab = t.cab;
+    dados.usuario = t.usuario;
+    dados.logo = d->LogoRomaneio;
+    dados.emissao = DataHoraServidor(NomeDataBase);
+    dados.primeira_cabeca = d->primeira_cabeca;
+    dados.ultima_cabeca = d->ultima_cabeca;
     QPrinter impressora(QPrinter::HighResolution);
     ConfiguraImpressoraGrafica(impressora);
-    PintarRomaneioLayoutA(impressora, principal, d);
+    PintarRomaneioLayoutA(impressora, principal, dados);
 }
 
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
-    // 1.
-    reimpressao = 1;
-    const QStringList sqlPrincipal = Q_Principal->sql();
+    d->reimpressao = 1;
+    const QStringList sqlPrincipal = d->Q_Principal->sql();
     bool filtrado = false;
     bool novoCabecalho = false;
     auto restaura = [&] {
-        // 5f: the query's own text again, also after a failed print.
+        // The query's own text again, also after a failed print.
         if (!filtrado)
             return;
         filtrado = false;
-        Q_Principal->setSql(sqlPrincipal);
+        d->Q_Principal->setSql(sqlPrincipal);
         AbrirPrincipal();
-        if (Q_Principal->state() != db::DataSetState::Insert) {
+        if (d->Q_Principal->state() != db::DataSetState::Insert) {
             UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-            Q_Principal->append();
+            d->Q_Principal->append();
             if (!CheckBox2->isChecked())
                 Foca(DBLookupComboBox1);
-            romaneio = true;
+            d->romaneio = true;
         }
     };
     try {
-        if (layout_pesagem == QLatin1String("LAYOUT_A")) {
-            // 2.
+        if (d->layout_pesagem == QLatin1String("LAYOUT_A")) {
             ImprimirRomaneioLayoutA();
-        } else if (layout_pesagem == QLatin1String("LAYOUT_J")) {
-            // 3.
+        } else if (d->layout_pesagem == QLatin1String("LAYOUT_J")) {
             if (t.imprimir == 1)
-                ImprimirRomaneioAbate(RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
-        } else if (layout_pesagem == QLatin1String("LAYOUT_F")) {
-            // 4.
+                ImprimirRomaneioAbate(d->RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
+        } else if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
             t.ImprimeRomaneioFita2();
-            romaneio = romaneio || t.romaneio;
+            d->romaneio = d->romaneio || t.romaneio;
         } else {
-            // 5a.
+            // The number of heads the reprint covers: asked, or the whole lot.
             if (t.imprimir == 1 && t.romaneioFinal == 0) {
                 InformarQuantidadeCabecas();
             } else {
@@ -247,29 +244,28 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                 q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
                 q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
                 q.open();
-                qde_cabeca = q.field(0).asFloat();
+                d->qde_cabeca = q.field(0).asFloat();
             }
-            if (qde_cabeca > 0) {
-                // 5b. The last carcasses of the lot, highest id first.
+            if (d->qde_cabeca > 0) {
+                // The last carcasses of the lot, highest id first.
                 db::Query ids(NomeDataBase);
                 ids.setSql(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"
                                           " ORDER BY ID_CARCACA_PESAGEM DESC"));
                 ids.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
                 ids.open();
                 QStringList lista;
-                for (ids.first(); !ids.eof() && lista.size() < qde_cabeca; ids.next())
+                for (ids.first(); !ids.eof() && lista.size() < d->qde_cabeca; ids.next())
                     lista << rtl::FormatFloat(QStringLiteral("0"), ids.field(0).asFloat());
                 // A lot without carcasses has no list to print (an empty IN list is not SQL).
                 if (!lista.isEmpty()) {
                     if (Editando())
-                        Q_Principal->cancel();
+                        d->Q_Principal->cancel();
                     filtrado = true;
-                    SubstituiTextoSQL(*Q_Principal, QStringLiteral("/*FILTRO*/"),
+                    SubstituiTextoSQL(*d->Q_Principal, QStringLiteral("/*FILTRO*/"),
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
-                    // 5c.
-                    BandaTicket = 1;
+                    d->BandaTicket = 1;
                     if (t.imprimir != 0) {
                         t.ArqPrn.Abre();
                         if (t.imprimir == 1) {
@@ -277,18 +273,16 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                             novoCabecalho = true;
                         }
                     }
-                    // 5d.
-                    Q_Principal->first();
-                    primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-                    for (; !Q_Principal->eof(); Q_Principal->next()) {
-                        BandaTicket = BandaTicket == 2 ? 1 : 2;
+                    d->Q_Principal->first();
+                    d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+                    for (; !d->Q_Principal->eof(); d->Q_Principal->next()) {
+                        d->BandaTicket = d->BandaTicket == 2 ? 1 : 2;
                         if (t.imprimir == 1 || t.romaneioFinal == 1) {
-                            const TCarcacaTicket c = TCarcacaTicket::De(*Q_Principal);
+                            const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
                             t.ImprimePesosCarcaca1(c);
                             t.ImprimePesosCarcaca2(c);
                         }
                     }
-                    // 5e.
                     if (t.romaneioFinal == 1) {
                         t.PegaTotal();
                         t.SubTotal(false);
@@ -299,13 +293,13 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         }
     } catch (...) {
         t.ArqPrn.FechaSemErro();
-        reimpressao = 0;
+        d->reimpressao = 0;
         ui::guard(restaura);
         throw;
     }
     restaura();
-    // 6. What was written reaches the port here: a port that refuses it is reported.
-    reimpressao = 0;
+    // What was written reaches the port here: a port that refuses it is reported.
+    d->reimpressao = 0;
     t.ArqPrn.Fecha();
     // The reprint's header starts a new ticket: no header is owed, no half line continues.
     if (novoCabecalho) {

@@ -3,6 +3,7 @@
 // changes only: the band-1 save advances them on screen, the next refresh replaces them.
 
 #include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
 #include "framework/U_DataModule_Library.h"
 
 #include "U_PesagemAbate.h"
@@ -43,7 +44,7 @@ QString sql(const char *texto)
 
 void TF_PesagemAbateDetalhe::CriarTotais()
 {
-    Q_Total = consulta(this, "Q_Total", sql(R"(SELECT L.ID_LOTE_ABATE,
+    d->Q_Total = consulta(this, "Q_Total", sql(R"(SELECT L.ID_LOTE_ABATE,
        NVL(SUM(<CABECAS>), 0) "Pesadas",
        :QUANTIDADE - NVL(SUM(<CABECAS>), 0) - NVL(L.QTDE_GRAXA_BOI, 0) - NVL(L.QTDE_GRAXA_VACA, 0) "Restantes",
        NVL(SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)), 0) " Total Peso",
@@ -58,7 +59,7 @@ void TF_PesagemAbateDetalhe::CriarTotais()
   LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = NVL(CP.ID_ESPECIE_GADO, C.ID_ESPECIE_GADO)
  WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE
  GROUP BY L.ID_LOTE_ABATE, L.QTDE_GRAXA_BOI, L.QTDE_GRAXA_VACA)"));
-    Q_TotalDia = consulta(this, "Q_TotalDia", sql(R"(SELECT T.CABECAS, T.PESADAS, T.GRAXARIA,
+    d->Q_TotalDia = consulta(this, "Q_TotalDia", sql(R"(SELECT T.CABECAS, T.PESADAS, T.GRAXARIA,
        T.CABECAS - T.PESADAS - T.GRAXARIA RESTANTES
   FROM (SELECT NVL(SUM((SELECT NVL(SUM(LC.QUANTIDADE), 0) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC
                           WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)), 0) CABECAS,
@@ -71,9 +72,9 @@ void TF_PesagemAbateDetalhe::CriarTotais()
          WHERE O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
            AND L.DATA = :DATA_ABATE
            AND O.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) T)"));
-    for (db::Query *q : {Q_Total, Q_TotalDia})
+    for (db::Query *q : {d->Q_Total, d->Q_TotalDia})
         q->setCachedUpdates(true);
-    Q_Tipificacao = consulta(this, "Q_Tipificacao", sql(R"(SELECT X.DESCRICAO "Tipificação",
+    d->Q_Tipificacao = consulta(this, "Q_Tipificacao", sql(R"(SELECT X.DESCRICAO "Tipificação",
        COUNT(*) * DECODE(:utiliza_desclassificacao_banda, 1, 0.5, 1) "Cabeças",
        SUM(X.PESO) * DECODE(:utiliza_desclassificacao_banda, 1, 0.5, 1) "Total",
        ROUND(SUM(X.PESO) / COUNT(*), 2) * DECODE(:utiliza_desclassificacao_banda, 1, 0.5, 1) "Média"
@@ -90,7 +91,7 @@ void TF_PesagemAbateDetalhe::CriarTotais()
            AND NVL(C.PESO1, 0) > 0 AND NVL(C.PESO2, 0) > 0) X
  GROUP BY X.DESCRICAO
  ORDER BY 1)"));
-    Q_Classificacao = consulta(this, "Q_Classificacao", sql(R"(SELECT CP.DESCRICAO "Classificação", COUNT(*) "Cabeças",
+    d->Q_Classificacao = consulta(this, "Q_Classificacao", sql(R"(SELECT CP.DESCRICAO "Classificação", COUNT(*) "Cabeças",
        SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) "Total",
        ROUND(SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) / COUNT(*), 2) "Média"
   FROM DRAVO_PEC.CARCACA_PESAGEM C
@@ -99,7 +100,7 @@ void TF_PesagemAbateDetalhe::CriarTotais()
  WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE AND <PESADA>
  GROUP BY CP.DESCRICAO
  ORDER BY 1)"));
-    Q_Media = consulta(this, "Q_Media", sql(R"(SELECT E.DESCRICAO MEDIA,
+    d->Q_Media = consulta(this, "Q_Media", sql(R"(SELECT E.DESCRICAO MEDIA,
        NVL(ROUND(AVG(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)), 2), 0) KG,
        NVL(ROUND(AVG(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) / 15, 2), 0) ARROBA, 1 ORDEM
   FROM DRAVO_PEC.CARCACA_PESAGEM C JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
@@ -111,7 +112,7 @@ SELECT 'Média Geral', NVL(ROUND(AVG(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)), 2), 0),
   FROM DRAVO_PEC.CARCACA_PESAGEM C JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
  WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE AND <PESADA>
  ORDER BY 4, 1)"));
-    Q_MediaSexo = consulta(this, "Q_MediaSexo", sql(R"(SELECT E.DESCRICAO ESPECIE, E.SEXO, COUNT(*) CABECAS,
+    d->Q_MediaSexo = consulta(this, "Q_MediaSexo", sql(R"(SELECT E.DESCRICAO ESPECIE, E.SEXO, COUNT(*) CABECAS,
        SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) KG,
        ROUND(SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) / COUNT(*), 2) MEDIA_KG,
        ROUND(SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)) / COUNT(*) / 15, 2) MEDIA_ARROBA, 1 ORDEM
@@ -125,7 +126,7 @@ SELECT 'Média Geral', NULL, COUNT(*), NVL(SUM(NVL(C.PESO1, 0) + NVL(C.PESO2, 0)
   FROM DRAVO_PEC.CARCACA_PESAGEM C JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
  WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE AND <PESADA>
  ORDER BY 7, 1, 2)"));
-    Q_Nomenclatura = consulta(this, "Q_Nomenclatura", sql(R"(SELECT X.NOMENCLATURA, X.QUANTIDADE,
+    d->Q_Nomenclatura = consulta(this, "Q_Nomenclatura", sql(R"(SELECT X.NOMENCLATURA, X.QUANTIDADE,
        ROUND(X.QUANTIDADE / NULLIF(X.TOTAL, 0), 2) PERCENTUAL, 1 ORDEM
   FROM (SELECT NVL(N.DESCRICAO, 'Sem Linha') NOMENCLATURA, COUNT(*) QUANTIDADE,
                (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C2 WHERE C2.ID_LOTE_ABATE = :ID_LOTE_ABATE) TOTAL
@@ -141,13 +142,13 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
     // The summary panels beside the carcass grid, each shown by its weighing parameter.
     PanelResumo = new QWidget(Client);
     PanelResumo->setObjectName(QStringLiteral("Panel2"));
-    auto *linha = new QHBoxLayout(PanelResumo);
-    auto painel = [this, linha](const char *nome) {
+    auto *faixa = new QHBoxLayout(PanelResumo);
+    auto painel = [this, faixa](const char *nome) {
         auto *w = new QWidget(PanelResumo);
         w->setObjectName(QLatin1String(nome));
         auto *caixa = new QVBoxLayout(w);
         caixa->setContentsMargins(0, 0, 0, 0);
-        linha->addWidget(w);
+        faixa->addWidget(w);
         return caixa;
     };
     QVBoxLayout *rotulos = painel("pnlResumoLote");
@@ -165,11 +166,11 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
         painel(nomePainel)->addWidget(g);
         return g;
     };
-    GridTipificacao = grade("pnlTipificacao", "GridTipificacao", Q_Tipificacao);
-    GridClassificacao = grade("pnlClassificacao", "GridClassificacao", Q_Classificacao);
-    GridMedia = grade("pnlEspecie", "GridMedia", Q_Media);
-    GridMediaSexo = grade("pnlSexo", "GridMediaSexo", Q_MediaSexo);
-    GridNomenclatura = grade("pnlNomenclatura", "GridNomenclatura", Q_Nomenclatura);
+    GridTipificacao = grade("pnlTipificacao", "GridTipificacao", d->Q_Tipificacao);
+    GridClassificacao = grade("pnlClassificacao", "GridClassificacao", d->Q_Classificacao);
+    GridMedia = grade("pnlEspecie", "GridMedia", d->Q_Media);
+    GridMediaSexo = grade("pnlSexo", "GridMediaSexo", d->Q_MediaSexo);
+    GridNomenclatura = grade("pnlNomenclatura", "GridNomenclatura", d->Q_Nomenclatura);
     // "Total" and "Média" of the destination and weight-class grids with one decimal.
     const QString umaCasa = QStringLiteral("#######0.0");
     GridTipificacao->setColumns({{QStringLiteral("Tipificação"), QStringLiteral("Tipificação"), {}},
@@ -190,7 +191,7 @@ void TF_PesagemAbateDetalhe::AtualizaGrids()
 {
     // Read-only: a band's save (with what follows its commit) refreshes them once, at its end,
     // so the write lock is not held for them and a band rolled back is never shown.
-    if (GravacaoBanda *g = m_gravacao ? m_gravacao : m_concluindo) {
+    if (GravacaoBanda *g = d->m_gravacao ? d->m_gravacao : d->m_concluindo) {
         g->gridsPendentes = true;
         return;
     }
@@ -201,22 +202,22 @@ void TF_PesagemAbateDetalhe::RecarregaGrids()
 {
     const QVariant lote = Lote(QStringLiteral("Lote"));
     const int desclass = int(Par("UTILIZA_DESCLASSIFICACAO_BANDA"));
-    Q_Tipificacao->close();
-    Q_Tipificacao->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
-    Q_Tipificacao->paramByName(QStringLiteral("utiliza_desclassificacao_banda")).setAsInteger(desclass);
-    Q_Tipificacao->open();
-    Q_Classificacao->close();
-    Q_Classificacao->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
-    Q_Classificacao->open();
-    Q_Total->close();
-    Q_Total->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
-    Q_Total->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(db::Field::variantToFloat(Lote(QStringLiteral("Cabeças"))));
-    Q_Total->open();
-    Q_TotalDia->close();
-    Q_TotalDia->paramByName(QStringLiteral("DATA_ABATE")).setValue(Lote(QStringLiteral("DATA_ABATE")));
-    Q_TotalDia->paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setValue(Lote(QStringLiteral("ID_LINHA_PRODUCAO")));
-    Q_TotalDia->open();
-    for (db::Query *q : {Q_Media, Q_MediaSexo, Q_Nomenclatura}) {
+    d->Q_Tipificacao->close();
+    d->Q_Tipificacao->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
+    d->Q_Tipificacao->paramByName(QStringLiteral("utiliza_desclassificacao_banda")).setAsInteger(desclass);
+    d->Q_Tipificacao->open();
+    d->Q_Classificacao->close();
+    d->Q_Classificacao->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
+    d->Q_Classificacao->open();
+    d->Q_Total->close();
+    d->Q_Total->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
+    d->Q_Total->paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(db::Field::variantToFloat(Lote(QStringLiteral("Cabeças"))));
+    d->Q_Total->open();
+    d->Q_TotalDia->close();
+    d->Q_TotalDia->paramByName(QStringLiteral("DATA_ABATE")).setValue(Lote(QStringLiteral("DATA_ABATE")));
+    d->Q_TotalDia->paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setValue(Lote(QStringLiteral("ID_LINHA_PRODUCAO")));
+    d->Q_TotalDia->open();
+    for (db::Query *q : {d->Q_Media, d->Q_MediaSexo, d->Q_Nomenclatura}) {
         q->close();
         q->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
         q->open();
@@ -226,10 +227,10 @@ void TF_PesagemAbateDetalhe::RecarregaGrids()
 
 void TF_PesagemAbateDetalhe::AvancarTotais()
 {
-    if (!Q_Total->active())
+    if (!d->Q_Total->active())
         RecarregaGrids(); // the totals are advanced now, in the save
     for (auto [q, pesadas, restantes] :
-         {std::tuple{Q_Total, "Pesadas", "Restantes"}, std::tuple{Q_TotalDia, "PESADAS", "RESTANTES"}}) {
+         {std::tuple{d->Q_Total, "Pesadas", "Restantes"}, std::tuple{d->Q_TotalDia, "PESADAS", "RESTANTES"}}) {
         if (q->isEmpty())
             continue;
         q->edit();
@@ -247,15 +248,15 @@ void TF_PesagemAbateDetalhe::MostraTotais()
     };
     LabelResumoLote->setText(
         QStringLiteral("Resumo do Lote\nPesadas: %1\nRestantes: %2\nGraxaria: %3\nTotal Peso: %4\nMédia Kg: %5\nMédia @: %6")
-            .arg(rtl::FloatToStr(n(Q_Total, "Pesadas")), rtl::FloatToStr(n(Q_Total, "Restantes")),
-                 rtl::FloatToStr(n(Q_Total, "Graxaria")),
-                 rtl::FormatFloat(QStringLiteral("##,###,##0.0"), n(Q_Total, " Total Peso")),
-                 rtl::FormatFloat(QStringLiteral("##,###,##0.00"), n(Q_Total, "Média Kg")),
-                 rtl::FormatFloat(QStringLiteral("##,###,##0.00"), n(Q_Total, "Média @"))));
+            .arg(rtl::FloatToStr(n(d->Q_Total, "Pesadas")), rtl::FloatToStr(n(d->Q_Total, "Restantes")),
+                 rtl::FloatToStr(n(d->Q_Total, "Graxaria")),
+                 rtl::FormatFloat(QStringLiteral("##,###,##0.0"), n(d->Q_Total, " Total Peso")),
+                 rtl::FormatFloat(QStringLiteral("##,###,##0.00"), n(d->Q_Total, "Média Kg")),
+                 rtl::FormatFloat(QStringLiteral("##,###,##0.00"), n(d->Q_Total, "Média @"))));
     LabelResumoDia->setText(QStringLiteral("Resumo do Dia\nCabeças: %1\nPesadas: %2\nGraxaria: %3\nRestantes: %4")
-                                .arg(rtl::FloatToStr(n(Q_TotalDia, "CABECAS")), rtl::FloatToStr(n(Q_TotalDia, "PESADAS")),
-                                     rtl::FloatToStr(n(Q_TotalDia, "GRAXARIA")),
-                                     rtl::FloatToStr(n(Q_TotalDia, "RESTANTES"))));
+                                .arg(rtl::FloatToStr(n(d->Q_TotalDia, "CABECAS")), rtl::FloatToStr(n(d->Q_TotalDia, "PESADAS")),
+                                     rtl::FloatToStr(n(d->Q_TotalDia, "GRAXARIA")),
+                                     rtl::FloatToStr(n(d->Q_TotalDia, "RESTANTES"))));
 }
 
 // Read from the database, not from the totals on screen: another station may have weighed.

@@ -313,10 +313,8 @@ void TF_PesagemAbateDetalheGraxaria::keyPressEvent(QKeyEvent *e)
 
 void TF_PesagemAbateDetalheGraxaria::B_GravaClick()
 {
-    // 1.
     if (!AbrirRegistro(EditCracha->text().trimmed()))
         return;
-    // 2.
     const QVariant lote = Pesagem->Lote(QStringLiteral("Lote"));
     if (Q_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat() != db::Field::variantToFloat(lote))
         throw std::runtime_error((QStringLiteral("Operação não permitida! Crachá pertece ao Lote Sequencia ") +
@@ -325,9 +323,8 @@ void TF_PesagemAbateDetalheGraxaria::B_GravaClick()
                                       QStringLiteral("dd/MM/yyyy")) +
                                   QStringLiteral("."))
                                      .toStdString());
-    // 3. Fresh numbers at this moment: a half-weighed carcass of another station never shares them.
+    // Fresh numbers at this moment: a half-weighed carcass of another station never shares them.
     Pesagem->GerarCarcacaGraxaria(Q_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
-    // 4-6.
     EditCracha->clear();
     Pesagem->DepoisDaCarcacaGraxaria();
     EditCracha->setFocus();

@@ -327,3 +327,23 @@ void TBalanca::descartarLeituras()
     QuantidadeChecagemPeso = 0;
     StringProcessada = false;
 }
+
+void TRepeticaoPeso::reinicia()
+{
+    m_contador = 0;
+    m_peso[0] = 1;
+    m_peso[1] = 2;
+    m_peso[2] = 3;
+}
+
+void TRepeticaoPeso::registra(double peso, int janela)
+{
+    m_peso[m_contador] = peso;
+    if (++m_contador >= janela || m_contador >= 3)
+        m_contador = 0;
+}
+
+bool TRepeticaoPeso::repetido(int janela) const
+{
+    return std::trunc(m_peso[0]) == std::trunc(m_peso[1]) && (janela < 3 || std::trunc(m_peso[1]) == std::trunc(m_peso[2]));
+}

@@ -82,3 +82,34 @@ private:
     std::string FCampo;
     QString FNumero;
 };
+
+// The stability by repetition of the Líder and Toledo routines and of the weight file: the
+// weights of the automatic weighing kept as they come, in windows of two (Líder, weight file) or
+// three (Toledo) weights; the count starts again after the last weight of a window. A weight is
+// taken when the scale's character says it is stable or, where the company does not wait for
+// that character, when the weights of the window are the same in whole kilograms.
+class TRepeticaoPeso {
+public:
+    // Forgets the weights seen: no two of them match until new ones come.
+    void reinicia();
+    // One weight read from a frame; `janela` is 2 or 3.
+    void registra(double peso, int janela);
+    // The weights of the window in the same whole kilograms.
+    bool repetido(int janela) const;
+    // Whether a frame's weight is taken: `estavel` the frame's stability character,
+    // `aguardaEstabilizacao` the company waits for that character.
+    bool usado(bool estavel, bool aguardaEstabilizacao, int janela) const
+    {
+        return estavel || (!aguardaEstabilizacao && repetido(janela));
+    }
+    // A single-piece carcass on the weight file: band 2 stands for an empty scale.
+    void segundoVazio() { m_peso[1] = 0; }
+
+    double peso1() const { return m_peso[0]; }
+    double peso2() const { return m_peso[1]; }
+
+private:
+    int m_contador = 0;
+    // Distinct values: a fresh window never matches.
+    double m_peso[3] = {1, 2, 3};
+};

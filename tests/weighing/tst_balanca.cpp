@@ -74,6 +74,8 @@ private Q_SLOTS:
     void geraStringLeitura();
     void simuladorTcp();
     void simuladorPtyTruTest();
+    void repeticaoPeso_data();
+    void repeticaoPeso();
 };
 
 void tst_Balanca::processarString_data()
@@ -283,6 +285,50 @@ void tst_Balanca::simuladorPtyTruTest()
     sim.kill();
     sim.waitForFinished();
     QCOMPARE(leituras, (QStringList{"-", "-", "310.2 e"}));
+}
+
+// The Líder (window of two) and Toledo (three) stability by repetition: frames "245.6E" (weight,
+// E stable / I not) or "R" (the weight fell below the minimum: the history starts again), and
+// for each frame whether its weight is taken ("S") or not ("N").
+void tst_Balanca::repeticaoPeso_data()
+{
+    QTest::addColumn<int>("janela");
+    QTest::addColumn<bool>("aguarda"); // the company waits for the stability character
+    QTest::addColumn<QStringList>("quadros");
+    QTest::addColumn<QString>("decisoes");
+    QTest::newRow("Líder: dois iguais") << 2 << false << QStringList{"245.6I", "245.9I"} << "NS";
+    QTest::newRow("Líder: quilos diferentes") << 2 << false << QStringList{"245.6I", "246.1I", "247.3I"} << "NNN";
+    // The new weight of a window meets the one kept from the window before.
+    QTest::newRow("Líder: o novo com o anterior") << 2 << false << QStringList{"245.6I", "246.1I", "246.3I"} << "NNS";
+    QTest::newRow("Líder: o caractere basta") << 2 << false << QStringList{"245.6E"} << "S";
+    QTest::newRow("Líder: aguardando, só o caractere") << 2 << true << QStringList{"245.6I", "245.6I", "245.6E"} << "NNS";
+    QTest::newRow("Toledo: dois iguais não bastam") << 3 << false << QStringList{"245.6I", "245.9I"} << "NN";
+    QTest::newRow("Toledo: três iguais") << 3 << false << QStringList{"245.6I", "245.9I", "245.1I"} << "NNS";
+    QTest::newRow("Toledo: a janela seguinte compara com a anterior")
+        << 3 << false << QStringList{"245.6I", "245.9I", "245.1I", "250.0I"} << "NNSN";
+    QTest::newRow("Toledo: o terceiro diferente") << 3 << false << QStringList{"245.6I", "245.9I", "246.0I"} << "NNN";
+    QTest::newRow("recomeço: nada do peso anterior") << 2 << false << QStringList{"245.6I", "R", "245.6I"} << "NRN";
+    QTest::newRow("zero e um: iguais em quilos inteiros") << 2 << false << QStringList{"0.4I", "0.9I"} << "NS";
+}
+
+void tst_Balanca::repeticaoPeso()
+{
+    QFETCH(int, janela);
+    QFETCH(bool, aguarda);
+    QFETCH(QStringList, quadros);
+    QFETCH(QString, decisoes);
+    TRepeticaoPeso r;
+    QString vistas;
+    for (const QString &q : quadros) {
+        if (q == u"R") {
+            r.reinicia();
+            vistas += u'R';
+            continue;
+        }
+        r.registra(q.chopped(1).toDouble(), janela);
+        vistas += r.usado(q.endsWith(u'E'), aguarda, janela) ? u'S' : u'N';
+    }
+    QCOMPARE(vistas, decisoes);
 }
 
 QTEST_GUILESS_MAIN(tst_Balanca)

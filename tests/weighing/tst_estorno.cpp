@@ -2,7 +2,7 @@
 // database after-state and form flags for each branch, a failure that leaves nothing changed,
 // the ECOTRACE cancellation received by a local double, and badges read over a pty.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "support/SessaoFifo.h"
 #include "services/ServicoFalso.h"
 #include "platform/db/Database.h"
@@ -44,39 +44,23 @@ class FormTotaliza : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
     QList<double> impressoes; // ultima_cabeca at each totalisation print
-    void ImprimirTotalizacaoLote(bool) override { impressoes << ultima_cabeca; }
+    void ImprimirTotalizacaoLote(bool) override { impressoes << estado().ultima_cabeca; }
 };
 
 } // namespace
 
-class TstEstorno : public QObject {
+class TstEstorno : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     // The weighing form of `lote`, with "&Abrir Pesagem" pressed.
     void abre(int lote = 101, bool totaliza = false)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        abreLista(lote);
         form.reset(totaliza ? new FormTotaliza(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
         form->show();
         form->CheckBox2->setChecked(false);
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
-    }
-    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
     }
     QStringList linhas(const QString &sql)
     {
@@ -139,15 +123,10 @@ class TstEstorno : public QObject {
     // The folders and the serial ports (COM5: `leitor`, or a device that does not exist).
     void mapeia(const QString &leitor = QString(), const QString &lpt1 = QString())
     {
-        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[printers]\nLPT1=%3\n"
-                                 "[folders]\nworking=%1\ntemp=%1\n")
-                      .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor,
-                           lpt1.isEmpty() ? QStringLiteral("file:") + pasta.path() + QStringLiteral("/lpt1.prn") : lpt1)
-                      .toUtf8());
-        ini.close();
-        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\nCOM5=%2\n[printers]\nLPT1=%3\n"
+                                   "[folders]\nworking=%1\ntemp=%1\n")
+                        .arg(pasta.path(), leitor.isEmpty() ? pasta.path() + QStringLiteral("/sem-cracha") : leitor,
+                             lpt1.isEmpty() ? QStringLiteral("file:") + pasta.path() + QStringLiteral("/lpt1.prn") : lpt1));
     }
     // Runs `f` on the modal dialog of type T once it is shown.
     template <class T>
@@ -167,13 +146,9 @@ class TstEstorno : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeia();
-        tdb = std::make_unique<TestDatabase>(true);
         // Without tickets: the demo operator prints them, and opening a weighed lot would ask for a reprint.
-        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
+        inicia(true);
         // No ECOTRACE unless a test points it at its double.
         tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_API WHERE NOME = 'ECOTRACE'"));
         // An open "Tendal" production order of line 1, which stock by quartering asks for.
@@ -181,17 +156,8 @@ private Q_SLOTS:
                                  "VALUES (1, 1, 1, 'T')"));
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PCP.HISTORICO_HORAS_TABELA_PCP (ID_HISTORICO_HORAS_TABELA_PCP, ID_TABELA_PCP, "
                                  "SITUACAO, DATA_INICIO) VALUES (1, 1, 'A', SYSDATE)"));
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     void estornoPorSituacao_data()
     {
@@ -249,32 +215,32 @@ private Q_SLOTS:
         carcacasGravadas(peso2Gravado, seq2, especie);
         abre();
         if (bandaLida == 1) {
-            QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
-            f("Peso").setAsFloat(155);
-            form->leu_peso1 = true;
+            QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
+            campo("Peso").setAsFloat(155);
+            form->estado().leu_peso1 = true;
         } else if (bandaLida == 2) {
-            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
-            f("Peso2").setAsFloat(158);
-            form->leu_peso2 = true;
+            QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+            campo("Peso2").setAsFloat(158);
+            form->estado().leu_peso2 = true;
         }
         estorna();
         QVERIFY2(mensagens() == QStringLiteral("Deseja estornar a ultima pesagem?"), qPrintable(mensagens()));
         QTEST(carcacas(), "carcacas");
         QTEST(movimentos(), "movimentos");
         QFETCH(bool, editando);
-        QCOMPARE(form->Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
         if (editando)
-            QCOMPARE(f("ID_CARCACA_PESAGEM").asFloat(), 51.0);
-        QTEST(form->leu_peso1, "leu1");
-        QCOMPARE(form->leu_peso2, false);
-        QCOMPARE(f("Peso").asFloat(), editando ? 160.0 : 0.0);
-        QTEST(f("Peso2").asFloat(), "pesoTela2");
-        QVERIFY(!form->gerando_Estorno);
+            QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
+        QTEST(form->estado().leu_peso1, "leu1");
+        QCOMPARE(form->estado().leu_peso2, false);
+        QCOMPARE(campo("Peso").asFloat(), editando ? 160.0 : 0.0);
+        QTEST(campo("Peso2").asFloat(), "pesoTela2");
+        QVERIFY(!form->estado().gerando_Estorno);
         QTEST(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO WHERE ID_CARCACA_PESAGEM = 51")).toInt(),
               "quarteios");
         // The next carcass of this station takes the numbers after the highest left.
         if (!editando)
-            QCOMPARE(f("Número Carcaça1").asFloat(), carcacas().size() == 1 ? 3.0 : 5.0);
+            QCOMPARE(campo("Número Carcaça1").asFloat(), carcacas().size() == 1 ? 3.0 : 5.0);
     }
 
     // Each station reverses only its own last carcass; a station that weighed nothing is told.
@@ -287,12 +253,12 @@ private Q_SLOTS:
         QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 0 1 -"), QStringLiteral("51 160 148 3 4")}));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'OUTRA'"));
         dialogos->clear();
-        form->Q_Principal->cancel();
-        form->Q_Principal->append();
+        form->estado().Q_Principal->cancel();
+        form->estado().Q_Principal->append();
         estorna();
         QVERIFY2(mensagens().contains(QStringLiteral("Não foi possível localizar pesagens realizadas por esta Estação")),
                  qPrintable(mensagens()));
-        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
+        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
     }
 
     // A statement that fails undoes the whole reversal: weights, quartering and stock stay.
@@ -309,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 148 1 2"), QStringLiteral("51 160 0 3 -")}));
         QCOMPARE(movimentos().size(), 4);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO")).toInt(), 0);
-        QVERIFY(!form->gerando_Estorno);
+        QVERIFY(!form->estado().gerando_Estorno);
         QVERIFY(!base->inTransaction());
     }
 
@@ -392,7 +358,7 @@ private Q_SLOTS:
         form->DBLookupComboBox2->addItem(QStringLiteral("GRAXARIA"), 20);
         form->DBLookupComboBox2->setCurrentIndex(form->DBLookupComboBox2->count() - 1);
         // Another station stores carcass 5/6 while this form holds 5/6 for its next carcass.
-        QCOMPARE(f("Número Carcaça1").asFloat(), 5.0);
+        QCOMPARE(campo("Número Carcaça1").asFloat(), 5.0);
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
                                  "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL) VALUES (60, 101, 1, 5, 6, 150, 0, 'OUTRA')"));
         // A classified record waiting for the scale: the rendering carcass must not take it too.
@@ -424,11 +390,11 @@ private Q_SLOTS:
                  1);
         QVERIFY(tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 901"))
                     .isNull());
-        QCOMPARE(form->conta_cabeca, 1);
-        QCOMPARE(form->ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
+        QCOMPARE(form->estado().conta_cabeca, 1);
+        QCOMPARE(form->estado().ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
-        QCOMPARE(form->Q_Principal->state(), db::DataSetState::Insert);
-        QVERIFY(form->gravou);
+        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
+        QVERIFY(form->estado().gravou);
     }
 
     // A badge typed by hand that belongs to another lot is refused and nothing is written.
@@ -659,8 +625,8 @@ private Q_SLOTS:
         else
             d.close();
         QVERIFY(!d.isVisible());
-        QCOMPARE(form->qde_cabeca, 12.0);
-        QCOMPARE(form->conta_cabeca, 12);
+        QCOMPARE(form->estado().qde_cabeca, 12.0);
+        QCOMPARE(form->estado().conta_cabeca, 12);
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
@@ -682,9 +648,9 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QVERIFY(!tdb->scalar(QStringLiteral("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101")).isNull());
         QCOMPARE(static_cast<FormTotaliza *>(form.get())->impressoes, QList<double>{comCarcacas ? 51.0 : 0.0});
-        QCOMPARE(form->primeira_cabeca, comCarcacas ? 50.0 : 0.0);
+        QCOMPARE(form->estado().primeira_cabeca, comCarcacas ? 50.0 : 0.0);
         QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 102);
-        QVERIFY(!form->Q_Principal->active());
+        QVERIFY(!form->estado().Q_Principal->active());
         QVERIFY(form->SpeedButton1->isEnabled());
         // Nothing else of the lot changed.
         QCOMPARE(carcacas().size(), comCarcacas ? 2 : 0);

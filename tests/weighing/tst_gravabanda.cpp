@@ -2,7 +2,7 @@
 // of band saves, a failed save that leaves nothing half-written, two stations numbering one
 // lot at once, a station killed in the middle of its saves, and the labels a save prints.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "framework/ModalHelper.h"
 #include "labels/CupsPrivado.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
@@ -65,18 +65,11 @@ struct Estacao {
         form.reset(fabrica ? fabrica(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
         form->show();
     }
-    db::Field &f(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
     // Both bands of one carcass saved as the scale routines leave them.
     void pesa(double p1, double p2)
     {
-        f("Peso").setAsFloat(p1);
-        form->leu_peso1 = true;
-        form->stringbalancaLog = {QStringLiteral("banda 1 %1").arg(p1)};
-        form->GravarPesoBanda1();
-        f("Peso2").setAsFloat(p2);
-        form->leu_peso2 = true;
-        form->stringbalancaLog = {QStringLiteral("banda 2 %1").arg(p2)};
-        form->GravarPesoBanda2();
+        pesaBanda(*form, 1, p1, QStringLiteral("banda 1 %1").arg(p1));
+        pesaBanda(*form, 2, p2, QStringLiteral("banda 2 %1").arg(p2));
     }
 };
 
@@ -114,7 +107,7 @@ int estacaoFilha()
     return 0;
 }
 
-// A store whose chamber is full: the address checks of the storage-address work answer here.
+// A store whose chamber is full: the storage-address checks answer so here.
 class FormCamaraCheia : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
@@ -128,12 +121,9 @@ public:
 
 } // namespace
 
-class TstGravaBanda : public QObject {
+// The station's form is the Estacao's (`form()`), as in the second stations.
+class TstGravaBanda : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
     std::unique_ptr<Estacao> est;
 
     void abre(const Estacao::Fabrica &fabrica = {})
@@ -145,13 +135,6 @@ class TstGravaBanda : public QObject {
         QVERIFY(est->form->Editando());
     }
     TF_PesagemAbateDetalhe *form() const { return est->form.get(); }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
     // What a label port (a file of the folder) holds; taking it empties the port.
     QByteArray tomaPorta(const QString &nome)
     {
@@ -180,9 +163,9 @@ class TstGravaBanda : public QObject {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        f->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-        (banda == 1 ? f->leu_peso1 : f->leu_peso2) = true;
-        f->stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
+        f->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+        (banda == 1 ? f->estado().leu_peso1 : f->estado().leu_peso2) = true;
+        f->estado().stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
         if (automatico)
             (banda == 1 ? f->DBEdit4 : f->DBEdit2)->setFocus();
         else
@@ -199,26 +182,18 @@ class TstGravaBanda : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeiaPastas(pasta.path());
         // Label ports start empty.
         for (const char *porta : {"lpt1.prn", "lpt2.prn"})
             QFile::remove(pasta.filePath(QLatin1String(porta)));
-        tdb = std::make_unique<TestDatabase>(true);
         // The saves without tickets: with them the next carcass waits for the band-1 edit's
         // focus (the ticket tests weigh with tickets).
-        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(true);
     }
     void cleanup()
     {
         est.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
+        encerra();
     }
 
     // The record set's events in their order, and the three writes of a carcass: the insert
@@ -237,7 +212,7 @@ private Q_SLOTS:
             QSqlQuery q = bruto(QStringLiteral("SELECT COUNT(*) FROM escritas"));
             return q.next() ? q.value(0).toInt() : -1;
         };
-        db::DataSet *ds = form()->Q_Principal;
+        db::DataSet *ds = form()->estado().Q_Principal;
         auto embrulha = [&](db::DataSet::Event &ev, const QString &nome) {
             db::DataSet::Event antigo = ev;
             ev = [&log, &conta, antigo, nome](db::DataSet &d) {
@@ -265,7 +240,7 @@ private Q_SLOTS:
         // The scale log has one row per band.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), 2);
         // The next carcass takes the next two numbers.
-        QCOMPARE(form()->Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
     }
 
     void salvaBandas_data()
@@ -348,16 +323,16 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("0 0 0") : QStringLiteral("1 120 0"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 120.0 : 118.0);
         bruto(QStringLiteral("DROP TRIGGER falha"));
         dialogos->clear();
-        form()->stringbalancaLog = {QStringLiteral("de novo")};
+        form()->estado().stringbalancaLog = {QStringLiteral("de novo")};
         QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
         if (banda == 2) // the lot's totals refreshed once the band is committed
-            QCOMPARE(form()->Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
+            QCOMPARE(form()->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
     }
 
     // Another station closes the lot while this one weighs it: the next band is refused with
@@ -403,7 +378,7 @@ private Q_SLOTS:
                  gravado);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 130.0 : 118.0);
     }
 
@@ -459,18 +434,18 @@ private Q_SLOTS:
             tdb->exec(preparo);
         abre();
         dialogos->clear();
-        form()->parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
-        form()->parametroPeriferico.portaImpressora2 = porta2;
+        form()->estado().parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
+        form()->estado().parametroPeriferico.portaImpressora2 = porta2;
         form()->ConfigurarImpressaoSimultanea();
-        const TImprimeEtqClass &c = *form()->vImpressaoEtq;
+        const TImprimeEtqClass &c = *form()->estado().vImpressaoEtq;
         if (esperado.contains(u'|')) {
             QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-            QVERIFY(form()->vImpressaoEtqPronta);
+            QVERIFY(form()->estado().vImpressaoEtqPronta);
             QCOMPARE(c.Config[0].Pecas + u'|' + c.Config[1].Pecas, esperado);
             QCOMPARE(c.IDLayout, 77);
         } else {
             QCOMPARE(mensagens(), esperado);
-            QVERIFY(!form()->vImpressaoEtqPronta);
+            QVERIFY(!form()->estado().vImpressaoEtqPronta);
         }
     }
 
@@ -530,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
                      .toString(),
                  QStringLiteral("120 %1").arg(peso2));
-        QVERIFY(!form()->pausa_leitura);
+        QVERIFY(!form()->estado().pausa_leitura);
     }
 
     // The traced labels of the carcass's badge after band 2 (layout 2, ZPL): the hindquarter on
@@ -563,10 +538,10 @@ private Q_SLOTS:
         salvaBanda(1, 120.0, true);
         // The badge of the animal on the hook (in place of the demo record the carcass took).
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL WHERE ID_CARCACA_PESAGEM = :ID"),
-                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
                                  "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA) VALUES (5001, 1, 101, TRUNC(SYSDATE), 1, :ID, '0042')"),
-                  {{QStringLiteral("ID"), form()->Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         salvaBanda(2, 118.0, true);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         auto zpl = [](const char *peca, const char *codigo) {
@@ -587,7 +562,7 @@ private Q_SLOTS:
     void carregarGRF()
     {
         abre();
-        QCOMPARE(form()->Q_GRF->recordCount(), 2);
+        QCOMPARE(form()->estado().Q_GRF->recordCount(), 2);
         QList<qint64> marcados;
         int layouts = -1;
         quandoModal([&](QWidget *w) {
@@ -677,7 +652,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
         };
         focaBanda1();
-        db::Field &peso = f->Q_Principal->fieldByName(QStringLiteral("Peso"));
+        db::Field &peso = f->estado().Q_Principal->fieldByName(QStringLiteral("Peso"));
         const QString gravadas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
                                                 "AND PESO1 > 0");
         const int antes = tdb->scalar(gravadas).toInt();
@@ -687,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(com3));
         primeira.kill();
         primeira.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(f->balancaPerdida, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->estado().balancaPerdida, 20000);
         QVERIFY(!f->ComPort->isOpen());
         QCOMPARE(f->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(f->Label22->text(), QStringLiteral("----.-"));
@@ -701,7 +676,7 @@ private Q_SLOTS:
         // A weight put back in the band by hand is refused as well, with the reason.
         focaBanda1();
         peso.setAsFloat(243.6);
-        f->leu_peso1 = true;
+        f->estado().leu_peso1 = true;
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);
         QVERIFY2(mensagens().contains(u"A balança está sem comunicação: o peso não foi gravado."), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(gravadas).toInt(), antes);
@@ -715,7 +690,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
         focaBanda1();
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
-        QVERIFY(!f->balancaPerdida);
+        QVERIFY(!f->estado().balancaPerdida);
         QVERIFY(!f->LabelStatusBalanca->isVisible());
         QCOMPARE(f->Label22->text(), QStringLiteral("0248.0"));
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);

@@ -6,7 +6,7 @@
 #include "framework/ModalHelper.h"
 #include "support/BarraFerramentas.h"
 #include "support/TelaInteira.h"
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/ClientSocket.h"
@@ -76,7 +76,7 @@ QString enderecoSim(QProcess &sim)
     return QString::fromLatin1(sim.readLine()).trimmed();
 }
 
-// Captures what the seams are handed.
+// Captures what the replaceable steps (virtual) are handed.
 class DetalheSondado : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
@@ -93,47 +93,35 @@ public:
     // Stands for the band save, which is not part of this form's scale work.
     void GravarPesoBanda1() override
     {
-        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
+        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
             bandasGravadas << 1;
     }
     void GravarPesoBanda2() override
     {
-        if (Editando() && Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
+        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
             bandasGravadas << 2;
     }
 };
 
 } // namespace
 
-class TstPesagemDetalhe : public QObject {
+class TstPesagemDetalhe : public QObject, public FixturePesagem<DetalheSondado> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<DetalheSondado> form;
 
     // Maps COM3 (the demo scale) to `dispositivo` (nothing: a device that does not exist).
     void mapeia(const QString &dispositivo)
     {
-        QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2\n[folders]\nworking=%3\ntemp=%3\nC:\\Balanca=%3\n"
                                    "[printers]\nLPT1=file:%3/etiqueta.prn\nLPT3=file:%3/romaneio.prn\nPRN=file:%3/romaneio.pdf\n")
-                    .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
-                         pasta.filePath(QStringLiteral("sem-leitor")), pasta.path())
-                    .toUtf8());
-        qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
+                        .arg(dispositivo.isEmpty() ? pasta.filePath(QStringLiteral("sem-porta")) : dispositivo,
+                             pasta.filePath(QStringLiteral("sem-leitor")), pasta.path()));
     }
 
     // The lot list on the demo day with lot 101 selected, and the weighing form shown.
     void abre(int lote = 101)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
+        abreLista(lote);
         QVERIFY(QTest::qWaitForWindowExposed(lista.get()));
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
         form = std::make_unique<DetalheSondado>(lista.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -145,44 +133,24 @@ class TstPesagemDetalhe : public QObject {
     void abrePesagem(bool comRegistro = true)
     {
         form->SpeedButton1->click();
-        QVERIFY(!form->pausa_leitura);
+        QVERIFY(!form->estado().pausa_leitura);
         if (comRegistro) {
             QVERIFY(form->Editando());
-            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
-            QCOMPARE(form->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
+            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
+            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
         }
     }
 
-    double campo(const char *nome) { return form->Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
+    double campo(const char *nome) { return form->estado().Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
     QString cor() { return form->Label22->property("cor").toString(); }
-    QString mensagens()
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
 
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
         mapeia(QString());
-        tdb = std::make_unique<TestDatabase>(true);
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(false);
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-        qunsetenv("DRAVO_IO_MAP");
-    }
+    void cleanup() { encerra(); }
 
     // ---- Rules without a form
 
@@ -288,16 +256,16 @@ private Q_SLOTS:
     {
         abre();
         QCOMPARE(form->windowTitle(), QStringLiteral("Detalhes da Pesagem da Carcaça "));
-        QVERIFY(form->ativarBalanca);
-        QVERIFY(form->pausa_leitura);
-        QVERIFY(form->Nova_Pesagem);
-        QCOMPARE(form->tipo_fator, QStringLiteral("K"));
-        QCOMPARE(form->fator, 2);
-        QCOMPARE(form->permite_peso, 1);
-        QCOMPARE(form->atualizar_parametros_pesagem, 1);
-        QCOMPARE(form->parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
-        QCOMPARE(form->objBalanca.PosicaoInicioPeso, qint16(4));
-        QCOMPARE(form->objBalanca.CaracterPesoEstavel, QByteArray("E"));
+        QVERIFY(form->estado().ativarBalanca);
+        QVERIFY(form->estado().pausa_leitura);
+        QVERIFY(form->estado().Nova_Pesagem);
+        QCOMPARE(form->estado().tipo_fator, QStringLiteral("K"));
+        QCOMPARE(form->estado().fator, 2);
+        QCOMPARE(form->estado().permite_peso, 1);
+        QCOMPARE(form->estado().atualizar_parametros_pesagem, 1);
+        QCOMPARE(form->estado().parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
+        QCOMPARE(form->estado().objBalanca.PosicaoInicioPeso, qint16(4));
+        QCOMPARE(form->estado().objBalanca.CaracterPesoEstavel, QByteArray("E"));
         QCOMPARE(form->LabelNumeroLote->text(), QStringLiteral("0101"));
         QVERIFY(!form->B_SelecionaLote->isEnabled());
         // Without the second band tab the first reads "Carcaça #1/#2" and the check box is hidden.
@@ -311,8 +279,8 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         // Opening the weighing starts a carcass, whose band 1 the form's own save stores.
         abrePesagem();
-        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
-        form->leu_peso1 = true;
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
+        form->estado().leu_peso1 = true;
         form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toDouble(), 120.0);
@@ -352,21 +320,21 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET TARA_PESAGEM_CARCACA = 1.5");
         abre();
         QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt(), 3);
-        QCOMPARE(form->tipo_fator, QStringLiteral("P"));
-        QCOMPARE(form->valorTara, 1.5);
+        QCOMPARE(form->estado().tipo_fator, QStringLiteral("P"));
+        QCOMPARE(form->estado().valorTara, 1.5);
         QVERIFY_THROWS_EXCEPTION(std::exception, form->ValorParametroPesagem(QStringLiteral("fator; drop"), 1));
-        form->taraInformada = 3;
+        form->estado().taraInformada = 3;
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->valorTara, 3.0);
+        QCOMPARE(form->estado().valorTara, 3.0);
         tdb->exec("INSERT INTO DRAVO_PEC.TARA_GRUPO_ESPECIE (ID_GRUPO_ESPECIE, CODIGO_EMPRESA, TARA) VALUES (1, 1, 2.25)");
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->valorTara, 2.25);
+        QCOMPARE(form->estado().valorTara, 2.25);
         // No row at all: nothing to deduct.
         tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM");
         tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM_ASSESSOR");
         QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 0), QVariant(0));
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->fator, 0);
+        QCOMPARE(form->estado().fator, 0);
         QVERIFY(!form->LabelIndicadorFator->isVisible());
     }
 
@@ -394,7 +362,7 @@ private Q_SLOTS:
         form->close();
         QVERIFY2(mensagens().contains(u"Deseja Totalizar o Lote?"), qPrintable(mensagens()));
         QVERIFY(tdb->scalar("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101").isNull());
-        QVERIFY(form->pausa_leitura);
+        QVERIFY(form->estado().pausa_leitura);
     }
 
     // "Detalhes" opens the form modally for the selected lot and releases it afterwards.
@@ -477,7 +445,7 @@ private Q_SLOTS:
         abrePesagem();
         // Two carcasses weighed as the saves leave them on screen (posted, then a new row),
         // and two of another station in the summaries.
-        db::Query &q = *form->Q_Principal;
+        db::Query &q = *form->estado().Q_Principal;
         for (const auto &[peso1, peso2] : {std::pair{245.6, 243.8}, std::pair{499.6, 498.8}}) {
             q.fieldByName(QStringLiteral("Peso")).setAsFloat(peso1);
             q.fieldByName(QStringLiteral("Peso2")).setAsFloat(peso2);
@@ -551,10 +519,10 @@ private Q_SLOTS:
         abre();
         abrePesagem(editando);
         form->CheckBox2->setChecked(automatico);
-        form->Nova_Pesagem = true;
-        form->PesoMinimo = 40;
+        form->estado().Nova_Pesagem = true;
+        form->estado().PesoMinimo = 40;
         if (foco == 2)
-            form->leu_peso1 = true;
+            form->estado().leu_peso1 = true;
         (foco == 1 ? form->DBEdit2 : form->DBEdit4)->setFocus();
         for (const QByteArray &q : quadros(seq))
             form->ProcessarStringBalanca(q);
@@ -562,7 +530,7 @@ private Q_SLOTS:
             QCOMPARE(campo("Peso"), peso1);
             QCOMPARE(campo("Peso2"), peso2);
         }
-        QCOMPARE(form->Nova_Pesagem, nova);
+        QCOMPARE(form->estado().Nova_Pesagem, nova);
         QCOMPARE(this->cor(), cor);
         // The weight the scale delivered stays on screen with the deduction beside it.
         if (pesagem != QLatin1String("U"))
@@ -570,7 +538,7 @@ private Q_SLOTS:
         if (seq.constLast().chopped(1).toDouble() > 6)
             QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2,0 kg"));
         if (peso1 > 0 && automatico) {
-            QCOMPARE(form->nSequencia1, 2.0);
+            QCOMPARE(form->estado().nSequencia1, 2.0);
             QCOMPARE(form->bandasGravadas.value(0), 1); // leaving band 1 saves it
         }
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
@@ -602,8 +570,8 @@ private Q_SLOTS:
         abre();
         abrePesagem();
         form->CheckBox2->setChecked(true);
-        form->Nova_Pesagem = true;
-        form->PesoMinimo = 40;
+        form->estado().Nova_Pesagem = true;
+        form->estado().PesoMinimo = 40;
         form->DBEdit2->setFocus();
         form->ProcessarStringBalanca(quadro(245.6));
         QVERIFY(campo("Peso") > 200);
@@ -618,12 +586,12 @@ private Q_SLOTS:
     {
         abre();
         form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100)));
-        QVERIFY(form->stringbalanca.isEmpty());
+        QVERIFY(form->estado().stringbalanca.isEmpty());
         abrePesagem(false);
-        form->vIgnorarInteracoesBufferBalanca = 0;
+        form->estado().vIgnorarInteracoesBufferBalanca = 0;
         for (int i = 0; i < 6; ++i)
             form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100 + i)));
-        QCOMPARE(form->stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
+        QCOMPARE(form->estado().stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
     }
 
     // ---- Líder and Toledo
@@ -663,17 +631,17 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BALANCA = :b, CARACTER_ESTAB = 'E'", {{"B", modelo}});
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET AGUARDA_ESTABILIZACAO = :a", {{"A", aguarda}});
         abre();
-        form->parametroPeriferico.TipoRotinaBalanca = QStringLiteral("L");
+        form->estado().parametroPeriferico.TipoRotinaBalanca = QStringLiteral("L");
         abrePesagem();
         form->CheckBox2->setChecked(automatico);
-        form->Nova_Pesagem = true;
-        form->PesoMinimo = 40;
+        form->estado().Nova_Pesagem = true;
+        form->estado().PesoMinimo = 40;
         form->DBEdit2->setFocus();
         for (const QByteArray &q : seq)
             form->ProcessarStringBalanca(q);
         QCOMPARE(campo("Peso"), peso1);
         if (peso1 > 0)
-            QCOMPARE(form->nSequencia1, 2.0);
+            QCOMPARE(form->estado().nSequencia1, 2.0);
     }
 
     // ---- Ports, reader and set-up buttons
@@ -688,11 +656,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BITS_SEGUNDOS = 19200, BITS_DADOS = 7, BITS_PARADA = 1.5, "
                   "PARIDADE = 'Par', CONTROLE_FLUXO = 'Xyz'");
         abre();
-        QCOMPARE(form->BaudRate, 19200);
-        QCOMPARE(form->DataBits, 7);
-        QCOMPARE(form->StopBits, io::StopBits::OneAndHalf);
-        QCOMPARE(form->Parity, io::Parity::Even);
-        QCOMPARE(form->FlowControl, io::FlowControl::None); // unknown text: unchanged
+        QCOMPARE(form->estado().BaudRate, 19200);
+        QCOMPARE(form->estado().DataBits, 7);
+        QCOMPARE(form->estado().StopBits, io::StopBits::OneAndHalf);
+        QCOMPARE(form->estado().Parity, io::Parity::Even);
+        QCOMPARE(form->estado().FlowControl, io::FlowControl::None); // unknown text: unchanged
         QVERIFY(!form->ComPort->isOpen());
         QVERIFY2(form->LabelStatusBalanca->isVisible() && form->LabelStatusBalanca->text().contains(u"COM3"),
                  qPrintable(form->LabelStatusBalanca->text()));
@@ -710,7 +678,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 1);
         form->ComDataPacket1Packet(QStringLiteral(" 1X0002\r"));
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 2);
-        QCOMPARE(form->Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
+        QCOMPARE(form->estado().Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
     }
 
     // The scale's set-up button keeps the settings in PORT_PESAGEM.INI when the workstation has
@@ -727,7 +695,7 @@ private Q_SLOTS:
         form->escolhida.baudRate = 4800;
         lista->parametrizado = false;
         form->SpeedButton3->click();
-        QVERIFY(form->pausa_leitura);
+        QVERIFY(form->estado().pausa_leitura);
         io::IniFile pesagem(form->ArquivoPortaPesagem());
         QVERIFY(pesagem.exists());
         QCOMPARE(pesagem.value(QStringLiteral("ComPort"), QStringLiteral("BaudRate")), QStringLiteral("4800"));
@@ -759,14 +727,14 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(arquivo));
         };
         le("PB 002456\r\n");
-        QCOMPARE(form->Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
+        QCOMPARE(form->estado().Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
         le("PB 002456\r\n");
         QCOMPARE(campo("Peso"), 0.0); // on the scale before the switch: taken as 0
         le("PB 000000\r\n");
         le("PB 001234\r\n");
         le("PB 001235\r\n"); // 0.1 kg apart: stable
         QCOMPARE(campo("Peso"), 121.5); // K 2: 123.5 - 2, not rounded
-        QCOMPARE(form->nSequencia1, 2.0);
+        QCOMPARE(form->estado().nSequencia1, 2.0);
         QCOMPARE(form->Label8->text(), QStringLiteral("0123.5"));
         QCOMPARE(form->bandasGravadas, QList<int>{1});
         le("PB 000000\r\n"); // the carcass left: band 2 opens
@@ -843,10 +811,10 @@ private Q_SLOTS:
         abrePesagem(false);
         for (int i = 0; i < 10; ++i)
             form->AcumularStringBalanca(quadro(100));
-        QCOMPARE(form->stringbalanca.size(), 10);
-        QCOMPARE(form->stringbalancaLog.size(), 1);
+        QCOMPARE(form->estado().stringbalanca.size(), 10);
+        QCOMPARE(form->estado().stringbalancaLog.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} \x02"))
-                    .match(form->stringbalancaLog.first())
+                    .match(form->estado().stringbalancaLog.first())
                     .hasMatch());
 
         QStringList linhas;
@@ -876,14 +844,14 @@ private Q_SLOTS:
         abre();
         QVERIFY2(form->ComPort->isOpen(), qPrintable(form->LabelStatusBalanca->text()));
         QVERIFY(!form->LabelStatusBalanca->isVisible());
-        QCOMPARE(form->BaudRate, 9600);
+        QCOMPARE(form->estado().BaudRate, 9600);
         abrePesagem();
-        form->Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
-        form->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
-        form->valorTara = 1.5;
-        form->peso = 1;
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
+        form->estado().valorTara = 1.5;
+        form->estado().peso = 1;
         form->EnviaDados();
-        form->peso = 2;
+        form->estado().peso = 2;
         form->EnviaDados();
         auto capturado = [&] {
             QFile f(captura);
@@ -940,14 +908,14 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :p WHERE ID_PARAMETRO_BALANCA_ITEM = 2",
                   {{"P", onde.section(u':', 1).toInt()}});
         abre();
-        QCOMPARE(form->parametroPeriferico.balancaComunicacao, QStringLiteral("T"));
+        QCOMPARE(form->estado().parametroPeriferico.balancaComunicacao, QStringLiteral("T"));
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0231.4"), 5000);
         sim.kill();
         sim.waitForFinished();
         // The scale going away shows on the form, with no weight left on it.
         QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(form->balancaPerdida, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->estado().balancaPerdida, 5000);
         QVERIFY2(form->LabelStatusBalanca->text().contains(u"O computador remoto fechou a conexão"),
                  qPrintable(form->LabelStatusBalanca->text()));
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
@@ -979,8 +947,8 @@ private Q_SLOTS:
         QElapsedTimer relogio;
         relogio.start();
         abre();
-        QVERIFY(form->oTruTest);
-        QCOMPARE(form->oTruTest->intervaloMs(), intervalo);
+        QVERIFY(form->estado().oTruTest);
+        QCOMPARE(form->estado().oTruTest->intervaloMs(), intervalo);
         auto pedidos = [&] {
             QFile f(captura);
             return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("{RW}")) : 0;
@@ -1009,11 +977,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = 30, "
                   "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1");
         abre();
-        QVERIFY(form->oTruTest);
+        QVERIFY(form->estado().oTruTest);
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0310.2"), 5000);
         form->close();
-        QVERIFY(!form->oTruTest);
+        QVERIFY(!form->estado().oTruTest);
         QVERIFY(!form->ComPort->isOpen());
         sim.kill();
         sim.waitForFinished();

@@ -2,7 +2,7 @@
 // with and without DIF records, the wait for a classified record (classified by a second
 // process while the form waits), the storage-address checks and the lot totals.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "framework/U_DataModule_Library.h"
 #include "framework/ModalHelper.h"
 #include "framework/Rotinas.h"
@@ -57,21 +57,13 @@ int classificador()
 
 } // namespace
 
-class TstSequencia : public QObject {
+class TstSequencia : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     // The lot list on `lote` and its weighing form, shown and opened.
     void abre(int lote)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
+        abreLista(lote);
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->activateWindow();
@@ -79,22 +71,10 @@ class TstSequencia : public QObject {
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
     }
-    QString mensagens() const
-    {
-        QStringList m;
-        for (const auto &r : dialogos->requests())
-            m << r.text;
-        return m.join(u'\n');
-    }
-    db::Field &campo(const char *nome) const { return form->Q_Principal->fieldByName(QString::fromUtf8(nome)); }
     void pesa(double p1, double p2)
     {
-        campo("Peso").setAsFloat(p1);
-        form->leu_peso1 = true;
-        form->GravarPesoBanda1();
-        campo("Peso2").setAsFloat(p2);
-        form->leu_peso2 = true;
-        form->GravarPesoBanda2();
+        pesaBanda(*form, 1, p1);
+        pesaBanda(*form, 2, p2);
     }
 
     // The classified records of lot 101 come first in the day: without them the station has
@@ -104,31 +84,13 @@ class TstSequencia : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
-        QFile f(pasta.filePath(QStringLiteral("dravo-io.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[printers]\nLPT1=file:%1/lpt1.prn\n"
-                               "LPT2=file:%1/lpt2.prn\nLPT3=file:%1/lpt3.prn\n[folders]\nworking=%1\ntemp=%1\n")
-                    .arg(pasta.path())
-                    .toUtf8());
-        f.close();
-        qputenv("DRAVO_IO_MAP", f.fileName().toUtf8());
-        tdb = std::make_unique<TestDatabase>(true);
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[printers]\nLPT1=file:%1/lpt1.prn\n"
+                                   "LPT2=file:%1/lpt2.prn\nLPT3=file:%1/lpt3.prn\n[folders]\nworking=%1\ntemp=%1\n")
+                        .arg(pasta.path()));
         // Weighing without tickets, as the other weighing tests.
-        tdb->exec("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0");
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(true);
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     // ---- F12: the typed sequence
 
@@ -210,7 +172,7 @@ private Q_SLOTS:
     void aberturaPortaEEndereco()
     {
         abre(101);
-        QCOMPARE(form->portaImpressora, QStringLiteral("LPT3"));
+        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT3"));
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
         auto reabre = [&] {
             form->SpeedButton1->setEnabled(true);
@@ -218,15 +180,15 @@ private Q_SLOTS:
             QVERIFY(form->Editando());
         };
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = 'LPT2' WHERE CODIGO_EMPRESA = 1");
-        form->utiliza_endereco_rastr = true; // the lot has slaughter records
+        form->estado().utiliza_endereco_rastr = true; // the lot has slaughter records
         reabre();
-        QCOMPARE(form->portaImpressora, QStringLiteral("LPT2"));
-        QVERIFY(form->existe_registro_abate);
+        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT2"));
+        QVERIFY(form->estado().existe_registro_abate);
         QVERIFY(!form->DBLookupComboBoxEndereco->isEnabled());
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = NULL WHERE CODIGO_EMPRESA = 1");
-        form->utiliza_endereco_rastr = false;
+        form->estado().utiliza_endereco_rastr = false;
         reabre();
-        QCOMPARE(form->portaImpressora, PortaImpressoraPadrao());
+        QCOMPARE(form->estado().portaImpressora, PortaImpressoraPadrao());
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
     }
 
@@ -293,11 +255,11 @@ private Q_SLOTS:
         abre(101);
         QVERIFY(form->VerificarCarcacaForaSequencia(0)); // parameter off: no query at all
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_CARCACA_FORA_SEQUENCIA = 1");
-        form->Q_Parametro->close();
-        form->Q_Parametro->open();
+        form->estado().Q_Parametro->close();
+        form->estado().Q_Parametro->open();
         QVERIFY(form->VerificarCarcacaForaSequencia(0));
-        QCOMPARE(form->Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
-        QCOMPARE(form->Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
+        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
+        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
     }
 
     // ---- Waiting for the classification
@@ -313,7 +275,7 @@ private Q_SLOTS:
         form->CheckBox2->setFocus();
         QTRY_VERIFY(form->CheckBox2->hasFocus());
         campo("Peso").setAsFloat(150.0);
-        form->leu_peso1 = true;
+        form->estado().leu_peso1 = true;
         form->DBEdit2->setFocus();
         QTRY_VERIFY(form->pnlClassficacaoAntesAbate->isVisible());
         // Centred on the form with its text in it.
@@ -322,7 +284,7 @@ private Q_SLOTS:
                                 .arg(form->pnlClassficacaoAntesAbate->x())
                                 .arg(form->pnlClassficacaoAntesAbate->geometry().right())
                                 .arg(form->width())));
-        QVERIFY(form->pausa_leitura);
+        QVERIFY(form->estado().pausa_leitura);
         QVERIFY(form->TimerRegistroSemClassificacao->isActive());
         QVERIFY(form->lblClassficacaoAntesAbate->text().startsWith(u"Atenção!\nFoi identificado"));
 
@@ -337,7 +299,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->Lote(QStringLiteral("Lote")).toInt(), 102, 20000);
         QVERIFY(!form->pnlClassficacaoAntesAbate->isVisible());
         QCOMPARE(campo("Peso").asFloat(), 150.0);
-        QVERIFY(form->leu_peso1);
+        QVERIFY(form->estado().leu_peso1);
         QTRY_VERIFY(form->DBEdit4->hasFocus());
         form->GravarPesoBanda1();
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 "
@@ -486,9 +448,9 @@ private Q_SLOTS:
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->AtualizaGrids();
-        QCOMPARE(form->Q_Total->recordCount(), 1);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
+        QCOMPARE(form->estado().Q_Total->recordCount(), 1);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
         QCOMPARE(form->RestantesLote(), restantes);
         QVERIFY(form->LabelResumoLote->text().contains(QStringLiteral("Restantes: ") + QString::number(restantes)));
     }
@@ -501,23 +463,23 @@ private Q_SLOTS:
         pesa(130, 128);
         pesa(210, 205);
         campo("Peso").setAsFloat(150);
-        form->leu_peso1 = true;
+        form->estado().leu_peso1 = true;
         form->GravarPesoBanda1();
         // Band 1 of the third carcass: advanced locally to 2.5.
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
         form->AtualizaGrids();
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
                  tdb->scalar("SELECT SUM(PESO1 + PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble());
         // The day on line 1: the complete carcasses of the other lots of the line, and these.
-        QCOMPARE(form->Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
+        QCOMPARE(form->estado().Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
                  2.5 + tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE IN (102, 103, 104, 105)").toDouble());
         // The weight-class grid: two complete carcasses (the third has band 1 only).
         double cabecas = 0, total = 0;
-        for (int r = 0; r < form->Q_Classificacao->recordCount(); ++r) {
-            cabecas += form->Q_Classificacao->rowValue(r, form->Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
-            total += form->Q_Classificacao->rowValue(r, form->Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
+        for (int r = 0; r < form->estado().Q_Classificacao->recordCount(); ++r) {
+            cabecas += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
+            total += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
         }
         QCOMPARE(cabecas, 2.0);
         QCOMPARE(total, 130.0 + 128 + 210 + 205);
@@ -533,9 +495,9 @@ private Q_SLOTS:
         abre(101);
         form->AtualizaGrids();
         QStringList linhas;
-        for (int r = 0; r < form->Q_Tipificacao->recordCount(); ++r)
-            linhas << QStringLiteral("%1 %2").arg(form->Q_Tipificacao->rowValue(r, 0).toString())
-                          .arg(form->Q_Tipificacao->rowValue(r, 1).toDouble());
+        for (int r = 0; r < form->estado().Q_Tipificacao->recordCount(); ++r)
+            linhas << QStringLiteral("%1 %2").arg(form->estado().Q_Tipificacao->rowValue(r, 0).toString())
+                          .arg(form->estado().Q_Tipificacao->rowValue(r, 1).toDouble());
         QCOMPARE(linhas, (QStringList{QStringLiteral("EXPORTACAO 0.5"), QStringLiteral("MERCADO INTERNO 0.5")}));
     }
 };

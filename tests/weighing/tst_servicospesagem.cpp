@@ -1,7 +1,7 @@
 // The weighing form's outside-service calls on the demo day, against ECOTRACE and Redsoft
 // doubles on 127.0.0.1, and its reader command codes.
 
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -49,15 +49,9 @@ quint16 portaFechada()
 
 } // namespace
 
-class TstServicosPesagem : public QObject {
+class TstServicosPesagem : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
     std::unique_ptr<ServicoFalso> eco, red;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
     QDate hoje;
 
     // ECOTRACE and Redsoft at these base URLs.
@@ -71,9 +65,7 @@ class TstServicosPesagem : public QObject {
     }
     void abreForm()
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {101}));
+        abreLista(101);
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->DataAbateEcoTrace = hoje;
         form->show();
@@ -86,16 +78,9 @@ class TstServicosPesagem : public QObject {
         form->SpeedButton1->click();
         QVERIFY(form->Editando());
         // The slaughter sequence of the carcass, as the lot sequence work sets it.
-        form->Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
+        form->estado().Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
     }
-    void pesa(int banda, double w)
-    {
-        db::DataSet *p = form->Q_Principal;
-        p->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-        (banda == 1 ? form->leu_peso1 : form->leu_peso2) = true;
-        form->stringbalancaLog = {QStringLiteral("banda %1").arg(banda)};
-        banda == 1 ? form->GravarPesoBanda1() : form->GravarPesoBanda2();
-    }
+    void pesa(int banda, double w) { pesaBanda(*form, banda, w, QStringLiteral("banda %1").arg(banda)); }
     QStringList log(const QString &servico)
     {
         QStringList r;
@@ -126,20 +111,10 @@ class TstServicosPesagem : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("ClientName", "DEMO-PESAGEM");
-        QFile ini(pasta.path() + QStringLiteral("/dravo-io.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
-                      .arg(pasta.path())
-                      .toUtf8());
-        ini.close();
-        qputenv("DRAVO_IO_MAP", ini.fileName().toUtf8());
-        tdb = std::make_unique<TestDatabase>(true);
+        escreveMapa(QStringLiteral("[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n")
+                        .arg(pasta.path()));
         // Without tickets: the demo operator prints them on a port this test does not map.
-        tdb->exec(QStringLiteral("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0"));
-        base = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        inicia(true);
         hoje = QDate::fromString(tdb->scalar("SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD') FROM DUAL").toString(), Qt::ISODate);
         QVERIFY(hoje.isValid());
         // The animal of sequence 915 in company 1, and one of the same day and sequence in
@@ -176,11 +151,7 @@ private Q_SLOTS:
         lista.reset();
         eco.reset();
         red.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("ClientName");
-        qunsetenv("DRAVO_IO_MAP");
+        encerra();
     }
 
     // One carcass weighed: each service hears band 1 and then band 2, and the typification
@@ -267,7 +238,7 @@ private Q_SLOTS:
         QVERIFY2(dialogos->last().text.contains(QStringLiteral("AtualizaPeso , Recurso não encontrado/não cadastrado")),
                  qPrintable(dialogos->last().text));
         QCOMPARE(red->em("/redsoft/carcacas/peso/" + hoje.toString(Qt::ISODate).toUtf8() + "/915/1").size(), 1);
-        QVERIFY(!form->pausa_leitura);
+        QVERIFY(!form->estado().pausa_leitura);
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
     }
 
@@ -296,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(!form->LabelAguardaServico->isVisible());
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
         QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
-        QVERIFY(!form->pausa_leitura);
+        QVERIFY(!form->estado().pausa_leitura);
         QCOMPARE(dialogos->count(), 0);
         QSqlQuery q(tdb->connection());
         q.exec(QStringLiteral("SELECT L.MENSAGEM_RETORNO FROM \"DRAVO_MAT.INTEGRACAO_LOG\" L JOIN \"DRAVO_MAT.INTEGRACAO_RECURSO\" R "
@@ -339,13 +310,13 @@ private Q_SLOTS:
         abrePesagem();
         form->DBLookupComboBox3->setCurrentIndex(-1);
         form->DBLookupComboBox5->setCurrentIndex(-1);
-        form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
-        form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
+        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
+        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
         form->BuscarTipificacaoRedsoft(1);
         QTEST(int(dialogos->count()), "avisos");
         QTEST(registro(1), "registro");
-        const QVariantList lido{form->Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
-                                form->Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
+        const QVariantList lido{form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
+                                form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
         QFETCH(QVariantList, carcaca);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(lido[i].isNull(), carcaca[i].isNull());

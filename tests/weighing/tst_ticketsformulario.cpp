@@ -1,7 +1,7 @@
 // The weighing form's tickets on the demo day, layout "LAYOUT_B", the ticket port a file: what
 // prints at opening, at each band save and on "Imprimir Romaneio" for the user's
 // IMPRIMIR_PESAGEM_CARCACA and the company's IMPRIME_ROMANEIO_FINAL.
-#include "support/TestDatabase.h"
+#include "FixturePesagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -19,14 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TstTicketsFormulario : public QObject {
+class TstTicketsFormulario : public QObject, public FixturePesagem<> {
     Q_OBJECT
-    QTemporaryDir pasta;
-    std::unique_ptr<TestDatabase> tdb;
-    std::unique_ptr<db::Database> base;
-    std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    std::unique_ptr<TF_PesagemAbate> lista;
-    std::unique_ptr<TF_PesagemAbateDetalhe> form;
 
     QString ticket() const
     {
@@ -35,9 +29,7 @@ class TstTicketsFormulario : public QObject {
     }
     void abre(int lote)
     {
-        lista = std::make_unique<TF_PesagemAbate>();
-        lista->show();
-        QVERIFY(lista->Q_PesagemCarcaca->locate(u"Lote"_s, {lote}));
+        abreLista(lote);
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->activateWindow();
@@ -52,41 +44,24 @@ class TstTicketsFormulario : public QObject {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        form->Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
-        (n == 1 ? form->leu_peso1 : form->leu_peso2) = true;
-        form->stringbalancaLog = {u"quadro"_s};
+        form->estado().Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
+        (n == 1 ? form->estado().leu_peso1 : form->estado().leu_peso2) = true;
+        form->estado().stringbalancaLog = {u"quadro"_s};
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
-        QTRY_VERIFY(!form->pausa_leitura);
+        QTRY_VERIFY(!form->estado().pausa_leitura);
     }
 
 private Q_SLOTS:
     void init()
     {
-        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
-        QVERIFY(mapa.open(QIODevice::WriteOnly));
-        mapa.write(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
-                   "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()).toUtf8());
-        mapa.close();
+        escreveMapa(u"[serial]\nCOM3=%1/sem-porta\nCOM4=%1/sem-leitor\n[folders]\nworking=%1\ntemp=%1\n"
+                    "[printers]\nLPT1=file:%1/etiqueta.prn\nLPT3=file:%1/ticket.prn\nLPT2=file:%1/extrato.prn\nPRN=file:%1/romaneio.pdf\n"_s.arg(pasta.path()));
         for (const QString &f : {u"ticket.prn"_s, u"etiqueta.prn"_s, u"extrato.prn"_s, u"romaneio.pdf"_s, u"romaneio.txt"_s})
             QFile::remove(pasta.filePath(f));
-        qputenv("DRAVO_IO_MAP", mapa.fileName().toUtf8());
-        qputenv("ClientName", "DEMO-PESAGEM");
-        tdb = std::make_unique<TestDatabase>(true);
+        inicia(false);
         tdb->exec(u"UPDATE DRAVO.CONFIG_DRAVO SET LAYOUT_PESAGEM_CARCACA = 'LAYOUT_B'"_s);
-        base = std::make_unique<db::Database>(u"Data_Base"_s);
-        base->adopt(tdb->connectionName());
-        dialogos = std::make_unique<ui::ScriptedAnswerer>();
     }
-    void cleanup()
-    {
-        form.reset();
-        lista.reset();
-        dialogos.reset();
-        base.reset();
-        tdb.reset();
-        qunsetenv("DRAVO_IO_MAP");
-        qunsetenv("ClientName");
-    }
+    void cleanup() { encerra(); }
 
     void chaves_data()
     {
@@ -154,7 +129,7 @@ private Q_SLOTS:
         // The catch-up marked what it printed.
         if (lote == 102 && imprimir == 1 && final == 0)
             QCOMPARE(tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND IMPRESSO = 0"_s).toInt(), 0);
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().reimpressao, 0);
     }
 
     // The ticket port fails for a while and comes back: what did not reach the paper prints at
@@ -228,17 +203,17 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1"_s);
         abre(102);
-        const QStringList sql = form->Q_Principal->sql();
+        const QStringList sql = form->estado().Q_Principal->sql();
         form->SpeedButton11->click();
         const QString t = ticket();
         QVERIFY2(t.startsWith(u"\r\nPECUARISTA : JOAO CARLOS PEREIRA"_s), qPrintable(t));
         QVERIFY(t.contains(u"0001   141.5"_s) && t.contains(u"0003   150.2"_s));
         QVERIFY(t.contains(u"TOTALIZACAO DE LOTE"_s));
         QVERIFY(t.contains(u"Total Pecas: 00004"_s));
-        QCOMPARE(form->Q_Principal->sql(), sql);
-        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->reimpressao, 0);
-        QVERIFY(form->romaneio);
+        QCOMPARE(form->estado().Q_Principal->sql(), sql);
+        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->estado().reimpressao, 0);
+        QVERIFY(form->estado().romaneio);
     }
 
     // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
@@ -274,14 +249,14 @@ private Q_SLOTS:
         form->SpeedButton11->click();
         QCOMPARE(dialogos->count(), 1);
         QCOMPARE(dialogos->last().caption, u"Informe a Quantidade de Cabeças"_s);
-        QCOMPARE(form->qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
-        QCOMPARE(form->conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
+        QCOMPARE(form->estado().qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
+        QCOMPARE(form->estado().conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
         const QString t = ticket();
         for (const QString &l : impressas)
             QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
         for (const QString &l : ausentes)
             QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().reimpressao, 0);
     }
 
     // A reprint whose port fails still gives the carcass query back, and says why.
@@ -290,11 +265,11 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1, PORTA_IMPRESSAO_ROMANEIO_ABATE = '/sem/pasta/t.prn'"_s);
         abre(102);
-        const QStringList sql = form->Q_Principal->sql();
+        const QStringList sql = form->estado().Q_Principal->sql();
         form->SpeedButton11->click();
-        QCOMPARE(form->Q_Principal->sql(), sql);
-        QVERIFY(form->Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->reimpressao, 0);
+        QCOMPARE(form->estado().Q_Principal->sql(), sql);
+        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(form->estado().reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
     }
     // "Imprimir Romaneio" by layout: the graphic romaneio, the lot romaneio as the operator's
@@ -335,7 +310,7 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo(pasta.filePath(arquivo)).size() > 0);
         }
         QVERIFY2(dialogos->requests().size() <= 1, qPrintable(dialogos->last().text));
-        QTRY_COMPARE(form->reimpressao, 0);
+        QTRY_COMPARE(form->estado().reimpressao, 0);
     }
 };
 

@@ -1,0 +1,544 @@
+// The band saves of the weighing form: the band edits' focus and keys, and the save of each
+// band.
+//
+// A band save runs its database writes in one write transaction: the carcass row (insert
+// and update of band 1, or the completion update of band 2) and the scale log rows either
+// all reach the database or none does. Labels, tickets, the weight sent back to the scale
+// and the outside services wait until the commit, so no transaction stays open while the
+// station waits on a device or the network. A failed save puts the carcass back on screen as
+// it was before the save, so the operator can save the band again.
+
+#include "U_PesagemAbateDetalhe.h"
+#include "U_PesagemAbateDetalhe_p.h"
+#include "framework/U_DataModule_Library.h"
+
+#include "U_PesagemAbate.h"
+
+#include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/io/ClientSocket.h"
+#include "platform/io/SerialPort.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FocusRouter.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/ProcessMessages.h"
+#include "platform/rtl/Numbers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+
+#include <cmath>
+
+
+// ---------------------------------------------------------------------------------------
+// Band edits
+
+void TF_PesagemAbateDetalhe::DBEdit2Enter()
+{
+    if (PageControlBandas->isTabVisible(1))
+        PageControlBandas->setCurrentIndex(0);
+    if (d->Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
+        d->Q_Principal->append();
+    AtualizaGrids();
+    const int modo = int(Par("MODO_CLASSIFICACAO_FINAL"));
+    if (!AguardarClassificacaoAntesAbate(modo))
+        return;
+    if (VerificarCarcacaForaSequencia(modo)) {
+        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+        if (!d->arquivo_balanca.isEmpty()) {
+            b_Liga->setEnabled(true);
+            b_Liga->setChecked(true);
+        }
+    }
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+        ConfigurarPortasComunicacao();
+}
+
+void TF_PesagemAbateDetalhe::DBEdit4Enter()
+{
+    if (PageControlBandas->isTabVisible(1))
+        PageControlBandas->setCurrentIndex(1);
+    AplicarMesmaClassificacao();
+    AtualizaGrids();
+    if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+        d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    if (d->Q_Principal->active() && !CheckBox2->isChecked() && C("Peso").asFloat() == 0)
+        Foca(DBEdit2);
+    if (EspecieUnica())
+        Foca(DBEdit2);
+    if (d->parametroPeriferico.balancaComunicacao == QLatin1String("I"))
+        ConfigurarPortasComunicacao();
+}
+
+void TF_PesagemAbateDetalhe::DBEdit2Exit()
+{
+    if (!d->Q_Principal->active())
+        return;
+    if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0) {
+        if (LoteCompletamentePesado())
+            Foca(DBEdit2);
+        else
+            GravarPesoBanda1();
+    }
+    d->gerando_Estorno = false;
+    d->ultimoEditComFocu = DBEdit2;
+}
+
+void TF_PesagemAbateDetalhe::DBEdit4Exit()
+{
+    if (!d->Q_Principal->active())
+        return;
+    if (CheckBox2->isChecked() && Editando()) {
+        if (EspecieUnica() && C("Peso").asFloat() > 0) {
+            if (!LoteCompletamentePesado())
+                GravarPesoBanda2();
+        } else if (C("Peso2").asFloat() > 0) {
+            if (LoteCompletamentePesado())
+                Foca(DBEdit4);
+            else
+                GravarPesoBanda2();
+        }
+    }
+    d->gerando_Estorno = false;
+    AbrirProximoRegistroAbate();
+    d->ultimoEditComFocu = DBEdit4;
+}
+
+bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
+{
+    // Tab keeps moving the focus; the edit never takes a typed weight.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    if (CheckBox2->isChecked())
+        return true;
+    if (!d->Q_Principal->active() || !Editando() || C("Peso").asFloat() <= 0)
+        return false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && !LoteCompletamentePesado()) {
+        GravarPesoBanda1();
+        if (EspecieUnica() && Editando() && C("Peso").asFloat() > 0) {
+            GravarPesoBanda2();
+            Foca(DBEdit2);
+        }
+        return true;
+    }
+    Foca(DBEdit2);
+    return enter;
+}
+
+bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
+{
+    // Tab keeps moving the focus; the edit never takes a typed weight.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    if (CheckBox2->isChecked())
+        return true;
+    if (!d->Q_Principal->active() || !Editando())
+        return false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (EspecieUnica() && C("Peso").asFloat() > 0) {
+        GravarPesoBanda2();
+        return true;
+    }
+    if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
+        GravarPesoBanda2();
+        // After a failed save the focus stays here, on the weight to save again.
+        if (d->m_ultimaGravacaoOk)
+            Foca(DBEdit2);
+        return true;
+    }
+    if (enter && C("Peso2").asFloat() == 0) {
+        Foca(DBEdit2);
+        return true;
+    }
+    return false;
+}
+
+bool TF_PesagemAbateDetalhe::LoteCompletamentePesado()
+{
+    if (RestantesLote() <= 0 && d->Q_Principal->active()) {
+        ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"),
+                             QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"),
+                             ui::Button::OK);
+        return true;
+    }
+    return false;
+}
+
+bool TF_PesagemAbateDetalhe::ImprimeEtiquetaNaPesagem()
+{
+    return (Par("ETQ_ABATE_SEM_RASTREABILIDADE") == 1 ||
+            (Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0)) &&
+           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 0 && !d->gerando_Estorno;
+}
+
+bool TF_PesagemAbateDetalhe::ImprimirEtiquetaRastreadaSimultanea()
+{
+    return Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1 && Par("MODO_CLASSIFICACAO_FINAL") == 0 &&
+           Par("UTILIZA_ETIQUETAS_SIMULTANEAS") == 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Band saves
+
+void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensagem)
+{
+    if (w > d->PesoMinimo)
+        return;
+    if (DBLookupComboBox1->isEnabled())
+        Foca(DBLookupComboBox1);
+    throw db::DbError(mensagem);
+}
+
+// Read inside the band's write transaction: a lot closed by another station or the lot list
+// takes no more weights (its close-time integration has already gone out).
+void TF_PesagemAbateDetalhe::ExigeLoteAberto()
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
+    q.open();
+    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        throw db::DbError(QStringLiteral("O lote %1 foi encerrado e não recebe mais pesos: a pesagem não foi gravada. "
+                                         "Retire a carcaça da balança e selecione outro lote.")
+                              .arg(q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString()));
+}
+
+void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
+                                         const std::function<void()> &gravar, const std::function<void()> &depois)
+{
+    // A focus change inside a save (a message, a moved focus) must not start another save.
+    if (d->m_emGravacao)
+        return;
+    d->m_emGravacao = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{d->m_emGravacao};
+    d->m_ultimaGravacaoOk = false;
+    QPointer<QWidget> focoAntes = QApplication::focusWidget();
+    db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
+    GravacaoBanda g;
+    g.banda = banda;
+    struct Instantaneo {
+        QStringList nomes;
+        QVariantList valores;
+        double id = 0;
+        double ultimo = 0;
+        bool leu1 = false, leu2 = false;
+    } foto;
+    auto restaura = [&] {
+        // The carcass goes back on screen as it was before the save: the row as it is in the
+        // table now, with the pending values of the band on top.
+        const QSignalBlocker calado(DBEdit2);
+        db::Query existe(NomeDataBase);
+        existe.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"));
+        existe.paramByName(QStringLiteral("ID")).setAsFloat(foto.id);
+        existe.open();
+        AbrirPrincipal();
+        bool achou = false;
+        if (existe.field(0).asFloat() > 0) {
+            const int col = C("ID_CARCACA_PESAGEM").index();
+            for (int r = 0; r < d->Q_Principal->recordCount() && !achou; ++r) {
+                if (db::Field::variantToFloat(d->Q_Principal->rowValue(r, col)) == foto.id) {
+                    d->Q_Principal->setRecNo(r + 1);
+                    achou = true;
+                }
+            }
+        }
+        if (achou)
+            d->Q_Principal->edit();
+        else
+            d->Q_Principal->append();
+        for (int i = 0; i < foto.nomes.size(); ++i)
+            d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
+        UltimoNumeroCarcaca = foto.ultimo;
+        d->leu_peso1 = foto.leu1;
+        d->leu_peso2 = foto.leu2;
+    };
+    try {
+        antes();
+        foto.nomes = d->Q_Principal->fieldNames();
+        for (const QString &n : foto.nomes)
+            foto.valores << d->Q_Principal->fieldByName(n).value();
+        foto.id = C("ID_CARCACA_PESAGEM").asFloat();
+        foto.ultimo = UltimoNumeroCarcaca;
+        foto.leu1 = d->leu_peso1;
+        foto.leu2 = d->leu_peso2;
+        for (int tentativa = 1;; ++tentativa) {
+            g.aposGravar.clear();
+            g.avisoCamara.clear();
+            g.gridsPendentes = false;
+            d->m_gravacao = &g;
+            try {
+                base.startTransaction();
+                ExigeLoteAberto();
+                gravar();
+                base.commit();
+                d->m_gravacao = nullptr;
+                break;
+            } catch (const ConflitoNumeroCarcaca &) {
+                d->m_gravacao = nullptr;
+                if (base.inTransaction())
+                    base.rollback();
+                if (tentativa == 3)
+                    throw;
+                qCWarning(lcPesagem) << "número de carcaça já usado por outra estação; numerando de novo";
+                restaura();
+            }
+        }
+    } catch (const std::exception &e) {
+        const bool gravando = d->m_gravacao != nullptr || base.inTransaction();
+        d->m_gravacao = nullptr;
+        if (base.inTransaction())
+            base.rollback();
+        d->integracaoEcotrece = 0;
+        d->ImprimindoEtiquetaPrimeirabanda = false;
+        if (gravando && !foto.nomes.isEmpty())
+            ui::guard(restaura);
+        d->pausa_leitura = true;
+        Foca(CbImpressora1);
+        ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
+                                            : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
+                                    QString::fromUtf8(e.what()),
+                                ui::DialogType::Error, ui::Button::OK);
+        B_Estornar->setEnabled(false);
+        B_Graxaria->setEnabled(false);
+        SpeedButton1->setEnabled(true);
+        // The weight stays on screen, and the focus where the save started: the operator
+        // saves the band again from its edit.
+        if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
+            Foca(focoAntes);
+        return;
+    }
+    d->m_ultimaGravacaoOk = true;
+    // Committed: what waits on devices and the network. Each failure is shown; the band stays.
+    d->m_concluindo = &g;
+    for (const auto &f : g.aposGravar)
+        ui::guard(f);
+    d->m_concluindo = nullptr;
+    if (g.gridsPendentes)
+        ui::guard([this] { RecarregaGrids(); });
+    if (!g.avisoCamara.isEmpty()) {
+        ui::Dialogs::messageDlg(g.avisoCamara, ui::DialogType::Error, ui::Button::OK);
+        ui::guard([this] { MoverEnderecosCamaraEsgotada(); });
+    }
+    ui::guard(depois);
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda1()
+{
+    if (RecusaPesoSemBalanca(C("Peso").asFloat()))
+        return;
+    d->pausa_leitura = true;
+    const double w = C("Peso").asFloat();
+    double r = C("Rastreabilidade").asFloat();
+    const double id = C("ID_CARCACA_PESAGEM").asFloat();
+    d->ImprimindoEtiquetaPrimeirabanda = false;
+    const bool arquivo = !d->arquivo_balanca.isEmpty();
+    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
+    bool classifica = false;
+    bool ticket = false; // the ticket line prints after the commit, with the stored carcass
+    const QString minimo = QStringLiteral("Peso miníno inválido para está espécie!");
+    GravarBanda(
+        1,
+        [&] {
+            if (w != 0) {
+                b_Liga->setEnabled(false);
+                C("Espécie").setAsString(DBLookupComboBox1->currentText());
+                if (d->Q_ProxRegistroAbate && d->Q_ProxRegistroAbate->active() && !d->Q_ProxRegistroAbate->isEmpty()) {
+                    r = double(d->Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
+                    C("Rastreabilidade").setAsFloat(r);
+                }
+                BuscarTipificacaoRedsoft(1);
+                if (arquivo) {
+                    if (w > 0) {
+                        LeituraDePesoMinimo(w, minimo);
+                        d->peso = 1;
+                        d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                        ticket = d->layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
+                        if (ComPort->isOpen() && enviaBalanca)
+                            EnviaDados();
+                        classifica = true;
+                    }
+                } else {
+                    if (!d->leu_peso1)
+                        LeituraDePesoMinimo(d->PesoMinimo, minimo);
+                    LeituraDePesoMinimo(w, minimo);
+                    d->peso = 1;
+                    d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                    if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
+                        ticket = LinhasTicketNaPesagem();
+                        classifica = true;
+                    } else {
+                        ticket = true;
+                    }
+                }
+            } else if (arquivo && b_Liga->isChecked()) {
+                Foca(DBEdit2);
+            } else if (EspecieUnica()) {
+                Foca(DBLookupComboBox1);
+            }
+        },
+        [&] {
+            if (ticket)
+                DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
+            if (classifica)
+                ClassificarPesoCarcaca();
+            if (d->permite_peso == 1) {
+                AtualizaIndicadorFator();
+                if (!d->gerando_Estorno)
+                    AvancarTotais();
+            }
+            d->gerando_Estorno = false;
+            if (Editando()) {
+                d->integracaoEcotrece = 1;
+                try {
+                    d->Q_Principal->post();
+                    GravaPendentes();
+                    d->Q_Principal->edit();
+                } catch (...) {
+                    d->integracaoEcotrece = 0;
+                    throw;
+                }
+                d->integracaoEcotrece = 0;
+            }
+            GravarLogBalanca(d->stringbalancaLog, id, 1);
+        },
+        [&] {
+            SomOK();
+            if (w != 0 && !arquivo && ComPort->isOpen() && enviaBalanca)
+                EnviaDados();
+            EnviarPesoServicos(1, w, r, id);
+            RetomaLeituraBalanca();
+        });
+}
+
+// The end of a saved band: the scale strings are done with and the scale is read again.
+void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
+{
+    if (CheckBox2->isChecked())
+        Espera(300);
+    d->stringbalanca.clear();
+    d->stringbalancaLog.clear();
+    d->pausa_leitura = false;
+    if (CheckBox2->isChecked())
+        d->vIgnorarInteracoesBufferBalanca = 0;
+}
+
+void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
+{
+    C("Peso2").setAsFloat(0);
+    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+    ClassificaTotal(true);
+    d->ImprimindoEtiquetaPrimeirabanda = true;
+    try {
+        d->Q_Principal->post();
+    } catch (...) {
+        d->ImprimindoEtiquetaPrimeirabanda = false;
+        throw;
+    }
+    d->Q_Principal->edit();
+    d->Q_Parametro->close();
+    d->Q_Parametro->open();
+    if (ImprimeEtiquetaNaPesagem() && (ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") || EspecieUnica()) &&
+        !d->gerando_Estorno) {
+        const double id = C("ID_CARCACA_PESAGEM").asFloat();
+        DepoisDeGravar([this, id] { ImprimirEtiquetaCarcaca(id, 1); });
+    }
+    d->ImprimindoEtiquetaPrimeirabanda = false;
+}
+
+void TF_PesagemAbateDetalhe::GravarPesoBanda2()
+{
+    if (!Editando() && !d->Q_Principal->active())
+        return;
+    if (C("Peso2").asFloat() == 0 && !EspecieUnica())
+        return;
+    if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
+        return;
+    d->pausa_leitura = true;
+    const double w2 = C("Peso2").asFloat();
+    const double id = C("ID_CARCACA_PESAGEM").asFloat();
+    const double r = C("Rastreabilidade").asFloat();
+    const bool arquivo = !d->arquivo_balanca.isEmpty();
+    const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
+    bool envia = false;
+    GravarBanda(
+        2,
+        [&] {
+            BuscarTipificacaoRedsoft(2);
+            if (PageControlBandas->isTabVisible(1) && C("Peso2").asFloat() > 0)
+                AplicarMesmaClassificacao();
+            if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+                d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+            if (!Editando())
+                d->Q_Principal->edit();
+            C("PESAGEM_UNICA").setAsString(especiePesagem());
+            auto classifica = [&] {
+                ClassificaTotal(false);
+                d->peso = 2;
+            };
+            if (!EspecieUnica()) {
+                if (arquivo) {
+                    if (C("Peso2").asFloat() > 0) {
+                        LeituraDePesoMinimo(C("Peso2").asFloat(), QStringLiteral("Peso miníno inválido para está espécie!"));
+                        C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+                        classifica();
+                    }
+                } else {
+                    const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
+                    if (!d->leu_peso2)
+                        LeituraDePesoMinimo(d->PesoMinimo, msg);
+                    LeituraDePesoMinimo(C("Peso2").asFloat(), msg);
+                    C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+                    classifica();
+                    envia = true;
+                }
+            } else {
+                C("Peso2").setAsFloat(0);
+                C("Total").setAsFloat(C("Peso").asFloat());
+                classifica();
+                envia = true;
+            }
+        },
+        [&] {
+            // The completion post.
+            B_GravaClick();
+            if (EspecieUnica()) {
+                if (d->arquivo_balanca.isEmpty() && !CheckBox2->isChecked() && DBLookupComboBox1->isEnabled())
+                    Foca(DBLookupComboBox1);
+                else
+                    Foca(DBEdit2);
+            }
+            d->leu_peso1 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
+            d->leu_peso2 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            d->gerando_Estorno = false;
+            GravarLogBalanca(d->stringbalancaLog, id, 2);
+        },
+        [&] {
+            if (envia && ComPort->isOpen() && enviaBalanca)
+                EnviaDados();
+            SomOK();
+            // A failed print is shown; the scale is read again all the same.
+            if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
+                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(d->ultima_cabeca); });
+            RetomaLeituraBalanca();
+            EnviarPesoServicos(2, w2, r, id);
+            LiberarMemoriaProcesso();
+        });
+}
