@@ -47,8 +47,20 @@ void DataSet::open()
     openData(defs, rows);
     m_defs = defs;
     m_fields.clear();
-    for (int i = 0; i < defs.size(); ++i)
+    m_fieldByName.clear();
+    for (int i = 0; i < defs.size(); ++i) {
         m_fields.push_back(std::make_unique<Field>(this, defs[i].name, defs[i].type, i));
+        // The first field of that name in any letter case, as the scan below finds it.
+        if (!m_fieldByName.contains(defs[i].name)) {
+            int primeiro = i;
+            for (int j = 0; j < i; ++j)
+                if (defs[j].name.compare(defs[i].name, Qt::CaseInsensitive) == 0) {
+                    primeiro = j;
+                    break;
+                }
+            m_fieldByName.insert(defs[i].name, primeiro);
+        }
+    }
     m_rows.clear();
     m_rows.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
@@ -210,6 +222,10 @@ Field &DataSet::field(int i)
 
 Field *DataSet::findField(const QString &name)
 {
+    // Forms look fields up by name thousands of times a save: the name as the query spells it
+    // is a hash look-up, another letter case a scan.
+    if (const auto it = m_fieldByName.constFind(name); it != m_fieldByName.cend())
+        return m_fields[size_t(*it)].get();
     for (auto &f : m_fields)
         if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
@@ -264,6 +280,15 @@ QVariant DataSet::rowValue(int row, int column) const
     if (row < 0 || row >= m_rows.size())
         return QVariant();
     return m_rows[row].values.value(column);
+}
+
+QVector<QVariant> DataSet::rowValues(int row) const
+{
+    if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer;
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows[row].values;
 }
 
 void DataSet::setFieldValue(Field &f, const QVariant &v)
