@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -139,28 +140,25 @@ void DataSetModel::sync()
     if (extraData && n > 0) {
         Q_EMIT dataChanged(index(0, 0), index(n - 1, colunas - 1));
     } else if (mudam > 0) {
-        auto [de, ate] = changedColumns(antigas, inicio, mudam);
+        int de = colunas, ate = -1;
+        for (int r = inicio; r < inicio + mudam; ++r)
+            changedColumns(antigas.at(r), m_rows.at(r), de, ate);
         if (de <= ate)
             Q_EMIT dataChanged(index(inicio, de), index(inicio + mudam - 1, ate));
     }
 }
 
-// The columns whose values differ between `antigas` and the rows shown, over `n` rows from
-// `primeira`: a record whose one field changed repaints one cell, not the row.
-std::pair<int, int> DataSetModel::changedColumns(const QVector<QVector<QVariant>> &antigas, int primeira, int n) const
+// The columns whose values differ between two versions of a row: a record whose one field
+// changed repaints one cell, not the row.
+void DataSetModel::changedColumns(const QVector<QVariant> &antes, const QVector<QVariant> &agora, int &de, int &ate) const
 {
-    int de = int(m_fieldOfColumn.size()), ate = -1;
-    for (int r = primeira; r < primeira + n; ++r) {
-        const QVector<QVariant> &a = antigas.at(r), &b = m_rows.at(r);
-        for (int c = 0; c < m_fieldOfColumn.size(); ++c) {
-            const int fi = m_fieldOfColumn[c];
-            if (fi >= 0 && (c < de || c > ate) && !(a.value(fi) == b.value(fi))) {
-                de = std::min(de, c);
-                ate = std::max(ate, c);
-            }
+    for (int c = 0; c < m_fieldOfColumn.size(); ++c) {
+        const int fi = m_fieldOfColumn[c];
+        if (fi >= 0 && (c < de || c > ate) && !(antes.value(fi) == agora.value(fi))) {
+            de = std::min(de, c);
+            ate = std::max(ate, c);
         }
     }
-    return {de, ate};
 }
 
 void DataSetModel::syncRow(int row)
@@ -175,13 +173,13 @@ void DataSetModel::syncRow(int row)
     QVector<QVariant> v = valuesOf(row);
     if (v == m_rows[row])
         return;
-    const QVector<QVector<QVariant>> antigas = m_rows;
-    m_rows[row] = std::move(v);
+    const QVector<QVariant> antes = std::exchange(m_rows[row], std::move(v));
     if (extraData) {
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         return;
     }
-    auto [de, ate] = changedColumns(antigas, row, 1);
+    int de = columnCount(), ate = -1;
+    changedColumns(antes, m_rows.at(row), de, ate);
     if (de <= ate)
         Q_EMIT dataChanged(index(row, de), index(row, ate));
 }

@@ -47,7 +47,8 @@ private:
     void sync();            // the whole data set against the rows shown
     void syncRow(int row);  // one record changed in place
     void mapColumns();
-    std::pair<int, int> changedColumns(const QVector<QVector<QVariant>> &antigas, int primeira, int n) const;
+    // Widens [de, ate] to the columns whose values differ between the two versions of a row.
+    void changedColumns(const QVector<QVariant> &antes, const QVector<QVariant> &agora, int &de, int &ate) const;
     QVector<QVariant> valuesOf(int row) const;
     QPointer<DataSet> m_ds;
     QList<Column> m_columns;

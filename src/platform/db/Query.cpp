@@ -4,6 +4,7 @@
 #include "platform/oracle/Oracle.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -29,12 +30,28 @@ void Query::setDatabaseName(const QString &name)
     m_databaseName = name;
 }
 
+namespace {
+
+// The forms set the same few statements again and again (a query made for each check of a
+// save): their parameter names are read once per thread.
+QStringList nomesDosParametros(const QString &sql)
+{
+    thread_local QHash<QString, QStringList> lidos;
+    if (const auto it = lidos.constFind(sql); it != lidos.cend())
+        return *it;
+    if (lidos.size() > 1024) // statements made up at run time (search filters) do not pile up
+        lidos.clear();
+    return *lidos.insert(sql, oracle::bindNames(sql));
+}
+
+} // namespace
+
 void Query::setSql(const QStringList &lines)
 {
     close();
     m_sql = lines;
     QList<Param> params;
-    for (const QString &name : oracle::bindNames(sqlText())) {
+    for (const QString &name : nomesDosParametros(sqlText())) {
         Param p(name);
         if (Param *old = findParam(name); old && old->bound())
             p.setValue(old->value());
