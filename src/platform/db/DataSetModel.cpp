@@ -3,6 +3,7 @@
 #include "platform/rtl/Numbers.h"
 
 #include <QScopedValueRollback>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -152,9 +153,11 @@ void DataSetModel::sync()
 // changed repaints one cell, not the row.
 void DataSetModel::changedColumns(const QVector<QVariant> &antes, const QVector<QVariant> &agora, int &de, int &ate) const
 {
+    static const QVariant nulo;
+    auto em = [](const QVector<QVariant> &v, int i) -> const QVariant & { return i < v.size() ? v.at(i) : nulo; };
     for (int c = 0; c < m_fieldOfColumn.size(); ++c) {
         const int fi = m_fieldOfColumn[c];
-        if (fi >= 0 && (c < de || c > ate) && !(antes.value(fi) == agora.value(fi))) {
+        if (fi >= 0 && (c < de || c > ate) && !(em(antes, fi) == em(agora, fi))) {
             de = std::min(de, c);
             ate = std::max(ate, c);
         }
@@ -170,16 +173,29 @@ void DataSetModel::syncRow(int row)
         sync();
         return;
     }
-    QVector<QVariant> v = valuesOf(row);
-    if (v == m_rows[row])
-        return;
-    const QVector<QVariant> antes = std::exchange(m_rows[row], std::move(v));
-    if (extraData) {
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-        return;
+    // A field of the record being edited: only the values that changed are copied, so the
+    // data set's edit buffer is not left shared with the model (and copied at its next field).
+    const QVector<QVariant> agora = valuesOf(row);
+    QVector<QVariant> &meus = m_rows[row];
+    const int colunas = columnCount();
+    int de = colunas, ate = -1;
+    if (meus.size() != agora.size()) {
+        meus = agora;
+        de = 0;
+        ate = colunas - 1;
+    } else if (meus.constData() != agora.constData()) {
+        QVarLengthArray<int, 8> campos;
+        for (int i = 0; i < agora.size(); ++i)
+            if (!(meus.at(i) == agora.at(i))) {
+                meus[i] = agora.at(i);
+                campos.push_back(i);
+            }
+        for (int c = 0; c < colunas && !campos.isEmpty(); ++c)
+            if (extraData || campos.contains(m_fieldOfColumn[c])) {
+                de = std::min(de, c);
+                ate = std::max(ate, c);
+            }
     }
-    int de = columnCount(), ate = -1;
-    changedColumns(antes, m_rows.at(row), de, ate);
     if (de <= ate)
         Q_EMIT dataChanged(index(row, de), index(row, ate));
 }
