@@ -58,13 +58,8 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
         if (m_ds && !m_ds->controlsDisabled())
             syncRow(row);
     });
-    connect(ds, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        m_rows.clear();
-        m_defs.clear();
-        mapColumns();
-        endResetModel();
-    });
+    // A data set destroyed (with its form) leaves the rows as they were shown: the views are
+    // going with it, and a reset now would reach widgets half destroyed.
 }
 
 QVector<QVariant> DataSetModel::valuesOf(int row) const { return m_ds ? m_ds->rowValues(row) : QVector<QVariant>(); }

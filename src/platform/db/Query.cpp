@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -34,14 +35,23 @@ namespace {
 
 // The forms set the same few statements again and again (a query made for each check of a
 // save): their parameter names are read once per thread.
+// (Not thread_local: a library with thread-local objects stays loaded after dlclose, and its
+// static objects would then be destroyed after the application.)
 QStringList nomesDosParametros(const QString &sql)
 {
-    thread_local QHash<QString, QStringList> lidos;
-    if (const auto it = lidos.constFind(sql); it != lidos.cend())
-        return *it;
+    static QMutex trava;
+    static QHash<QString, QStringList> lidos;
+    {
+        const QMutexLocker l(&trava);
+        if (const auto it = lidos.constFind(sql); it != lidos.cend())
+            return *it;
+    }
+    const QStringList nomes = oracle::bindNames(sql);
+    const QMutexLocker l(&trava);
     if (lidos.size() > 1024) // statements made up at run time (search filters) do not pile up
         lidos.clear();
-    return *lidos.insert(sql, oracle::bindNames(sql));
+    lidos.insert(sql, nomes);
+    return nomes;
 }
 
 } // namespace
