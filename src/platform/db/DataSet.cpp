@@ -190,17 +190,32 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values)
     QVector<int> idx;
     for (const QString &n : names)
         idx.push_back(fieldByName(n.trimmed()).index());
+    // What is sought, converted once; the rows are read without a copy (a grid's model shares
+    // their values, and a write access would copy each row).
+    struct Procurado {
+        QVariant v;
+        bool nulo, texto;
+        QString comoTexto;
+        double comoNumero;
+    };
+    QVector<Procurado> procurados;
+    for (int k = 0; k < idx.size(); ++k) {
+        const QVariant b = values.value(k);
+        const bool texto = b.typeId() == QMetaType::QString;
+        procurados.push_back({b, b.isNull(), texto, b.toString(), b.isNull() || texto ? 0.0 : Field::variantToFloat(b)});
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
+        const QVector<QVariant> &linha = m_rows.at(r).values;
         for (int k = 0; k < idx.size() && match; ++k) {
-            const QVariant &a = m_rows[r].values[idx[k]];
-            const QVariant b = values.value(k);
-            if (a.isNull() || b.isNull())
-                match = a.isNull() && b.isNull();
-            else if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-                match = a.toString() == b.toString();
+            const QVariant &a = linha.at(idx[k]);
+            const Procurado &b = procurados.at(k);
+            if (a.isNull() || b.nulo)
+                match = a.isNull() && b.nulo;
+            else if (a.typeId() == QMetaType::QString || b.texto)
+                match = a.toString() == b.comoTexto;
             else
-                match = a == b || Field::variantToFloat(a) == Field::variantToFloat(b);
+                match = a == b.v || Field::variantToFloat(a) == b.comoNumero;
         }
         if (match) {
             scrollTo(r);
