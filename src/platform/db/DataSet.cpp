@@ -47,8 +47,20 @@ void DataSet::open()
     openData(defs, rows);
     m_defs = defs;
     m_fields.clear();
-    for (int i = 0; i < defs.size(); ++i)
+    m_fieldByName.clear();
+    for (int i = 0; i < defs.size(); ++i) {
         m_fields.push_back(std::make_unique<Field>(this, defs[i].name, defs[i].type, i));
+        // The first field of that name in any letter case, as the scan below finds it.
+        if (!m_fieldByName.contains(defs[i].name)) {
+            int primeiro = i;
+            for (int j = 0; j < i; ++j)
+                if (defs[j].name.compare(defs[i].name, Qt::CaseInsensitive) == 0) {
+                    primeiro = j;
+                    break;
+                }
+            m_fieldByName.insert(defs[i].name, primeiro);
+        }
+    }
     m_rows.clear();
     m_rows.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
@@ -178,17 +190,32 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values)
     QVector<int> idx;
     for (const QString &n : names)
         idx.push_back(fieldByName(n.trimmed()).index());
+    // What is sought, converted once; the rows are read without a copy (a grid's model shares
+    // their values, and a write access would copy each row).
+    struct Procurado {
+        QVariant v;
+        bool nulo, texto;
+        QString comoTexto;
+        double comoNumero;
+    };
+    QVector<Procurado> procurados;
+    for (int k = 0; k < idx.size(); ++k) {
+        const QVariant b = values.value(k);
+        const bool texto = b.typeId() == QMetaType::QString;
+        procurados.push_back({b, b.isNull(), texto, b.toString(), b.isNull() || texto ? 0.0 : Field::variantToFloat(b)});
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
+        const QVector<QVariant> &linha = m_rows.at(r).values;
         for (int k = 0; k < idx.size() && match; ++k) {
-            const QVariant &a = m_rows[r].values[idx[k]];
-            const QVariant b = values.value(k);
-            if (a.isNull() || b.isNull())
-                match = a.isNull() && b.isNull();
-            else if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-                match = a.toString() == b.toString();
+            const QVariant &a = linha.at(idx[k]);
+            const Procurado &b = procurados.at(k);
+            if (a.isNull() || b.nulo)
+                match = a.isNull() && b.nulo;
+            else if (a.typeId() == QMetaType::QString || b.texto)
+                match = a.toString() == b.comoTexto;
             else
-                match = a == b || Field::variantToFloat(a) == Field::variantToFloat(b);
+                match = a == b.v || Field::variantToFloat(a) == b.comoNumero;
         }
         if (match) {
             scrollTo(r);
@@ -210,6 +237,10 @@ Field &DataSet::field(int i)
 
 Field *DataSet::findField(const QString &name)
 {
+    // Forms look fields up by name thousands of times a save: the name as the query spells it
+    // is a hash look-up, another letter case a scan.
+    if (const auto it = m_fieldByName.constFind(name); it != m_fieldByName.cend())
+        return m_fields[size_t(*it)].get();
     for (auto &f : m_fields)
         if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
@@ -264,6 +295,15 @@ QVariant DataSet::rowValue(int row, int column) const
     if (row < 0 || row >= m_rows.size())
         return QVariant();
     return m_rows[row].values.value(column);
+}
+
+QVector<QVariant> DataSet::rowValues(int row) const
+{
+    if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer;
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows[row].values;
 }
 
 void DataSet::setFieldValue(Field &f, const QVariant &v)

@@ -26,6 +26,7 @@
 
 #include "Field.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -136,6 +137,7 @@ public:
 
     // Raw access for grids and models.
     QVariant rowValue(int row, int column) const;
+    QVector<QVariant> rowValues(int row) const; // the edit buffer for the record being edited
     int currentRow() const { return m_cur; }
 
 Q_SIGNALS:
@@ -176,6 +178,7 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     QVector<FieldDef> m_defs;
     std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldByName; // each name as spelt: its first field in any letter case
     QVector<Row> m_rows;
     QVector<Row> m_deletedRows;
     int m_cur = -1;

@@ -4,6 +4,8 @@
 #include "platform/oracle/Oracle.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -29,12 +31,37 @@ void Query::setDatabaseName(const QString &name)
     m_databaseName = name;
 }
 
+namespace {
+
+// The forms set the same few statements again and again (a query made for each check of a
+// save): their parameter names are read once per thread.
+// (Not thread_local: a library with thread-local objects stays loaded after dlclose, and its
+// static objects would then be destroyed after the application.)
+QStringList nomesDosParametros(const QString &sql)
+{
+    static QMutex trava;
+    static QHash<QString, QStringList> lidos;
+    {
+        const QMutexLocker l(&trava);
+        if (const auto it = lidos.constFind(sql); it != lidos.cend())
+            return *it;
+    }
+    const QStringList nomes = oracle::bindNames(sql);
+    const QMutexLocker l(&trava);
+    if (lidos.size() > 1024) // statements made up at run time (search filters) do not pile up
+        lidos.clear();
+    lidos.insert(sql, nomes);
+    return nomes;
+}
+
+} // namespace
+
 void Query::setSql(const QStringList &lines)
 {
     close();
     m_sql = lines;
     QList<Param> params;
-    for (const QString &name : oracle::bindNames(sqlText())) {
+    for (const QString &name : nomesDosParametros(sqlText())) {
         Param p(name);
         if (Param *old = findParam(name); old && old->bound())
             p.setValue(old->value());

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QStyle>
 
+#include <climits>
 #include <utility>
 
 namespace ui {
@@ -14,8 +15,52 @@ namespace ui {
 const QString TagWhere = QStringLiteral("/* Clausula WHERE */");
 const QString TagOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
+namespace {
+
+// A header that measures each text once: the view asks the size of up to two hundred sections
+// (row numbers, captions) whenever rows come or go, and each measure lays the text out.
+class Cabecalho : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        const QAbstractItemModel *m = model();
+        // Only a plain text section: a font, an icon or the sort arrow change the size.
+        if (!m || isSortIndicatorShown() || m->headerData(logical, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logical, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logical);
+        const QString texto = m->headerData(logical, orientation(), Qt::DisplayRole).toString();
+        if (const auto it = m_medidas.constFind(texto); it != m_medidas.cend())
+            return *it;
+        const QSize s = QHeaderView::sectionSizeFromContents(logical);
+        if (m_medidas.size() > 4096)
+            m_medidas.clear();
+        m_medidas.insert(texto, s);
+        return s;
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::Polish)
+            m_medidas.clear();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QHash<QString, QSize> m_medidas;
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
 {
+    // As the view's own headers are made.
+    auto *vertical = new Cabecalho(Qt::Vertical, this);
+    vertical->setSectionsClickable(true);
+    vertical->setHighlightSections(true);
+    setVerticalHeader(vertical);
+    setHorizontalHeader(new Cabecalho(Qt::Horizontal, this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -24,7 +69,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     // Columns fit the first rows when the data set opens (all of a summary's, whatever height
     // the grid has at that moment): fitting them to every row on each reset (every new or
     // cancelled record) grew with the record set and slowed each save. After that a reset only
-    // widens the columns the current row does not fit.
+    // widens the columns the current row does not fit, and rows that come or change (a data set
+    // reopened with the same fields is no reset) only widen the columns they do not fit.
     horizontalHeader()->setResizeContentsPrecision(50);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -60,14 +106,19 @@ void DBGrid::setDataSet(db::DataSet *ds)
         }
         followDataSet();
         // Rows changed before the reset stay in the list: a row that moved only costs a look.
-        if (m_ds->active())
+        if (m_ds && m_ds->active())
             alargaDepois(m_ds->currentRow(), m_ds->currentRow());
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &de, const QModelIndex &ate) { alargaDepois(de.row(), ate.row()); });
+            [this](const QModelIndex &de, const QModelIndex &ate) { alargaDepois(de.row(), ate.row(), de.column(), ate.column()); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int de, int ate) {
+        alargaDepois(de, ate);
+        followDataSet();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DBGrid::followDataSet);
     connect(ds, &db::DataSet::scrolled, this, &DBGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
-        if (m_syncing || !m_ds || !now.isValid() || !m_ds->active() || m_ds->currentRow() == now.row())
+        if (m_syncing || m_model->syncing() || !m_ds || !now.isValid() || !m_ds->active() || m_ds->currentRow() == now.row())
             return;
         guard([&] { m_ds->setRecNo(now.row() + 1); });
         followDataSet(); // a refused scroll puts the grid back on the data set's row
@@ -108,10 +159,11 @@ void DBGrid::applyHidden()
         setColumnHidden(c, m_hidden.contains(m_model->fieldOfColumn(c).toUpper()));
 }
 
-void DBGrid::alargaDepois(int de, int ate)
+void DBGrid::alargaDepois(int de, int ate, int colunaDe, int colunaAte)
 {
     for (int r = de; r <= ate; ++r)
         m_alargar.insert(r);
+    m_alargarColunas = {std::min(m_alargarColunas.first, colunaDe), std::max(m_alargarColunas.second, colunaAte)};
     if (m_alargar.isEmpty() || m_alargarMarcado)
         return;
     // Once per turn of the event loop, however many fields a save sets.
@@ -121,6 +173,7 @@ void DBGrid::alargaDepois(int de, int ate)
         [this] {
             m_alargarMarcado = false;
             const QSet<int> linhas = std::exchange(m_alargar, {});
+            const auto [colunaDe, colunaAte] = std::exchange(m_alargarColunas, {INT_MAX, -1});
             if (!m_model)
                 return;
             // The text's width first (cheap); the delegate's full measure only for a value
@@ -131,11 +184,11 @@ void DBGrid::alargaDepois(int de, int ate)
             for (int row : linhas) {
                 if (row < 0 || row >= m_model->rowCount())
                     continue;
-                for (int c = 0; c < m_model->columnCount(); ++c) {
+                for (int c = std::max(colunaDe, 0); c <= std::min(colunaAte, m_model->columnCount() - 1); ++c) {
                     if (isColumnHidden(c))
                         continue;
                     const QModelIndex i = m_model->index(row, c);
-                    if (fm.horizontalAdvance(i.data().toString()) + margem <= columnWidth(c))
+                    if (larguraTexto(fm, i.data().toString()) + margem <= columnWidth(c))
                         continue;
                     const int pede = sizeHintForIndex(i).width() + grade;
                     if (pede > columnWidth(c))
@@ -144,6 +197,23 @@ void DBGrid::alargaDepois(int de, int ate)
             }
         },
         Qt::QueuedConnection);
+}
+
+// The values of a grid repeat (weights, names, dates): each text is measured once per font.
+int DBGrid::larguraTexto(const QFontMetrics &fm, const QString &texto)
+{
+    if (const auto it = m_larguras.constFind(texto); it != m_larguras.cend())
+        return *it;
+    if (m_larguras.size() > 8192)
+        m_larguras.clear();
+    return *m_larguras.insert(texto, fm.horizontalAdvance(texto));
+}
+
+void DBGrid::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_larguras.clear();
+    QTableView::changeEvent(e);
 }
 
 void DBGrid::followDataSet()

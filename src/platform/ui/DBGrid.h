@@ -9,10 +9,14 @@
 
 #include "platform/db/DataSetModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
+
+#include <climits>
+#include <utility>
 
 namespace db {
 class Query;
@@ -47,11 +51,15 @@ public:
 Q_SIGNALS:
     void titleClick(int column);
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private:
     void followDataSet();
     // Widens, soon after, the columns the values of rows `de`..`ate` do not fit (a new or
     // changed record); a column never narrows on its own.
-    void alargaDepois(int de, int ate);
+    void alargaDepois(int de, int ate, int colunaDe = 0, int colunaAte = INT_MAX);
+    int larguraTexto(const QFontMetrics &fm, const QString &texto);
     void applyHidden();
     QPointer<db::DataSet> m_ds;
     db::DataSetModel *m_model = nullptr;
@@ -61,6 +69,8 @@ private:
     bool m_ajustar = true;  // fit the columns at the next reset: the data set was (re)opened
     bool m_aberto = false;  // the data set's last known activity
     QSet<int> m_alargar;    // rows whose values the columns may not fit yet
+    std::pair<int, int> m_alargarColunas{INT_MAX, -1}; // and the columns that changed in them
+    QHash<QString, int> m_larguras; // text widths in the grid's font
     bool m_alargarMarcado = false;
 };
 

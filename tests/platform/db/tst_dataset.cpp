@@ -504,6 +504,64 @@ private Q_SLOTS:
         QCOMPARE(m.data(m.index(1, 1)).toString(), QStringLiteral("N2"));
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
     }
+
+    // The grid's model tells its views only what changed (rows inserted, removed or changed,
+    // down to the cells), a reopening in the same turn included; a reset only for new fields.
+    // Ops as in run(), plus "db:<SQL>" on the table, "sql <SELECT>" and "wait" (a turn of the
+    // event loop).
+    void modelTellsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("append, a field set") << "append;set NOME=N4" << "ins 3-3|chg 3,1-3,1";
+        QTest::newRow("insert cancelled away from the end") << "first;append;cancel" << "ins 3-3|rem 3-3";
+        QTest::newRow("one field edited") << "setRecNo 2;edit;set NOME=X;post" << "chg 1,1-1,1";
+        QTest::newRow("delete") << "setRecNo 2;delete" << "rem 1-1";
+        QTest::newRow("reopened, one value changed")
+            << "close;db:UPDATE \"DRAVO.TESTE\" SET PESO = 9 WHERE ID = 2;open;wait" << "chg 1,4-1,4";
+        QTest::newRow("reopened, one row more")
+            << "close;db:INSERT INTO \"DRAVO.TESTE\" VALUES (4, 'N4', NULL, 46000.5, 4.5);open;wait" << "ins 3-3";
+        QTest::newRow("refreshed, nothing changed") << "refresh;wait" << "";
+        QTest::newRow("closed for good") << "close;wait" << "rem 0-2";
+        QTest::newRow("reopened with other fields") << "close;sql SELECT id, nome FROM dravo.teste ORDER BY id;open;wait"
+                                                    << "reset";
+    }
+    void modelTellsOnlyWhatChanged()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, told);
+        Query q;
+        q.setSql(allRows());
+        q.setCachedUpdates(true);
+        q.open();
+        DataSetModel m(&q);
+        QStringList log;
+        connect(&m, &QAbstractItemModel::modelReset, &m, [&] { log << "reset"; });
+        connect(&m, &QAbstractItemModel::rowsInserted, &m,
+                [&](const QModelIndex &, int a, int b) { log << QStringLiteral("ins %1-%2").arg(a).arg(b); });
+        connect(&m, &QAbstractItemModel::rowsRemoved, &m,
+                [&](const QModelIndex &, int a, int b) { log << QStringLiteral("rem %1-%2").arg(a).arg(b); });
+        connect(&m, &QAbstractItemModel::dataChanged, &m, [&](const QModelIndex &a, const QModelIndex &b) {
+            log << QStringLiteral("chg %1,%2-%3,%4").arg(a.row()).arg(a.column()).arg(b.row()).arg(b.column());
+        });
+        for (const QString &op : ops.split(';')) {
+            if (op.startsWith("db:"))
+                QVERIFY(QSqlQuery(tdb->connection()).exec(op.mid(3)));
+            else if (op.startsWith("sql "))
+                q.setSql(op.mid(4));
+            else if (op == "wait")
+                QCoreApplication::processEvents();
+            else
+                run(q, op);
+        }
+        QCOMPARE(log.join('|'), told);
+        // What the views see is the data set.
+        QCOMPARE(m.rowCount(), q.active() ? q.recordCount() : 0);
+        QCOMPARE(m.columnCount(), q.fieldCount());
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c)
+                QCOMPARE(m.data(m.index(r, c), Qt::EditRole), q.rowValue(r, c));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDataSet)

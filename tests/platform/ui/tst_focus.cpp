@@ -63,6 +63,38 @@ private Q_SLOTS:
     }
     void cleanup() { f.reset(); }
 
+    // Records added, cancelled or deleted reach the grid as rows inserted or removed (no
+    // reset): the grid stays on the data set's record, and the view moving its current cell
+    // off a removed row does not scroll the data set (a delete shown once the controls are
+    // enabled again kept the data set on the next record, not the one after it).
+    void gradeSegueRegistrosInseridosERemovidos()
+    {
+        Tabela t;
+        t.setCachedUpdates(true);
+        t.open();
+        f->grid->setDataSet(&t);
+        mostra();
+        int rolagens = 0, resets = 0;
+        t.afterScroll = [&](db::DataSet &) { ++rolagens; };
+        connect(f->grid->model(), &QAbstractItemModel::modelReset, f.get(), [&] { ++resets; });
+        t.append();
+        QCOMPARE(f->grid->currentIndex().row(), 2);
+        t.fieldByName(QStringLiteral("DATA")).setAsString(QStringLiteral("c"));
+        t.post();
+        QCOMPARE(f->grid->model()->rowCount(), 3);
+        t.first();
+        rolagens = 0;
+        t.disableControls();
+        t.remove();
+        t.enableControls();
+        QCOMPARE(t.fieldByName(QStringLiteral("DATA")).asString(), QStringLiteral("b"));
+        QCOMPARE(rolagens, 0);
+        QCOMPARE(f->grid->model()->rowCount(), 2);
+        QCOMPARE(f->grid->currentIndex().row(), 0);
+        QCOMPARE(f->grid->currentIndex().data().toString(), QStringLiteral("b"));
+        QCOMPARE(resets, 0);
+    }
+
     void saidaEEntradaEntreControles()
     {
         ui::FocusRouter *r = ui::FocusRouter::of(f.get());
