@@ -530,7 +530,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, ops);
         QFETCH(QString, told);
-        Query q;
+        Query q(QStringLiteral("Data_Base"));
         q.setSql(allRows());
         q.setCachedUpdates(true);
         q.open();
