@@ -3,7 +3,7 @@
 // ("segue"). Arguments: database file, badge code, espera|segue.
 
 #include "classification/U_ClassificacaoFinal.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_Global_Library.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"

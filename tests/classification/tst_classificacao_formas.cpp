@@ -7,7 +7,7 @@
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_Mensagem7.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
