@@ -2,11 +2,6 @@
 #include "classification/C_PesquisaGlobal7.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_DRAVO7.h"
-#include "classification/U_EnderecoCamara.h"
-#include "classification/U_ClassificacaoFinal_Comandos.h"
-#include "classification/U_DigitacaoManual.h"
-#include "classification/U_EtiquetasClassificacao.h"
-#include "classification/U_ServicosClassificacao.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_LogClassificacao.h"
 
@@ -59,12 +54,6 @@ void CarregaBiblioteca()
         F_PesquisaGlobal7 = dono->adopt(new TF_PesquisaGlobal7);
         F_PesquisaGlobal7Report = dono->adopt(new TF_PesquisaGlobal7Report);
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-        InstalaGanchosEtiquetas();
-        InstalaGanchosServicos();
-        InstalaGanchosEndereco();
-        InstalaGanchosDigitacao();
-        InstalaGanchosComandos();
-        InstalaGanchosOcorrencias();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

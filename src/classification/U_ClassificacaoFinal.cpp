@@ -43,14 +43,6 @@
 
 TF_ClassificacaoFinal *F_ClassificacaoFinal = nullptr;
 
-namespace classificacao {
-GanchosClassificacao &ganchos()
-{
-    static GanchosClassificacao g;
-    return g;
-}
-} // namespace classificacao
-
 namespace {
 
 // The station has no printer row: shown, and start-up goes on without printer ports.
@@ -58,11 +50,6 @@ class TEstacaoNaoEncontrada : public db::DbError {
 public:
     using db::DbError::DbError;
 };
-
-QString naoDisponivel(const QString &oQue)
-{
-    return oQue + QStringLiteral(" ainda não está disponível nesta versão da Classificação Final.");
-}
 
 const QString kCrachaInexistente = QStringLiteral("Crachá inexistente ou Já foi Lido ! ");
 const QString kMotivoDIA = QStringLiteral("I#D.I.A.");
@@ -325,13 +312,8 @@ void TF_ClassificacaoFinal::MontaTela()
     });
     ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] {
         if (chkManual->isEnabled() && chkManual->isChecked() && solicita_senha_class_final == 1) {
-            auto &g = classificacao::ganchos();
-            if (!g.AutorizaDigitacaoManual) {
-                ExibeMensagem(naoDisponivel(QStringLiteral("A autorização da digitação manual")), 12);
+            if (!AutorizaDigitacaoManual())
                 chkManual->setChecked(false);
-            } else if (!g.AutorizaDigitacaoManual(*this)) {
-                chkManual->setChecked(false);
-            }
         }
         AjustaModoLeitura();
         EditCracha->setFocus();
@@ -1134,13 +1116,7 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
         const int numeroBanda = vBanda == QStringLiteral("A") ? 1 : 2;
         const QString t = EditCracha->text().trimmed();
         vSequencia = MetodoC() ? t : t.left(4);
-        auto &g = classificacao::ganchos();
-        if (!g.ConsultaQualidadeAutomatica) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("A consulta da qualidade automática")), 12);
-            cds_Qualidade->close();
-            ui::Abort();
-        }
-        g.ConsultaQualidadeAutomatica(*this, vSequencia, numeroBanda, DataAbate());
+        ConsultaQualidadeAutomatica(vSequencia, numeroBanda, DataAbate());
         ui::processMessages();
     }
 }
@@ -1151,12 +1127,7 @@ void TF_ClassificacaoFinal::DataPacketLeitorPacket(const QString &pacote)
     if (codigo.isEmpty())
         return;
     if (!codigo.at(0).isDigit()) {
-        auto &g = classificacao::ganchos();
-        if (!g.ExecutaComandoCodigoBarras) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("O comando de código de barras ") + pacote.toUpper()), 12);
-            return;
-        }
-        g.ExecutaComandoCodigoBarras(*this, pacote.toUpper());
+        ExecutaComandoCodigoBarras(pacote.toUpper());
         return;
     }
     QString dataTexto, cracha;
@@ -1448,24 +1419,19 @@ void TF_ClassificacaoFinal::B_GravaClick()
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF_BANDA_B")).setValue(1);
 
     // Address guards: the address edit's text names the address.
-    auto &g = classificacao::ganchos();
     const QVariant endereco = IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
                                              QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), DBEditEndereco->text());
     if (!endereco.isNull()) {
-        if (!g.F_ValidaEnderecamentoBloqueado || !g.PosicoesCamara || !g.F_ValidaEndereco) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("O endereçamento")), 12);
-            return;
-        }
-        if (!g.F_ValidaEnderecamentoBloqueado(*this, endereco))
+        if (!F_ValidaEnderecamentoBloqueado(endereco))
             return;
         if (cds_Especie->active() && !cds_Especie->isEmpty()) {
             const QVariant especie = IdPorDescricao(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"),
                                                     QStringLiteral("ID_ESPECIE_GADO"), DBEditEspecie->text(),
                                                     QStringLiteral("ATIVO = 1"));
             if (!especie.isNull()) {
-                if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !g.PosicoesCamara(*this, endereco))
+                if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(endereco))
                     return;
-                if (!g.F_ValidaEndereco(*this, endereco, especie))
+                if (!F_ValidaEndereco(endereco, especie))
                     return;
             }
         }
@@ -1485,9 +1451,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
         bool aceito = false;
         try {
-            if (!g.VerificaDestinoCamara || !g.GravaDestinoCamara)
-                throw db::DbError(naoDisponivel(QStringLiteral("A verificação do destino da câmara")));
-            aceito = g.VerificaDestinoCamara(*this, endereco);
+            aceito = VerificaDestinoCamara(endereco);
         } catch (const std::exception &e) {
             ExibeMensagem(QString::fromUtf8(e.what()), 12);
         }
@@ -1564,29 +1528,24 @@ void TF_ClassificacaoFinal::B_GravaClick()
                                   ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
                                   : 0;
         // The classification is stored: a failed outside service is logged and the labels still print.
-        auto servico = [](const char *nome, const std::function<void()> &chamada, bool preenchido) {
+        auto servico = [](const char *nome, const std::function<void()> &chamada) {
             try {
-                if (!preenchido)
-                    throw db::DbError(naoDisponivel(QStringLiteral("O envio a ") + QLatin1String(nome)));
                 chamada();
             } catch (const std::exception &e) {
                 qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
             }
         };
         if (!Q_TestaMetodo->isEmpty()) {
-            servico("ECOTRACE", [&] { g.EnviaClassificacaoEcotrace(*this, vBanda); }, bool(g.EnviaClassificacaoEcotrace));
-            servico("ECOTRACE", [&] { g.AtualizaPesoResgateEcotrace(*this, idReg, idLote); },
-                    bool(g.AtualizaPesoResgateEcotrace));
+            servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(vBanda); });
+            servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
         }
         if (!Q_TestaMetodoRedSoft->isEmpty())
-            servico("REDSOFT", [&] { g.EnviaCarcacaRedsoft(*this, idReg, idLote); }, bool(g.EnviaCarcacaRedsoft));
+            servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
         classificacao::ReabrePainelCamara(*this);
         nImprimiu = 0;
         if (!vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
             try {
-                if (!g.ImprimeEtiquetas)
-                    throw db::DbError(naoDisponivel(QStringLiteral("A impressão das etiquetas")));
-                g.ImprimeEtiquetas(*this, vBanda, vCracha);
+                ImprimeEtiquetas(vBanda, vCracha);
             } catch (const std::exception &e) {
                 ExibeMensagem(QString::fromUtf8(e.what()), 12);
             }
@@ -1631,11 +1590,7 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
         AtualizaPaineisClassificados();
     // The questions were answered before the transaction: here the check is only repeated.
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
-        auto &g = classificacao::ganchos();
-        if (!g.GravaDestinoCamara) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("A verificação do destino da câmara")), 12);
-            vConfirmaTransacao = false;
-        } else if (!g.GravaDestinoCamara(*this))
+        if (!GravaDestinoCamara())
             vConfirmaTransacao = false;
     }
 }
@@ -1682,7 +1637,6 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
 {
     db::DataSet &r = *cds_Registro;
     auto campo = [&r](const char *nome) -> db::Field & { return r.fieldByName(QLatin1String(nome)); };
-    auto &g = classificacao::ganchos();
     const QVariant idRegistro = campo("ID_REGISTRO_ABATE").value();
     const bool bandaB = vBanda == QStringLiteral("B");
 
@@ -1708,11 +1662,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
 
     // 2
     if (!vEndereco.isNull() && ParametroInt("UTILIZA_END_CLASS_FINAL") == 1) {
-        if (!g.PosicoesCamara) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("O endereçamento")), 12);
-            ui::Abort();
-        }
-        if (!g.PosicoesCamara(*this, vEndereco))
+        if (!PosicoesCamara(vEndereco))
             ui::Abort();
     }
     // 3. No species chosen: the record's own, and the first age band of it.
@@ -1904,11 +1854,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
         campo("ID_IDADE").setValue(idade);
     // 11. Room in the chamber of the address.
     if (EnderecoVisivel()) {
-        if (!g.CapacidadeCamara) {
-            ExibeMensagem(naoDisponivel(QStringLiteral("O endereçamento")), 12);
-            ui::Abort();
-        }
-        if (!g.CapacidadeCamara(*this))
+        if (!CapacidadeCamara())
             ui::Abort();
     }
     // 12. The linked weighing row takes the classification and its weight class.

@@ -8,9 +8,9 @@
 
 #include <QList>
 #include <QVariant>
-#include <functional>
 
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -32,47 +32,6 @@ namespace io {
 class DataPacket;
 class SerialPort;
 }
-
-namespace classificacao {
-
-// Work of the form that other units of the library do. Each slot is filled by the unit that
-// builds it; an empty slot refuses with a message, it never pretends the work was done.
-struct GanchosClassificacao {
-    // Label layout check and printing of the saved classification (band, badge).
-    std::function<void(TF_ClassificacaoFinal &, const QString &banda, const QString &cracha)> ImprimeEtiquetas;
-    // Outside services informed after a commit.
-    std::function<void(TF_ClassificacaoFinal &, const QString &banda)> EnviaClassificacaoEcotrace;
-    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> AtualizaPesoResgateEcotrace;
-    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> EnviaCarcacaRedsoft;
-    // Quality asked of the grading service (sequence, band number, slaughter date).
-    std::function<void(TF_ClassificacaoFinal &, const QString &sequencia, int banda, const QDate &data)>
-        ConsultaQualidadeAutomatica;
-    // Storage address and chamber: a false result refuses (the check showed its reason).
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> F_ValidaEnderecamentoBloqueado;
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> PosicoesCamara;
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco, const QVariant &especie)> F_ValidaEndereco;
-    // Chamber destination check: the questions, before the save's transaction (false: declined);
-    // then, inside it after the record is applied, the same check without questions and the
-    // motive rows (false: refused, the save rolls back).
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> VerificaDestinoCamara;
-    std::function<bool(TF_ClassificacaoFinal &)> GravaDestinoCamara;
-    // Room left in the chamber of the chosen address; false refuses (full, message shown).
-    std::function<bool(TF_ClassificacaoFinal &)> CapacidadeCamara;
-    // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
-    std::function<bool(TF_ClassificacaoFinal &)> AutorizaDigitacaoManual;
-    // Barcode commands (codes that do not start with a digit).
-    std::function<void(TF_ClassificacaoFinal &, const QString &comando)> ExecutaComandoCodigoBarras;
-    // Occurrence panel: its barcode commands ("XF12-EX", "XF12-C-EX", "XF12 …", "XALT+F12 …"),
-    // true when the command was one of them; and its keys F12 (band box) and Alt+F12 (code list),
-    // true when the key was taken.
-    std::function<bool(TF_ClassificacaoFinal &, const QString &comando)> ComandoOcorrencia;
-    std::function<bool(TF_ClassificacaoFinal &, bool listaCodigos)> TeclaOcorrencia;
-};
-GanchosClassificacao &ganchos();
-// Fills the occurrence panel's slots (command and keys).
-void InstalaGanchosOcorrencias();
-
-} // namespace classificacao
 
 class TF_ClassificacaoFinal : public TCF_Single_Form7 {
     Q_OBJECT
@@ -219,9 +178,37 @@ public:
     void ReabreOcorrenciasEscolhidas();
     // One REGISTRO_ABATE_OCORRENCIA row per chosen occurrence, inside the save's transaction.
     void GravaOcorrencias();
-    // The panel's barcode commands and its keys F12 / Alt+F12 (true when taken).
-    bool ComandoOcorrencia(const QString &comando);
-    bool TeclaOcorrencia(bool listaCodigos);
+
+    // ---- work the other units of the library do for the form; virtual so that a test puts
+    // its double in place of a printer, an outside service, a chamber check or a login.
+    // Labels of the saved classification (band, badge).
+    virtual void ImprimeEtiquetas(const QString &banda, const QString &cracha);
+    // Outside services informed after a commit.
+    virtual void EnviaClassificacaoEcotrace(const QString &banda);
+    virtual void AtualizaPesoResgateEcotrace(double idRegistro, double idLote);
+    virtual void EnviaCarcacaRedsoft(double idRegistro, double idLote);
+    // Quality asked of the grading service (sequence, band number, slaughter date).
+    virtual void ConsultaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &data);
+    // Storage address and chamber: false refuses (the check showed its reason).
+    virtual bool F_ValidaEnderecamentoBloqueado(const QVariant &endereco);
+    virtual bool PosicoesCamara(const QVariant &endereco);
+    virtual bool F_ValidaEndereco(const QVariant &endereco, const QVariant &especie);
+    // Chamber destination check: the questions, before the save's transaction (false: declined);
+    // then, inside it after the record is applied, the same check without questions and the
+    // motive rows (false: refused, the save rolls back).
+    virtual bool VerificaDestinoCamara(const QVariant &endereco);
+    virtual bool GravaDestinoCamara();
+    // Room left in the chamber of the chosen address; false refuses (full, message shown).
+    virtual bool CapacidadeCamara();
+    // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
+    virtual bool AutorizaDigitacaoManual();
+    // Barcode commands (codes that do not start with a digit).
+    virtual void ExecutaComandoCodigoBarras(const QString &comando);
+    // Occurrence panel: its barcode commands ("XF12-EX", "XF12-C-EX", "XF12 …", "XALT+F12 …"),
+    // true when the command was one of them; and its keys F12 (band box) and Alt+F12 (code list),
+    // true when the key was taken.
+    virtual bool ComandoOcorrencia(const QString &comando);
+    virtual bool TeclaOcorrencia(bool listaCodigos);
 
     // ---- parameters (Null reads as the given value)
     QVariant Parametro(const char *coluna) const;

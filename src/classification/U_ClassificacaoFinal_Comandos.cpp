@@ -234,8 +234,7 @@ bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
         teclaEscolha(f, Tecla::Endereco);
         return true;
     case Qt::Key_F12: {
-        auto &g = ganchos();
-        return g.TeclaOcorrencia && g.TeclaOcorrencia(f, m.testFlag(Qt::AltModifier));
+        return f.TeclaOcorrencia(m.testFlag(Qt::AltModifier));
     }
     case Qt::Key_D:
         if (m.testFlag(Qt::ControlModifier) && m.testFlag(Qt::ShiftModifier)) {
@@ -319,17 +318,8 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
         comandoEscolha(f, Tecla::Endereco, comando, 4);
 
     // Second group, on what is left of the command.
-    if (ehComandoOcorrencia(comando)) {
-        auto &g = ganchos();
-        if (!g.ComandoOcorrencia) {
-            f.ExibeMensagem(QStringLiteral("O comando de ocorrência ") + comando.trimmed() +
-                                QStringLiteral(" ainda não está disponível nesta versão da Classificação Final."),
-                            12);
-            return;
-        }
-        if (g.ComandoOcorrencia(f, comando))
-            return;
-    }
+    if (ehComandoOcorrencia(comando) && f.ComandoOcorrencia(comando))
+        return;
     if (comando.mid(1, 2) == QStringLiteral("F3") && podeFocar(f.EditCracha)) {
         f.EditCracha->setFocus();
         return;
@@ -384,13 +374,9 @@ void LigaComandos(TF_ClassificacaoFinal &f)
     });
 }
 
-void InstalaGanchosComandos()
-{
-    GanchosClassificacao &g = ganchos();
-    if (!g.ExecutaComandoCodigoBarras)
-        g.ExecutaComandoCodigoBarras = [](TF_ClassificacaoFinal &f, const QString &comando) {
-            ExecutaComandoCodigoBarras(f, comando);
-        };
-}
-
 } // namespace classificacao
+
+void TF_ClassificacaoFinal::ExecutaComandoCodigoBarras(const QString &comando)
+{
+    classificacao::ExecutaComandoCodigoBarras(*this, comando);
+}

@@ -310,17 +310,3 @@ bool TF_ClassificacaoFinal::ComandoOcorrencia(const QString &comando)
     }
     return false;
 }
-
-namespace classificacao {
-
-void InstalaGanchosOcorrencias()
-{
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.ComandoOcorrencia)
-        g.ComandoOcorrencia = [](TF_ClassificacaoFinal &f, const QString &comando) { return f.ComandoOcorrencia(comando); };
-    if (!g.TeclaOcorrencia)
-        g.TeclaOcorrencia = [](TF_ClassificacaoFinal &f, bool listaCodigos) { return f.TeclaOcorrencia(listaCodigos); };
-}
-
-} // namespace classificacao

@@ -538,26 +538,34 @@ bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
     return true;
 }
 
-void InstalaGanchosEndereco()
+} // namespace classificacao
+
+bool TF_ClassificacaoFinal::F_ValidaEnderecamentoBloqueado(const QVariant &endereco)
 {
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.F_ValidaEnderecamentoBloqueado)
-        g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &f, const QVariant &e) {
-            return F_ValidaEnderecamentoBloqueado(f, e);
-        };
-    if (!g.F_ValidaEndereco)
-        g.F_ValidaEndereco = [](TF_ClassificacaoFinal &f, const QVariant &e, const QVariant &especie) {
-            return F_ValidaEndereco(f, especie, e);
-        };
-    if (!g.PosicoesCamara)
-        g.PosicoesCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return PosicoesCamara(f, e); };
-    if (!g.CapacidadeCamara)
-        g.CapacidadeCamara = [](TF_ClassificacaoFinal &f) { return CapacidadeCamara(f); };
-    if (!g.VerificaDestinoCamara)
-        g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return VerificaDestinoCamara(f, e); };
-    if (!g.GravaDestinoCamara)
-        g.GravaDestinoCamara = [](TF_ClassificacaoFinal &f) { return GravaDestinoCamara(f); };
+    return classificacao::F_ValidaEnderecamentoBloqueado(*this, endereco);
 }
 
-} // namespace classificacao
+bool TF_ClassificacaoFinal::F_ValidaEndereco(const QVariant &endereco, const QVariant &especie)
+{
+    return classificacao::F_ValidaEndereco(*this, especie, endereco);
+}
+
+bool TF_ClassificacaoFinal::PosicoesCamara(const QVariant &endereco)
+{
+    return classificacao::PosicoesCamara(*this, endereco);
+}
+
+bool TF_ClassificacaoFinal::CapacidadeCamara()
+{
+    return classificacao::CapacidadeCamara(*this);
+}
+
+bool TF_ClassificacaoFinal::VerificaDestinoCamara(const QVariant &endereco)
+{
+    return classificacao::VerificaDestinoCamara(*this, endereco);
+}
+
+bool TF_ClassificacaoFinal::GravaDestinoCamara()
+{
+    return classificacao::GravaDestinoCamara(*this);
+}

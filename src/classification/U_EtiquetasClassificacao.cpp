@@ -242,14 +242,6 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
     SetarDataUtilizacaoLayout(f.layout_impressao);
 }
 
-void InstalaGanchosEtiquetas()
-{
-    if (!ganchos().ImprimeEtiquetas)
-        ganchos().ImprimeEtiquetas = [](TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha) {
-            ImprimeEtiquetasClassificacao(f, banda, cracha);
-        };
-}
-
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)
 {
     for (QToolButton *b : {f.B_UltimaEtiqueta, f.B_EtiquetaBranco, f.B_SegundaVia, f.B_CarregarGRF})
@@ -320,3 +312,8 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
 }
 
 } // namespace classificacao
+
+void TF_ClassificacaoFinal::ImprimeEtiquetas(const QString &banda, const QString &cracha)
+{
+    classificacao::ImprimeEtiquetasClassificacao(*this, banda, cracha);
+}

@@ -272,22 +272,24 @@ void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequen
     }
 }
 
-void InstalaGanchosServicos()
+} // namespace classificacao
+
+void TF_ClassificacaoFinal::EnviaClassificacaoEcotrace(const QString &banda)
 {
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.EnviaClassificacaoEcotrace)
-        g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &f, const QString &banda) { EnviaClassificacaoEcotrace(f, banda); };
-    if (!g.AtualizaPesoResgateEcotrace)
-        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &f, double registro, double lote) {
-            AtualizaPesoResgateEcotrace(f, registro, lote);
-        };
-    if (!g.ConsultaQualidadeAutomatica)
-        g.ConsultaQualidadeAutomatica = [](TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data) {
-            ConsultaQualidadeAutomatica(f, sequencia, banda, data);
-        };
-    if (!g.EnviaCarcacaRedsoft)
-        g.EnviaCarcacaRedsoft = [](TF_ClassificacaoFinal &, double registro, double lote) { EnviaCarcacaRedsoft(registro, lote); };
+    classificacao::EnviaClassificacaoEcotrace(*this, banda);
 }
 
-} // namespace classificacao
+void TF_ClassificacaoFinal::AtualizaPesoResgateEcotrace(double idRegistro, double idLote)
+{
+    classificacao::AtualizaPesoResgateEcotrace(*this, idRegistro, idLote);
+}
+
+void TF_ClassificacaoFinal::EnviaCarcacaRedsoft(double idRegistro, double idLote)
+{
+    classificacao::EnviaCarcacaRedsoft(idRegistro, idLote);
+}
+
+void TF_ClassificacaoFinal::ConsultaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &data)
+{
+    classificacao::ConsultaQualidadeAutomatica(*this, sequencia, banda, data);
+}

@@ -41,14 +41,14 @@ private:
 class TstClassificacaoComandos : public QObject {
     Q_OBJECT
     std::unique_ptr<FixtureClassificacao> fx;
-    std::unique_ptr<TF_ClassificacaoFinal> form;
+    std::unique_ptr<FormClassificacaoTeste> form;
     QStringList cliques, ocorrencias;
 
     void abreForm(const QString &sql)
     {
         for (const QString &s : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
             fx->tdb->exec(s);
-        form = std::make_unique<TF_ClassificacaoFinal>();
+        form = std::make_unique<FormClassificacaoTeste>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         for (QToolButton *b : {form->B_Porta, form->B_UltimaEtiqueta, form->B_EtiquetaBranco, form->B_SegundaVia, form->B_Grava})
@@ -98,12 +98,11 @@ class TstClassificacaoComandos : public QObject {
     }
     void ganchosOcorrencia()
     {
-        auto &g = classificacao::ganchos();
-        g.ComandoOcorrencia = [this](TF_ClassificacaoFinal &, const QString &c) {
+        form->comandoOcorrencia = [this](const QString &c) {
             ocorrencias << c;
             return true;
         };
-        g.TeclaOcorrencia = [this](TF_ClassificacaoFinal &, bool lista) {
+        form->teclaOcorrencia = [this](bool lista) {
             ocorrencias << (lista ? QStringLiteral("Alt+F12") : QStringLiteral("F12"));
             return true;
         };
@@ -189,9 +188,9 @@ private Q_SLOTS:
         QFETCH(QString, comando);
         QFETCH(QString, esperado);
         QFETCH(QString, mensagem);
+        abreForm(sql);
         if (ganchoOcorrencia)
             ganchosOcorrencia();
-        abreForm(sql);
         foca(focoAntes);
         if (serial)
             form->DataPacketLeitorPacket(comando);
@@ -208,7 +207,7 @@ private Q_SLOTS:
     void comandoComErroLiberaTeclado()
     {
         abreForm(QString());
-        classificacao::ganchos().ComandoOcorrencia = [](TF_ClassificacaoFinal &, const QString &) -> bool {
+        form->comandoOcorrencia = [](const QString &) -> bool {
             throw std::runtime_error("falha do painel");
         };
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
@@ -273,8 +272,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, teclas);
         QFETCH(QString, esperado);
         QFETCH(int, passaram);
-        ganchosOcorrencia();
         abreForm(sql);
+        ganchosOcorrencia();
         form->CheckBoxEtiqueta->setChecked(impressaoAutomatica);
         foca(focoAntes);
         const int ultima = teclas.last() & ~int(Qt::KeyboardModifierMask);
@@ -317,8 +316,8 @@ private Q_SLOTS:
     void impressaoComConfirmacaoDeGenero()
     {
         int logins = 0;
-        classificacao::ganchos().AutorizaDigitacaoManual = [&logins](TF_ClassificacaoFinal &) { return ++logins == 1; };
         abreForm(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET CONFIRMAR_GENERO_CLAS_FINAL = 1"));
+        form->autorizaDigitacaoManual = [&logins] { return ++logins == 1; };
         QTest::keyClick(form->EditCracha, Qt::Key_F2);
         QVERIFY(form->chkManual->isChecked());
         QTest::keyClick(form->EditCracha, Qt::Key_F4);

@@ -36,7 +36,7 @@ class TstClassificacaoOcorrencias : public QObject {
     void comandos(const QStringList &lista)
     {
         for (const QString &c : lista)
-            QVERIFY2(classificacao::ganchos().ComandoOcorrencia(*form, c), qPrintable(c));
+            QVERIFY2(form->ComandoOcorrencia(c), qPrintable(c));
     }
     // "BANDA/CODIGO" of every chosen occurrence, in order.
     QString escolhidas()
@@ -123,12 +123,11 @@ private Q_SLOTS:
     void teclasEPainelOculto()
     {
         abreForm();
-        auto &g = classificacao::ganchos();
-        QVERIFY(g.TeclaOcorrencia(*form, false));
+        QVERIFY(form->TeclaOcorrencia(false));
         QCOMPARE(QApplication::focusWidget(), form->cmbBanda);
-        QVERIFY(g.TeclaOcorrencia(*form, true));
+        QVERIFY(form->TeclaOcorrencia(true));
         QCOMPARE(QApplication::focusWidget(), form->cmbOcorrencia);
-        QVERIFY(!g.ComandoOcorrencia(*form, QStringLiteral("XF9")));
+        QVERIFY(!form->ComandoOcorrencia(QStringLiteral("XF9")));
         comandos({QStringLiteral("XF12-EX")});
         QVERIFY(form->ModoExclusaoOcorrenciaAtivo);
         QVERIFY(!form->btnAdicionarOcorrencia->isEnabled());
@@ -136,7 +135,7 @@ private Q_SLOTS:
         form.reset();
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_APONTAMENTO_OCORRENCIA = 0"));
         abreForm();
-        QVERIFY(!g.TeclaOcorrencia(*form, false));
+        QVERIFY(!form->TeclaOcorrencia(false));
         comandos({QStringLiteral("XF12-EX"), QStringLiteral("XALT+F12 HEMATOMA")});
         QVERIFY(!form->ModoExclusaoOcorrenciaAtivo);
         QCOMPARE(escolhidas(), QString());
