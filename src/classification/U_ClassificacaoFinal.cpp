@@ -4,6 +4,7 @@
 #include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
+#include "U_LeituraCracha.h"
 #include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
 
@@ -573,23 +574,9 @@ bool TF_ClassificacaoFinal::ModoBanda() const { return ParametroInt("UTILIZA_DES
 bool TF_ClassificacaoFinal::IdadeVisivel() const { return !pnlIdade->isHidden(); }
 bool TF_ClassificacaoFinal::EnderecoVisivel() const { return !DBEditEndereco->isHidden(); }
 
-QString TF_ClassificacaoFinal::BandaDoCodigo(const QString &texto, bool metodoC)
+classificacao::Cracha TF_ClassificacaoFinal::LeCracha(const QString &texto) const
 {
-    if (metodoC || texto.size() < 13)
-        return QStringLiteral("AB");
-    const QChar c = texto.at(12);
-    if (c == QLatin1Char('A') || c == QLatin1Char('B'))
-        return QString(c);
-    return QStringLiteral("AB");
-}
-
-QString TF_ClassificacaoFinal::FiltraCodigoSerial(const QString &pacote)
-{
-    QString codigo;
-    for (QChar c : pacote)
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('A') || c == QLatin1Char('B'))
-            codigo += c;
-    return codigo;
+    return classificacao::LeCracha({texto, MetodoC(), DataAbate(), cxDateEditDataAbate->text()});
 }
 
 // ---------------------------------------------------------------- creation, show, close
@@ -1123,36 +1110,27 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
 
 void TF_ClassificacaoFinal::DataPacketLeitorPacket(const QString &pacote)
 {
-    const QString codigo = FiltraCodigoSerial(pacote);
+    const QString codigo = classificacao::FiltraCodigoSerial(pacote);
     if (codigo.isEmpty())
         return;
     if (!codigo.at(0).isDigit()) {
         ExecutaComandoCodigoBarras(pacote.toUpper());
         return;
     }
-    QString dataTexto, cracha;
-    if (!MetodoC()) {
-        dataTexto = codigo.mid(4, 2) + QLatin1Char('/') + codigo.mid(6, 2) + QLatin1Char('/') + codigo.mid(8, 4);
-        cracha = codigo.left(4);
-    } else {
-        dataTexto = cxDateEditDataAbate->text();
-        cracha = codigo;
-    }
-    if (cracha.isEmpty())
+    const classificacao::Cracha lido = LeCracha(codigo);
+    if (lido.codigo.isEmpty())
         return;
     if (focusWidget() == EditCracha) {
         EditCracha->setText(codigo);
-        vBanda = BandaDoCodigo(EditCracha->text(), MetodoC());
-        const bool achou = AbreRegistro(cracha);
-        rtl::FormatSettings fs = rtl::formatSettings();
-        fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-        double data = 0;
-        if (!rtl::TryStrToDate(dataTexto, data, fs)) {
+        vBanda = lido.banda;
+        // The record is looked up before the day is judged, as the reader always did.
+        const bool achou = AbreRegistro(lido.codigo);
+        if (lido.erro == classificacao::ErroCracha::DataInvalida) {
             ExibeMensagem(QStringLiteral("Data inválida"), 18);
             return;
         }
-        if (std::floor(data) != std::floor(rtl::toDays(DataAbate()))) {
-            MensagemAutoFechar(QStringLiteral("Data da Etiqueta Inválida: ") + dataTexto);
+        if (lido.erro == classificacao::ErroCracha::DataDeOutroDia) {
+            MensagemAutoFechar(QStringLiteral("Data da Etiqueta Inválida: ") + lido.dataTexto);
             return;
         }
         if (!achou) {
@@ -1205,18 +1183,12 @@ void TF_ClassificacaoFinal::TimerLeitorUSBTimer()
 
 void TF_ClassificacaoFinal::IdentificaEtiquetaLida()
 {
-    QString cracha;
-    if (!MetodoC()) {
-        if (EditCracha->text().size() == 11)
-            EditCracha->setText(QLatin1Char('0') + EditCracha->text());
-        const QString t = EditCracha->text().trimmed();
-        cracha = t.left(4);
-        if (!cracha.isEmpty())
-            vBanda = BandaDoCodigo(t, false);
-    } else {
-        cracha = EditCracha->text().trimmed();
-        vBanda = QStringLiteral("AB");
-    }
+    if (!MetodoC() && EditCracha->text().size() == 11)
+        EditCracha->setText(QLatin1Char('0') + EditCracha->text());
+    const classificacao::Cracha lido = LeCracha(EditCracha->text().trimmed());
+    const QString cracha = lido.codigo;
+    if (!cracha.isEmpty() || MetodoC())
+        vBanda = lido.banda;
     if (cracha.isEmpty()) {
         EditCracha->setFocus();
         return;
@@ -1344,7 +1316,8 @@ void TF_ClassificacaoFinal::B_GravaClick()
                                 cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 0;
     if (texto.isEmpty() && !registroAberto)
         return;
-    vBanda = BandaDoCodigo(texto.trimmed(), MetodoC());
+    const classificacao::Cracha lido = LeCracha(texto.trimmed());
+    vBanda = lido.banda;
     auto idsRegistro = [this](QString &lote, QString &registro) {
         const bool aberto = cds_Registro->active() && !cds_Registro->isEmpty();
         lote = aberto ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asString() : QString();
@@ -1366,8 +1339,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
     }
     if (cds_Registro->state() != db::DataSetState::Edit) {
         // Method "C" reopens by the whole code, as reading does.
-        const QString cracha = MetodoC() ? texto.trimmed() : texto.trimmed().left(4);
-        if (!AbreRegistro(cracha)) {
+        if (!AbreRegistro(lido.codigo)) {
             MensagemAutoFechar(kCrachaInexistente);
             EditCracha->setFocus();
             EditCracha->clear();
@@ -1377,24 +1349,13 @@ void TF_ClassificacaoFinal::B_GravaClick()
     }
     idsRegistro(lote, registro);
     RegistraLogAuditoria(texto, lote, registro);
-    QString dataTexto;
-    if (!MetodoC()) {
-        const QString t = texto.trimmed();
-        vCracha = t.left(4);
-        dataTexto = t.mid(4, 2) + QLatin1Char('/') + t.mid(6, 2) + QLatin1Char('/') + t.mid(8, 4);
-    } else {
-        vCracha = texto.trimmed();
-        dataTexto = cxDateEditDataAbate->text();
-    }
-    rtl::FormatSettings fs = rtl::formatSettings();
-    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-    double data = 0;
-    if (!rtl::TryStrToDate(dataTexto, data, fs)) {
+    vCracha = lido.codigo;
+    if (lido.erro == classificacao::ErroCracha::DataInvalida) {
         ExibeMensagem(QStringLiteral("Data inválida"), 18);
         return;
     }
-    if (std::floor(data) != std::floor(rtl::toDays(DataAbate()))) {
-        MensagemAutoFechar(QStringLiteral("Data Etiqueta Inválida :") + dataTexto);
+    if (lido.erro == classificacao::ErroCracha::DataDeOutroDia) {
+        MensagemAutoFechar(QStringLiteral("Data Etiqueta Inválida :") + lido.dataTexto);
         EditCracha->clear();
         EditCracha->setFocus();
         return;

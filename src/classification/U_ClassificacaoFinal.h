@@ -32,6 +32,9 @@ namespace io {
 class DataPacket;
 class SerialPort;
 }
+namespace classificacao {
+struct Cracha;
+}
 
 class TF_ClassificacaoFinal : public TCF_Single_Form7 {
     Q_OBJECT
@@ -220,10 +223,8 @@ public:
     bool IdadeVisivel() const;
     bool EnderecoVisivel() const;
 
-    // Band of a badge text: position 13 "A" or "B", else "AB"; the whole code under method "C".
-    static QString BandaDoCodigo(const QString &texto, bool metodoC);
-    // The characters of a serial packet that make a code: digits, "A" and "B", in order.
-    static QString FiltraCodigoSerial(const QString &pacote);
+    // What a badge text says, read under the plant's method and the station's slaughter date.
+    classificacao::Cracha LeCracha(const QString &texto) const;
 
 Q_SIGNALS:
     // After each save routine, with whether it committed (tests and the host's log).
