@@ -236,6 +236,7 @@ protected:
 
 private:
     void MontaTela();
+    void LigaEventos();
     void MontaDados();
     void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
     void ResetaFormulario();
