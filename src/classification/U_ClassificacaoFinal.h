@@ -34,6 +34,7 @@ class SerialPort;
 }
 namespace classificacao {
 struct Cracha;
+struct EscolhasClassificacao;
 }
 
 class TF_ClassificacaoFinal : public TCF_Single_Form7 {
@@ -243,6 +244,16 @@ private:
     QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
                             const QString &condicao = QString());
     void InsereAnomalia(const QVariant &registro, const QString &motivo);
+    // The rules before the record is written (U_ClassificacaoFinal_Regras.cpp).
+    classificacao::EscolhasClassificacao LeEscolhas();
+    void CompletaEspecie(classificacao::EscolhasClassificacao &e);
+    QVariant MotivoDesclassifica(const QString &motivo);
+    void VerificaIdadeDIA(const classificacao::EscolhasClassificacao &e);
+    void VerificaIdadeGenero(const classificacao::EscolhasClassificacao &e);
+    void VerificaCronologia(const classificacao::EscolhasClassificacao &e);
+    QVariant VinculaPesagem(classificacao::EscolhasClassificacao &e);
+    void GravaEscolhasBanda(classificacao::EscolhasClassificacao &e);
+    void AtualizaPesagemVinculada(QVariant classePesagem);
     void MostraRegistro();
     bool m_mostrado = false;
     bool m_leitorSerial = false;
