@@ -258,7 +258,7 @@ void TF_ClassificacaoFinal::FormClose()
 void TF_ClassificacaoFinal::FormShow()
 {
     try {
-        // 1
+        // Each show starts clean: no band, badge or address of an earlier run.
         TimerClassificados->stop();
         vBanda = QStringLiteral("AB");
         vAtualizarScroll = false;
@@ -268,19 +268,17 @@ void TF_ClassificacaoFinal::FormShow()
         Q_TestaMetodoRedSoft->open();
         vCodigoBarraUSB.clear();
         vEndereco = QVariant();
-        // 2
+        // The slaughter day is the server's.
         cxDateEditDataAbate->setDate(rtl::fromDays(BuscaDataServidor()).date());
-        // 3
         Q_LinhaProducao->close();
         Q_LinhaProducao->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
         Q_LinhaProducao->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
         Q_LinhaProducao->open();
-        // 4
         vTipoSequenciaAbate = BuscaConfiguracao(QStringLiteral("TIPO_SEQUENCIA_ABATE"));
         if (vTipoSequenciaAbate.isNull() || vTipoSequenciaAbate.toString().isEmpty())
             throw db::DbError(QStringLiteral("Atenção! Parâmetro \"Tipo Sequência Abate\" não informado nas "
                                              "configurações globais do sistema"));
-        // 5
+        // A terminal without a serial port reads by keyboard only.
         if (parametroPeriferico.TerminalSemPortaSerial != 0)
             B_Porta->setEnabled(false);
         else {
@@ -288,138 +286,144 @@ void TF_ClassificacaoFinal::FormShow()
             ConfiguraLeitor();
         }
         AjustaModoLeitura();
-        // 6
-        Q_Parametros->close();
-        Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setAsString(QString::number(Empresa()));
-        Q_Parametros->open();
-        // 7, 8
-        solicita_senha_class_final = ParametroInt("SOLICITA_SENHA_CLASS_FINAL", 1);
-        if (ParametroInt("MANTER_FOCO_CLASS_FINAL", 1) == 1)
-            TimerFocoAutomatico->start();
-        else
-            TimerFocoAutomatico->stop();
-        // 10 (before 9: the age list is hidden with the others only when its panel shows)
-        pnlIdade->setVisible(ParametroInt("INFORMAR_IDADE_CLASSIF_FINAL") == 1);
-        // 9
-        if (!CheckBoxEtiqueta->isChecked()) {
-            for (QComboBox *c : {DBLookupEspecie, DBLookupTipificacao, DBLookupQualidade, DBLookupTipificacaoCarcaca})
-                c->hide();
-            if (IdadeVisivel())
-                DBLookupIdade->hide();
-        }
-        // 11
-        const bool plano = Q_LinhaProducao->isEmpty()
-                               ? false
-                               : Q_LinhaProducao->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1;
-        const bool endereco = ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !plano;
-        for (QWidget *w : std::initializer_list<QWidget *>{lblEndereco, DBEditEndereco, pnlCamara})
-            w->setVisible(endereco);
-        DBLookupEndereco->hide();
-        int altura = endereco ? 616 : 524;
-        if (IdadeVisivel())
-            altura += pnlIdade->sizeHint().height() + 2;
-        // 12
-        if (BuscaConfiguracao(QStringLiteral("codigo_pais_empresa")).toString() == QStringLiteral("5860")) {
-            pnlClassificados->show();
-            altura += pnlClassificados->minimumHeight();
-        }
-        resize(1024, altura);
-        // 13
-        if (!InformaGenero())
-            DBLookupEspecie->hide();
-        // 14: printer row of the station
-        auto *dlg = new TF_Mensagem7(this);
-        try {
-            dlg->ComboBox1->show();
-            dlg->p_manutencao = false;
-            dlg->p_AposPesagem = false;
-            cdsParametroBalanca->close();
-            cdsParametroBalanca->paramByName(QStringLiteral("ESTACAO")).setAsString(BuscaEstacaoTrabalho());
-            cdsParametroBalanca->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
-            cdsParametroBalanca->open();
-            lblImpressora->setText(QStringLiteral("Impressora"));
-            if (cdsParametroBalanca->isEmpty())
-                throw TEstacaoNaoEncontrada(QStringLiteral("Estação de trabalho não cadastrada. ") + BuscaEstacaoTrabalho());
-            if (cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).isNull()) {
-                dlg->Panel1->setText(QStringLiteral("Selecione a porta da Impressora                 "));
-                dlg->exec();
-                cdsParametroBalanca->edit();
-                cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).setValue(dlg->ComboBox1->currentText());
-                if (cdsParametroBalanca->fieldByName(QStringLiteral("QTDE_IMPRESSORAS_ESTACAO")).isNull())
-                    cdsParametroBalanca->fieldByName(QStringLiteral("QTDE_IMPRESSORAS_ESTACAO")).setValue(1);
-                cdsParametroBalanca->post();
-            }
-            cmbPorta1->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
-            cmbPorta2->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).asString());
-            cmbPorta2->setVisible(!cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).isNull());
-            delete dlg;
-        } catch (const TEstacaoNaoEncontrada &e) {
-            cmbPorta2->hide();
-            delete dlg;
-            auto *aviso = new TF_Mensagem7(this);
-            aviso->Panel1->setText(QString::fromUtf8(e.what()));
-            aviso->exec();
-            delete aviso;
-        } catch (const std::exception &e) {
-            cmbPorta2->hide();
-            delete dlg;
-            throw db::DbError(QString::fromUtf8(e.what()));
-        }
-        // 15: last badge
-        const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
+        AplicaParametros();
+        CarregaPortasImpressoras();
         CarregaUltimoCracha();
-        // 16: last classification
-        {
-            db::Query q(NomeDBXConnection);
-            const QString empresaX = porEmpresa ? QStringLiteral(" AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QString();
-            QStringList sql{
-                QStringLiteral("SELECT R.ID_ESPECIE, R.ID_TIPIFICACAO_CARCACA, R.ID_TIPIFICACAO, R.ID_QUALIDADE,"),
-                QStringLiteral("       R.ID_IDADE, R.ID_LOTE_ABATE"),
-                QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
-                QStringLiteral(" WHERE R.CLASSIFICADO = 1"),
-                QStringLiteral("   AND R.DATA_ABATE = DECODE((SELECT COUNT(1) FROM DRAVO_PEC.REGISTRO_ABATE X"),
-                QStringLiteral("                               WHERE X.DATA_ABATE = TRUNC(SYSDATE)") + empresaX,
-                QStringLiteral("                                 AND X.CLASSIFICADO = 1),"),
-                QStringLiteral("                             0, (TRUNC(SYSDATE) - 1), TRUNC(SYSDATE))")};
-            if (porEmpresa)
-                sql << QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-            sql << QStringLiteral(" ORDER BY R.SEQUENCIA_ABATE DESC");
-            q.setSql(sql);
-            if (porEmpresa)
-                q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
-            q.open();
-            if (!q.isEmpty()) {
-                AbreEspecie(q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value(), 0, QStringLiteral("M"));
-                AbreListasFixas();
-                AbreIdade(q.fieldByName(QStringLiteral("ID_ESPECIE")).value());
-                auto posiciona = [&q](db::Query *lista, const char *chave, const char *coluna) {
-                    const QVariant v = q.fieldByName(QLatin1String(coluna)).value();
-                    if (!v.isNull())
-                        lista->locate(QLatin1String(chave), {v});
-                };
-                posiciona(cds_Especie, "ID_ESPECIE_GADO", "ID_ESPECIE");
-                posiciona(cds_Tipificacao, "ID_TIPIFICACAO_GADO", "ID_TIPIFICACAO");
-                posiciona(cds_Qualidade, "ID_QUALIDADE_CARCACA", "ID_QUALIDADE");
-                posiciona(cds_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA", "ID_TIPIFICACAO_CARCACA");
-                posiciona(cds_Idade, "ID_IDADE", "ID_IDADE");
-                AbreEndereco();
-            }
-        }
-        // 17
+        CarregaUltimaClassificacao();
         AtualizaPaineisClassificados();
         ConfiguraPaineisDireita();
-        // 18
         classificacao::CarregaConfiguracaoEtiqueta(*this);
-        // 19
         const bool qualidadeManual = ParametroInt("UTILIZA_CLASS_AUTO_CARCACA") == 0;
         DBLookupQualidade->setEnabled(qualidadeManual);
         DBEditQualidade->setEnabled(qualidadeManual);
-        // 20
         TimerClassificados->start();
     } catch (const std::exception &e) {
         ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
-    // 21: the OK sound is looked up when it plays (TocaSomOk).
+}
+
+// The company's parameters: the reader's login, the automatic focus, which choices show and the
+// window's height.
+void TF_ClassificacaoFinal::AplicaParametros()
+{
+    Q_Parametros->close();
+    Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setAsString(QString::number(Empresa()));
+    Q_Parametros->open();
+    solicita_senha_class_final = ParametroInt("SOLICITA_SENHA_CLASS_FINAL", 1);
+    if (ParametroInt("MANTER_FOCO_CLASS_FINAL", 1) == 1)
+        TimerFocoAutomatico->start();
+    else
+        TimerFocoAutomatico->stop();
+    // The age panel first: its list is hidden with the others only when the panel shows.
+    pnlIdade->setVisible(ParametroInt("INFORMAR_IDADE_CLASSIF_FINAL") == 1);
+    // The pick lists show only with automatic printing.
+    if (!CheckBoxEtiqueta->isChecked()) {
+        for (QComboBox *c : {DBLookupEspecie, DBLookupTipificacao, DBLookupQualidade, DBLookupTipificacaoCarcaca})
+            c->hide();
+        if (IdadeVisivel())
+            DBLookupIdade->hide();
+    }
+    // A line with a storage plan addresses by the plan, not here.
+    const bool plano = Q_LinhaProducao->isEmpty()
+                           ? false
+                           : Q_LinhaProducao->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1;
+    const bool endereco = ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !plano;
+    for (QWidget *w : std::initializer_list<QWidget *>{lblEndereco, DBEditEndereco, pnlCamara})
+        w->setVisible(endereco);
+    DBLookupEndereco->hide();
+    int altura = endereco ? 616 : 524;
+    if (IdadeVisivel())
+        altura += pnlIdade->sizeHint().height() + 2;
+    if (BuscaConfiguracao(QStringLiteral("codigo_pais_empresa")).toString() == QStringLiteral("5860")) {
+        pnlClassificados->show();
+        altura += pnlClassificados->minimumHeight();
+    }
+    resize(1024, altura);
+    if (!InformaGenero())
+        DBLookupEspecie->hide();
+}
+
+// The station's printer row: its ports, the first one asked when it has none. A station without
+// a row is told so and goes on without printer ports.
+void TF_ClassificacaoFinal::CarregaPortasImpressoras()
+{
+    auto *dlg = new TF_Mensagem7(this);
+    try {
+        dlg->ComboBox1->show();
+        dlg->p_manutencao = false;
+        dlg->p_AposPesagem = false;
+        cdsParametroBalanca->close();
+        cdsParametroBalanca->paramByName(QStringLiteral("ESTACAO")).setAsString(BuscaEstacaoTrabalho());
+        cdsParametroBalanca->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+        cdsParametroBalanca->open();
+        lblImpressora->setText(QStringLiteral("Impressora"));
+        if (cdsParametroBalanca->isEmpty())
+            throw TEstacaoNaoEncontrada(QStringLiteral("Estação de trabalho não cadastrada. ") + BuscaEstacaoTrabalho());
+        if (cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).isNull()) {
+            dlg->Panel1->setText(QStringLiteral("Selecione a porta da Impressora                 "));
+            dlg->exec();
+            cdsParametroBalanca->edit();
+            cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).setValue(dlg->ComboBox1->currentText());
+            if (cdsParametroBalanca->fieldByName(QStringLiteral("QTDE_IMPRESSORAS_ESTACAO")).isNull())
+                cdsParametroBalanca->fieldByName(QStringLiteral("QTDE_IMPRESSORAS_ESTACAO")).setValue(1);
+            cdsParametroBalanca->post();
+        }
+        cmbPorta1->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
+        cmbPorta2->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).asString());
+        cmbPorta2->setVisible(!cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).isNull());
+        delete dlg;
+    } catch (const TEstacaoNaoEncontrada &e) {
+        cmbPorta2->hide();
+        delete dlg;
+        auto *aviso = new TF_Mensagem7(this);
+        aviso->Panel1->setText(QString::fromUtf8(e.what()));
+        aviso->exec();
+        delete aviso;
+    } catch (const std::exception &e) {
+        cmbPorta2->hide();
+        delete dlg;
+        throw db::DbError(QString::fromUtf8(e.what()));
+    }
+}
+
+// The lists start on the choices of the last classification (of today, else of yesterday).
+void TF_ClassificacaoFinal::CarregaUltimaClassificacao()
+{
+    const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
+    db::Query q(NomeDBXConnection);
+    const QString empresaX = porEmpresa ? QStringLiteral(" AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QString();
+    QStringList sql{
+        QStringLiteral("SELECT R.ID_ESPECIE, R.ID_TIPIFICACAO_CARCACA, R.ID_TIPIFICACAO, R.ID_QUALIDADE,"),
+        QStringLiteral("       R.ID_IDADE, R.ID_LOTE_ABATE"),
+        QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
+        QStringLiteral(" WHERE R.CLASSIFICADO = 1"),
+        QStringLiteral("   AND R.DATA_ABATE = DECODE((SELECT COUNT(1) FROM DRAVO_PEC.REGISTRO_ABATE X"),
+        QStringLiteral("                               WHERE X.DATA_ABATE = TRUNC(SYSDATE)") + empresaX,
+        QStringLiteral("                                 AND X.CLASSIFICADO = 1),"),
+        QStringLiteral("                             0, (TRUNC(SYSDATE) - 1), TRUNC(SYSDATE))")};
+    if (porEmpresa)
+        sql << QStringLiteral("   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    sql << QStringLiteral(" ORDER BY R.SEQUENCIA_ABATE DESC");
+    q.setSql(sql);
+    if (porEmpresa)
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    q.open();
+    if (!q.isEmpty()) {
+        AbreEspecie(q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value(), 0, QStringLiteral("M"));
+        AbreListasFixas();
+        AbreIdade(q.fieldByName(QStringLiteral("ID_ESPECIE")).value());
+        auto posiciona = [&q](db::Query *lista, const char *chave, const char *coluna) {
+            const QVariant v = q.fieldByName(QLatin1String(coluna)).value();
+            if (!v.isNull())
+                lista->locate(QLatin1String(chave), {v});
+        };
+        posiciona(cds_Especie, "ID_ESPECIE_GADO", "ID_ESPECIE");
+        posiciona(cds_Tipificacao, "ID_TIPIFICACAO_GADO", "ID_TIPIFICACAO");
+        posiciona(cds_Qualidade, "ID_QUALIDADE_CARCACA", "ID_QUALIDADE");
+        posiciona(cds_TipificacaoCarcaca, "ID_TIPIFICACAO_CARCACA", "ID_TIPIFICACAO_CARCACA");
+        posiciona(cds_Idade, "ID_IDADE", "ID_IDADE");
+        AbreEndereco();
+    }
 }
 
 void TF_ClassificacaoFinal::CarregaUltimoCracha()

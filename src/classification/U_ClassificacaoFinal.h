@@ -238,6 +238,9 @@ protected:
 private:
     void MontaTela();
     void LigaEventos();
+    void AplicaParametros();
+    void CarregaPortasImpressoras();
+    void CarregaUltimaClassificacao();
     void MontaDados();
     void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
     void ResetaFormulario();
