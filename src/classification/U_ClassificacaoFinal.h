@@ -239,6 +239,11 @@ private:
     void MontaTela();
     void LigaEventos();
     void AplicaParametros();
+    bool IdentificaParaGravar();
+    bool ValidaEnderecoGravacao(const QVariant &endereco);
+    bool ConfirmaDestinoCamara(const QVariant &endereco);
+    QString GravaNaTransacao();
+    void AposGravar();
     void CarregaPortasImpressoras();
     void CarregaUltimaClassificacao();
     void MontaDados();

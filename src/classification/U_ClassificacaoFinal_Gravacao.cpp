@@ -161,11 +161,58 @@ void TF_ClassificacaoFinal::B_GravaClick()
     if (m_dentroDaGravacao)
         return; // a second F9 while the first save runs its dialogs
     vErro = false;
+    if (!IdentificaParaGravar())
+        return;
+    // The address edit's text names the address.
+    const QVariant endereco = IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
+                                             QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), DBEditEndereco->text());
+    if (!endereco.isNull() && !ValidaEnderecoGravacao(endereco))
+        return;
+    if (InformaGenero() && ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 1) {
+        const QVariant especie = cds_Especie->active() && !cds_Especie->isEmpty()
+                                     ? cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
+                                     : QVariant();
+        if (!ValidaAlteracaoEspecie(especie, cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
+            vConfirmaTransacao = false;
+            ui::Abort();
+        }
+    }
+
+    // The chamber destination questions are asked before the write transaction opens.
+    m_dentroDaGravacao = true;
+    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
+        return;
+    const QString falha = GravaNaTransacao();
+    m_dentroDaGravacao = false;
+    if (std::exchange(m_paineisAposGravar, false))
+        ui::guard([this] { AtualizaPaineisClassificados(); });
+    if (!vConfirmaTransacao && EnderecoVisivel())
+        classificacao::ReabrePainelCamara(*this);
+    // Shown after the rollback, so the other station is not kept waiting on the operator.
+    MostraMensagensAdiadas();
+    if (!falha.isEmpty())
+        ExibeMensagem(falha, 12);
+
+    if (vConfirmaTransacao)
+        AposGravar();
+    const bool confirmada = vConfirmaTransacao;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << vCracha
+                                      << vBanda;
+    ResetaFormulario();
+    if (confirmada)
+        TocaSomOk();
+    Q_EMIT gravacaoConcluida(confirmada);
+}
+
+// The badge of the edit (or the open record) against the band mode, its record and its day;
+// false when refused (message shown).
+bool TF_ClassificacaoFinal::IdentificaParaGravar()
+{
     const QString texto = EditCracha->text();
     const bool registroAberto = cds_Registro->active() && !cds_Registro->isEmpty() &&
                                 cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 0;
     if (texto.isEmpty() && !registroAberto)
-        return;
+        return false;
     const classificacao::Cracha lido = LeCracha(texto.trimmed());
     vBanda = lido.banda;
     auto idsRegistro = [this](QString &lote, QString &registro) {
@@ -179,13 +226,13 @@ void TF_ClassificacaoFinal::B_GravaClick()
         RegistraLogAuditoria(texto, lote, registro);
         ExibeMensagem(QStringLiteral("É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "), 12);
         EditCracha->setFocus();
-        return;
+        return false;
     }
     if (!ModoBanda() && (vBanda == QStringLiteral("A") || vBanda == QStringLiteral("B"))) {
         RegistraLogAuditoria(texto, lote, registro);
         ExibeMensagem(QStringLiteral("Código de Barras Inválido!"), 12);
         EditCracha->setFocus();
-        return;
+        return false;
     }
     if (cds_Registro->state() != db::DataSetState::Edit) {
         // Method "C" reopens by the whole code, as reading does.
@@ -193,7 +240,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
             MensagemAutoFechar(classificacao::kCrachaInexistente);
             EditCracha->setFocus();
             EditCracha->clear();
-            return;
+            return false;
         }
         cds_Registro->edit();
     }
@@ -202,24 +249,24 @@ void TF_ClassificacaoFinal::B_GravaClick()
     vCracha = lido.codigo;
     if (lido.erro == classificacao::ErroCracha::DataInvalida) {
         ExibeMensagem(QStringLiteral("Data inválida"), 18);
-        return;
+        return false;
     }
     if (lido.erro == classificacao::ErroCracha::DataDeOutroDia) {
         MensagemAutoFechar(QStringLiteral("Data Etiqueta Inválida :") + lido.dataTexto);
         EditCracha->clear();
         EditCracha->setFocus();
-        return;
+        return false;
     }
     if (ParametroInt("UTILIZA_CLASS_AUTO_CARCACA") == 1) {
         if (vBanda != QStringLiteral("B") &&
             classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO")).value())) {
             ExibeMensagem(QStringLiteral("Classificação automática da banda A não informada !"), 15);
-            return;
+            return false;
         }
         if (vBanda == QStringLiteral("B") &&
             classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO_B")).value())) {
             ExibeMensagem(QStringLiteral("Classificação automática da banda B não informada !"), 15);
-            return;
+            return false;
         }
     }
     if (!FVerificaTerminalDIF)
@@ -228,58 +275,55 @@ void TF_ClassificacaoFinal::B_GravaClick()
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF")).setValue(1);
     else
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF_BANDA_B")).setValue(1);
+    return true;
+}
 
-    // Address guards: the address edit's text names the address.
-    const QVariant endereco = IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
-                                             QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), DBEditEndereco->text());
-    if (!endereco.isNull()) {
-        if (!F_ValidaEnderecamentoBloqueado(endereco))
-            return;
-        if (cds_Especie->active() && !cds_Especie->isEmpty()) {
-            const QVariant especie = IdPorDescricao(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"),
-                                                    QStringLiteral("ID_ESPECIE_GADO"), DBEditEspecie->text(),
-                                                    QStringLiteral("ATIVO = 1"));
-            if (!especie.isNull()) {
-                if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(endereco))
-                    return;
-                if (!F_ValidaEndereco(endereco, especie))
-                    return;
-            }
-        }
-    }
-    if (InformaGenero() && ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 1) {
-        const QVariant especie = cds_Especie->active() && !cds_Especie->isEmpty()
-                                     ? cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
-                                     : QVariant();
-        if (!ValidaAlteracaoEspecie(especie, cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
-            vConfirmaTransacao = false;
-            ui::Abort();
-        }
-    }
+// The address guards of the save for a named address; false when refused (the check showed
+// its reason).
+bool TF_ClassificacaoFinal::ValidaEnderecoGravacao(const QVariant &endereco)
+{
+    if (!F_ValidaEnderecamentoBloqueado(endereco))
+        return false;
+    if (!cds_Especie->active() || cds_Especie->isEmpty())
+        return true;
+    const QVariant especie = IdPorDescricao(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"), QStringLiteral("ID_ESPECIE_GADO"),
+                                            DBEditEspecie->text(), QStringLiteral("ATIVO = 1"));
+    if (especie.isNull())
+        return true;
+    if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(endereco))
+        return false;
+    return F_ValidaEndereco(endereco, especie);
+}
 
-    // The chamber destination questions are asked before the write transaction opens.
-    m_dentroDaGravacao = true;
-    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
-        bool aceito = false;
-        try {
-            aceito = VerificaDestinoCamara(endereco);
-        } catch (const std::exception &e) {
-            ExibeMensagem(QString::fromUtf8(e.what()), 12);
-        }
-        if (!aceito) {
-            // Nothing was written: the choices are dropped as after a rollback.
-            m_dentroDaGravacao = false;
-            vConfirmaTransacao = false;
-            if (cds_Registro->active()) {
-                cds_Registro->cancel();
-                cds_Registro->cancelUpdates();
-            }
-            qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << vCracha << vBanda;
-            ResetaFormulario();
-            Q_EMIT gravacaoConcluida(false);
-            return;
-        }
+// The chamber destination questions; false when declined: nothing was written, the choices are
+// dropped as after a rollback and the save ends unconfirmed.
+bool TF_ClassificacaoFinal::ConfirmaDestinoCamara(const QVariant &endereco)
+{
+    bool aceito = false;
+    try {
+        aceito = VerificaDestinoCamara(endereco);
+    } catch (const std::exception &e) {
+        ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
+    if (!aceito) {
+        // Nothing was written: the choices are dropped as after a rollback.
+        m_dentroDaGravacao = false;
+        vConfirmaTransacao = false;
+        if (cds_Registro->active()) {
+            cds_Registro->cancel();
+            cds_Registro->cancelUpdates();
+        }
+        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << vCracha << vBanda;
+        ResetaFormulario();
+        Q_EMIT gravacaoConcluida(false);
+        return false;
+    }
+    return true;
+}
+
+// Post and apply in one write transaction; the failure's text, empty when none.
+QString TF_ClassificacaoFinal::GravaNaTransacao()
+{
     db::Database *base = Global_Library->DBXConnection;
     QString falha;
     try {
@@ -321,56 +365,43 @@ void TF_ClassificacaoFinal::B_GravaClick()
         vConfirmaTransacao = false;
         falha = QString::fromUtf8(e.what());
     }
-    m_dentroDaGravacao = false;
-    if (std::exchange(m_paineisAposGravar, false))
-        ui::guard([this] { AtualizaPaineisClassificados(); });
-    if (!vConfirmaTransacao && EnderecoVisivel())
-        classificacao::ReabrePainelCamara(*this);
-    // Shown after the rollback, so the other station is not kept waiting on the operator.
-    MostraMensagensAdiadas();
-    if (!falha.isEmpty())
-        ExibeMensagem(falha, 12);
+    return falha;
+}
 
-    if (vConfirmaTransacao) {
-        const double idReg = cds_Registro->active() && !cds_Registro->isEmpty()
-                                 ? cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
-                                 : 0;
-        const double idLote = cds_Registro->active() && !cds_Registro->isEmpty()
-                                  ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
-                                  : 0;
-        // The classification is stored: a failed outside service is logged and the labels still print.
-        auto servico = [](const char *nome, const std::function<void()> &chamada) {
-            try {
-                chamada();
-            } catch (const std::exception &e) {
-                qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
-            }
-        };
-        if (!Q_TestaMetodo->isEmpty()) {
-            servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(vBanda); });
-            servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
+// After the commit: the outside services, the chamber panel and the labels.
+void TF_ClassificacaoFinal::AposGravar()
+{
+    const double idReg = cds_Registro->active() && !cds_Registro->isEmpty()
+                             ? cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
+                             : 0;
+    const double idLote = cds_Registro->active() && !cds_Registro->isEmpty()
+                              ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
+                              : 0;
+    // The classification is stored: a failed outside service is logged and the labels still print.
+    auto servico = [](const char *nome, const std::function<void()> &chamada) {
+        try {
+            chamada();
+        } catch (const std::exception &e) {
+            qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
         }
-        if (!Q_TestaMetodoRedSoft->isEmpty())
-            servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
-        classificacao::ReabrePainelCamara(*this);
-        nImprimiu = 0;
-        if (!vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
-            try {
-                ImprimeEtiquetas(vBanda, vCracha);
-            } catch (const std::exception &e) {
-                ExibeMensagem(QString::fromUtf8(e.what()), 12);
-            }
-            if (PainelOcorrenciasVisivel())
-                cds_OcorrenciaQualidade->close();
-        }
+    };
+    if (!Q_TestaMetodo->isEmpty()) {
+        servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(vBanda); });
+        servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
     }
-    const bool confirmada = vConfirmaTransacao;
-    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << vCracha
-                                      << vBanda;
-    ResetaFormulario();
-    if (confirmada)
-        TocaSomOk();
-    Q_EMIT gravacaoConcluida(confirmada);
+    if (!Q_TestaMetodoRedSoft->isEmpty())
+        servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
+    classificacao::ReabrePainelCamara(*this);
+    nImprimiu = 0;
+    if (!vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
+        try {
+            ImprimeEtiquetas(vBanda, vCracha);
+        } catch (const std::exception &e) {
+            ExibeMensagem(QString::fromUtf8(e.what()), 12);
+        }
+        if (PainelOcorrenciasVisivel())
+            cds_OcorrenciaQualidade->close();
+    }
 }
 
 void TF_ClassificacaoFinal::ResetaFormulario()
