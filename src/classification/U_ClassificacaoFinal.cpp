@@ -55,7 +55,7 @@ public:
 
 } // namespace
 
-TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7(parent)
+TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7(parent), d(std::make_unique<ClassificacaoFinalEstado>())
 {
     setObjectName(QStringLiteral("F_ClassificacaoFinal"));
     setWindowTitle(QStringLiteral("Classificação Final"));
@@ -114,7 +114,7 @@ void TF_ClassificacaoFinal::LigaEventos()
             ForcaPrimeiroPlano(this);
     });
     ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] {
-        if (chkManual->isEnabled() && chkManual->isChecked() && solicita_senha_class_final == 1) {
+        if (chkManual->isEnabled() && chkManual->isChecked() && d->solicita_senha_class_final == 1) {
             if (!AutorizaDigitacaoManual())
                 chkManual->setChecked(false);
         }
@@ -125,11 +125,11 @@ void TF_ClassificacaoFinal::LigaEventos()
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                if (parametroPeriferico.TerminalSemPortaSerial == 0 || chkManual->isChecked())
+                if (d->parametroPeriferico.TerminalSemPortaSerial == 0 || chkManual->isChecked())
                     IdentificaEtiquetaLida();
                 return true;
             }
-            if (k->matches(QKeySequence::Paste) && parametroPeriferico.TipoLeitor == QStringLiteral("L") &&
+            if (k->matches(QKeySequence::Paste) && d->parametroPeriferico.TipoLeitor == QStringLiteral("L") &&
                 !chkManual->isChecked()) {
                 // A badge is read, never pasted: what was copied is dropped too.
                 if (!QGuiApplication::clipboard()->text().isEmpty())
@@ -140,7 +140,7 @@ void TF_ClassificacaoFinal::LigaEventos()
             const bool passa = t.isEmpty() || k->key() == Qt::Key_Backspace || k->matches(QKeySequence::Copy) ||
                                k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Paste) ||
                                (t.size() == 1 && (t.at(0).isDigit() || QStringLiteral("ABab").contains(t.at(0)))) ||
-                               vCodigoBarraUSB.startsWith(QLatin1Char('X'));
+                               d->vCodigoBarraUSB.startsWith(QLatin1Char('X'));
             if (!passa)
                 return true;
             if (!t.isEmpty() && !chkManual->isChecked() && !TimerLeitorUSB->isActive())
@@ -184,7 +184,7 @@ int TF_ClassificacaoFinal::ParametroInt(const char *coluna, int seNulo) const
 }
 
 QDate TF_ClassificacaoFinal::DataAbate() const { return cxDateEditDataAbate->date(); }
-int TF_ClassificacaoFinal::Empresa() const { return int(db::Field::variantToFloat(v_DEFAULT_COMPANY)); }
+int TF_ClassificacaoFinal::Empresa() const { return int(db::Field::variantToFloat(d->v_DEFAULT_COMPANY)); }
 bool TF_ClassificacaoFinal::MetodoC() const
 {
     return Parametro("METODO_IDENTIFICA_ANIMAL_ABATE").toString() == QStringLiteral("C");
@@ -202,27 +202,27 @@ classificacao::Cracha TF_ClassificacaoFinal::LeCracha(const QString &texto) cons
 
 QString TF_ClassificacaoFinal::BuscaEstacaoTrabalho()
 {
-    if (estacaoTrabalho.isEmpty())
-        estacaoTrabalho = BuscaNomeEstacao();
-    return estacaoTrabalho;
+    if (d->estacaoTrabalho.isEmpty())
+        d->estacaoTrabalho = BuscaNomeEstacao();
+    return d->estacaoTrabalho;
 }
 
 bool TF_ClassificacaoFinal::VerificaTerminalDIF()
 {
-    FVerificaTerminalDIF = parametroPeriferico.terminalDIF == 1;
-    return FVerificaTerminalDIF;
+    d->FVerificaTerminalDIF = d->parametroPeriferico.terminalDIF == 1;
+    return d->FVerificaTerminalDIF;
 }
 
 void TF_ClassificacaoFinal::FormCreate()
 {
-    estacaoTrabalho.clear();
+    d->estacaoTrabalho.clear();
     BuscaEstacaoTrabalho();
-    v_DEFAULT_COMPANY = BuscaEmpresa();
-    CarregaParametrizacaoPeriferico(Empresa(), estacaoTrabalho, parametroPeriferico);
+    d->v_DEFAULT_COMPANY = BuscaEmpresa();
+    CarregaParametrizacaoPeriferico(Empresa(), d->estacaoTrabalho, d->parametroPeriferico);
     VerificaTerminalDIF();
-    lblEstacaoTrabalhoDIF->setToolTip(QStringLiteral("Estação de Trabalho: ") + estacaoTrabalho);
+    lblEstacaoTrabalhoDIF->setToolTip(QStringLiteral("Estação de Trabalho: ") + d->estacaoTrabalho);
     QPalette pal = lblEstacaoTrabalhoDIF->palette();
-    if (FVerificaTerminalDIF) {
+    if (d->FVerificaTerminalDIF) {
         lblEstacaoTrabalhoDIF->setText(QStringLiteral("Classificação DIF"));
         pal.setColor(QPalette::WindowText, Qt::red);
     } else {
@@ -260,26 +260,26 @@ void TF_ClassificacaoFinal::FormShow()
     try {
         // Each show starts clean: no band, badge or address of an earlier run.
         TimerClassificados->stop();
-        vBanda = QStringLiteral("AB");
-        vAtualizarScroll = false;
+        d->vBanda = QStringLiteral("AB");
+        d->vAtualizarScroll = false;
         Q_TestaMetodo->close();
         Q_TestaMetodo->open();
         Q_TestaMetodoRedSoft->close();
         Q_TestaMetodoRedSoft->open();
-        vCodigoBarraUSB.clear();
-        vEndereco = QVariant();
+        d->vCodigoBarraUSB.clear();
+        d->vEndereco = QVariant();
         // The slaughter day is the server's.
         cxDateEditDataAbate->setDate(rtl::fromDays(BuscaDataServidor()).date());
         Q_LinhaProducao->close();
         Q_LinhaProducao->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
         Q_LinhaProducao->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
         Q_LinhaProducao->open();
-        vTipoSequenciaAbate = BuscaConfiguracao(QStringLiteral("TIPO_SEQUENCIA_ABATE"));
-        if (vTipoSequenciaAbate.isNull() || vTipoSequenciaAbate.toString().isEmpty())
+        d->vTipoSequenciaAbate = BuscaConfiguracao(QStringLiteral("TIPO_SEQUENCIA_ABATE"));
+        if (d->vTipoSequenciaAbate.isNull() || d->vTipoSequenciaAbate.toString().isEmpty())
             throw db::DbError(QStringLiteral("Atenção! Parâmetro \"Tipo Sequência Abate\" não informado nas "
                                              "configurações globais do sistema"));
         // A terminal without a serial port reads by keyboard only.
-        if (parametroPeriferico.TerminalSemPortaSerial != 0)
+        if (d->parametroPeriferico.TerminalSemPortaSerial != 0)
             B_Porta->setEnabled(false);
         else {
             B_Porta->setEnabled(true);
@@ -309,7 +309,7 @@ void TF_ClassificacaoFinal::AplicaParametros()
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("EMPRESA")).setAsString(QString::number(Empresa()));
     Q_Parametros->open();
-    solicita_senha_class_final = ParametroInt("SOLICITA_SENHA_CLASS_FINAL", 1);
+    d->solicita_senha_class_final = ParametroInt("SOLICITA_SENHA_CLASS_FINAL", 1);
     if (ParametroInt("MANTER_FOCO_CLASS_FINAL", 1) == 1)
         TimerFocoAutomatico->start();
     else
@@ -389,7 +389,7 @@ void TF_ClassificacaoFinal::CarregaPortasImpressoras()
 // The lists start on the choices of the last classification (of today, else of yesterday).
 void TF_ClassificacaoFinal::CarregaUltimaClassificacao()
 {
-    const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
+    const bool porEmpresa = d->vTipoSequenciaAbate.toString() == QStringLiteral("E");
     db::Query q(NomeDBXConnection);
     const QString empresaX = porEmpresa ? QStringLiteral(" AND X.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QString();
     QStringList sql{
@@ -428,7 +428,7 @@ void TF_ClassificacaoFinal::CarregaUltimaClassificacao()
 
 void TF_ClassificacaoFinal::CarregaUltimoCracha()
 {
-    const bool porEmpresa = vTipoSequenciaAbate.toString() == QStringLiteral("E");
+    const bool porEmpresa = d->vTipoSequenciaAbate.toString() == QStringLiteral("E");
     db::Query q(NomeDBXConnection);
     QStringList sql{QStringLiteral("SELECT REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') ULTIMO_CRACHA"),
                     QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
@@ -446,12 +446,12 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
     sql << QStringLiteral("                           )");
     q.setSql(sql);
     q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
-    q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(FVerificaTerminalDIF ? 1 : 0);
+    q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(d->FVerificaTerminalDIF ? 1 : 0);
     if (porEmpresa)
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
     q.open();
     if (!q.isEmpty())
-        vCracha = q.fieldByName(QStringLiteral("ULTIMO_CRACHA")).asString();
+        d->vCracha = q.fieldByName(QStringLiteral("ULTIMO_CRACHA")).asString();
 }
 
 // ---------------------------------------------------------------- messages and sound

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <memory>
 
 class QCheckBox;
 class QDate;
@@ -21,6 +22,7 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class TF_ClassificacaoFinal;
+struct ClassificacaoFinalEstado;
 namespace db {
 class DataSet;
 class Query;
@@ -43,28 +45,9 @@ public:
     explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
     ~TF_ClassificacaoFinal() override;
 
-    // ---- private state of the form (public: the other units of the form use it)
-    QString estacaoTrabalho;
-    QVariant v_DEFAULT_COMPANY;
-    classificacao::TParametrizacaoPeriferico parametroPeriferico;
-    bool FVerificaTerminalDIF = false;
-    QVariant vTipoSequenciaAbate;
-    int solicita_senha_class_final = 1;
-    QString vBanda = QStringLiteral("AB");
-    QString vCracha;
-    QString vSequencia;
-    QString vCodigoBarraUSB;
-    QVariant vEndereco;
-    QString banda;
-    QString porta;
-    double layout_impressao = 0;
-    double campo = 0;
-    QString TempSQL;
-    int nImprimiu = 0;
-    bool vConfirmaTransacao = false;
-    bool vErro = false;
-    bool vAtualizarScroll = false;
-    bool ModoExclusaoOcorrenciaAtivo = false;
+    // The form's working state, for the form's own units (U_ClassificacaoFinal_p.h).
+    ClassificacaoFinalEstado &estado() { return *d; }
+    const ClassificacaoFinalEstado &estado() const { return *d; }
 
     // ---- controls
     QToolButton *B_Grava, *B_Porta, *B_UltimaEtiqueta, *B_EtiquetaBranco, *B_SegundaVia, *bEstorno, *B_CarregarGRF;
@@ -236,6 +219,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    std::unique_ptr<ClassificacaoFinalEstado> d;
     void MontaTela();
     void LigaEventos();
     void AplicaParametros();

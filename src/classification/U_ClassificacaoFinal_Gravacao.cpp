@@ -105,7 +105,7 @@ void TF_ClassificacaoFinal::ValidaOrdemBandas()
 {
     if (!ModoBanda() || ParametroInt("VALIDA_CLASSIF_FINAL_BANDA") != 1)
         return;
-    const int dif = FVerificaTerminalDIF ? 1 : 0;
+    const int dif = d->FVerificaTerminalDIF ? 1 : 0;
     // The newest classification still waiting for weighing, else the newest weighed one.
     AbreCarcacasClassificadas();
     db::DataSet &lista = *CDS_CarcacasClassificadas;
@@ -142,7 +142,7 @@ SELECT R.SEQUENCIA_ABATE, 'B' BANDA, R.DATA_CLASS_BANDA_B DATA_ORDEM
     }
     const QString msgBandaA = QStringLiteral("Atenção! É necessário ler a Etiqueta da banda \"A\" desta Sequência de Abate");
     if (fonte->isEmpty()) {
-        if (vBanda == QStringLiteral("B"))
+        if (d->vBanda == QStringLiteral("B"))
             throw db::DbError(msgBandaA);
         return;
     }
@@ -152,7 +152,7 @@ SELECT R.SEQUENCIA_ABATE, 'B' BANDA, R.DATA_CLASS_BANDA_B DATA_ORDEM
         db::Field::variantToFloat(seq) != cds_Registro->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asFloat())
         throw db::DbError(QStringLiteral("Atenção! É necessário ler a Etiqueta Sequência ") + seq.toString() +
                           QStringLiteral(" Banda \"B\""));
-    if (b != QStringLiteral("A") && vBanda == QStringLiteral("B"))
+    if (b != QStringLiteral("A") && d->vBanda == QStringLiteral("B"))
         throw db::DbError(msgBandaA);
 }
 
@@ -160,7 +160,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
 {
     if (m_dentroDaGravacao)
         return; // a second F9 while the first save runs its dialogs
-    vErro = false;
+    d->vErro = false;
     if (!IdentificaParaGravar())
         return;
     // The address edit's text names the address.
@@ -173,7 +173,7 @@ void TF_ClassificacaoFinal::B_GravaClick()
                                      ? cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
                                      : QVariant();
         if (!ValidaAlteracaoEspecie(especie, cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
-            vConfirmaTransacao = false;
+            d->vConfirmaTransacao = false;
             ui::Abort();
         }
     }
@@ -186,18 +186,18 @@ void TF_ClassificacaoFinal::B_GravaClick()
     m_dentroDaGravacao = false;
     if (std::exchange(m_paineisAposGravar, false))
         ui::guard([this] { AtualizaPaineisClassificados(); });
-    if (!vConfirmaTransacao && EnderecoVisivel())
+    if (!d->vConfirmaTransacao && EnderecoVisivel())
         classificacao::ReabrePainelCamara(*this);
     // Shown after the rollback, so the other station is not kept waiting on the operator.
     MostraMensagensAdiadas();
     if (!falha.isEmpty())
         ExibeMensagem(falha, 12);
 
-    if (vConfirmaTransacao)
+    if (d->vConfirmaTransacao)
         AposGravar();
-    const bool confirmada = vConfirmaTransacao;
-    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << vCracha
-                                      << vBanda;
+    const bool confirmada = d->vConfirmaTransacao;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << d->vCracha
+                                      << d->vBanda;
     ResetaFormulario();
     if (confirmada)
         TocaSomOk();
@@ -214,7 +214,7 @@ bool TF_ClassificacaoFinal::IdentificaParaGravar()
     if (texto.isEmpty() && !registroAberto)
         return false;
     const classificacao::Cracha lido = LeCracha(texto.trimmed());
-    vBanda = lido.banda;
+    d->vBanda = lido.banda;
     auto idsRegistro = [this](QString &lote, QString &registro) {
         const bool aberto = cds_Registro->active() && !cds_Registro->isEmpty();
         lote = aberto ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asString() : QString();
@@ -222,13 +222,13 @@ bool TF_ClassificacaoFinal::IdentificaParaGravar()
     };
     QString lote, registro;
     idsRegistro(lote, registro);
-    if (ModoBanda() && vBanda == QStringLiteral("AB")) {
+    if (ModoBanda() && d->vBanda == QStringLiteral("AB")) {
         RegistraLogAuditoria(texto, lote, registro);
         ExibeMensagem(QStringLiteral("É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "), 12);
         EditCracha->setFocus();
         return false;
     }
-    if (!ModoBanda() && (vBanda == QStringLiteral("A") || vBanda == QStringLiteral("B"))) {
+    if (!ModoBanda() && (d->vBanda == QStringLiteral("A") || d->vBanda == QStringLiteral("B"))) {
         RegistraLogAuditoria(texto, lote, registro);
         ExibeMensagem(QStringLiteral("Código de Barras Inválido!"), 12);
         EditCracha->setFocus();
@@ -246,7 +246,7 @@ bool TF_ClassificacaoFinal::IdentificaParaGravar()
     }
     idsRegistro(lote, registro);
     RegistraLogAuditoria(texto, lote, registro);
-    vCracha = lido.codigo;
+    d->vCracha = lido.codigo;
     if (lido.erro == classificacao::ErroCracha::DataInvalida) {
         ExibeMensagem(QStringLiteral("Data inválida"), 18);
         return false;
@@ -258,20 +258,20 @@ bool TF_ClassificacaoFinal::IdentificaParaGravar()
         return false;
     }
     if (ParametroInt("UTILIZA_CLASS_AUTO_CARCACA") == 1) {
-        if (vBanda != QStringLiteral("B") &&
+        if (d->vBanda != QStringLiteral("B") &&
             classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO")).value())) {
             ExibeMensagem(QStringLiteral("Classificação automática da banda A não informada !"), 15);
             return false;
         }
-        if (vBanda == QStringLiteral("B") &&
+        if (d->vBanda == QStringLiteral("B") &&
             classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO_B")).value())) {
             ExibeMensagem(QStringLiteral("Classificação automática da banda B não informada !"), 15);
             return false;
         }
     }
-    if (!FVerificaTerminalDIF)
+    if (!d->FVerificaTerminalDIF)
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF")).setValue(0);
-    else if (vBanda != QStringLiteral("B"))
+    else if (d->vBanda != QStringLiteral("B"))
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF")).setValue(1);
     else
         cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF_BANDA_B")).setValue(1);
@@ -308,12 +308,12 @@ bool TF_ClassificacaoFinal::ConfirmaDestinoCamara(const QVariant &endereco)
     if (!aceito) {
         // Nothing was written: the choices are dropped as after a rollback.
         m_dentroDaGravacao = false;
-        vConfirmaTransacao = false;
+        d->vConfirmaTransacao = false;
         if (cds_Registro->active()) {
             cds_Registro->cancel();
             cds_Registro->cancelUpdates();
         }
-        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << vCracha << vBanda;
+        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << d->vCracha << d->vBanda;
         ResetaFormulario();
         Q_EMIT gravacaoConcluida(false);
         return false;
@@ -330,29 +330,29 @@ QString TF_ClassificacaoFinal::GravaNaTransacao()
         base->startTransaction();
         try {
             ValidaOrdemBandas();
-            vConfirmaTransacao = true;
+            d->vConfirmaTransacao = true;
             cds_Registro->post();
         } catch (const std::exception &e) {
-            vConfirmaTransacao = false;
+            d->vConfirmaTransacao = false;
             falha = QString::fromUtf8(e.what());
         }
         // A failed reconcile is a failed save: nothing of it may stay.
-        if (vErro)
-            vConfirmaTransacao = false;
-        if (vConfirmaTransacao) {
+        if (d->vErro)
+            d->vConfirmaTransacao = false;
+        if (d->vConfirmaTransacao) {
             try {
                 cds_Registro->applyUpdates();
-                if (vErro)
+                if (d->vErro)
                     throw db::DbError(QStringLiteral("Falha ao gravar o registro de abate"));
                 if (base->inTransaction())
                     base->commit();
             } catch (const std::exception &e) {
-                vConfirmaTransacao = false;
-                if (!vErro)
+                d->vConfirmaTransacao = false;
+                if (!d->vErro)
                     falha = QString::fromUtf8(e.what());
             }
         }
-        if (!vConfirmaTransacao) {
+        if (!d->vConfirmaTransacao) {
             if (cds_Registro->active()) {
                 cds_Registro->cancel();
                 cds_Registro->cancelUpdates();
@@ -362,7 +362,7 @@ QString TF_ClassificacaoFinal::GravaNaTransacao()
         }
     } catch (const std::exception &e) {
         // The transaction could not start (another station holds the database too long).
-        vConfirmaTransacao = false;
+        d->vConfirmaTransacao = false;
         falha = QString::fromUtf8(e.what());
     }
     return falha;
@@ -386,16 +386,16 @@ void TF_ClassificacaoFinal::AposGravar()
         }
     };
     if (!Q_TestaMetodo->isEmpty()) {
-        servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(vBanda); });
+        servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(d->vBanda); });
         servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
     }
     if (!Q_TestaMetodoRedSoft->isEmpty())
         servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
     classificacao::ReabrePainelCamara(*this);
-    nImprimiu = 0;
-    if (!vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
+    d->nImprimiu = 0;
+    if (!d->vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
         try {
-            ImprimeEtiquetas(vBanda, vCracha);
+            ImprimeEtiquetas(d->vBanda, d->vCracha);
         } catch (const std::exception &e) {
             ExibeMensagem(QString::fromUtf8(e.what()), 12);
         }
@@ -418,10 +418,10 @@ void TF_ClassificacaoFinal::ResetaFormulario()
 
 void TF_ClassificacaoFinal::cds_RegistroAfterPost()
 {
-    vConfirmaTransacao = true;
-    vCodigoBarraUSB.clear();
+    d->vConfirmaTransacao = true;
+    d->vCodigoBarraUSB.clear();
     cds_Registro->applyUpdates();
-    if (!vErro)
+    if (!d->vErro)
         cds_Registro->commitUpdates(); // nothing is pending after a clean apply
     // After the apply: the chosen occurrences and the classified panels (their units).
     GravaOcorrencias();
@@ -433,14 +433,14 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
     // The questions were answered before the transaction: here the check is only repeated.
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
         if (!GravaDestinoCamara())
-            vConfirmaTransacao = false;
+            d->vConfirmaTransacao = false;
     }
 }
 
 void TF_ClassificacaoFinal::cds_RegistroReconcileError(const QString &mensagem)
 {
     MensagemAutoFechar(mensagem, 10);
-    vErro = true;
+    d->vErro = true;
 }
 
 QVariant TF_ClassificacaoFinal::IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
@@ -461,7 +461,7 @@ END;)SQL"),
              {QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("NE")},
              {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), motivo},
              {QStringLiteral("PONTO_CONTROLE"), QStringLiteral("FIN")},
-             {QStringLiteral("BANDA"), vBanda}});
+             {QStringLiteral("BANDA"), d->vBanda}});
 }
 
 bool TF_ClassificacaoFinal::RacaControlaClassificacao(const QVariant &raca)

@@ -64,12 +64,12 @@ void TF_ClassificacaoFinal::B_PortaClick()
 
 void TF_ClassificacaoFinal::ConfiguraLeitor()
 {
-    if (parametroPeriferico.TipoLeitor == QStringLiteral("S")) {
-        m_leitorSerial = ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+    if (d->parametroPeriferico.TipoLeitor == QStringLiteral("S")) {
+        m_leitorSerial = ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, d->parametroPeriferico);
         if (DataPacketLeitor->stopString.isEmpty())
             DataPacketLeitor->stopString = QStringLiteral("\r");
         if (m_leitorSerial)
-            qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << parametroPeriferico.PortaComunicacaoLeitor;
+            qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << d->parametroPeriferico.PortaComunicacaoLeitor;
     }
     AjustaModoLeitura();
 }
@@ -82,7 +82,7 @@ void TF_ClassificacaoFinal::AjustaModoLeitura()
     EditCracha->setFont(f);
     EditCracha->setStyleSheet(QString());
     B_Porta->setEnabled(false);
-    if (parametroPeriferico.TerminalSemPortaSerial == 1 && !chkManual->isChecked()) {
+    if (d->parametroPeriferico.TerminalSemPortaSerial == 1 && !chkManual->isChecked()) {
         f.setPointSize(20);
         EditCracha->setFont(f);
         EditCracha->setStyleSheet(QStringLiteral("background-color: palette(button); color: red;"));
@@ -98,7 +98,7 @@ void TF_ClassificacaoFinal::AjustaModoLeitura()
     }
     EditCracha->setStyleSheet(QStringLiteral("background-color: palette(button);"));
     EditCracha->clear();
-    if (parametroPeriferico.TipoLeitor != QStringLiteral("S")) {
+    if (d->parametroPeriferico.TipoLeitor != QStringLiteral("S")) {
         EditCracha->setReadOnly(false);
         EditCracha->setFocus();
         return;
@@ -121,13 +121,13 @@ bool TF_ClassificacaoFinal::InformaGenero()
 
 void TF_ClassificacaoFinal::AbreEspecie(const QVariant &idLote, int confirmarGenero, const QString &sexo)
 {
-    vAtualizarScroll = false;
+    d->vAtualizarScroll = false;
     cds_Especie->close();
     cds_Especie->paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
     cds_Especie->paramByName(QStringLiteral("CONFIRMAR_GENERO_CLAS_FINAL")).setAsInteger(confirmarGenero);
     cds_Especie->paramByName(QStringLiteral("SEXO")).setAsString(sexo);
     cds_Especie->open();
-    vAtualizarScroll = true;
+    d->vAtualizarScroll = true;
 }
 
 void TF_ClassificacaoFinal::AbreIdade(const QVariant &idEspecie)
@@ -168,7 +168,7 @@ bool TF_ClassificacaoFinal::AbreRegistro(const QString &cracha)
     cds_Registro->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
     cds_Registro->paramByName(QStringLiteral("CRACHA")).setAsString(cracha);
     cds_Registro->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
-    cds_Registro->paramByName(QStringLiteral("BANDA")).setAsString(vBanda);
+    cds_Registro->paramByName(QStringLiteral("BANDA")).setAsString(d->vBanda);
     cds_Registro->open();
     ReabreOcorrenciasEscolhidas();
     SetFlagKey(*cds_Registro, {QStringLiteral("ID_REGISTRO_ABATE")});
@@ -218,16 +218,16 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
             ui::processMessages();
         };
         if (!classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO")).value()) &&
-            (vBanda == QStringLiteral("A") || vBanda == QStringLiteral("AB")))
+            (d->vBanda == QStringLiteral("A") || d->vBanda == QStringLiteral("AB")))
             move("ID_QUALIDADE");
         if (!classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO_B")).value()) &&
-            vBanda == QStringLiteral("B"))
+            d->vBanda == QStringLiteral("B"))
             move("ID_QUALIDADE_B");
     } else if (modo == 2) {
-        const int numeroBanda = vBanda == QStringLiteral("A") ? 1 : 2;
+        const int numeroBanda = d->vBanda == QStringLiteral("A") ? 1 : 2;
         const QString t = EditCracha->text().trimmed();
-        vSequencia = MetodoC() ? t : t.left(4);
-        ConsultaQualidadeAutomatica(vSequencia, numeroBanda, DataAbate());
+        d->vSequencia = MetodoC() ? t : t.left(4);
+        ConsultaQualidadeAutomatica(d->vSequencia, numeroBanda, DataAbate());
         ui::processMessages();
     }
 }
@@ -246,7 +246,7 @@ void TF_ClassificacaoFinal::DataPacketLeitorPacket(const QString &pacote)
         return;
     if (focusWidget() == EditCracha) {
         EditCracha->setText(codigo);
-        vBanda = lido.banda;
+        d->vBanda = lido.banda;
         // The record is looked up before the day is judged, as the reader always did.
         const bool achou = AbreRegistro(lido.codigo);
         if (lido.erro == classificacao::ErroCracha::DataInvalida) {
@@ -298,7 +298,7 @@ void TF_ClassificacaoFinal::AplicaCodigoEscolha(const QString &codigo)
 
 void TF_ClassificacaoFinal::TimerLeitorUSBTimer()
 {
-    if (!chkManual->isChecked() && parametroPeriferico.TipoLeitor != QStringLiteral("S")) {
+    if (!chkManual->isChecked() && d->parametroPeriferico.TipoLeitor != QStringLiteral("S")) {
         if (ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 0)
             EditCracha->clear();
         TimerLeitorUSB->stop();
@@ -312,7 +312,7 @@ void TF_ClassificacaoFinal::IdentificaEtiquetaLida()
     const classificacao::Cracha lido = LeCracha(EditCracha->text().trimmed());
     const QString cracha = lido.codigo;
     if (!cracha.isEmpty() || MetodoC())
-        vBanda = lido.banda;
+        d->vBanda = lido.banda;
     if (cracha.isEmpty()) {
         EditCracha->setFocus();
         return;

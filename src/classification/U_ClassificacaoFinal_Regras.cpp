@@ -58,8 +58,8 @@ const QString kMotivoDIA = QStringLiteral("I#D.I.A.");
 void TF_ClassificacaoFinal::cds_RegistroBeforePost()
 {
     classificacao::EscolhasClassificacao e = LeEscolhas();
-    vEndereco = e.endereco;
-    if (!vEndereco.isNull() && ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(vEndereco))
+    d->vEndereco = e.endereco;
+    if (!d->vEndereco.isNull() && ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(d->vEndereco))
         ui::Abort();
     if (e.especie.isNull())
         CompletaEspecie(e);
@@ -75,7 +75,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
     if (idadeMudou)
         VerificaCronologia(e);
     const QVariant classePesagem = VinculaPesagem(e);
-    vEndereco = e.endereco;
+    d->vEndereco = e.endereco;
     GravaEscolhasBanda(e);
     if (EnderecoVisivel() && !CapacidadeCamara())
         ui::Abort();
@@ -115,7 +115,7 @@ classificacao::EscolhasClassificacao TF_ClassificacaoFinal::LeEscolhas()
     else
         e.qualidade = BuscaValor(QStringLiteral("DRAVO_PEC.QUALIDADE_CARCACA"), QStringLiteral("ID_QUALIDADE_CARCACA"),
                                  QStringLiteral("ID_CLASSIFICACAO"), QString(),
-                                 campo(vBanda == QStringLiteral("B") ? "ID_CLASSIFICACAO_AUTO_B" : "ID_CLASSIFICACAO_AUTO").value());
+                                 campo(d->vBanda == QStringLiteral("B") ? "ID_CLASSIFICACAO_AUTO_B" : "ID_CLASSIFICACAO_AUTO").value());
     e.especie = IdPorDescricao(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"), QStringLiteral("ID_ESPECIE_GADO"),
                                DBEditEspecie->text(), QStringLiteral("ATIVO = 1"));
     e.destino = IdPorDescricao(QStringLiteral("DRAVO_PEC.TIPIFICACAO_GADO"), QStringLiteral("ID_TIPIFICACAO_GADO"),
@@ -272,7 +272,7 @@ QVariant TF_ClassificacaoFinal::VinculaPesagem(classificacao::EscolhasClassifica
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(campo("ID_LOTE_ABATE").value());
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
         q.paramByName(QStringLiteral("ESTACAO")).setAsString(BuscaEstacaoTrabalho());
-        q.paramByName(QStringLiteral("BANDA")).setAsString(vBanda);
+        q.paramByName(QStringLiteral("BANDA")).setAsString(d->vBanda);
         q.open();
         if (!q.isEmpty()) {
             if (q.fieldByName(QStringLiteral("TERMINAL_DIF")).asInteger() == 1 &&
@@ -283,7 +283,7 @@ QVariant TF_ClassificacaoFinal::VinculaPesagem(classificacao::EscolhasClassifica
             }
             const double p1 = q.fieldByName(QStringLiteral("PESO1")).asFloat();
             const double p2 = q.fieldByName(QStringLiteral("PESO2")).asFloat();
-            if (!classificacao::BandaPesada(vBanda, p1, p2)) {
+            if (!classificacao::BandaPesada(d->vBanda, p1, p2)) {
                 MensagemAutoFechar(QStringLiteral("Atenção! Aguarde a pesagem da segunda banda ! "));
                 cds_Registro->close();
                 ui::Abort();
@@ -293,7 +293,7 @@ QVariant TF_ClassificacaoFinal::VinculaPesagem(classificacao::EscolhasClassifica
             if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 0) {
                 const QVariant a = q.fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).value();
                 const QVariant b = q.fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO_B")).value();
-                if (!classificacao::vazioOuZero(a) && vBanda != QStringLiteral("B"))
+                if (!classificacao::vazioOuZero(a) && d->vBanda != QStringLiteral("B"))
                     e.endereco = a;
                 else if (!classificacao::vazioOuZero(b))
                     e.endereco = b;
@@ -318,8 +318,8 @@ void TF_ClassificacaoFinal::GravaEscolhasBanda(classificacao::EscolhasClassifica
                            : Q_LinhaProducao->fieldByName(QStringLiteral("UTILIZA_PLANO_ARMAZENAGEM")).asInteger() == 1;
     if (plano)
         e.endereco = QVariant();
-    vEndereco = e.endereco;
-    if (vBanda != QStringLiteral("B")) {
+    d->vEndereco = e.endereco;
+    if (d->vBanda != QStringLiteral("B")) {
         campo("CLASSIFICADO").setValue(1);
         campo("USUARIO_CLASSIFICACAO").clear();
         campo("ID_TIPIFICACAO").setValue(e.destino);
@@ -334,7 +334,7 @@ void TF_ClassificacaoFinal::GravaEscolhasBanda(classificacao::EscolhasClassifica
         campo("ID_ENDERECO_ALMOXARIFADO_B").setValue(e.endereco);
     }
     campo("ULTIMO_PONTO_ATUALIZADO").setValue(QStringLiteral("FIN"));
-    campo("ULTIMA_BANDA_CLASSIFICADA").setValue(vBanda);
+    campo("ULTIMA_BANDA_CLASSIFICADA").setValue(d->vBanda);
     if (!e.idade.isNull())
         campo("ID_IDADE").setValue(e.idade);
 }
@@ -367,7 +367,7 @@ void TF_ClassificacaoFinal::AtualizaPesagemVinculada(QVariant classePesagem)
         q.open();
         classe = q.isEmpty() ? 0 : q.field(0).asFloat();
     }
-    const bool ab = vBanda != QStringLiteral("B");
+    const bool ab = d->vBanda != QStringLiteral("B");
     double codigoAlmoxarifado = 0;
     if (cds_Endereco->active() && !cds_Endereco->isEmpty() && cds_Endereco->findField(QStringLiteral("CODIGO_ALMOXARIFADO")))
         codigoAlmoxarifado = std::max(0.0, cds_Endereco->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
@@ -387,7 +387,7 @@ void TF_ClassificacaoFinal::AtualizaPesagemVinculada(QVariant classePesagem)
          ID_TIPIFICACAO_GADO_B = DECODE( :BANDA , 'B', :ID_TIPIFICACAO_GADO_B , 'AB', :ID_TIPIFICACAO_GADO, ID_TIPIFICACAO_GADO_B  )
    WHERE id_carcaca_pesagem = :id_carcaca_pesagem;
 END;)SQL"),
-            {{QStringLiteral("BANDA"), vBanda},
+            {{QStringLiteral("BANDA"), d->vBanda},
              {QStringLiteral("ID_ESPECIE_GADO"), campo("ID_ESPECIE").value()},
              {QStringLiteral("ID_TIPIFICACAO_GADO"), ab ? QVariant(campo("ID_TIPIFICACAO").asFloat()) : QVariant(0.0)},
              {QStringLiteral("ID_TIPIFICACAO_CARCACA"), campo("ID_TIPIFICACAO_CARCACA").value()},

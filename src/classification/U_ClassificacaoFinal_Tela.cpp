@@ -397,7 +397,7 @@ void TF_ClassificacaoFinal::MontaDados()
     auto mostraEspecie = cds_Especie->afterScroll;
     cds_Especie->afterScroll = [this, mostraEspecie](db::DataSet &ds) {
         mostraEspecie(ds);
-        if (vAtualizarScroll && !ds.isEmpty())
+        if (d->vAtualizarScroll && !ds.isEmpty())
             AbreIdade(ds.fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value());
     };
 

@@ -2,11 +2,39 @@
 // Inside the classification form: what its own units share. Included only by the form's units
 // (and by tests that look inside it).
 
+#include "U_Rotinas7.h"
+
 #include "platform/db/Field.h"
 
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+
+// The classification form's working state: the badge and band being classified, the station's
+// settings read at start-up, and the flags of the save.
+struct ClassificacaoFinalEstado {
+    QString estacaoTrabalho;
+    QVariant v_DEFAULT_COMPANY;
+    classificacao::TParametrizacaoPeriferico parametroPeriferico;
+    bool FVerificaTerminalDIF = false;
+    QVariant vTipoSequenciaAbate;
+    int solicita_senha_class_final = 1;
+    QString vBanda = QStringLiteral("AB");
+    QString vCracha;
+    QString vSequencia;
+    QString vCodigoBarraUSB;
+    QVariant vEndereco;
+    QString banda;
+    QString porta;
+    double layout_impressao = 0;
+    double campo = 0;
+    QString TempSQL;
+    int nImprimiu = 0;
+    bool vConfirmaTransacao = false;
+    bool vErro = false;
+    bool vAtualizarScroll = false;
+    bool ModoExclusaoOcorrenciaAtivo = false;
+};
 
 namespace classificacao {
 

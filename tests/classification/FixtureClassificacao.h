@@ -4,6 +4,7 @@
 
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_ClassificacaoFinal_p.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "classification/U_Mensagem7.h"
 #include "platform/ui/Dialogs.h"

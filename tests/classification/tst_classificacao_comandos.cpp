@@ -85,7 +85,7 @@ class TstClassificacaoComandos : public QObject {
                 {QStringLiteral("destino"), form->DBEditTipificacao->text()},
                 {QStringLiteral("cliques"), cliques.join(QLatin1Char(','))},
                 {QStringLiteral("ocorr"), ocorrencias.join(QLatin1Char(','))},
-                {QStringLiteral("buffer"), form->vCodigoBarraUSB}};
+                {QStringLiteral("buffer"), form->estado().vCodigoBarraUSB}};
     }
     void confere(const QString &esperado)
     {
@@ -198,7 +198,7 @@ private Q_SLOTS:
             digita(comando);
         confere(esperado);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QVERIFY(form->vCodigoBarraUSB.isEmpty());
+        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
         if (!serial)
             QVERIFY(form->EditCracha->text().isEmpty()); // a typed command never reaches the badge
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         };
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         digita(QStringLiteral("XF12-EX"));
-        QVERIFY(form->vCodigoBarraUSB.isEmpty());
+        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
         QTest::keyClicks(form->EditCracha, QStringLiteral("0001"));
         QCOMPARE(form->EditCracha->text(), QStringLiteral("0001"));
     }
@@ -373,10 +373,10 @@ private Q_SLOTS:
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 1 WHERE ID_REGISTRO_ABATE = 1001; "
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_CLASSIFICACAO = SYSDATE, USUARIO_CLASSIFICACAO = 'X', "
                                 "CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1003"));
-        QCOMPARE(form->vCracha, QStringLiteral("0003"));
+        QCOMPARE(form->estado().vCracha, QStringLiteral("0003"));
         fx->dialogos->answerInput(ontem.toString(QStringLiteral("dd/MM/yyyy")));
         QTest::keyClick(form->EditCracha, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(form->vCracha.isEmpty());
+        QVERIFY(form->estado().vCracha.isEmpty());
         fx->dialogos->clear();
         form->DataPacketLeitorPacket(QStringLiteral("0001") + ontem.toString(QStringLiteral("ddMMyyyy")));
         QCOMPARE(fx->mensagens(), QStringList());

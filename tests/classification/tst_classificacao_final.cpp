@@ -4,6 +4,7 @@
 #include "FixtureClassificacao.h"
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_ClassificacaoFinal_p.h"
 #include "classification/U_Global_Library.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/db/Database.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBEditQualidade->isEnabled(), qualidade);
         QCOMPARE(form->DBEditTipificacao->text(), destino);
         QCOMPARE(form->lblEstacaoTrabalhoDIF->text(), legenda);
-        QCOMPARE(form->solicita_senha_class_final, 1);
+        QCOMPARE(form->estado().solicita_senha_class_final, 1);
     }
 
     // The printer row: missing, the station goes on without ports; port 1 empty, asked once
@@ -234,7 +235,7 @@ private Q_SLOTS:
         respostas->clear();
         form->DataPacketLeitorPacket(pacote);
         QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QCOMPARE(form->vBanda, banda);
+        QCOMPARE(form->estado().vBanda, banda);
         for (int r : {1001, 1002, 1003})
             QCOMPARE(classificadoDe(r), r == classificado ? 1 : 0);
     }
