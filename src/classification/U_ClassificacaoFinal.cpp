@@ -235,8 +235,8 @@ void TF_ClassificacaoFinal::FormCreate()
 void TF_ClassificacaoFinal::showEvent(QShowEvent *e)
 {
     TCF_Single_Form7::showEvent(e);
-    if (!e->spontaneous() && !m_mostrado) {
-        m_mostrado = true;
+    if (!e->spontaneous() && !d->mostrado) {
+        d->mostrado = true;
         ui::guard([this] { FormShow(); });
     }
 }
@@ -458,29 +458,29 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
 
 // No message waits on the operator while the save holds the write lock: the other station
 // would be kept from writing. They are shown once the transaction has ended.
-bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma)
+bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, classificacao::FormaMensagem forma)
 {
-    if (!m_dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
+    if (!d->dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
         return false;
-    m_mensagensAdiadas.append({texto, tamanhoFonte, forma});
+    d->mensagensAdiadas.append({texto, tamanhoFonte, forma});
     return true;
 }
 
 void TF_ClassificacaoFinal::MostraMensagensAdiadas()
 {
-    const QList<MensagemAdiada> mensagens = std::exchange(m_mensagensAdiadas, {});
-    for (const MensagemAdiada &m : mensagens) {
+    const QList<ClassificacaoFinalEstado::MensagemAdiada> mensagens = std::exchange(d->mensagensAdiadas, {});
+    for (const ClassificacaoFinalEstado::MensagemAdiada &m : mensagens) {
         switch (m.forma) {
-        case FormaMensagem::Rotulo: ExibeMensagem(m.texto, m.tamanhoFonte); break;
-        case FormaMensagem::AutoFechar: MensagemAutoFechar(m.texto, m.tamanhoFonte); break;
-        case FormaMensagem::Painel: MensagemPainel(m.texto); break;
+        case classificacao::FormaMensagem::Rotulo: ExibeMensagem(m.texto, m.tamanhoFonte); break;
+        case classificacao::FormaMensagem::AutoFechar: MensagemAutoFechar(m.texto, m.tamanhoFonte); break;
+        case classificacao::FormaMensagem::Painel: MensagemPainel(m.texto); break;
         }
     }
 }
 
 void TF_ClassificacaoFinal::MensagemPainel(const QString &texto)
 {
-    if (AdiaMensagem(texto, 0, FormaMensagem::Painel))
+    if (AdiaMensagem(texto, 0, classificacao::FormaMensagem::Painel))
         return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);
@@ -490,7 +490,7 @@ void TF_ClassificacaoFinal::MensagemPainel(const QString &texto)
 
 void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, FormaMensagem::Rotulo))
+    if (AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::Rotulo))
         return;
     Timer2->stop();
     auto *f = new TF_Mensagem7(this);
@@ -513,7 +513,7 @@ void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte
 
 void TF_ClassificacaoFinal::MensagemAutoFechar(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, FormaMensagem::AutoFechar))
+    if (AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::AutoFechar))
         return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);

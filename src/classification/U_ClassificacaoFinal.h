@@ -4,7 +4,6 @@
 // record, its anomaly history and the linked weighing row in one transaction.
 
 #include "C_Single_Form7.h"
-#include "U_Rotinas7.h"
 
 #include <QList>
 #include <QVariant>
@@ -37,6 +36,7 @@ class SerialPort;
 namespace classificacao {
 struct Cracha;
 struct EscolhasClassificacao;
+enum class FormaMensagem;
 }
 
 class TF_ClassificacaoFinal : public TCF_Single_Form7 {
@@ -100,71 +100,41 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
-    QString BuscaEstacaoTrabalho();
     bool VerificaTerminalDIF();
 
-    // ---- messages and sound
+    // ---- messages
     void ExibeMensagem(const QString &texto, int tamanhoFonte);
     // The message dialog closed by Timer2 after 2800 ms.
     void MensagemAutoFechar(const QString &texto, int tamanhoFonte = 0);
     // The message dialog with the text on its panel, closed by the operator.
     void MensagemPainel(const QString &texto);
-    void TocaSomOk();
     // "&Configurar": the reader port's set-up dialog, then the port opens again.
     void B_PortaClick();
 
     // ---- reading and identification
-    void ConfiguraLeitor();
-    void AjustaModoLeitura();
     bool InformaGenero();
-    void FiltraEspecieRegistro();
+    // A packet of the serial reader (or what a keyboard-wedge reader typed): a badge or a command.
     void DataPacketLeitorPacket(const QString &pacote);
-    void IdentificaEtiquetaLida();
-    // Opens the record of the badge for the band in vBanda; true when a record was found.
+    // Opens the record of the badge for the band being classified; true when a record was found.
     bool AbreRegistro(const QString &cracha);
-    void PreencheQualidadeAutomatica();
-    void AplicaCodigoEscolha(const QString &codigo);
-    void TimerLeitorUSBTimer();
+    // What a badge text says, read under the plant's method and the station's slaughter date.
+    classificacao::Cracha LeCracha(const QString &texto) const;
 
     // ---- saving
     void B_GravaClick();
-    void ValidaOrdemBandas();
-    bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
-    void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
-                              const QString &naoUsado = QStringLiteral("0"));
-    void cds_RegistroBeforePost();
-    void cds_RegistroAfterPost();
-    void cds_RegistroReconcileError(const QString &mensagem);
-    bool RacaControlaClassificacao(const QVariant &raca);
 
     // ---- lists
     void AbreEspecie(const QVariant &idLote, int confirmarGenero, const QString &sexo);
     void AbreIdade(const QVariant &idEspecie);
-    void AbreListasFixas();
     void AbreEndereco();
     void AtualizaPaineisClassificados();
-    // vCracha := the last badge classified on the slaughter date (unchanged when there is none).
+    // The last badge classified on the slaughter date becomes the one of "&Última Etiqueta"
+    // (unchanged when there is none).
     void CarregaUltimoCracha();
 
     // ---- right-hand column (U_ClassificacaoFinal_Classificados.cpp)
-    void MontaPaineisDireita();
-    void ConfiguraPaineisDireita();
-    void AbreCarcacasClassificadas();
     void TimerClassificadosTimer();
     void bEstornoClick();
-
-    // ---- occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp)
-    void MontaPainelOcorrencias(QWidget *pai);
-    bool PainelOcorrenciasVisivel() const;
-    void ConfiguraPainelOcorrencias();
-    void btnAdicionarOcorrenciaClick();
-    void btnExcluirOcorrenciaClick();
-    void cmbBandaPropertiesCloseUp();
-    void ativaDesativaModoExclusaoOcorrencia(bool ativo);
-    // Every new record starts without occurrences.
-    void ReabreOcorrenciasEscolhidas();
-    // One REGISTRO_ABATE_OCORRENCIA row per chosen occurrence, inside the save's transaction.
-    void GravaOcorrencias();
 
     // ---- work the other units of the library do for the form; virtual so that a test puts
     // its double in place of a printer, an outside service, a chamber check or a login.
@@ -202,13 +172,7 @@ public:
     int ParametroInt(const char *coluna, int seNulo = 0) const;
     QDate DataAbate() const;
     int Empresa() const;
-    bool MetodoC() const;
-    bool ModoBanda() const;
     bool IdadeVisivel() const;
-    bool EnderecoVisivel() const;
-
-    // What a badge text says, read under the plant's method and the station's slaughter date.
-    classificacao::Cracha LeCracha(const QString &texto) const;
 
 Q_SIGNALS:
     // After each save routine, with whether it committed (tests and the host's log).
@@ -220,23 +184,55 @@ protected:
 
 private:
     std::unique_ptr<ClassificacaoFinalEstado> d;
+
+    // Window, lists and start-up (U_ClassificacaoFinal_Tela.cpp, U_ClassificacaoFinal.cpp).
     void MontaTela();
     void LigaEventos();
+    void MontaDados();
+    void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
     void AplicaParametros();
+    void CarregaPortasImpressoras();
+    void CarregaUltimaClassificacao();
+    void AbreListasFixas();
+    QString BuscaEstacaoTrabalho();
+    bool MetodoC() const;
+    bool ModoBanda() const;
+    bool EnderecoVisivel() const;
+    void TocaSomOk();
+
+    // Messages raised while the save holds its write transaction are shown after it ends.
+    bool AdiaMensagem(const QString &texto, int tamanhoFonte, classificacao::FormaMensagem forma);
+    void MostraMensagensAdiadas();
+
+    // Reading and identification (U_ClassificacaoFinal_Leitura.cpp).
+    void ConfiguraLeitor();
+    void AjustaModoLeitura();
+    void FiltraEspecieRegistro();
+    void IdentificaEtiquetaLida();
+    void MostraRegistro();
+    void PreencheQualidadeAutomatica();
+    void AplicaCodigoEscolha(const QString &codigo);
+    void TimerLeitorUSBTimer();
+
+    // The save (U_ClassificacaoFinal_Gravacao.cpp).
     bool IdentificaParaGravar();
     bool ValidaEnderecoGravacao(const QVariant &endereco);
     bool ConfirmaDestinoCamara(const QVariant &endereco);
     QString GravaNaTransacao();
     void AposGravar();
-    void CarregaPortasImpressoras();
-    void CarregaUltimaClassificacao();
-    void MontaDados();
-    void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
     void ResetaFormulario();
+    void ValidaOrdemBandas();
+    bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
+    void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
+                              const QString &naoUsado = QStringLiteral("0"));
+    void cds_RegistroAfterPost();
+    void cds_RegistroReconcileError(const QString &mensagem);
     QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
                             const QString &condicao = QString());
     void InsereAnomalia(const QVariant &registro, const QString &motivo);
+
     // The rules before the record is written (U_ClassificacaoFinal_Regras.cpp).
+    void cds_RegistroBeforePost();
     classificacao::EscolhasClassificacao LeEscolhas();
     void CompletaEspecie(classificacao::EscolhasClassificacao &e);
     QVariant MotivoDesclassifica(const QString &motivo);
@@ -246,22 +242,25 @@ private:
     QVariant VinculaPesagem(classificacao::EscolhasClassificacao &e);
     void GravaEscolhasBanda(classificacao::EscolhasClassificacao &e);
     void AtualizaPesagemVinculada(QVariant classePesagem);
-    void MostraRegistro();
-    bool m_mostrado = false;
-    bool m_leitorSerial = false;
-    bool m_dentroDaGravacao = false;
-    bool m_paineisAposGravar = false; // the classified panels are refreshed once the save ends
-    // Messages raised while the save holds its write transaction, shown after it ends (text,
-    // font size, auto-close).
-    enum class FormaMensagem { Rotulo, AutoFechar, Painel };
-    struct MensagemAdiada {
-        QString texto;
-        int tamanhoFonte;
-        FormaMensagem forma;
-    };
-    QList<MensagemAdiada> m_mensagensAdiadas;
-    bool AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma);
-    void MostraMensagensAdiadas();
+    bool RacaControlaClassificacao(const QVariant &raca);
+
+    // Right-hand column (U_ClassificacaoFinal_Classificados.cpp).
+    void MontaPaineisDireita();
+    void ConfiguraPaineisDireita();
+    void AbreCarcacasClassificadas();
+
+    // Occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp).
+    void MontaPainelOcorrencias(QWidget *pai);
+    bool PainelOcorrenciasVisivel() const;
+    void ConfiguraPainelOcorrencias();
+    void btnAdicionarOcorrenciaClick();
+    void btnExcluirOcorrenciaClick();
+    void cmbBandaPropertiesCloseUp();
+    void ativaDesativaModoExclusaoOcorrencia(bool ativo);
+    // Every new record starts without occurrences.
+    void ReabreOcorrenciasEscolhidas();
+    // One REGISTRO_ABATE_OCORRENCIA row per chosen occurrence, inside the save's transaction.
+    void GravaOcorrencias();
 };
 
 extern TF_ClassificacaoFinal *F_ClassificacaoFinal;

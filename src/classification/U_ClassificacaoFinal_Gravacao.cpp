@@ -158,7 +158,7 @@ SELECT R.SEQUENCIA_ABATE, 'B' BANDA, R.DATA_CLASS_BANDA_B DATA_ORDEM
 
 void TF_ClassificacaoFinal::B_GravaClick()
 {
-    if (m_dentroDaGravacao)
+    if (d->dentroDaGravacao)
         return; // a second F9 while the first save runs its dialogs
     d->vErro = false;
     if (!IdentificaParaGravar())
@@ -179,12 +179,12 @@ void TF_ClassificacaoFinal::B_GravaClick()
     }
 
     // The chamber destination questions are asked before the write transaction opens.
-    m_dentroDaGravacao = true;
+    d->dentroDaGravacao = true;
     if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
         return;
     const QString falha = GravaNaTransacao();
-    m_dentroDaGravacao = false;
-    if (std::exchange(m_paineisAposGravar, false))
+    d->dentroDaGravacao = false;
+    if (std::exchange(d->paineisAposGravar, false))
         ui::guard([this] { AtualizaPaineisClassificados(); });
     if (!d->vConfirmaTransacao && EnderecoVisivel())
         classificacao::ReabrePainelCamara(*this);
@@ -307,7 +307,7 @@ bool TF_ClassificacaoFinal::ConfirmaDestinoCamara(const QVariant &endereco)
     }
     if (!aceito) {
         // Nothing was written: the choices are dropped as after a rollback.
-        m_dentroDaGravacao = false;
+        d->dentroDaGravacao = false;
         d->vConfirmaTransacao = false;
         if (cds_Registro->active()) {
             cds_Registro->cancel();
@@ -426,8 +426,8 @@ void TF_ClassificacaoFinal::cds_RegistroAfterPost()
     // After the apply: the chosen occurrences and the classified panels (their units).
     GravaOcorrencias();
     // Read-only: in the save they are refreshed after the transaction, not holding its lock.
-    if (m_dentroDaGravacao)
-        m_paineisAposGravar = true;
+    if (d->dentroDaGravacao)
+        d->paineisAposGravar = true;
     else
         AtualizaPaineisClassificados();
     // The questions were answered before the transaction: here the check is only repeated.

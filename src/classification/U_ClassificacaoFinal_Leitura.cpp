@@ -65,10 +65,10 @@ void TF_ClassificacaoFinal::B_PortaClick()
 void TF_ClassificacaoFinal::ConfiguraLeitor()
 {
     if (d->parametroPeriferico.TipoLeitor == QStringLiteral("S")) {
-        m_leitorSerial = ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, d->parametroPeriferico);
+        d->leitorSerial = ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, d->parametroPeriferico);
         if (DataPacketLeitor->stopString.isEmpty())
             DataPacketLeitor->stopString = QStringLiteral("\r");
-        if (m_leitorSerial)
+        if (d->leitorSerial)
             qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << d->parametroPeriferico.PortaComunicacaoLeitor;
     }
     AjustaModoLeitura();

@@ -6,9 +6,15 @@
 
 #include "platform/db/Field.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+
+namespace classificacao {
+// How a held-back message is shown: on the label, in the auto-closing dialog, on the panel dialog.
+enum class FormaMensagem { Rotulo, AutoFechar, Painel };
+} // namespace classificacao
 
 // The classification form's working state: the badge and band being classified, the station's
 // settings read at start-up, and the flags of the save.
@@ -34,6 +40,17 @@ struct ClassificacaoFinalEstado {
     bool vErro = false;
     bool vAtualizarScroll = false;
     bool ModoExclusaoOcorrenciaAtivo = false;
+    bool mostrado = false;
+    bool leitorSerial = false;
+    bool dentroDaGravacao = false;
+    bool paineisAposGravar = false; // the classified panels are refreshed once the save ends
+    // Messages held back while the save holds its write transaction.
+    struct MensagemAdiada {
+        QString texto;
+        int tamanhoFonte;
+        classificacao::FormaMensagem forma;
+    };
+    QList<MensagemAdiada> mensagensAdiadas;
 };
 
 namespace classificacao {
