@@ -2,7 +2,6 @@
 #include "U_ClassificacaoFinal_p.h"
 #include "U_ClassificacaoFinal_Comandos.h"
 #include "U_DRAVO7.h"
-#include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
 #include "U_LeituraCracha.h"
@@ -14,12 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/Sound.h"
-#include "platform/io/WindowsNames.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/Numbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,20 +22,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <cmath>
+#include <QWidget>
 #include <utility>
 
 TF_ClassificacaoFinal *F_ClassificacaoFinal = nullptr;

@@ -5,7 +5,6 @@
 
 #include "C_Single_Form7.h"
 
-#include <QList>
 #include <QVariant>
 #include <memory>
 

@@ -3,48 +3,21 @@
 
 #include "U_ClassificacaoFinal.h"
 #include "U_ClassificacaoFinal_p.h"
-#include "U_ClassificacaoFinal_Comandos.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
-#include "U_EtiquetasClassificacao.h"
-#include "U_Global_Library.h"
 #include "U_LeituraCracha.h"
 #include "U_LogClassificacao.h"
-#include "U_Mensagem7.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
-#include "platform/io/Sound.h"
-#include "platform/io/WindowsNames.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/ProcessMessages.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Numbers.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <cmath>
-#include <utility>
 
 void TF_ClassificacaoFinal::B_PortaClick()
 {
