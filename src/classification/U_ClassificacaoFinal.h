@@ -18,6 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 class TF_ClassificacaoFinal;
 struct ClassificacaoFinalEstado;
@@ -186,6 +187,9 @@ private:
 
     // Window, lists and start-up (U_ClassificacaoFinal_Tela.cpp, U_ClassificacaoFinal.cpp).
     void MontaTela();
+    void MontaCabecalho(QVBoxLayout *raiz);
+    void MontaEscolhas(QVBoxLayout *raiz);
+    void MontaRodape(QVBoxLayout *raiz);
     void LigaEventos();
     void MontaDados();
     void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);

@@ -75,6 +75,14 @@ void TF_ClassificacaoFinal::MontaTela()
     pnlDireita = new QWidget(Client); // filled by the right-hand column's unit
     pnlDireita->setObjectName(QStringLiteral("pnlDireita"));
     colunas->addWidget(pnlDireita);
+    MontaCabecalho(raiz);
+    MontaEscolhas(raiz);
+    MontaRodape(raiz);
+    raiz->addStretch();
+}
+
+void TF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
+{
     // Two rows: the day and the station on the first, the simultaneous printers on the
     // second, so the column beside them keeps its room on a 1024-pixel screen.
     auto *cabecalho = new QHBoxLayout;
@@ -114,7 +122,11 @@ void TF_ClassificacaoFinal::MontaTela()
     cabecalho->addWidget(lblLeitor);
     raiz->addLayout(cabecalho);
     raiz->addLayout(impressoras);
+}
 
+// The badge edit and one row per choice: its read-only edit and, hidden, its pick list.
+void TF_ClassificacaoFinal::MontaEscolhas(QVBoxLayout *raiz)
+{
     auto *centro = new QGridLayout;
     int linha = 0;
     centro->addWidget(new QLabel(QStringLiteral("<F3> Crachá Identificador"), Client), linha, 0);
@@ -174,7 +186,11 @@ void TF_ClassificacaoFinal::MontaTela()
     for (QWidget *w : std::initializer_list<QWidget *>{lblEndereco, DBEditEndereco, pnlCamara})
         w->hide();
     raiz->addLayout(centro);
+}
 
+// The lot, the slaughter sequence, the last classified sequence and the label progress.
+void TF_ClassificacaoFinal::MontaRodape(QVBoxLayout *raiz)
+{
     auto *grupos = new QHBoxLayout;
     auto *lote = new QGroupBox(QStringLiteral("Lote"), Client);
     auto *gl = new QGridLayout(lote);
@@ -211,7 +227,6 @@ void TF_ClassificacaoFinal::MontaTela()
     pnlClassificados->setMinimumHeight(90);
     pnlClassificados->hide();
     raiz->addWidget(pnlClassificados);
-    raiz->addStretch();
 }
 
 void TF_ClassificacaoFinal::LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave)
