@@ -192,6 +192,10 @@ private:
     void MontaRodape(QVBoxLayout *raiz);
     void LigaEventos();
     void MontaDados();
+    void MontaParametros();
+    void MontaRegistro();
+    void MontaListas();
+    void MontaConsultasApoio();
     void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
     void AplicaParametros();
     void CarregaPortasImpressoras();

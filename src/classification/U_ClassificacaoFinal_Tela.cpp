@@ -24,6 +24,14 @@
 
 namespace {
 
+// A query on the library's connection, owned by the form.
+db::Query *consulta(QObject *dono, const char *nome)
+{
+    auto *q = new db::Query(NomeDBXConnection, dono);
+    q->setObjectName(QLatin1String(nome));
+    return q;
+}
+
 QString sqlRegistro()
 {
     return QStringLiteral(R"SQL(SELECT R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, L.NUMERO_LOTE, L.SEQUENCIA, R.SEQUENCIA_ABATE,
@@ -255,12 +263,16 @@ void TF_ClassificacaoFinal::LigaLista(db::Query *lista, QLineEdit *edit, QComboB
 
 void TF_ClassificacaoFinal::MontaDados()
 {
-    auto consulta = [this](const char *nome) {
-        auto *q = new db::Query(NomeDBXConnection, this);
-        q->setObjectName(QLatin1String(nome));
-        return q;
-    };
-    Q_Parametros = consulta("Q_Parametros");
+    MontaParametros();
+    MontaRegistro();
+    MontaListas();
+    MontaConsultasApoio();
+}
+
+// The company's parameters and the station's printer row (written at once when a port changes).
+void TF_ClassificacaoFinal::MontaParametros()
+{
+    Q_Parametros = consulta(this, "Q_Parametros");
     Q_Parametros->setSql(QStringLiteral(R"SQL(SELECT P.LAYOUT_ETIQUETA_CLASSIFICACAO, NVL(P.QUANTIDADE_ETIQUETAS, 1) QUANTIDADE_ETIQUETAS,
        P.UTILIZA_END_CLASS_FINAL, P.INFORMA_GENERO_PRIMEIRO_PONTO, P.CONFIRMAR_GENERO_CLAS_FINAL,
        P.MODO_CLASSIFICACAO_FINAL, L.ATIVO LAYOUT_ATIVO, P.SOLICITA_SENHA_CLASS_FINAL, P.MANTER_FOCO_CLASS_FINAL,
@@ -277,7 +289,7 @@ void TF_ClassificacaoFinal::MontaDados()
   LEFT JOIN DRAVO_PEC.QUALIDADE_CARCACA QM3 ON QM3.ID_QUALIDADE_CARCACA = P.ID_QUALIDADE_CARCACA_IA
  WHERE P.CODIGO_EMPRESA = :EMPRESA)SQL"));
 
-    cdsParametroBalanca = consulta("cdsParametroBalanca");
+    cdsParametroBalanca = consulta(this, "cdsParametroBalanca");
     cdsParametroBalanca->setSql(QStringLiteral(R"SQL(SELECT QTDE_IMPRESSORAS_ESTACAO, PORTA_IMPRESSORA_1, PORTA_IMPRESSORA_2, ID_PARAMETRO_BALANCA
   FROM DRAVO_PCP.PARAMETRO_BALANCA
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
@@ -312,10 +324,14 @@ void TF_ClassificacaoFinal::MontaDados()
     };
     portaMudou(cmbPorta1, "PORTA_IMPRESSORA_1");
     portaMudou(cmbPorta2, "PORTA_IMPRESSORA_2");
+}
 
-    Q_Registro = consulta("Q_Registro");
+// The record of the badge: read by the badge, written through the save's rules.
+void TF_ClassificacaoFinal::MontaRegistro()
+{
+    Q_Registro = consulta(this, "Q_Registro");
     Q_Registro->setSql(sqlRegistro());
-    cds_Registro = consulta("cds_Registro");
+    cds_Registro = consulta(this, "cds_Registro");
     cds_Registro->setCachedUpdates(true);
     cds_Registro->beforePost = [this](db::DataSet &) { cds_RegistroBeforePost(); };
     cds_Registro->afterPost = [this](db::DataSet &) { cds_RegistroAfterPost(); };
@@ -329,8 +345,12 @@ void TF_ClassificacaoFinal::MontaDados()
             acao = db::UpdateAction::Skip;
         }
     };
+}
 
-    cds_Especie = consulta("cds_Especie");
+// The lists behind the choices, each shown in its edit and moved by its pick list.
+void TF_ClassificacaoFinal::MontaListas()
+{
+    cds_Especie = consulta(this, "cds_Especie");
     cds_Especie->setSql(QStringLiteral(R"SQL(SELECT E.ID_ESPECIE_GADO, E.DESCRICAO, E.GENERO, E.SEXO
   FROM DRAVO_PEC.ESPECIE_GADO E
  WHERE E.ATIVO = 1
@@ -345,7 +365,7 @@ void TF_ClassificacaoFinal::MontaDados()
                                  AND RG.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
                                  AND I.ID_RECEBIMENTO_GADO = RG.ID_RECEBIMENTO_GADO))
  ORDER BY E.DESCRICAO)SQL"));
-    cds_Idade = consulta("cds_Idade");
+    cds_Idade = consulta(this, "cds_Idade");
     cds_Idade->setSql(QStringLiteral(R"SQL(SELECT I.ID_IDADE, I.DESCRICAO, I.MESES_INICIO, I.MESES_FIM
   FROM DRAVO_PEC.IDADE I
  WHERE NOT EXISTS (SELECT 1 FROM DRAVO_PEC.ESPECIE_GADO E, DRAVO_PEC.GENERO_IDADE G
@@ -353,21 +373,21 @@ void TF_ClassificacaoFinal::MontaDados()
     OR I.ID_IDADE IN (SELECT G.ID_IDADE FROM DRAVO_PEC.ESPECIE_GADO E, DRAVO_PEC.GENERO_IDADE G
                        WHERE E.ID_ESPECIE_GADO = :ID_ESPECIE_GADO AND G.GENERO = E.GENERO)
  ORDER BY I.MESES_INICIO, I.DESCRICAO)SQL"));
-    cds_Tipificacao = consulta("cds_Tipificacao");
+    cds_Tipificacao = consulta(this, "cds_Tipificacao");
     cds_Tipificacao->setSql(QStringLiteral(R"SQL(SELECT ID_TIPIFICACAO_GADO, DESCRICAO, DESCONTO, SIGLA
   FROM DRAVO_PEC.TIPIFICACAO_GADO
  WHERE ATIVO = 1
  ORDER BY DESCRICAO)SQL"));
-    cds_TipificacaoCarcaca = consulta("cds_TipificacaoCarcaca");
+    cds_TipificacaoCarcaca = consulta(this, "cds_TipificacaoCarcaca");
     cds_TipificacaoCarcaca->setSql(QStringLiteral(R"SQL(SELECT ID_TIPIFICACAO_CARCACA, DESCRICAO
   FROM DRAVO_PEC.TIPIFICACAO_CARCACA
  WHERE ATIVO = 1
  ORDER BY DESCRICAO)SQL"));
-    cds_Qualidade = consulta("cds_Qualidade");
+    cds_Qualidade = consulta(this, "cds_Qualidade");
     cds_Qualidade->setSql(QStringLiteral(R"SQL(SELECT ID_QUALIDADE_CARCACA, DESCRICAO, ID_CLASSIFICACAO
   FROM DRAVO_PEC.QUALIDADE_CARCACA
  ORDER BY DESCRICAO)SQL"));
-    cds_Endereco = consulta("cds_Endereco");
+    cds_Endereco = consulta(this, "cds_Endereco");
     cds_Endereco->setSql(classificacao::SqlListaEnderecos());
     LigaLista(cds_Endereco, DBEditEndereco, DBLookupEndereco, QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
     // Moving the address list follows with the chamber panel.
@@ -391,17 +411,21 @@ void TF_ClassificacaoFinal::MontaDados()
         if (d->vAtualizarScroll && !ds.isEmpty())
             AbreIdade(ds.fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value());
     };
+}
 
-    Q_TestaMetodo = consulta("Q_TestaMetodo");
+// Whether the outside services are configured, and the production line of the day.
+void TF_ClassificacaoFinal::MontaConsultasApoio()
+{
+    Q_TestaMetodo = consulta(this, "Q_TestaMetodo");
     Q_TestaMetodo->setSql(
         QStringLiteral("select id_integracao_api from dravo_mat.integracao_api where nome = 'ECOTRACE'"));
-    Q_TestaMetodoRedSoft = consulta("Q_TestaMetodoRedSoft");
+    Q_TestaMetodoRedSoft = consulta(this, "Q_TestaMetodoRedSoft");
     Q_TestaMetodoRedSoft->setSql(QStringLiteral(R"SQL(SELECT R.ID_INTEGRACAO_RECURSO
   FROM DRAVO_MAT.INTEGRACAO_API A, DRAVO_MAT.INTEGRACAO_RECURSO R
  WHERE UPPER(A.NOME) = 'REDSOFT'
    AND R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API
    AND R.NOME_RECURSO = 'CRIA_NOVA_CARCACA')SQL"));
-    Q_LinhaProducao = consulta("Q_LinhaProducao");
+    Q_LinhaProducao = consulta(this, "Q_LinhaProducao");
     Q_LinhaProducao->setSql(QStringLiteral(R"SQL(SELECT NVL(LP.UTILIZA_PLANO_ARMAZENAGEM, 0) UTILIZA_PLANO_ARMAZENAGEM
   FROM DRAVO_PEC.REGISTRO_ABATE R
  INNER JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE

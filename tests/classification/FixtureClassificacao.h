@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-// The form with the work of the other units open to doubles: a filled slot takes the place of
+// The form with the work of the other units open to doubles: a filled member takes the place of
 // the unit's own work (printer, outside service, chamber check, login); an empty one runs it.
 struct FormClassificacaoTeste : TF_ClassificacaoFinal {
     std::function<void(const QString &banda, const QString &cracha)> imprimeEtiquetas;

@@ -96,7 +96,7 @@ class TstClassificacaoComandos : public QObject {
             QCOMPARE(chave + QLatin1Char('=') + e.value(chave), chave + QLatin1Char('=') + valor);
         }
     }
-    void ganchosOcorrencia()
+    void dublaOcorrencias()
     {
         form->comandoOcorrencia = [this](const QString &c) {
             ocorrencias << c;
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("focoAntes");
         QTest::addColumn<bool>("serial");
-        QTest::addColumn<bool>("ganchoOcorrencia");
+        QTest::addColumn<bool>("ocorrenciaDublada");
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QString>("esperado");
         QTest::addColumn<QString>("mensagem");
@@ -173,7 +173,7 @@ private Q_SLOTS:
             << idade << crachaFoco << false << false << "XF102" << "lookups=DBLookupIdade; foco=DBLookupIdade" << QString();
         QTest::newRow("XF11 sem endereçamento: nada")
             << QString() << crachaFoco << false << false << "XF11" << "lookups=; foco=EditCracha" << QString();
-        // The panel's own slot takes the command; with the panel hidden it does nothing.
+        // The panel itself takes the command; with the panel hidden it does nothing.
         QTest::newRow("ocorrência com o painel oculto: nada")
             << QString() << crachaFoco << false << false << "XF12-EX" << "ocorr=" << QString();
         QTest::newRow("ocorrência entregue ao painel")
@@ -184,13 +184,13 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, focoAntes);
         QFETCH(bool, serial);
-        QFETCH(bool, ganchoOcorrencia);
+        QFETCH(bool, ocorrenciaDublada);
         QFETCH(QString, comando);
         QFETCH(QString, esperado);
         QFETCH(QString, mensagem);
         abreForm(sql);
-        if (ganchoOcorrencia)
-            ganchosOcorrencia();
+        if (ocorrenciaDublada)
+            dublaOcorrencias();
         foca(focoAntes);
         if (serial)
             form->DataPacketLeitorPacket(comando);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QString, esperado);
         QFETCH(int, passaram);
         abreForm(sql);
-        ganchosOcorrencia();
+        dublaOcorrencias();
         form->CheckBoxEtiqueta->setChecked(impressaoAutomatica);
         foca(focoAntes);
         const int ultima = teclas.last() & ~int(Qt::KeyboardModifierMask);
