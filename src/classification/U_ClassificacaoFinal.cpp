@@ -45,13 +45,9 @@ public:
 
 } // namespace
 
-TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7(parent), d(std::make_unique<ClassificacaoFinalEstado>())
+TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent)
+    : TCF_ClassificacaoFinal(parent), d(std::make_unique<ClassificacaoFinalEstado>())
 {
-    setObjectName(QStringLiteral("F_ClassificacaoFinal"));
-    setWindowTitle(QStringLiteral("Classificação Final"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
-    MontaTela();
     LigaEventos();
     MontaDados();
     MontaPaineisDireita();

@@ -39,15 +39,12 @@ struct EscolhasClassificacao;
 enum class FormaMensagem;
 }
 
-class TF_ClassificacaoFinal : public TCF_Single_Form7 {
+// The visual base of the classification form: the named widgets and their layout. The right-hand
+// column's widgets are built by the form's occurrence and classified-list units.
+class TCF_ClassificacaoFinal : public TCF_Single_Form7 {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
-    ~TF_ClassificacaoFinal() override;
-
-    // The form's working state, for the form's own units (U_ClassificacaoFinal_p.h).
-    ClassificacaoFinalEstado &estado() { return *d; }
-    const ClassificacaoFinalEstado &estado() const { return *d; }
+    explicit TCF_ClassificacaoFinal(QWidget *parent = nullptr);
 
     // ---- controls
     QToolButton *B_Grava, *B_Porta, *B_UltimaEtiqueta, *B_EtiquetaBranco, *B_SegundaVia, *bEstorno, *B_CarregarGRF;
@@ -78,6 +75,24 @@ public:
     QComboBox *cmbBanda, *cmbOcorrencia;
     QPushButton *btnAdicionarOcorrencia, *btnExcluirOcorrencia;
     ui::DBGrid *grdOcorrencias, *grdClassificados, *grdAClassificar, *grdCarcacasClassificadas;
+
+private:
+    void MontaTela();
+    void MontaCabecalho(QVBoxLayout *raiz);
+    void MontaEscolhas(QVBoxLayout *raiz);
+    void MontaRodape(QVBoxLayout *raiz);
+};
+
+// The form: the reader, the lists, the save and its rules, over the visual base.
+class TF_ClassificacaoFinal : public TCF_ClassificacaoFinal {
+    Q_OBJECT
+public:
+    explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
+    ~TF_ClassificacaoFinal() override;
+
+    // The form's working state, for the form's own units (U_ClassificacaoFinal_p.h).
+    ClassificacaoFinalEstado &estado() { return *d; }
+    const ClassificacaoFinalEstado &estado() const { return *d; }
 
     // ---- reader port
     io::SerialPort *ComPortLeitor;
@@ -185,11 +200,7 @@ protected:
 private:
     std::unique_ptr<ClassificacaoFinalEstado> d;
 
-    // Window, lists and start-up (U_ClassificacaoFinal_Tela.cpp, U_ClassificacaoFinal.cpp).
-    void MontaTela();
-    void MontaCabecalho(QVBoxLayout *raiz);
-    void MontaEscolhas(QVBoxLayout *raiz);
-    void MontaRodape(QVBoxLayout *raiz);
+    // Events, data components and start-up (U_ClassificacaoFinal.cpp, U_ClassificacaoFinal_Tela.cpp).
     void LigaEventos();
     void MontaDados();
     void MontaParametros();

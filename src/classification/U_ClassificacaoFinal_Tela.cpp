@@ -1,5 +1,5 @@
-// The classification form's window: its widgets, the lists behind the choices and the record
-// set of the badge being classified.
+// The classification form's window: the visual base's widgets and layout, and the form's data
+// components (parameters, the record of the badge, the lists behind the choices).
 
 #include "U_ClassificacaoFinal.h"
 #include "U_ClassificacaoFinal_p.h"
@@ -62,7 +62,16 @@ QString sqlRegistro()
 
 } // namespace
 
-void TF_ClassificacaoFinal::MontaTela()
+TCF_ClassificacaoFinal::TCF_ClassificacaoFinal(QWidget *parent) : TCF_Single_Form7(parent)
+{
+    setObjectName(QStringLiteral("F_ClassificacaoFinal"));
+    setWindowTitle(QStringLiteral("Classificação Final"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    MontaTela();
+}
+
+void TCF_ClassificacaoFinal::MontaTela()
 {
     B_Grava = AdicionaBotao(QStringLiteral("B_Grava"), QStringLiteral("<F9> &Grava e Imprime"),
                             QStringLiteral("Grava e Imprime"));
@@ -89,7 +98,7 @@ void TF_ClassificacaoFinal::MontaTela()
     raiz->addStretch();
 }
 
-void TF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
+void TCF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
 {
     // Two rows: the day and the station on the first, the simultaneous printers on the
     // second, so the column beside them keeps its room on a 1024-pixel screen.
@@ -133,7 +142,7 @@ void TF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
 }
 
 // The badge edit and one row per choice: its read-only edit and, hidden, its pick list.
-void TF_ClassificacaoFinal::MontaEscolhas(QVBoxLayout *raiz)
+void TCF_ClassificacaoFinal::MontaEscolhas(QVBoxLayout *raiz)
 {
     auto *centro = new QGridLayout;
     int linha = 0;
@@ -197,7 +206,7 @@ void TF_ClassificacaoFinal::MontaEscolhas(QVBoxLayout *raiz)
 }
 
 // The lot, the slaughter sequence, the last classified sequence and the label progress.
-void TF_ClassificacaoFinal::MontaRodape(QVBoxLayout *raiz)
+void TCF_ClassificacaoFinal::MontaRodape(QVBoxLayout *raiz)
 {
     auto *grupos = new QHBoxLayout;
     auto *lote = new QGroupBox(QStringLiteral("Lote"), Client);
