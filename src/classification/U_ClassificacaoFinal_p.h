@@ -1,6 +1,7 @@
 #pragma once
-// Inside the classification form: what its own units share. Included only by the form's units
-// (and by tests that look inside it).
+// Inside the classification form: its working state and what its units share. Included by the
+// form's own units, by the library units that work on the form (labels, chamber, services,
+// commands, the port dialog) and by tests that look inside; never by the shell or the host.
 
 #include "U_Rotinas7.h"
 
