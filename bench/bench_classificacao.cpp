@@ -11,7 +11,7 @@
 #include "tools/ano-abate/AnoAbate.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_Global_Library.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/oracle/Oracle.h"

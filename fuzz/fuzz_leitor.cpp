@@ -11,7 +11,7 @@
 
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_ClassificacaoFinal_Comandos.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/io/SerialPort.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/ui/Dialogs.h"

@@ -1,7 +1,7 @@
 // Export table of the classification library. DBSyncXE reads only its third argument: the
 // host's connection parameters as a zero-terminated text of name=value lines.
 
-#include "classification/U_PatchClassificacao.h"
+#include "U_PatchClassificacao.h"
 #include "platform/ui/LibraryRoot.h"
 
 #define DRAVO_EXPORT extern "C" __attribute__((visibility("default")))

@@ -4,13 +4,12 @@
 // record, its anomaly history and the linked weighing row in one transaction.
 
 #include "C_Single_Form7.h"
-#include "U_Rotinas7.h"
 
-#include <QList>
 #include <QVariant>
-#include <functional>
+#include <memory>
 
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -19,8 +18,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 class TF_ClassificacaoFinal;
+struct ClassificacaoFinalEstado;
 namespace db {
 class DataSet;
 class Query;
@@ -32,76 +33,18 @@ namespace io {
 class DataPacket;
 class SerialPort;
 }
-
 namespace classificacao {
+struct Cracha;
+struct EscolhasClassificacao;
+enum class FormaMensagem;
+}
 
-// Work of the form that other units of the library do. Each slot is filled by the unit that
-// builds it; an empty slot refuses with a message, it never pretends the work was done.
-struct GanchosClassificacao {
-    // Label layout check and printing of the saved classification (band, badge).
-    std::function<void(TF_ClassificacaoFinal &, const QString &banda, const QString &cracha)> ImprimeEtiquetas;
-    // Outside services informed after a commit.
-    std::function<void(TF_ClassificacaoFinal &, const QString &banda)> EnviaClassificacaoEcotrace;
-    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> AtualizaPesoResgateEcotrace;
-    std::function<void(TF_ClassificacaoFinal &, double idRegistro, double idLote)> EnviaCarcacaRedsoft;
-    // Quality asked of the grading service (sequence, band number, slaughter date).
-    std::function<void(TF_ClassificacaoFinal &, const QString &sequencia, int banda, const QDate &data)>
-        ConsultaQualidadeAutomatica;
-    // Storage address and chamber: a false result refuses (the check showed its reason).
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> F_ValidaEnderecamentoBloqueado;
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> PosicoesCamara;
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco, const QVariant &especie)> F_ValidaEndereco;
-    // Chamber destination check: the questions, before the save's transaction (false: declined);
-    // then, inside it after the record is applied, the same check without questions and the
-    // motive rows (false: refused, the save rolls back).
-    std::function<bool(TF_ClassificacaoFinal &, const QVariant &endereco)> VerificaDestinoCamara;
-    std::function<bool(TF_ClassificacaoFinal &)> GravaDestinoCamara;
-    // Room left in the chamber of the chosen address; false refuses (full, message shown).
-    std::function<bool(TF_ClassificacaoFinal &)> CapacidadeCamara;
-    // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
-    std::function<bool(TF_ClassificacaoFinal &)> AutorizaDigitacaoManual;
-    // Barcode commands (codes that do not start with a digit).
-    std::function<void(TF_ClassificacaoFinal &, const QString &comando)> ExecutaComandoCodigoBarras;
-    // Occurrence panel: its barcode commands ("XF12-EX", "XF12-C-EX", "XF12 …", "XALT+F12 …"),
-    // true when the command was one of them; and its keys F12 (band box) and Alt+F12 (code list),
-    // true when the key was taken.
-    std::function<bool(TF_ClassificacaoFinal &, const QString &comando)> ComandoOcorrencia;
-    std::function<bool(TF_ClassificacaoFinal &, bool listaCodigos)> TeclaOcorrencia;
-};
-GanchosClassificacao &ganchos();
-// Fills the occurrence panel's slots (command and keys).
-void InstalaGanchosOcorrencias();
-
-} // namespace classificacao
-
-class TF_ClassificacaoFinal : public TCF_Single_Form7 {
+// The visual base of the classification form: the named widgets and their layout. The right-hand
+// column's widgets are built by the form's occurrence and classified-list units.
+class TCF_ClassificacaoFinal : public TCF_Single_Form7 {
     Q_OBJECT
 public:
-    explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
-    ~TF_ClassificacaoFinal() override;
-
-    // ---- private state of the form (public: the other units of the form use it)
-    QString estacaoTrabalho;
-    QVariant v_DEFAULT_COMPANY;
-    classificacao::TParametrizacaoPeriferico parametroPeriferico;
-    bool FVerificaTerminalDIF = false;
-    QVariant vTipoSequenciaAbate;
-    int solicita_senha_class_final = 1;
-    QString vBanda = QStringLiteral("AB");
-    QString vCracha;
-    QString vSequencia;
-    QString vCodigoBarraUSB;
-    QVariant vEndereco;
-    QString banda;
-    QString porta;
-    double layout_impressao = 0;
-    double campo = 0;
-    QString TempSQL;
-    int nImprimiu = 0;
-    bool vConfirmaTransacao = false;
-    bool vErro = false;
-    bool vAtualizarScroll = false;
-    bool ModoExclusaoOcorrenciaAtivo = false;
+    explicit TCF_ClassificacaoFinal(QWidget *parent = nullptr);
 
     // ---- controls
     QToolButton *B_Grava, *B_Porta, *B_UltimaEtiqueta, *B_EtiquetaBranco, *B_SegundaVia, *bEstorno, *B_CarregarGRF;
@@ -133,6 +76,24 @@ public:
     QPushButton *btnAdicionarOcorrencia, *btnExcluirOcorrencia;
     ui::DBGrid *grdOcorrencias, *grdClassificados, *grdAClassificar, *grdCarcacasClassificadas;
 
+private:
+    void MontaTela();
+    void MontaCabecalho(QVBoxLayout *raiz);
+    void MontaEscolhas(QVBoxLayout *raiz);
+    void MontaRodape(QVBoxLayout *raiz);
+};
+
+// The form: the reader, the lists, the save and its rules, over the visual base.
+class TF_ClassificacaoFinal : public TCF_ClassificacaoFinal {
+    Q_OBJECT
+public:
+    explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
+    ~TF_ClassificacaoFinal() override;
+
+    // The form's working state, for the form's own units (U_ClassificacaoFinal_p.h).
+    ClassificacaoFinalEstado &estado() { return *d; }
+    const ClassificacaoFinalEstado &estado() const { return *d; }
+
     // ---- reader port
     io::SerialPort *ComPortLeitor;
     io::DataPacket *DataPacketLeitor;
@@ -154,60 +115,159 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
-    QString BuscaEstacaoTrabalho();
     bool VerificaTerminalDIF();
 
-    // ---- messages and sound
+    // ---- messages
     void ExibeMensagem(const QString &texto, int tamanhoFonte);
     // The message dialog closed by Timer2 after 2800 ms.
     void MensagemAutoFechar(const QString &texto, int tamanhoFonte = 0);
     // The message dialog with the text on its panel, closed by the operator.
     void MensagemPainel(const QString &texto);
-    void TocaSomOk();
     // "&Configurar": the reader port's set-up dialog, then the port opens again.
     void B_PortaClick();
 
     // ---- reading and identification
-    void ConfiguraLeitor();
-    void AjustaModoLeitura();
     bool InformaGenero();
-    void FiltraEspecieRegistro();
+    // A packet of the serial reader (or what a keyboard-wedge reader typed): a badge or a command.
     void DataPacketLeitorPacket(const QString &pacote);
-    void IdentificaEtiquetaLida();
-    // Opens the record of the badge for the band in vBanda; true when a record was found.
+    // Opens the record of the badge for the band being classified; true when a record was found.
     bool AbreRegistro(const QString &cracha);
-    void PreencheQualidadeAutomatica();
-    void AplicaCodigoEscolha(const QString &codigo);
-    void TimerLeitorUSBTimer();
+    // What a badge text says, read under the plant's method and the station's slaughter date.
+    classificacao::Cracha LeCracha(const QString &texto) const;
 
     // ---- saving
     void B_GravaClick();
-    void ValidaOrdemBandas();
-    bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
-    void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
-                              const QString &naoUsado = QStringLiteral("0"));
-    void cds_RegistroBeforePost();
-    void cds_RegistroAfterPost();
-    void cds_RegistroReconcileError(const QString &mensagem);
-    bool RacaControlaClassificacao(const QVariant &raca);
 
     // ---- lists
     void AbreEspecie(const QVariant &idLote, int confirmarGenero, const QString &sexo);
     void AbreIdade(const QVariant &idEspecie);
-    void AbreListasFixas();
     void AbreEndereco();
     void AtualizaPaineisClassificados();
-    // vCracha := the last badge classified on the slaughter date (unchanged when there is none).
+    // The last badge classified on the slaughter date becomes the one of "&Última Etiqueta"
+    // (unchanged when there is none).
     void CarregaUltimoCracha();
 
     // ---- right-hand column (U_ClassificacaoFinal_Classificados.cpp)
-    void MontaPaineisDireita();
-    void ConfiguraPaineisDireita();
-    void AbreCarcacasClassificadas();
     void TimerClassificadosTimer();
     void bEstornoClick();
 
-    // ---- occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp)
+    // ---- work the other units of the library do for the form; virtual so that a test puts
+    // its double in place of a printer, an outside service, a chamber check or a login.
+    // Labels of the saved classification (band, badge).
+    virtual void ImprimeEtiquetas(const QString &banda, const QString &cracha);
+    // Outside services informed after a commit.
+    virtual void EnviaClassificacaoEcotrace(const QString &banda);
+    virtual void AtualizaPesoResgateEcotrace(double idRegistro, double idLote);
+    virtual void EnviaCarcacaRedsoft(double idRegistro, double idLote);
+    // Quality asked of the grading service (sequence, band number, slaughter date).
+    virtual void ConsultaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &data);
+    // Storage address and chamber: false refuses (the check showed its reason).
+    virtual bool F_ValidaEnderecamentoBloqueado(const QVariant &endereco);
+    virtual bool PosicoesCamara(const QVariant &endereco);
+    virtual bool F_ValidaEndereco(const QVariant &endereco, const QVariant &especie);
+    // Chamber destination check: the questions, before the save's transaction (false: declined);
+    // then, inside it after the record is applied, the same check without questions and the
+    // motive rows (false: refused, the save rolls back).
+    virtual bool VerificaDestinoCamara(const QVariant &endereco);
+    virtual bool GravaDestinoCamara();
+    // Room left in the chamber of the chosen address; false refuses (full, message shown).
+    virtual bool CapacidadeCamara();
+    // Manual badge typing under supervision: false leaves Manual unticked (the reason shown).
+    virtual bool AutorizaDigitacaoManual();
+    // Barcode commands (codes that do not start with a digit).
+    virtual void ExecutaComandoCodigoBarras(const QString &comando);
+    // Occurrence panel: its barcode commands ("XF12-EX", "XF12-C-EX", "XF12 …", "XALT+F12 …"),
+    // true when the command was one of them; and its keys F12 (band box) and Alt+F12 (code list),
+    // true when the key was taken.
+    virtual bool ComandoOcorrencia(const QString &comando);
+    virtual bool TeclaOcorrencia(bool listaCodigos);
+
+    // ---- parameters (Null reads as the given value)
+    QVariant Parametro(const char *coluna) const;
+    int ParametroInt(const char *coluna, int seNulo = 0) const;
+    QDate DataAbate() const;
+    int Empresa() const;
+    bool IdadeVisivel() const;
+
+Q_SIGNALS:
+    // After each save routine, with whether it committed (tests and the host's log).
+    void gravacaoConcluida(bool confirmada);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    std::unique_ptr<ClassificacaoFinalEstado> d;
+
+    // Events, data components and start-up (U_ClassificacaoFinal.cpp, U_ClassificacaoFinal_Tela.cpp).
+    void LigaEventos();
+    void MontaDados();
+    void MontaParametros();
+    void MontaRegistro();
+    void MontaListas();
+    void MontaConsultasApoio();
+    void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
+    void AplicaParametros();
+    void CarregaPortasImpressoras();
+    void CarregaUltimaClassificacao();
+    void AbreListasFixas();
+    QString BuscaEstacaoTrabalho();
+    bool MetodoC() const;
+    bool ModoBanda() const;
+    bool EnderecoVisivel() const;
+    void TocaSomOk();
+
+    // Messages raised while the save holds its write transaction are shown after it ends.
+    bool AdiaMensagem(const QString &texto, int tamanhoFonte, classificacao::FormaMensagem forma);
+    void MostraMensagensAdiadas();
+
+    // Reading and identification (U_ClassificacaoFinal_Leitura.cpp).
+    void ConfiguraLeitor();
+    void AjustaModoLeitura();
+    void FiltraEspecieRegistro();
+    void IdentificaEtiquetaLida();
+    void MostraRegistro();
+    void PreencheQualidadeAutomatica();
+    void AplicaCodigoEscolha(const QString &codigo);
+    void TimerLeitorUSBTimer();
+
+    // The save (U_ClassificacaoFinal_Gravacao.cpp).
+    bool IdentificaParaGravar();
+    bool ValidaEnderecoGravacao(const QVariant &endereco);
+    bool ConfirmaDestinoCamara(const QVariant &endereco);
+    QString GravaNaTransacao();
+    void AposGravar();
+    void ResetaFormulario();
+    void ValidaOrdemBandas();
+    bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
+    void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
+                              const QString &naoUsado = QStringLiteral("0"));
+    void cds_RegistroAfterPost();
+    void cds_RegistroReconcileError(const QString &mensagem);
+    QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
+                            const QString &condicao = QString());
+    void InsereAnomalia(const QVariant &registro, const QString &motivo);
+
+    // The rules before the record is written (U_ClassificacaoFinal_Regras.cpp).
+    void cds_RegistroBeforePost();
+    classificacao::EscolhasClassificacao LeEscolhas();
+    void CompletaEspecie(classificacao::EscolhasClassificacao &e);
+    QVariant MotivoDesclassifica(const QString &motivo);
+    void VerificaIdadeDIA(const classificacao::EscolhasClassificacao &e);
+    void VerificaIdadeGenero(const classificacao::EscolhasClassificacao &e);
+    void VerificaCronologia(const classificacao::EscolhasClassificacao &e);
+    QVariant VinculaPesagem(classificacao::EscolhasClassificacao &e);
+    void GravaEscolhasBanda(classificacao::EscolhasClassificacao &e);
+    void AtualizaPesagemVinculada(QVariant classePesagem);
+    bool RacaControlaClassificacao(const QVariant &raca);
+
+    // Right-hand column (U_ClassificacaoFinal_Classificados.cpp).
+    void MontaPaineisDireita();
+    void ConfiguraPaineisDireita();
+    void AbreCarcacasClassificadas();
+
+    // Occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp).
     void MontaPainelOcorrencias(QWidget *pai);
     bool PainelOcorrenciasVisivel() const;
     void ConfiguraPainelOcorrencias();
@@ -219,57 +279,6 @@ public:
     void ReabreOcorrenciasEscolhidas();
     // One REGISTRO_ABATE_OCORRENCIA row per chosen occurrence, inside the save's transaction.
     void GravaOcorrencias();
-    // The panel's barcode commands and its keys F12 / Alt+F12 (true when taken).
-    bool ComandoOcorrencia(const QString &comando);
-    bool TeclaOcorrencia(bool listaCodigos);
-
-    // ---- parameters (Null reads as the given value)
-    QVariant Parametro(const char *coluna) const;
-    int ParametroInt(const char *coluna, int seNulo = 0) const;
-    QDate DataAbate() const;
-    int Empresa() const;
-    bool MetodoC() const;
-    bool ModoBanda() const;
-    bool IdadeVisivel() const;
-    bool EnderecoVisivel() const;
-
-    // Band of a badge text: position 13 "A" or "B", else "AB"; the whole code under method "C".
-    static QString BandaDoCodigo(const QString &texto, bool metodoC);
-    // The characters of a serial packet that make a code: digits, "A" and "B", in order.
-    static QString FiltraCodigoSerial(const QString &pacote);
-
-Q_SIGNALS:
-    // After each save routine, with whether it committed (tests and the host's log).
-    void gravacaoConcluida(bool confirmada);
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-
-private:
-    void MontaTela();
-    void MontaDados();
-    void LigaLista(db::Query *lista, QLineEdit *edit, QComboBox *lookup, const QString &chave);
-    void ResetaFormulario();
-    QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
-                            const QString &condicao = QString());
-    void InsereAnomalia(const QVariant &registro, const QString &motivo);
-    void MostraRegistro();
-    bool m_mostrado = false;
-    bool m_leitorSerial = false;
-    bool m_dentroDaGravacao = false;
-    bool m_paineisAposGravar = false; // the classified panels are refreshed once the save ends
-    // Messages raised while the save holds its write transaction, shown after it ends (text,
-    // font size, auto-close).
-    enum class FormaMensagem { Rotulo, AutoFechar, Painel };
-    struct MensagemAdiada {
-        QString texto;
-        int tamanhoFonte;
-        FormaMensagem forma;
-    };
-    QList<MensagemAdiada> m_mensagensAdiadas;
-    bool AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma);
-    void MostraMensagensAdiadas();
 };
 
 extern TF_ClassificacaoFinal *F_ClassificacaoFinal;

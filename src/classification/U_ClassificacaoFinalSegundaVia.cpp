@@ -4,9 +4,9 @@
 #include "U_DRAVO7.h"
 #include "U_EtiquetasClassificacao.h"
 #include "U_Global_Library.h"
+#include "U_LeituraCracha.h"
 
 #include "platform/db/Query.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -128,14 +128,14 @@ void TF_ClassificacaoFinalSegundaVia::B_ImprimeClick()
         done(QDialog::Rejected);
         return;
     }
-    const QString dataTexto = cracha.mid(4, 2) + QLatin1Char('/') + cracha.mid(6, 2) + QLatin1Char('/') + cracha.mid(8, 4);
-    double dias = 0;
-    if (!rtl::TryStrToDate(dataTexto, dias)) {
+    // A second copy always reads the day from the code, whatever the plant's method.
+    const classificacao::Cracha lido = classificacao::LeCracha({cracha, false, dataAbate, QString()});
+    if (lido.erro == classificacao::ErroCracha::DataInvalida) {
         Dialogs::messageDlg(QStringLiteral("Data inválida"), DialogType::Warning, ui::Button::OK);
         return;
     }
-    if (rtl::fromDays(dias).date() != dataAbate) {
-        Dialogs::messageDlg(QStringLiteral("Data Etiqueta Inválida :") + dataTexto, DialogType::Error, ui::Button::OK);
+    if (lido.erro == classificacao::ErroCracha::DataDeOutroDia) {
+        Dialogs::messageDlg(QStringLiteral("Data Etiqueta Inválida :") + lido.dataTexto, DialogType::Error, ui::Button::OK);
         EditCracha->clear();
         EditCracha->setFocus();
         return;

@@ -2,6 +2,7 @@
 // the classified halves still waiting for weighing, and the reversal of the newest of them.
 
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
@@ -120,7 +121,7 @@ void TF_ClassificacaoFinal::MontaPaineisDireita()
             c.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
             c.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
             if (comDif)
-                c.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(FVerificaTerminalDIF ? 1 : 0);
+                c.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(d->FVerificaTerminalDIF ? 1 : 0);
         };
         return q;
     };

@@ -1,5 +1,6 @@
 #include "U_ClassificacaoFinal_Comandos.h"
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
 #include "U_EtiquetasClassificacao.h"
@@ -234,8 +235,7 @@ bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
         teclaEscolha(f, Tecla::Endereco);
         return true;
     case Qt::Key_F12: {
-        auto &g = ganchos();
-        return g.TeclaOcorrencia && g.TeclaOcorrencia(f, m.testFlag(Qt::AltModifier));
+        return f.TeclaOcorrencia(m.testFlag(Qt::AltModifier));
     }
     case Qt::Key_D:
         if (m.testFlag(Qt::ControlModifier) && m.testFlag(Qt::ShiftModifier)) {
@@ -249,20 +249,20 @@ bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
 
     // The keyboard-wedge reader types a command as "X" + key name + Enter.
     const QString t = e->text();
-    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !f.vCodigoBarraUSB.startsWith(QLatin1Char('X'))) {
-        f.vCodigoBarraUSB = t;
+    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !f.estado().vCodigoBarraUSB.startsWith(QLatin1Char('X'))) {
+        f.estado().vCodigoBarraUSB = t;
         return true;
     }
-    if (!f.vCodigoBarraUSB.isEmpty()) {
+    if (!f.estado().vCodigoBarraUSB.isEmpty()) {
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            const QString comando = f.vCodigoBarraUSB.toUpper();
-            f.vCodigoBarraUSB.clear(); // a failing command must not leave the keyboard captured
+            const QString comando = f.estado().vCodigoBarraUSB.toUpper();
+            f.estado().vCodigoBarraUSB.clear(); // a failing command must not leave the keyboard captured
             ExecutaComandoCodigoBarras(f, comando);
             return true;
         }
         if (t.isEmpty())
             return false; // modifiers and other keys without a character
-        f.vCodigoBarraUSB += t;
+        f.estado().vCodigoBarraUSB += t;
         return true;
     }
     return false;
@@ -272,7 +272,7 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
 {
     struct Limpa {
         TF_ClassificacaoFinal &f;
-        ~Limpa() { f.vCodigoBarraUSB.clear(); }
+        ~Limpa() { f.estado().vCodigoBarraUSB.clear(); }
     } limpa{f};
     QString comando = comandoLido;
     const QString alt = comando.mid(1, 4);
@@ -319,17 +319,8 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
         comandoEscolha(f, Tecla::Endereco, comando, 4);
 
     // Second group, on what is left of the command.
-    if (ehComandoOcorrencia(comando)) {
-        auto &g = ganchos();
-        if (!g.ComandoOcorrencia) {
-            f.ExibeMensagem(QStringLiteral("O comando de ocorrência ") + comando.trimmed() +
-                                QStringLiteral(" ainda não está disponível nesta versão da Classificação Final."),
-                            12);
-            return;
-        }
-        if (g.ComandoOcorrencia(f, comando))
-            return;
-    }
+    if (ehComandoOcorrencia(comando) && f.ComandoOcorrencia(comando))
+        return;
     if (comando.mid(1, 2) == QStringLiteral("F3") && podeFocar(f.EditCracha)) {
         f.EditCracha->setFocus();
         return;
@@ -363,7 +354,7 @@ void RecarregaDataAbate(TF_ClassificacaoFinal &f)
     f.Q_LinhaProducao->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
     f.Q_LinhaProducao->open();
     // The last label is the new day's last badge, never another day's animal of that number.
-    f.vCracha.clear();
+    f.estado().vCracha.clear();
     f.CarregaUltimoCracha();
     if (f.cds_Endereco->active())
         f.AbreEndereco();
@@ -384,13 +375,9 @@ void LigaComandos(TF_ClassificacaoFinal &f)
     });
 }
 
-void InstalaGanchosComandos()
-{
-    GanchosClassificacao &g = ganchos();
-    if (!g.ExecutaComandoCodigoBarras)
-        g.ExecutaComandoCodigoBarras = [](TF_ClassificacaoFinal &f, const QString &comando) {
-            ExecutaComandoCodigoBarras(f, comando);
-        };
-}
-
 } // namespace classificacao
+
+void TF_ClassificacaoFinal::ExecutaComandoCodigoBarras(const QString &comando)
+{
+    classificacao::ExecutaComandoCodigoBarras(*this, comando);
+}

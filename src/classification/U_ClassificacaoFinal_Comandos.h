@@ -20,8 +20,7 @@ void AlteraDataAbate(TF_ClassificacaoFinal &f);
 // After a date change: the labels and the lists of the form follow the new date.
 void RecarregaDataAbate(TF_ClassificacaoFinal &f);
 
-// Wires the automatic-printing box of `f` and fills the form's command slot.
+// Wires the automatic-printing box of `f`.
 void LigaComandos(TF_ClassificacaoFinal &f);
-void InstalaGanchosComandos();
 
 } // namespace classificacao

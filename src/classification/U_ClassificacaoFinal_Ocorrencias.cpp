@@ -2,6 +2,7 @@
 // save, kept in memory and written with the record inside the save's transaction.
 
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_Rotinas7.h"
 
@@ -132,7 +133,7 @@ void TF_ClassificacaoFinal::MontaPainelOcorrencias(QWidget *pai)
     grdOcorrencias->setColumns({{QStringLiteral("BANDA"), QStringLiteral("Banda"), QString()},
                                 {QStringLiteral("CODIGO"), QStringLiteral("Ocorrência"), QString()}});
 
-    banda = cmbBanda->currentText();
+    d->banda = cmbBanda->currentText();
     ui::connectGuarded(btnAdicionarOcorrencia, &QPushButton::clicked, this,
                        &TF_ClassificacaoFinal::btnAdicionarOcorrenciaClick);
     ui::connectGuarded(btnExcluirOcorrencia, &QPushButton::clicked, this,
@@ -146,7 +147,7 @@ bool TF_ClassificacaoFinal::PainelOcorrenciasVisivel() const { return !pnlOcorre
 void TF_ClassificacaoFinal::ConfiguraPainelOcorrencias()
 {
     ativaDesativaModoExclusaoOcorrencia(false);
-    banda = cmbBanda->currentText();
+    d->banda = cmbBanda->currentText();
     cds_Ocorrencia->close();
     cds_Ocorrencia->open();
     if (cds_Registro->active()) {
@@ -166,8 +167,8 @@ void TF_ClassificacaoFinal::ReabreOcorrenciasEscolhidas()
 void TF_ClassificacaoFinal::cmbBandaPropertiesCloseUp()
 {
     const QString texto = cmbBanda->currentText().trimmed();
-    if (texto != banda)
-        banda = texto;
+    if (texto != d->banda)
+        d->banda = texto;
 }
 
 void TF_ClassificacaoFinal::btnAdicionarOcorrenciaClick()
@@ -186,22 +187,22 @@ void TF_ClassificacaoFinal::btnAdicionarOcorrenciaClick()
         return;
     }
     const QString campos = QStringLiteral("BANDA;ID_OCORRENCIA_QUALIDADE");
-    const QVariantList valores{banda, chave.toDouble()};
-    if (ModoExclusaoOcorrenciaAtivo) {
+    const QVariantList valores{d->banda, chave.toDouble()};
+    if (d->ModoExclusaoOcorrenciaAtivo) {
         if (lista.locate(campos, valores))
             lista.remove();
         else
             ExibeMensagem(QStringLiteral("Operação não permitida! Não localizado a Ocorrência ") + codigo +
-                              QStringLiteral(" para a banda ") + banda + QStringLiteral(". Por favor verifique. "),
+                              QStringLiteral(" para a banda ") + d->banda + QStringLiteral(". Por favor verifique. "),
                           10);
         ativaDesativaModoExclusaoOcorrencia(false);
     } else if (lista.locate(campos, valores)) {
         ExibeMensagem(QStringLiteral("Operação não permitida! Já adicionado a ocorrência ") + codigo +
-                          QStringLiteral(" para a banda ") + banda + QStringLiteral(". Por favor verifique. "),
+                          QStringLiteral(" para a banda ") + d->banda + QStringLiteral(". Por favor verifique. "),
                       10);
     } else {
         lista.append();
-        lista.fieldByName(QStringLiteral("BANDA")).setValue(banda);
+        lista.fieldByName(QStringLiteral("BANDA")).setValue(d->banda);
         lista.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).setValue(chave.toDouble());
         lista.fieldByName(QStringLiteral("CODIGO")).setValue(codigo);
         lista.post();
@@ -227,7 +228,7 @@ void TF_ClassificacaoFinal::ativaDesativaModoExclusaoOcorrencia(bool ativo)
     corDoTexto(grdOcorrencias, QPalette::Base,
                ativo ? QColor(0xFF, 0x80, 0x80) : QApplication::palette().color(QPalette::Base));
     btnAdicionarOcorrencia->setEnabled(!ativo);
-    ModoExclusaoOcorrenciaAtivo = ativo;
+    d->ModoExclusaoOcorrenciaAtivo = ativo;
 }
 
 void TF_ClassificacaoFinal::GravaOcorrencias()
@@ -239,8 +240,8 @@ void TF_ClassificacaoFinal::GravaOcorrencias()
     lista.first();
     while (!lista.isEmpty()) {
         // A whole-carcass save keeps the band each occurrence was listed for.
-        const QString bandaLinha = vBanda == QStringLiteral("AB") ? lista.fieldByName(QStringLiteral("BANDA")).asString().trimmed()
-                                                                 : vBanda;
+        const QString bandaLinha = d->vBanda == QStringLiteral("AB") ? lista.fieldByName(QStringLiteral("BANDA")).asString().trimmed()
+                                                                 : d->vBanda;
         const QVariant ocorrencia = lista.fieldByName(QStringLiteral("ID_OCORRENCIA_QUALIDADE")).value();
         try {
             db::Query q(NomeDBXConnection);
@@ -275,12 +276,12 @@ bool TF_ClassificacaoFinal::ComandoOcorrencia(const QString &comando)
 {
     const QString inteiro = comando.trimmed();
     if (inteiro == QStringLiteral("XF12-EX")) {
-        if (PainelOcorrenciasVisivel() && !ModoExclusaoOcorrenciaAtivo)
+        if (PainelOcorrenciasVisivel() && !d->ModoExclusaoOcorrenciaAtivo)
             ativaDesativaModoExclusaoOcorrencia(true);
         return true;
     }
     if (inteiro == QStringLiteral("XF12-C-EX")) {
-        if (PainelOcorrenciasVisivel() && ModoExclusaoOcorrenciaAtivo)
+        if (PainelOcorrenciasVisivel() && d->ModoExclusaoOcorrenciaAtivo)
             ativaDesativaModoExclusaoOcorrencia(false);
         return true;
     }
@@ -289,7 +290,7 @@ bool TF_ClassificacaoFinal::ComandoOcorrencia(const QString &comando)
             cmbBanda->setFocus();
             const int i = cmbBanda->findText(inteiro.mid(5, 2).trimmed(), Qt::MatchExactly);
             cmbBanda->setCurrentIndex(i < 0 ? 0 : i);
-            banda = cmbBanda->currentText();
+            d->banda = cmbBanda->currentText();
         }
         return true;
     }
@@ -310,17 +311,3 @@ bool TF_ClassificacaoFinal::ComandoOcorrencia(const QString &comando)
     }
     return false;
 }
-
-namespace classificacao {
-
-void InstalaGanchosOcorrencias()
-{
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.ComandoOcorrencia)
-        g.ComandoOcorrencia = [](TF_ClassificacaoFinal &f, const QString &comando) { return f.ComandoOcorrencia(comando); };
-    if (!g.TeclaOcorrencia)
-        g.TeclaOcorrencia = [](TF_ClassificacaoFinal &f, bool listaCodigos) { return f.TeclaOcorrencia(listaCodigos); };
-}
-
-} // namespace classificacao

@@ -32,11 +32,9 @@ bool AutorizaDigitacaoManual(TF_ClassificacaoFinal &f)
     return false;
 }
 
-void InstalaGanchosDigitacao()
-{
-    GanchosClassificacao &g = ganchos();
-    if (!g.AutorizaDigitacaoManual)
-        g.AutorizaDigitacaoManual = [](TF_ClassificacaoFinal &f) { return AutorizaDigitacaoManual(f); };
-}
-
 } // namespace classificacao
+
+bool TF_ClassificacaoFinal::AutorizaDigitacaoManual()
+{
+    return classificacao::AutorizaDigitacaoManual(*this);
+}

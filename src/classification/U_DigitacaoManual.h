@@ -12,7 +12,5 @@ namespace classificacao {
 bool PermiteDigitacaoManual(const QString &usuario);
 // The login and the permission check; false when Manual must stay unticked.
 bool AutorizaDigitacaoManual(TF_ClassificacaoFinal &f);
-// Fills the form's slot for it.
-void InstalaGanchosDigitacao();
 
 } // namespace classificacao

@@ -1,6 +1,7 @@
 #include "U_EnderecoCamara.h"
 #include "U_ClassificacaoFinalMotivo.h"
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
@@ -298,14 +299,14 @@ bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
 
 bool CapacidadeCamara(TF_ClassificacaoFinal &f)
 {
-    if (f.cds_Endereco->active() && !f.vEndereco.isNull())
-        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.vEndereco});
+    if (f.cds_Endereco->active() && !f.estado().vEndereco.isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.estado().vEndereco});
     if (AtualizaPainelCamara(f) > 0)
         return true;
     f.ExibeMensagem(QStringLiteral("Capacidade da Câmara Esgotada! "), 18);
     AbreListaEnderecos(f);
-    if (!f.vEndereco.isNull())
-        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.vEndereco});
+    if (!f.estado().vEndereco.isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.estado().vEndereco});
     AtualizaPainelCamara(f);
     f.DBEditEndereco->setFocus();
     return false;
@@ -358,7 +359,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
     AvaliacaoDestino a;
     a.endereco = endereco;
     a.registro = f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
-    a.banda = f.vBanda;
+    a.banda = f.estado().vBanda;
     if (endereco.isNull() || !endereco.isValid())
         return a;
     QVariant camara;
@@ -425,7 +426,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
                                 ":BANDA) ID_DESTINO_ABATE FROM DUAL"));
         q.paramByName(QStringLiteral("ID_CAMARA")).setValue(camara);
         q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
-        q.paramByName(QStringLiteral("BANDA")).setAsString(f.vBanda);
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.estado().vBanda);
         q.open();
         rebaixado = destino(q.field(0).value());
     }
@@ -434,7 +435,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral("SELECT DECODE(:BANDA, 'B', R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_CLASSFINAL) FROM "
                                 "DRAVO_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
-        q.paramByName(QStringLiteral("BANDA")).setAsString(f.vBanda);
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.estado().vBanda);
         q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(a.registro);
         q.open();
         origem = destino(q.isEmpty() ? QVariant() : q.field(0).value());
@@ -503,7 +504,7 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
         motivo.vDataAbate = f.DataAbate();
         motivo.vEndereco = endereco;
         motivo.vRegistro = a.registro;
-        motivo.vBanda = f.vBanda;
+        motivo.vBanda = f.estado().vBanda;
         motivo.vSiglaDestinoCamara = a.siglaCamara;
         motivo.exec();
         if (!motivo.vOK) {
@@ -521,7 +522,7 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
 bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
 {
     std::unique_ptr<DecisaoDestino> d(decisao(f));
-    const AvaliacaoDestino agora = avaliaDestino(f, f.vEndereco);
+    const AvaliacaoDestino agora = avaliaDestino(f, f.estado().vEndereco);
     // What the operator answered no longer holds (another station stored a carcass there, or
     // moved one away): asking again would keep the database locked, so the save is refused.
     if (!d || !agora.mesmaDecisao(d->avaliacao)) {
@@ -530,7 +531,7 @@ bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
     }
     if (agora.pergunta.isEmpty())
         return true;
-    if (TF_ClassificacaoFinalMotivo::GravaMotivos(f.DataAbate(), f.vEndereco, agora.registro, agora.banda, agora.sigla,
+    if (TF_ClassificacaoFinalMotivo::GravaMotivos(f.DataAbate(), f.estado().vEndereco, agora.registro, agora.banda, agora.sigla,
                                                   d->motivos) == 0) {
         f.ExibeMensagem(kDestinoAlterado, 12);
         return false;
@@ -538,26 +539,34 @@ bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
     return true;
 }
 
-void InstalaGanchosEndereco()
+} // namespace classificacao
+
+bool TF_ClassificacaoFinal::F_ValidaEnderecamentoBloqueado(const QVariant &endereco)
 {
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.F_ValidaEnderecamentoBloqueado)
-        g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &f, const QVariant &e) {
-            return F_ValidaEnderecamentoBloqueado(f, e);
-        };
-    if (!g.F_ValidaEndereco)
-        g.F_ValidaEndereco = [](TF_ClassificacaoFinal &f, const QVariant &e, const QVariant &especie) {
-            return F_ValidaEndereco(f, especie, e);
-        };
-    if (!g.PosicoesCamara)
-        g.PosicoesCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return PosicoesCamara(f, e); };
-    if (!g.CapacidadeCamara)
-        g.CapacidadeCamara = [](TF_ClassificacaoFinal &f) { return CapacidadeCamara(f); };
-    if (!g.VerificaDestinoCamara)
-        g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &f, const QVariant &e) { return VerificaDestinoCamara(f, e); };
-    if (!g.GravaDestinoCamara)
-        g.GravaDestinoCamara = [](TF_ClassificacaoFinal &f) { return GravaDestinoCamara(f); };
+    return classificacao::F_ValidaEnderecamentoBloqueado(*this, endereco);
 }
 
-} // namespace classificacao
+bool TF_ClassificacaoFinal::F_ValidaEndereco(const QVariant &endereco, const QVariant &especie)
+{
+    return classificacao::F_ValidaEndereco(*this, especie, endereco);
+}
+
+bool TF_ClassificacaoFinal::PosicoesCamara(const QVariant &endereco)
+{
+    return classificacao::PosicoesCamara(*this, endereco);
+}
+
+bool TF_ClassificacaoFinal::CapacidadeCamara()
+{
+    return classificacao::CapacidadeCamara(*this);
+}
+
+bool TF_ClassificacaoFinal::VerificaDestinoCamara(const QVariant &endereco)
+{
+    return classificacao::VerificaDestinoCamara(*this, endereco);
+}
+
+bool TF_ClassificacaoFinal::GravaDestinoCamara()
+{
+    return classificacao::GravaDestinoCamara(*this);
+}

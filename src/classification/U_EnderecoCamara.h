@@ -36,6 +36,4 @@ bool CapacidadeCamara(TF_ClassificacaoFinal &f);
 bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco);
 bool GravaDestinoCamara(TF_ClassificacaoFinal &f);
 
-void InstalaGanchosEndereco();
-
 } // namespace classificacao

@@ -1,5 +1,6 @@
 #include "U_EtiquetasClassificacao.h"
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_ClassificacaoFinalLayout.h"
 #include "U_ClassificacaoFinalPortasImpressoras.h"
 #include "U_ClassificacaoFinalSegundaVia.h"
@@ -116,7 +117,7 @@ void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
 {
     ValidaLayoutAtivo(f);
     try {
-        imprime(f, f.vBanda, porta, true, true, f.vCracha);
+        imprime(f, f.estado().vBanda, porta, true, true, f.estado().vCracha);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -126,7 +127,7 @@ void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
 
 void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda)
 {
-    f.nImprimiu = 1;
+    f.estado().nImprimiu = 1;
     ValidaLayoutAtivo(f);
     ImpressoraEtiquetas(f).ExecRegistraImpressao = true;
     try {
@@ -140,22 +141,22 @@ void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &
 
 void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
 {
-    if (f.layout_impressao == 0) {
+    if (f.estado().layout_impressao == 0) {
         f.ExibeMensagem(kSemLayout, 18);
         ui::Abort();
     }
     const int copias = quantidade == 0 ? 1 : quantidade;
-    const QString layoutTexto = rtl::FloatToStr(f.layout_impressao);
+    const QString layoutTexto = rtl::FloatToStr(f.estado().layout_impressao);
     struct Fim {
         TF_ClassificacaoFinal &f;
-        ~Fim() { f.TempSQL.clear(); }
+        ~Fim() { f.estado().TempSQL.clear(); }
     } fim{f};
 
     QString sqlLayout;
     {
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral("SELECT SQL FROM DRAVO_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND ATIVO = 1"));
-        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.layout_impressao);
+        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.estado().layout_impressao);
         q.open();
         if (!q.isEmpty())
             sqlLayout = q.field(0).asString();
@@ -185,17 +186,17 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
  WHERE L.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO
    AND R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP
  ORDER BY R.ORDEM, L.ORDEM)SQL"));
-    campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.layout_impressao);
+    campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.estado().layout_impressao);
     campos.open();
     for (campos.first(); !campos.eof(); campos.next()) {
         const TCampoEtiqueta7 c = LeCampoEtiqueta7(campos);
         const int tipo = c.tipo == QLatin1String("V") ? int(TipoColunaEtiqueta(trabalho, c.conteudo))
                                                       : int(db::FieldType::Unknown);
-        MontaColunaEtiqueta7(f.TempSQL, c, tipo, f.campo);
-        f.campo += 1;
+        MontaColunaEtiqueta7(f.estado().TempSQL, c, tipo, f.estado().campo);
+        f.estado().campo += 1;
     }
     trabalho.close();
-    trabalho.setSql(SqlEtiqueta7(f.TempSQL, sqlLayout));
+    trabalho.setSql(SqlEtiqueta7(f.estado().TempSQL, sqlLayout));
     preparaParametros();
     trabalho.open();
 
@@ -213,23 +214,15 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
             saida += l + QStringLiteral("\r\n");
     // The output is rewritten even when there is nothing to print.
     try {
-        EnviarTextoLayoutFixo(saida, f.porta);
+        EnviarTextoLayoutFixo(saida, f.estado().porta);
     } catch (const io::PrinterError &e) {
         f.lblGerandoEtiquetas->hide();
         f.Gauge->hide();
-        throw EEtiqueta(MensagemConexaoPorta(f.porta, QString::fromUtf8(e.what())));
+        throw EEtiqueta(MensagemConexaoPorta(f.estado().porta, QString::fromUtf8(e.what())));
     }
     f.lblGerandoEtiquetas->hide();
     f.Gauge->hide();
-    SetarDataUtilizacaoLayout(f.layout_impressao);
-}
-
-void InstalaGanchosEtiquetas()
-{
-    if (!ganchos().ImprimeEtiquetas)
-        ganchos().ImprimeEtiquetas = [](TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha) {
-            ImprimeEtiquetasClassificacao(f, banda, cracha);
-        };
+    SetarDataUtilizacaoLayout(f.estado().layout_impressao);
 }
 
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)
@@ -289,7 +282,7 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
         dialogo.cmbPortaImpressora->setCurrentIndex(-1); // the operator chooses
     }
     const int resultado = dialogo.exec();
-    f.porta = simultanea ? dialogo.cmbPortaImpressora->currentText() : f.cmbPorta1->currentText();
+    f.estado().porta = simultanea ? dialogo.cmbPortaImpressora->currentText() : f.cmbPorta1->currentText();
     if (resultado != QDialog::Accepted)
         return;
     const double numero = dialogo.NumEdit1->text().trimmed().isEmpty() ? 0 : dialogo.NumEdit1->GetValue();
@@ -297,8 +290,13 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
         f.ExibeMensagem(QStringLiteral("É necessário informar o layout!"), 18);
         ui::Abort();
     }
-    f.layout_impressao = numero;
+    f.estado().layout_impressao = numero;
     ImprimeEtiquetaBranco(f, dialogo.SpinEdit1->value());
 }
 
 } // namespace classificacao
+
+void TF_ClassificacaoFinal::ImprimeEtiquetas(const QString &banda, const QString &cracha)
+{
+    classificacao::ImprimeEtiquetasClassificacao(*this, banda, cracha);
+}

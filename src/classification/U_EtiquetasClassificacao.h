@@ -32,8 +32,7 @@ void b_UltimaEtiquetaClick(TF_ClassificacaoFinal &f);
 void b_SegundaViaClick(TF_ClassificacaoFinal &f);
 void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f);
 
-// Fills the label slots of the form's hooks and wires the label buttons of `f`.
-void InstalaGanchosEtiquetas();
+// Wires the label buttons of `f`.
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f);
 
 } // namespace classificacao

@@ -1,5 +1,6 @@
 #include "U_ServicosClassificacao.h"
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 #include "U_RedsoftFireDacAPI.h"
@@ -163,7 +164,7 @@ void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
         q.paramByName(QStringLiteral("ID_LOTE_ABATE_1")).setValue(lote);
         q.paramByName(QStringLiteral("ID_LOTE_ABATE_2")).setValue(lote);
         q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
-        q.paramByName(QStringLiteral("DIF")).setAsInteger(f.FVerificaTerminalDIF ? 1 : 0);
+        q.paramByName(QStringLiteral("DIF")).setAsInteger(f.estado().FVerificaTerminalDIF ? 1 : 0);
         q.paramByName(QStringLiteral("BANDA")).setAsInteger(numeroBanda);
         q.open();
         c.cliente.setIdentificador(QStringLiteral("Lote %1 - Sequêncial %2 - Banda %3")
@@ -179,7 +180,7 @@ void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
 
 void AtualizaPesoResgateEcotrace(TF_ClassificacaoFinal &f, double idRegistro, double idLote)
 {
-    if (f.ParametroInt("MODO_CLASSIFICACAO_FINAL") != 2 || !f.FVerificaTerminalDIF)
+    if (f.ParametroInt("MODO_CLASSIFICACAO_FINAL") != 2 || !f.estado().FVerificaTerminalDIF)
         return;
     ClienteEcotrace c(f, 0);
     db::Query q(NomeDBXConnection);
@@ -272,22 +273,24 @@ void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequen
     }
 }
 
-void InstalaGanchosServicos()
+} // namespace classificacao
+
+void TF_ClassificacaoFinal::EnviaClassificacaoEcotrace(const QString &banda)
 {
-    // A slot the caller filled already stays.
-    GanchosClassificacao &g = ganchos();
-    if (!g.EnviaClassificacaoEcotrace)
-        g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &f, const QString &banda) { EnviaClassificacaoEcotrace(f, banda); };
-    if (!g.AtualizaPesoResgateEcotrace)
-        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &f, double registro, double lote) {
-            AtualizaPesoResgateEcotrace(f, registro, lote);
-        };
-    if (!g.ConsultaQualidadeAutomatica)
-        g.ConsultaQualidadeAutomatica = [](TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data) {
-            ConsultaQualidadeAutomatica(f, sequencia, banda, data);
-        };
-    if (!g.EnviaCarcacaRedsoft)
-        g.EnviaCarcacaRedsoft = [](TF_ClassificacaoFinal &, double registro, double lote) { EnviaCarcacaRedsoft(registro, lote); };
+    classificacao::EnviaClassificacaoEcotrace(*this, banda);
 }
 
-} // namespace classificacao
+void TF_ClassificacaoFinal::AtualizaPesoResgateEcotrace(double idRegistro, double idLote)
+{
+    classificacao::AtualizaPesoResgateEcotrace(*this, idRegistro, idLote);
+}
+
+void TF_ClassificacaoFinal::EnviaCarcacaRedsoft(double idRegistro, double idLote)
+{
+    classificacao::EnviaCarcacaRedsoft(idRegistro, idLote);
+}
+
+void TF_ClassificacaoFinal::ConsultaQualidadeAutomatica(const QString &sequencia, int banda, const QDate &data)
+{
+    classificacao::ConsultaQualidadeAutomatica(*this, sequencia, banda, data);
+}

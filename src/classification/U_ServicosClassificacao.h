@@ -17,6 +17,4 @@ void AtualizaPesoResgateEcotrace(TF_ClassificacaoFinal &f, double idRegistro, do
 void EnviaCarcacaRedsoft(double idRegistro, double idLote);
 void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequencia, int banda, const QDate &data);
 
-void InstalaGanchosServicos();
-
 } // namespace classificacao

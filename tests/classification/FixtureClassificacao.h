@@ -4,7 +4,8 @@
 
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
-#include "classification/U_PatchClassificacao.h"
+#include "classification/U_ClassificacaoFinal_p.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "classification/U_Mensagem7.h"
 #include "platform/ui/Dialogs.h"
 
@@ -13,7 +14,83 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+// The form with the work of the other units open to doubles: a filled member takes the place of
+// the unit's own work (printer, outside service, chamber check, login); an empty one runs it.
+struct FormClassificacaoTeste : TF_ClassificacaoFinal {
+    std::function<void(const QString &banda, const QString &cracha)> imprimeEtiquetas;
+    std::function<void(const QString &banda)> enviaClassificacaoEcotrace;
+    std::function<void(double idRegistro, double idLote)> atualizaPesoResgateEcotrace, enviaCarcacaRedsoft;
+    std::function<bool(const QVariant &endereco)> validaEnderecamentoBloqueado, posicoesCamara, verificaDestinoCamara;
+    std::function<bool(const QVariant &endereco, const QVariant &especie)> validaEndereco;
+    std::function<bool()> gravaDestinoCamara, capacidadeCamara, autorizaDigitacaoManual;
+    std::function<bool(const QString &comando)> comandoOcorrencia;
+    std::function<bool(bool listaCodigos)> teclaOcorrencia;
+
+    // Every chamber and address check passes.
+    void aceitaEnderecamento()
+    {
+        validaEnderecamentoBloqueado = posicoesCamara = verificaDestinoCamara = [](const QVariant &) { return true; };
+        validaEndereco = [](const QVariant &, const QVariant &) { return true; };
+        capacidadeCamara = gravaDestinoCamara = [] { return true; };
+    }
+
+    void ImprimeEtiquetas(const QString &banda, const QString &cracha) override
+    {
+        imprimeEtiquetas ? imprimeEtiquetas(banda, cracha) : TF_ClassificacaoFinal::ImprimeEtiquetas(banda, cracha);
+    }
+    void EnviaClassificacaoEcotrace(const QString &banda) override
+    {
+        enviaClassificacaoEcotrace ? enviaClassificacaoEcotrace(banda) : TF_ClassificacaoFinal::EnviaClassificacaoEcotrace(banda);
+    }
+    void AtualizaPesoResgateEcotrace(double registro, double lote) override
+    {
+        atualizaPesoResgateEcotrace ? atualizaPesoResgateEcotrace(registro, lote)
+                                    : TF_ClassificacaoFinal::AtualizaPesoResgateEcotrace(registro, lote);
+    }
+    void EnviaCarcacaRedsoft(double registro, double lote) override
+    {
+        enviaCarcacaRedsoft ? enviaCarcacaRedsoft(registro, lote) : TF_ClassificacaoFinal::EnviaCarcacaRedsoft(registro, lote);
+    }
+    bool F_ValidaEnderecamentoBloqueado(const QVariant &e) override
+    {
+        return validaEnderecamentoBloqueado ? validaEnderecamentoBloqueado(e) : TF_ClassificacaoFinal::F_ValidaEnderecamentoBloqueado(e);
+    }
+    bool PosicoesCamara(const QVariant &e) override
+    {
+        return posicoesCamara ? posicoesCamara(e) : TF_ClassificacaoFinal::PosicoesCamara(e);
+    }
+    bool F_ValidaEndereco(const QVariant &e, const QVariant &especie) override
+    {
+        return validaEndereco ? validaEndereco(e, especie) : TF_ClassificacaoFinal::F_ValidaEndereco(e, especie);
+    }
+    bool VerificaDestinoCamara(const QVariant &e) override
+    {
+        return verificaDestinoCamara ? verificaDestinoCamara(e) : TF_ClassificacaoFinal::VerificaDestinoCamara(e);
+    }
+    bool GravaDestinoCamara() override
+    {
+        return gravaDestinoCamara ? gravaDestinoCamara() : TF_ClassificacaoFinal::GravaDestinoCamara();
+    }
+    bool CapacidadeCamara() override
+    {
+        return capacidadeCamara ? capacidadeCamara() : TF_ClassificacaoFinal::CapacidadeCamara();
+    }
+    bool AutorizaDigitacaoManual() override
+    {
+        return autorizaDigitacaoManual ? autorizaDigitacaoManual() : TF_ClassificacaoFinal::AutorizaDigitacaoManual();
+    }
+    bool ComandoOcorrencia(const QString &c) override
+    {
+        return comandoOcorrencia ? comandoOcorrencia(c) : TF_ClassificacaoFinal::ComandoOcorrencia(c);
+    }
+    bool TeclaOcorrencia(bool lista) override
+    {
+        return teclaOcorrencia ? teclaOcorrencia(lista) : TF_ClassificacaoFinal::TeclaOcorrencia(lista);
+    }
+};
 
 struct FixtureClassificacao {
     QTemporaryDir dir;
@@ -46,7 +123,6 @@ struct FixtureClassificacao {
         q.exec(QStringLiteral("CREATE TRIGGER CONTA_CARIMBO AFTER UPDATE OF DATA_ULTIMA_UTILIZACAO ON \"DRAVO_VEN.LAYOUT_EXP\" "
                               "BEGIN INSERT INTO CARIMBOS VALUES (NEW.ID_LAYOUT_EXP); END"));
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
-        classificacao::ganchos() = {};
         classificacao::CarregaBiblioteca();
         classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(tdb->path()).toUtf8());
     }
@@ -55,7 +131,6 @@ struct FixtureClassificacao {
         classificacao::LibExit();
         dialogos.reset();
         tdb.reset();
-        classificacao::ganchos() = {};
         qunsetenv("DRAVO_IO_MAP");
     }
 

@@ -3,13 +3,40 @@
 // ("segue"). Arguments: database file, badge code, espera|segue.
 
 #include "classification/U_ClassificacaoFinal.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QThread>
 #include <cstdio>
+
+namespace {
+
+// The chamber and address checks pass; the last one, inside the transaction, may wait to be killed.
+class Estacao : public TF_ClassificacaoFinal {
+public:
+    explicit Estacao(bool espera) : m_espera(espera) {}
+    bool F_ValidaEnderecamentoBloqueado(const QVariant &) override { return true; }
+    bool PosicoesCamara(const QVariant &) override { return true; }
+    bool F_ValidaEndereco(const QVariant &, const QVariant &) override { return true; }
+    bool CapacidadeCamara() override { return true; }
+    bool VerificaDestinoCamara(const QVariant &) override { return true; }
+    bool GravaDestinoCamara() override
+    {
+        if (m_espera) {
+            std::fputs("DENTRO\n", stdout);
+            std::fflush(stdout);
+            QThread::sleep(120);
+        }
+        return true;
+    }
+
+private:
+    bool m_espera;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,24 +48,10 @@ int main(int argc, char **argv)
     qputenv("ClientName", "DEMO-CLASSIFICACAO");
     ui::ScriptedAnswerer respostas;
     const bool espera = a.at(3) == QStringLiteral("espera");
-    auto &g = classificacao::ganchos();
-    g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-    g.PosicoesCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-    g.F_ValidaEndereco = [](TF_ClassificacaoFinal &, const QVariant &, const QVariant &) { return true; };
-    g.CapacidadeCamara = [](TF_ClassificacaoFinal &) { return true; };
-    g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-    g.GravaDestinoCamara = [espera](TF_ClassificacaoFinal &) {
-        if (espera) {
-            std::fputs("DENTRO\n", stdout);
-            std::fflush(stdout);
-            QThread::sleep(120);
-        }
-        return true;
-    };
     classificacao::CarregaBiblioteca();
     classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(a.at(1)).toUtf8());
     {
-        TF_ClassificacaoFinal form;
+        Estacao form(espera);
         form.show();
         form.DBEditEndereco->setText(QStringLiteral("CAMARA 1 - TRILHO 3"));
         form.EditCracha->setFocus();

@@ -4,7 +4,7 @@
 #include "classification/C_PesquisaGlobal7.h"
 #include "classification/U_DRAVO7.h"
 #include "classification/U_Global_Library.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "framework/U_FuncoesBanco.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/oracle/Package.h"

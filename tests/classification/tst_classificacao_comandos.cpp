@@ -41,14 +41,14 @@ private:
 class TstClassificacaoComandos : public QObject {
     Q_OBJECT
     std::unique_ptr<FixtureClassificacao> fx;
-    std::unique_ptr<TF_ClassificacaoFinal> form;
+    std::unique_ptr<FormClassificacaoTeste> form;
     QStringList cliques, ocorrencias;
 
     void abreForm(const QString &sql)
     {
         for (const QString &s : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
             fx->tdb->exec(s);
-        form = std::make_unique<TF_ClassificacaoFinal>();
+        form = std::make_unique<FormClassificacaoTeste>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         for (QToolButton *b : {form->B_Porta, form->B_UltimaEtiqueta, form->B_EtiquetaBranco, form->B_SegundaVia, form->B_Grava})
@@ -85,7 +85,7 @@ class TstClassificacaoComandos : public QObject {
                 {QStringLiteral("destino"), form->DBEditTipificacao->text()},
                 {QStringLiteral("cliques"), cliques.join(QLatin1Char(','))},
                 {QStringLiteral("ocorr"), ocorrencias.join(QLatin1Char(','))},
-                {QStringLiteral("buffer"), form->vCodigoBarraUSB}};
+                {QStringLiteral("buffer"), form->estado().vCodigoBarraUSB}};
     }
     void confere(const QString &esperado)
     {
@@ -96,14 +96,13 @@ class TstClassificacaoComandos : public QObject {
             QCOMPARE(chave + QLatin1Char('=') + e.value(chave), chave + QLatin1Char('=') + valor);
         }
     }
-    void ganchosOcorrencia()
+    void dublaOcorrencias()
     {
-        auto &g = classificacao::ganchos();
-        g.ComandoOcorrencia = [this](TF_ClassificacaoFinal &, const QString &c) {
+        form->comandoOcorrencia = [this](const QString &c) {
             ocorrencias << c;
             return true;
         };
-        g.TeclaOcorrencia = [this](TF_ClassificacaoFinal &, bool lista) {
+        form->teclaOcorrencia = [this](bool lista) {
             ocorrencias << (lista ? QStringLiteral("Alt+F12") : QStringLiteral("F12"));
             return true;
         };
@@ -130,7 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("focoAntes");
         QTest::addColumn<bool>("serial");
-        QTest::addColumn<bool>("ganchoOcorrencia");
+        QTest::addColumn<bool>("ocorrenciaDublada");
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QString>("esperado");
         QTest::addColumn<QString>("mensagem");
@@ -174,7 +173,7 @@ private Q_SLOTS:
             << idade << crachaFoco << false << false << "XF102" << "lookups=DBLookupIdade; foco=DBLookupIdade" << QString();
         QTest::newRow("XF11 sem endereçamento: nada")
             << QString() << crachaFoco << false << false << "XF11" << "lookups=; foco=EditCracha" << QString();
-        // The panel's own slot takes the command; with the panel hidden it does nothing.
+        // The panel itself takes the command; with the panel hidden it does nothing.
         QTest::newRow("ocorrência com o painel oculto: nada")
             << QString() << crachaFoco << false << false << "XF12-EX" << "ocorr=" << QString();
         QTest::newRow("ocorrência entregue ao painel")
@@ -185,13 +184,13 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, focoAntes);
         QFETCH(bool, serial);
-        QFETCH(bool, ganchoOcorrencia);
+        QFETCH(bool, ocorrenciaDublada);
         QFETCH(QString, comando);
         QFETCH(QString, esperado);
         QFETCH(QString, mensagem);
-        if (ganchoOcorrencia)
-            ganchosOcorrencia();
         abreForm(sql);
+        if (ocorrenciaDublada)
+            dublaOcorrencias();
         foca(focoAntes);
         if (serial)
             form->DataPacketLeitorPacket(comando);
@@ -199,7 +198,7 @@ private Q_SLOTS:
             digita(comando);
         confere(esperado);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QVERIFY(form->vCodigoBarraUSB.isEmpty());
+        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
         if (!serial)
             QVERIFY(form->EditCracha->text().isEmpty()); // a typed command never reaches the badge
     }
@@ -208,12 +207,12 @@ private Q_SLOTS:
     void comandoComErroLiberaTeclado()
     {
         abreForm(QString());
-        classificacao::ganchos().ComandoOcorrencia = [](TF_ClassificacaoFinal &, const QString &) -> bool {
+        form->comandoOcorrencia = [](const QString &) -> bool {
             throw std::runtime_error("falha do painel");
         };
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         digita(QStringLiteral("XF12-EX"));
-        QVERIFY(form->vCodigoBarraUSB.isEmpty());
+        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
         QTest::keyClicks(form->EditCracha, QStringLiteral("0001"));
         QCOMPARE(form->EditCracha->text(), QStringLiteral("0001"));
     }
@@ -273,8 +272,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, teclas);
         QFETCH(QString, esperado);
         QFETCH(int, passaram);
-        ganchosOcorrencia();
         abreForm(sql);
+        dublaOcorrencias();
         form->CheckBoxEtiqueta->setChecked(impressaoAutomatica);
         foca(focoAntes);
         const int ultima = teclas.last() & ~int(Qt::KeyboardModifierMask);
@@ -317,8 +316,8 @@ private Q_SLOTS:
     void impressaoComConfirmacaoDeGenero()
     {
         int logins = 0;
-        classificacao::ganchos().AutorizaDigitacaoManual = [&logins](TF_ClassificacaoFinal &) { return ++logins == 1; };
         abreForm(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET CONFIRMAR_GENERO_CLAS_FINAL = 1"));
+        form->autorizaDigitacaoManual = [&logins] { return ++logins == 1; };
         QTest::keyClick(form->EditCracha, Qt::Key_F2);
         QVERIFY(form->chkManual->isChecked());
         QTest::keyClick(form->EditCracha, Qt::Key_F4);
@@ -374,10 +373,10 @@ private Q_SLOTS:
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 1 WHERE ID_REGISTRO_ABATE = 1001; "
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_CLASSIFICACAO = SYSDATE, USUARIO_CLASSIFICACAO = 'X', "
                                 "CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1003"));
-        QCOMPARE(form->vCracha, QStringLiteral("0003"));
+        QCOMPARE(form->estado().vCracha, QStringLiteral("0003"));
         fx->dialogos->answerInput(ontem.toString(QStringLiteral("dd/MM/yyyy")));
         QTest::keyClick(form->EditCracha, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(form->vCracha.isEmpty());
+        QVERIFY(form->estado().vCracha.isEmpty());
         fx->dialogos->clear();
         form->DataPacketLeitorPacket(QStringLiteral("0001") + ontem.toString(QStringLiteral("ddMMyyyy")));
         QCOMPARE(fx->mensagens(), QStringList());

@@ -13,7 +13,7 @@
 class TstClassificacaoEndereco : public QObject {
     Q_OBJECT
     std::unique_ptr<FixtureClassificacao> fx;
-    std::unique_ptr<TF_ClassificacaoFinal> form;
+    std::unique_ptr<FormClassificacaoTeste> form;
 
     void exec(const QString &sql) { fx->tdb->exec(sql); }
     // Chamber 9 (capacity 4) of the demo's store 10 with address 77; lot 203 slaughtered 40 days ago.
@@ -74,7 +74,7 @@ class TstClassificacaoEndereco : public QObject {
     }
     void abreForm()
     {
-        form = std::make_unique<TF_ClassificacaoFinal>();
+        form = std::make_unique<FormClassificacaoTeste>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         fx->dialogos->clear();
@@ -179,7 +179,7 @@ private Q_SLOTS:
         form->AbreEndereco();
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 3   Restante: 1"));
-        form->vEndereco = 77;
+        form->estado().vEndereco = 77;
         QVERIFY(classificacao::CapacidadeCamara(*form));
         enderecados(1, false, false, 3);
         QVERIFY(!classificacao::CapacidadeCamara(*form));
@@ -365,12 +365,10 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 1 "
                             "WHERE ID_REGISTRO_ABATE = 1002"));
         // Outside services and labels are not what is looked at here.
-        auto &g = classificacao::ganchos();
-        g.ImprimeEtiquetas = [](TF_ClassificacaoFinal &, const QString &, const QString &) {};
-        g.EnviaClassificacaoEcotrace = [](TF_ClassificacaoFinal &, const QString &) {};
-        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &, double, double) {};
-        g.EnviaCarcacaRedsoft = [](TF_ClassificacaoFinal &, double, double) {};
         abreForm();
+        form->imprimeEtiquetas = [](const QString &, const QString &) {};
+        form->enviaClassificacaoEcotrace = [](const QString &) {};
+        form->atualizaPesoResgateEcotrace = form->enviaCarcacaRedsoft = [](double, double) {};
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 1   Restante: 3"));
         for (const QString &r : std::as_const(respostas)) {

@@ -4,8 +4,9 @@
 #include "FixtureClassificacao.h"
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_ClassificacaoFinal_p.h"
 #include "classification/U_Global_Library.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -32,7 +33,7 @@ class TstClassificacaoFinal : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> tdb;
     std::unique_ptr<ui::ScriptedAnswerer> respostas;
-    std::unique_ptr<TF_ClassificacaoFinal> form;
+    std::unique_ptr<FormClassificacaoTeste> form;
 
     QStringList mensagens() const
     {
@@ -65,7 +66,7 @@ class TstClassificacaoFinal : public QObject {
     }
     void abreForm()
     {
-        form = std::make_unique<TF_ClassificacaoFinal>();
+        form = std::make_unique<FormClassificacaoTeste>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         form->EditCracha->setFocus();
@@ -93,7 +94,6 @@ private Q_SLOTS:
         // Only lot 201's badges here: line 1's records of the demo day are the weighing's.
         tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE <> 201"));
         respostas = std::make_unique<ui::ScriptedAnswerer>();
-        classificacao::ganchos() = {};
         classificacao::CarregaBiblioteca();
         classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(tdb->path()).toUtf8());
     }
@@ -103,7 +103,6 @@ private Q_SLOTS:
         classificacao::LibExit();
         respostas.reset();
         tdb.reset();
-        classificacao::ganchos() = {};
     }
 
     // ---------------------------------------------------------------- start-up
@@ -167,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBEditQualidade->isEnabled(), qualidade);
         QCOMPARE(form->DBEditTipificacao->text(), destino);
         QCOMPARE(form->lblEstacaoTrabalhoDIF->text(), legenda);
-        QCOMPARE(form->solicita_senha_class_final, 1);
+        QCOMPARE(form->estado().solicita_senha_class_final, 1);
     }
 
     // The printer row: missing, the station goes on without ports; port 1 empty, asked once
@@ -236,7 +235,7 @@ private Q_SLOTS:
         respostas->clear();
         form->DataPacketLeitorPacket(pacote);
         QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QCOMPARE(form->vBanda, banda);
+        QCOMPARE(form->estado().vBanda, banda);
         for (int r : {1001, 1002, 1003})
             QCOMPARE(classificadoDe(r), r == classificado ? 1 : 0);
     }
@@ -353,17 +352,16 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = :l"),
                   {{QStringLiteral("L"), local}});
         QStringList impressas, enviadas;
-        auto &g = classificacao::ganchos();
-        g.ImprimeEtiquetas = [&impressas](TF_ClassificacaoFinal &, const QString &banda, const QString &cracha) {
+        abreForm();
+        form->imprimeEtiquetas = [&impressas](const QString &banda, const QString &cracha) {
             impressas << cracha + QLatin1Char('/') + banda;
         };
-        g.EnviaClassificacaoEcotrace = [&enviadas, ecotraceFalha](TF_ClassificacaoFinal &, const QString &banda) {
+        form->enviaClassificacaoEcotrace = [&enviadas, ecotraceFalha](const QString &banda) {
             if (ecotraceFalha)
                 throw std::runtime_error("ECOTRACE fora do ar");
             enviadas << banda;
         };
-        g.AtualizaPesoResgateEcotrace = [](TF_ClassificacaoFinal &, double, double) {};
-        abreForm();
+        form->atualizaPesoResgateEcotrace = [](double, double) {};
         respostas->clear();
         // The service's failure is logged.
         if (ecotraceFalha)
@@ -410,15 +408,12 @@ private Q_SLOTS:
             tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, VALIDA_DESTINO_CAMARA = 1"));
             tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, "
                                      "CODIGO_ALMOXARIFADO, DESCRICAO) VALUES (77, 10, 'CAMARA 1 - TRILHO 3')"));
-            auto &g = classificacao::ganchos();
-            g.F_ValidaEnderecamentoBloqueado = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-            g.PosicoesCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-            g.F_ValidaEndereco = [](TF_ClassificacaoFinal &, const QVariant &, const QVariant &) { return true; };
-            g.CapacidadeCamara = [](TF_ClassificacaoFinal &) { return true; };
-            g.VerificaDestinoCamara = [](TF_ClassificacaoFinal &, const QVariant &) { return true; };
-            g.GravaDestinoCamara = [](TF_ClassificacaoFinal &) { return false; };
         }
         abreForm();
+        if (caso == QStringLiteral("camara")) {
+            form->aceitaEnderecamento();
+            form->gravaDestinoCamara = [] { return false; };
+        }
         form->DBEditIdade->setText(QStringLiteral("ATE 24 MESES"));
         if (caso == QStringLiteral("camara"))
             form->DBEditEndereco->setText(QStringLiteral("CAMARA 1 - TRILHO 3"));
@@ -430,7 +425,7 @@ private Q_SLOTS:
             tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"));
         }
         int impressoes = 0;
-        classificacao::ganchos().ImprimeEtiquetas = [&impressoes](TF_ClassificacaoFinal &, const QString &, const QString &) {
+        form->imprimeEtiquetas = [&impressoes](const QString &, const QString &) {
             ++impressoes;
         };
         const QString antes = tabelas();
@@ -450,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(!Global_Library->DBXConnection->inTransaction());
         // The same save without the fault writes the record, its anomaly and the weighing at once.
         if (caso == QStringLiteral("camara")) {
-            classificacao::ganchos().GravaDestinoCamara = [](TF_ClassificacaoFinal &) { return true; };
+            form->gravaDestinoCamara = [] { return true; };
             form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
             QCOMPARE(classificadoDe(1001), 1);
             QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 "

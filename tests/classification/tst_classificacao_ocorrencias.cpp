@@ -36,7 +36,7 @@ class TstClassificacaoOcorrencias : public QObject {
     void comandos(const QStringList &lista)
     {
         for (const QString &c : lista)
-            QVERIFY2(classificacao::ganchos().ComandoOcorrencia(*form, c), qPrintable(c));
+            QVERIFY2(form->ComandoOcorrencia(c), qPrintable(c));
     }
     // "BANDA/CODIGO" of every chosen occurrence, in order.
     QString escolhidas()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         comandos(lidos);
         QCOMPARE(escolhidas(), lista);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QVERIFY(!form->ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(!form->estado().ModoExclusaoOcorrenciaAtivo);
         QVERIFY(form->btnAdicionarOcorrencia->isEnabled());
         // After an add or a delete the badge edit is ready; an unknown code leaves the code list.
         QCOMPARE(QApplication::focusWidget(), mensagem == kNaoLocalizado ? static_cast<QWidget *>(form->cmbOcorrencia)
@@ -123,22 +123,21 @@ private Q_SLOTS:
     void teclasEPainelOculto()
     {
         abreForm();
-        auto &g = classificacao::ganchos();
-        QVERIFY(g.TeclaOcorrencia(*form, false));
+        QVERIFY(form->TeclaOcorrencia(false));
         QCOMPARE(QApplication::focusWidget(), form->cmbBanda);
-        QVERIFY(g.TeclaOcorrencia(*form, true));
+        QVERIFY(form->TeclaOcorrencia(true));
         QCOMPARE(QApplication::focusWidget(), form->cmbOcorrencia);
-        QVERIFY(!g.ComandoOcorrencia(*form, QStringLiteral("XF9")));
+        QVERIFY(!form->ComandoOcorrencia(QStringLiteral("XF9")));
         comandos({QStringLiteral("XF12-EX")});
-        QVERIFY(form->ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(form->estado().ModoExclusaoOcorrenciaAtivo);
         QVERIFY(!form->btnAdicionarOcorrencia->isEnabled());
 
         form.reset();
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_APONTAMENTO_OCORRENCIA = 0"));
         abreForm();
-        QVERIFY(!g.TeclaOcorrencia(*form, false));
+        QVERIFY(!form->TeclaOcorrencia(false));
         comandos({QStringLiteral("XF12-EX"), QStringLiteral("XALT+F12 HEMATOMA")});
-        QVERIFY(!form->ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(!form->estado().ModoExclusaoOcorrenciaAtivo);
         QCOMPARE(escolhidas(), QString());
         QCOMPARE(fx->mensagens(), QStringList());
     }

@@ -4,7 +4,7 @@
 #include "support/TestDatabase.h"
 #include "classification/U_DRAVO7.h"
 #include "classification/U_Global_Library.h"
-#include "classification/U_PatchClassificacao.h"
+#include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "classification/U_Rotinas7.h"
 #include "platform/db/DbError.h"
 #include "platform/io/IniFile.h"

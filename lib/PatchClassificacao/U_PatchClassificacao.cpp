@@ -1,14 +1,9 @@
 #include "U_PatchClassificacao.h"
-#include "C_PesquisaGlobal7.h"
-#include "U_ClassificacaoFinal.h"
-#include "U_DRAVO7.h"
-#include "U_EnderecoCamara.h"
-#include "U_ClassificacaoFinal_Comandos.h"
-#include "U_DigitacaoManual.h"
-#include "U_EtiquetasClassificacao.h"
-#include "U_ServicosClassificacao.h"
-#include "U_Global_Library.h"
-#include "U_LogClassificacao.h"
+#include "classification/C_PesquisaGlobal7.h"
+#include "classification/U_ClassificacaoFinal.h"
+#include "classification/U_DRAVO7.h"
+#include "classification/U_Global_Library.h"
+#include "classification/U_LogClassificacao.h"
 
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Database.h"
@@ -59,12 +54,6 @@ void CarregaBiblioteca()
         F_PesquisaGlobal7 = dono->adopt(new TF_PesquisaGlobal7);
         F_PesquisaGlobal7Report = dono->adopt(new TF_PesquisaGlobal7Report);
         rtl::formatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
-        InstalaGanchosEtiquetas();
-        InstalaGanchosServicos();
-        InstalaGanchosEndereco();
-        InstalaGanchosDigitacao();
-        InstalaGanchosComandos();
-        InstalaGanchosOcorrencias();
     } catch (const std::exception &e) {
         erroCarga = QString::fromUtf8(e.what());
         qCWarning(lcClassificacao) << "falha ao carregar a biblioteca:" << erroCarga;

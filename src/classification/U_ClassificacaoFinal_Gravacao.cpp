@@ -1,0 +1,447 @@
+// The save of the classification form: the checks before it, the write transaction, the
+// outside services and labels after the commit, and the form made ready for the next badge.
+
+#include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_p.h"
+#include "U_DRAVO7.h"
+#include "U_EnderecoCamara.h"
+#include "U_Global_Library.h"
+#include "U_LeituraCracha.h"
+#include "U_LogClassificacao.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Guard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <utility>
+
+namespace classificacao {
+
+// Typed binds of a statement run once.
+void executa(const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(NomeDBXConnection);
+    q.setSql(sql);
+    for (auto it = binds.begin(); it != binds.end(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.execSQL();
+}
+
+} // namespace classificacao
+
+void TF_ClassificacaoFinal::RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
+                                                 const QString &naoUsado)
+{
+    Q_UNUSED(naoUsado)
+    const QVariant ativa = BuscaConfiguracao(QStringLiteral("ativa_log_auditoria"));
+    if (ativa.isNull() || db::Field::variantToFloat(ativa) != 0)
+        return;
+    classificacao::executa(QStringLiteral(R"SQL(BEGIN
+  BEGIN
+    INSERT INTO DRAVO.LOG_DRAVO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)
+    VALUES (USER, SYSDATE, 'F_ClassificacaoFinal', 'UPDATE', :OBSERVACAO);
+    COMMIT;
+  EXCEPTION
+    WHEN others THEN
+      null;
+  END;
+END;)SQL"),
+            {{QStringLiteral("OBSERVACAO"), QStringLiteral("ID_LOTE_ABATE:") + lote + QStringLiteral("; ID_REGISTRO_ABATE:") +
+                                                 registro + QStringLiteral("; Codigo de Barras:") + cracha}});
+}
+
+bool TF_ClassificacaoFinal::ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro)
+{
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral(R"SQL(SELECT R.ID_ESPECIE, DECODE(R.CLASSIFICADO, 1, 'Banda A', 'Banda B') BANDA
+  FROM DRAVO_PEC.REGISTRO_ABATE R, DRAVO_PEC.PARAMETROS P
+ WHERE P.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+   AND P.UTILIZA_DESCLASSIFICACAO_BANDA = 1
+   AND R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+   AND (R.CLASSIFICADO = 1 OR R.CLASSIFICADO_BANDA_B = 1))SQL"));
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+    q.open();
+    if (!q.isEmpty() && q.fieldByName(QStringLiteral("ID_ESPECIE")).asFloat() != db::Field::variantToFloat(especie)) {
+        MensagemAutoFechar(QStringLiteral("Atenção a espécie não pode ser alterada porque a ") +
+                               q.fieldByName(QStringLiteral("BANDA")).asString() + QStringLiteral(" já foi classificada."),
+                           12);
+        return false;
+    }
+    return true;
+}
+
+void TF_ClassificacaoFinal::ValidaOrdemBandas()
+{
+    if (!ModoBanda() || ParametroInt("VALIDA_CLASSIF_FINAL_BANDA") != 1)
+        return;
+    const int dif = d->FVerificaTerminalDIF ? 1 : 0;
+    // The newest classification still waiting for weighing, else the newest weighed one.
+    AbreCarcacasClassificadas();
+    db::DataSet &lista = *CDS_CarcacasClassificadas;
+    db::Query pesada(NomeDBXConnection);
+    db::DataSet *fonte = &lista;
+    if (lista.isEmpty()) {
+        pesada.setSql(QStringLiteral(R"SQL(SELECT * FROM (
+SELECT R.SEQUENCIA_ABATE, DECODE(NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB') BANDA,
+       R.DATA_CLASSIFICACAO DATA_ORDEM
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ INNER JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+ INNER JOIN DRAVO_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+ INNER JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+ INNER JOIN DRAVO_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = R.PROCEDENCIA_FINAL
+ WHERE R.DATA_ABATE = :DATA_ABATE AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.ID_CARCACA_PESAGEM IS NOT NULL
+   AND R.CLASSIFICADO = 1 AND NVL(R.CLASSIFICADO_DIF, 0) = :CLASSIFICADO_DIF
+UNION ALL
+SELECT R.SEQUENCIA_ABATE, 'B' BANDA, R.DATA_CLASS_BANDA_B DATA_ORDEM
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ INNER JOIN DRAVO_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+ INNER JOIN DRAVO_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+ INNER JOIN DRAVO_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA
+ INNER JOIN DRAVO_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = R.PROCEDENCIA_FINAL_B
+ WHERE R.DATA_ABATE = :DATA_ABATE AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.ID_CARCACA_PESAGEM IS NOT NULL
+   AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 AND NVL(R.CLASSIFICADO_BANDA_B, 0) = 1
+) Z ORDER BY Z.DATA_ORDEM DESC, Z.SEQUENCIA_ABATE DESC)SQL"));
+        pesada.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
+        pesada.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+        pesada.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(dif);
+        pesada.open();
+        fonte = &pesada;
+    }
+    const QString msgBandaA = QStringLiteral("Atenção! É necessário ler a Etiqueta da banda \"A\" desta Sequência de Abate");
+    if (fonte->isEmpty()) {
+        if (d->vBanda == QStringLiteral("B"))
+            throw db::DbError(msgBandaA);
+        return;
+    }
+    const QString b = fonte->fieldByName(QStringLiteral("BANDA")).asString();
+    const QVariant seq = fonte->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).value();
+    if (b == QStringLiteral("A") &&
+        db::Field::variantToFloat(seq) != cds_Registro->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asFloat())
+        throw db::DbError(QStringLiteral("Atenção! É necessário ler a Etiqueta Sequência ") + seq.toString() +
+                          QStringLiteral(" Banda \"B\""));
+    if (b != QStringLiteral("A") && d->vBanda == QStringLiteral("B"))
+        throw db::DbError(msgBandaA);
+}
+
+void TF_ClassificacaoFinal::B_GravaClick()
+{
+    if (d->dentroDaGravacao)
+        return; // a second F9 while the first save runs its dialogs
+    d->vErro = false;
+    if (!IdentificaParaGravar())
+        return;
+    // The address edit's text names the address.
+    const QVariant endereco = IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
+                                             QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), DBEditEndereco->text());
+    if (!endereco.isNull() && !ValidaEnderecoGravacao(endereco))
+        return;
+    if (InformaGenero() && ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 1) {
+        const QVariant especie = cds_Especie->active() && !cds_Especie->isEmpty()
+                                     ? cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
+                                     : QVariant();
+        if (!ValidaAlteracaoEspecie(especie, cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
+            d->vConfirmaTransacao = false;
+            ui::Abort();
+        }
+    }
+
+    // The chamber destination questions are asked before the write transaction opens.
+    d->dentroDaGravacao = true;
+    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
+        return;
+    const QString falha = GravaNaTransacao();
+    d->dentroDaGravacao = false;
+    if (std::exchange(d->paineisAposGravar, false))
+        ui::guard([this] { AtualizaPaineisClassificados(); });
+    if (!d->vConfirmaTransacao && EnderecoVisivel())
+        classificacao::ReabrePainelCamara(*this);
+    // Shown after the rollback, so the other station is not kept waiting on the operator.
+    MostraMensagensAdiadas();
+    if (!falha.isEmpty())
+        ExibeMensagem(falha, 12);
+
+    if (d->vConfirmaTransacao)
+        AposGravar();
+    const bool confirmada = d->vConfirmaTransacao;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << d->vCracha
+                                      << d->vBanda;
+    ResetaFormulario();
+    if (confirmada)
+        TocaSomOk();
+    Q_EMIT gravacaoConcluida(confirmada);
+}
+
+// The badge of the edit (or the open record) against the band mode, its record and its day;
+// false when refused (message shown).
+bool TF_ClassificacaoFinal::IdentificaParaGravar()
+{
+    const QString texto = EditCracha->text();
+    const bool registroAberto = cds_Registro->active() && !cds_Registro->isEmpty() &&
+                                cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 0;
+    if (texto.isEmpty() && !registroAberto)
+        return false;
+    const classificacao::Cracha lido = LeCracha(texto.trimmed());
+    d->vBanda = lido.banda;
+    auto idsRegistro = [this](QString &lote, QString &registro) {
+        const bool aberto = cds_Registro->active() && !cds_Registro->isEmpty();
+        lote = aberto ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asString() : QString();
+        registro = aberto ? cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asString() : QString();
+    };
+    QString lote, registro;
+    idsRegistro(lote, registro);
+    if (ModoBanda() && d->vBanda == QStringLiteral("AB")) {
+        RegistraLogAuditoria(texto, lote, registro);
+        ExibeMensagem(QStringLiteral("É necessário que a ultima posição(13) do código de barras seja A ou B da banda! "), 12);
+        EditCracha->setFocus();
+        return false;
+    }
+    if (!ModoBanda() && (d->vBanda == QStringLiteral("A") || d->vBanda == QStringLiteral("B"))) {
+        RegistraLogAuditoria(texto, lote, registro);
+        ExibeMensagem(QStringLiteral("Código de Barras Inválido!"), 12);
+        EditCracha->setFocus();
+        return false;
+    }
+    if (cds_Registro->state() != db::DataSetState::Edit) {
+        // Method "C" reopens by the whole code, as reading does.
+        if (!AbreRegistro(lido.codigo)) {
+            MensagemAutoFechar(classificacao::kCrachaInexistente);
+            EditCracha->setFocus();
+            EditCracha->clear();
+            return false;
+        }
+        cds_Registro->edit();
+    }
+    idsRegistro(lote, registro);
+    RegistraLogAuditoria(texto, lote, registro);
+    d->vCracha = lido.codigo;
+    if (lido.erro == classificacao::ErroCracha::DataInvalida) {
+        ExibeMensagem(QStringLiteral("Data inválida"), 18);
+        return false;
+    }
+    if (lido.erro == classificacao::ErroCracha::DataDeOutroDia) {
+        MensagemAutoFechar(QStringLiteral("Data Etiqueta Inválida :") + lido.dataTexto);
+        EditCracha->clear();
+        EditCracha->setFocus();
+        return false;
+    }
+    if (ParametroInt("UTILIZA_CLASS_AUTO_CARCACA") == 1) {
+        if (d->vBanda != QStringLiteral("B") &&
+            classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO")).value())) {
+            ExibeMensagem(QStringLiteral("Classificação automática da banda A não informada !"), 15);
+            return false;
+        }
+        if (d->vBanda == QStringLiteral("B") &&
+            classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO_B")).value())) {
+            ExibeMensagem(QStringLiteral("Classificação automática da banda B não informada !"), 15);
+            return false;
+        }
+    }
+    if (!d->FVerificaTerminalDIF)
+        cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF")).setValue(0);
+    else if (d->vBanda != QStringLiteral("B"))
+        cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF")).setValue(1);
+    else
+        cds_Registro->fieldByName(QStringLiteral("CLASSIFICADO_DIF_BANDA_B")).setValue(1);
+    return true;
+}
+
+// The address guards of the save for a named address; false when refused (the check showed
+// its reason).
+bool TF_ClassificacaoFinal::ValidaEnderecoGravacao(const QVariant &endereco)
+{
+    if (!F_ValidaEnderecamentoBloqueado(endereco))
+        return false;
+    if (!cds_Especie->active() || cds_Especie->isEmpty())
+        return true;
+    const QVariant especie = IdPorDescricao(QStringLiteral("DRAVO_PEC.ESPECIE_GADO"), QStringLiteral("ID_ESPECIE_GADO"),
+                                            DBEditEspecie->text(), QStringLiteral("ATIVO = 1"));
+    if (especie.isNull())
+        return true;
+    if (ParametroInt("UTILIZA_END_CLASS_FINAL") == 1 && !PosicoesCamara(endereco))
+        return false;
+    return F_ValidaEndereco(endereco, especie);
+}
+
+// The chamber destination questions; false when declined: nothing was written, the choices are
+// dropped as after a rollback and the save ends unconfirmed.
+bool TF_ClassificacaoFinal::ConfirmaDestinoCamara(const QVariant &endereco)
+{
+    bool aceito = false;
+    try {
+        aceito = VerificaDestinoCamara(endereco);
+    } catch (const std::exception &e) {
+        ExibeMensagem(QString::fromUtf8(e.what()), 12);
+    }
+    if (!aceito) {
+        // Nothing was written: the choices are dropped as after a rollback.
+        d->dentroDaGravacao = false;
+        d->vConfirmaTransacao = false;
+        if (cds_Registro->active()) {
+            cds_Registro->cancel();
+            cds_Registro->cancelUpdates();
+        }
+        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << d->vCracha << d->vBanda;
+        ResetaFormulario();
+        Q_EMIT gravacaoConcluida(false);
+        return false;
+    }
+    return true;
+}
+
+// Post and apply in one write transaction; the failure's text, empty when none.
+QString TF_ClassificacaoFinal::GravaNaTransacao()
+{
+    db::Database *base = Global_Library->DBXConnection;
+    QString falha;
+    try {
+        base->startTransaction();
+        try {
+            ValidaOrdemBandas();
+            d->vConfirmaTransacao = true;
+            cds_Registro->post();
+        } catch (const std::exception &e) {
+            d->vConfirmaTransacao = false;
+            falha = QString::fromUtf8(e.what());
+        }
+        // A failed reconcile is a failed save: nothing of it may stay.
+        if (d->vErro)
+            d->vConfirmaTransacao = false;
+        if (d->vConfirmaTransacao) {
+            try {
+                cds_Registro->applyUpdates();
+                if (d->vErro)
+                    throw db::DbError(QStringLiteral("Falha ao gravar o registro de abate"));
+                if (base->inTransaction())
+                    base->commit();
+            } catch (const std::exception &e) {
+                d->vConfirmaTransacao = false;
+                if (!d->vErro)
+                    falha = QString::fromUtf8(e.what());
+            }
+        }
+        if (!d->vConfirmaTransacao) {
+            if (cds_Registro->active()) {
+                cds_Registro->cancel();
+                cds_Registro->cancelUpdates();
+            }
+            if (base->inTransaction())
+                base->rollback();
+        }
+    } catch (const std::exception &e) {
+        // The transaction could not start (another station holds the database too long).
+        d->vConfirmaTransacao = false;
+        falha = QString::fromUtf8(e.what());
+    }
+    return falha;
+}
+
+// After the commit: the outside services, the chamber panel and the labels.
+void TF_ClassificacaoFinal::AposGravar()
+{
+    const double idReg = cds_Registro->active() && !cds_Registro->isEmpty()
+                             ? cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
+                             : 0;
+    const double idLote = cds_Registro->active() && !cds_Registro->isEmpty()
+                              ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
+                              : 0;
+    // The classification is stored: a failed outside service is logged and the labels still print.
+    auto servico = [](const char *nome, const std::function<void()> &chamada) {
+        try {
+            chamada();
+        } catch (const std::exception &e) {
+            qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
+        }
+    };
+    if (!Q_TestaMetodo->isEmpty()) {
+        servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(d->vBanda); });
+        servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
+    }
+    if (!Q_TestaMetodoRedSoft->isEmpty())
+        servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
+    classificacao::ReabrePainelCamara(*this);
+    d->nImprimiu = 0;
+    if (!d->vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
+        try {
+            ImprimeEtiquetas(d->vBanda, d->vCracha);
+        } catch (const std::exception &e) {
+            ExibeMensagem(QString::fromUtf8(e.what()), 12);
+        }
+        if (PainelOcorrenciasVisivel())
+            cds_OcorrenciaQualidade->close();
+    }
+}
+
+void TF_ClassificacaoFinal::ResetaFormulario()
+{
+    for (QComboBox *c : {DBLookupEspecie, DBLookupTipificacao, DBLookupQualidade, DBLookupTipificacaoCarcaca, DBLookupEndereco})
+        c->hide();
+    if (IdadeVisivel())
+        DBLookupIdade->hide();
+    EditCracha->clear();
+    chkManual->setChecked(false);
+    AjustaModoLeitura();
+    EditCracha->setFocus();
+}
+
+void TF_ClassificacaoFinal::cds_RegistroAfterPost()
+{
+    d->vConfirmaTransacao = true;
+    d->vCodigoBarraUSB.clear();
+    cds_Registro->applyUpdates();
+    if (!d->vErro)
+        cds_Registro->commitUpdates(); // nothing is pending after a clean apply
+    // After the apply: the chosen occurrences and the classified panels (their units).
+    GravaOcorrencias();
+    // Read-only: in the save they are refreshed after the transaction, not holding its lock.
+    if (d->dentroDaGravacao)
+        d->paineisAposGravar = true;
+    else
+        AtualizaPaineisClassificados();
+    // The questions were answered before the transaction: here the check is only repeated.
+    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
+        if (!GravaDestinoCamara())
+            d->vConfirmaTransacao = false;
+    }
+}
+
+void TF_ClassificacaoFinal::cds_RegistroReconcileError(const QString &mensagem)
+{
+    MensagemAutoFechar(mensagem, 10);
+    d->vErro = true;
+}
+
+QVariant TF_ClassificacaoFinal::IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
+                                               const QString &condicao)
+{
+    return BuscaValor(tabela, campo, QStringLiteral("DESCRICAO"), condicao, texto);
+}
+
+void TF_ClassificacaoFinal::InsereAnomalia(const QVariant &registro, const QString &motivo)
+{
+    classificacao::executa(QStringLiteral(R"SQL(BEGIN
+  INSERT INTO DRAVO_PEC.HISTORICO_ANOMALIA (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,
+                                            MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE, BANDA)
+  VALUES (DRAVO_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID_REGISTRO_ABATE, :RESULTADO_CLASSIFICACAO,
+          :MOTIVO_DESCLASSIFICACAO, NVL(:PONTO_CONTROLE, 'CAL'), NVL(:BANDA, 'AB'));
+END;)SQL"),
+            {{QStringLiteral("ID_REGISTRO_ABATE"), registro},
+             {QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("NE")},
+             {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), motivo},
+             {QStringLiteral("PONTO_CONTROLE"), QStringLiteral("FIN")},
+             {QStringLiteral("BANDA"), d->vBanda}});
+}
+
+bool TF_ClassificacaoFinal::RacaControlaClassificacao(const QVariant &raca)
+{
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral("SELECT CONTROLA_CLASSIFICACAO_RACA FROM DRAVO_PEC.RACA WHERE ID_RACA = :ID_RACA"));
+    q.paramByName(QStringLiteral("ID_RACA")).setValue(raca);
+    q.open();
+    return !q.isEmpty() && q.field(0).asInteger() == 1;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Inside the classification form: its working state and what its units share. Included by the
+// form's own units, by the library units that work on the form (labels, chamber, services,
+// commands, the port dialog) and by tests that look inside; never by the shell or the host.
+
+#include "U_Rotinas7.h"
+
+#include "platform/db/Field.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace classificacao {
+// How a held-back message is shown: on the label, in the auto-closing dialog, on the panel dialog.
+enum class FormaMensagem { Rotulo, AutoFechar, Painel };
+} // namespace classificacao
+
+// The classification form's working state: the badge and band being classified, the station's
+// settings read at start-up, and the flags of the save.
+struct ClassificacaoFinalEstado {
+    QString estacaoTrabalho;
+    QVariant v_DEFAULT_COMPANY;
+    classificacao::TParametrizacaoPeriferico parametroPeriferico;
+    bool FVerificaTerminalDIF = false;
+    QVariant vTipoSequenciaAbate;
+    int solicita_senha_class_final = 1;
+    QString vBanda = QStringLiteral("AB");
+    QString vCracha;
+    QString vSequencia;
+    QString vCodigoBarraUSB;
+    QVariant vEndereco;
+    QString banda;
+    QString porta;
+    double layout_impressao = 0;
+    double campo = 0;
+    QString TempSQL;
+    int nImprimiu = 0;
+    bool vConfirmaTransacao = false;
+    bool vErro = false;
+    bool vAtualizarScroll = false;
+    bool ModoExclusaoOcorrenciaAtivo = false;
+    bool mostrado = false;
+    bool leitorSerial = false;
+    bool dentroDaGravacao = false;
+    bool paineisAposGravar = false; // the classified panels are refreshed once the save ends
+    // Messages held back while the save holds its write transaction.
+    struct MensagemAdiada {
+        QString texto;
+        int tamanhoFonte;
+        classificacao::FormaMensagem forma;
+    };
+    QList<MensagemAdiada> mensagensAdiadas;
+};
+
+namespace classificacao {
+
+inline const QString kCrachaInexistente = QStringLiteral("Crachá inexistente ou Já foi Lido ! ");
+
+inline bool vazioOuZero(const QVariant &v) { return v.isNull() || !v.isValid() || db::Field::variantToFloat(v) == 0; }
+
+// The operator's choices for the record being saved, as ids (Null: nothing chosen).
+struct EscolhasClassificacao {
+    QVariant qualidade, especie, destino, tipificacaoCarcaca, endereco, idade;
+};
+// Destination, carcass type, quality, and the age and address where the form shows them.
+bool EscolhasCompletas(const EscolhasClassificacao &e, bool idadeVisivel, bool enderecoVisivel);
+// A chosen age band other than the record's.
+bool IdadeMudou(const QVariant &idade, double idadeRegistro);
+// The weighing has the weight of the band being classified (both halves for "AB").
+bool BandaPesada(const QString &banda, double peso1, double peso2);
+
+// Typed binds of a statement run once.
+void executa(const QString &sql, const QVariantMap &binds);
+
+} // namespace classificacao
