@@ -110,14 +110,9 @@ void Ex_F_ClassificacaoFinal(bool modal)
 
 void LibExit()
 {
-    auto libera = [](auto *&referencia) {
-        auto *objeto = referencia;
-        referencia = nullptr;
-        delete objeto;
-    };
-    libera(F_PesquisaGlobal7);
-    libera(F_PesquisaGlobal7Report);
-    libera(Global_Library); // closes the library's own connection
+    LiberaGlobal(F_PesquisaGlobal7);
+    LiberaGlobal(F_PesquisaGlobal7Report);
+    LiberaGlobal(Global_Library); // closes the library's own connection
     qCInfo(lcClassificacao) << "LibExit: objetos liberados";
 }
 

@@ -114,16 +114,11 @@ void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
 void LibExit()
 {
     // The report search dialog stays with the library root.
-    auto libera = [](auto *&referencia) {
-        auto *objeto = referencia;
-        referencia = nullptr;
-        delete objeto;
-    };
-    libera(F_PesquisaGlobal);
-    libera(F_PesquisaGlobal2);
-    libera(F_PesquisaGlobal5);
-    libera(F_Erro);
-    libera(DataModule_Library);
+    LiberaGlobal(F_PesquisaGlobal);
+    LiberaGlobal(F_PesquisaGlobal2);
+    LiberaGlobal(F_PesquisaGlobal5);
+    LiberaGlobal(F_Erro);
+    LiberaGlobal(DataModule_Library);
     qCInfo(lcPesagem) << "LibExit: objetos liberados";
 }
 

@@ -59,5 +59,15 @@ bool RelogioServidorAceito(double servidor, double local);
 bool ExibeFormVerificandoRelogio(QDialog *form, bool modal, const std::function<double()> &dataServidor,
                                  const std::function<void()> &libera);
 
+// LibExit's way to free a library global: cleared first, so nothing reaches the object through
+// the global while it is being destroyed.
+template <class T>
+void LiberaGlobal(T *&referencia)
+{
+    T *objeto = referencia;
+    referencia = nullptr;
+    delete objeto;
+}
+
 // The library's audit switch; nothing in this library turns it on.
 extern bool AuditoriaLigada;
