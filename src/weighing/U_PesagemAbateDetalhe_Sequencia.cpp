@@ -13,6 +13,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_MensagemPadrao.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
@@ -27,6 +28,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,6 +79,24 @@ double pesoExibido(const QString &texto)
         return 0;
     t.remove(rtl::formatSettings().ThousandSeparator);
     return rtl::StrToFloat(t);
+}
+
+// The version of the station's database as seen now: it changes with every row this
+// connection writes and every commit of any other connection (another station). Invalid
+// inside a transaction (a band's own writes are not yet another station's view) and on a
+// database that does not tell it.
+QVariant versaoBanco()
+{
+    db::Database *base = db::Database::find(NomeDataBase);
+    if (!base || !base->connected() || base->inTransaction())
+        return {};
+    const QSqlDatabase conexao = base->connection();
+    if (conexao.driverName() != QLatin1String("QSQLITE"))
+        return {};
+    QSqlQuery q(conexao);
+    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next())
+        return {};
+    return QVariantList{q.value(0), q.value(1)};
 }
 
 } // namespace
@@ -155,14 +176,28 @@ void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
 {
     if (!d->Q_Principal->active() || (d->Q_Principal->isEmpty() && !Editando()))
         return;
+    const QVariantList parametros{Lote(QStringLiteral("Lote")), Lista ? Lista->DataAbate() : QDate(), Empresa(),
+                                  C("ID_CARCACA_PESAGEM").value(), VerificaTerminalDIF ? 1 : 0};
+    // Nothing written since it was opened with the same parameters, by this station or
+    // another: the rows it holds are the ones it would read again.
+    const QVariant versao = versaoBanco();
+    if (d->Q_ProxRegistroAbate->active() && versao.isValid() && versao == d->proxRegistroVersao &&
+        parametros == d->proxRegistroParametros) {
+        d->Q_ProxRegistroAbate->first();
+        return;
+    }
+    d->proxRegistroVersao = QVariant();
     d->Q_ProxRegistroAbate->close();
-    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
-    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
-    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
-    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(C("ID_CARCACA_PESAGEM").value());
-    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_lote_abate")).setValue(parametros[0]);
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("data_abate")).setAsDate(parametros[1].toDate());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("codigo_empresa")).setAsInteger(parametros[2].toInt());
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("id_carcaca_pesagem")).setValue(parametros[3]);
+    d->Q_ProxRegistroAbate->paramByName(QStringLiteral("classificado_dif")).setAsInteger(parametros[4].toInt());
     d->Q_ProxRegistroAbate->open();
+    d->proxRegistroParametros = parametros;
+    d->proxRegistroVersao = versao;
 }
+
 
 void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 {
@@ -186,7 +221,8 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
     pnlClassficacaoAntesAbate->setVisible(false);
     if (modoClassificacao != 0)
         return true;
-    AbrirProximoRegistroAbate();
+    // Following the next record into its lot opens the next-record query first: opening it
+    // here as well, with nothing in between, would run the same query twice.
     SelecionarLoteDoProximoRegistro();
     // A band 1 carried into the new lot goes on to band 2 (it is saved already).
     if (d->leu_peso1 && FocoEm(DBEdit4) && d->Q_Principal->active() && C("Peso").asFloat() > 0)

@@ -155,4 +155,8 @@ struct TF_PesagemAbateDetalheEstado {
     db::Query *Q_Total = nullptr, *Q_TotalDia = nullptr, *Q_Tipificacao = nullptr, *Q_Classificacao = nullptr,
               *Q_Media = nullptr, *Q_MediaSexo = nullptr, *Q_Nomenclatura = nullptr;
     db::Query *Q_ProxRegistroAbate = nullptr, *Q_SelecionaLote = nullptr, *Q_ProximoLote = nullptr;
+    // What the next-record query was last opened with: its parameters and the database's
+    // version read just before (empty when it could not be read).
+    QVariantList proxRegistroParametros;
+    QVariant proxRegistroVersao;
 };

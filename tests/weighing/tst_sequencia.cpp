@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -311,6 +312,56 @@ private Q_SLOTS:
                      .toDouble(),
                  150.0);
         QVERIFY2(!mensagens().contains(u"Problemas"), qPrintable(mensagens()));
+    }
+
+    // The next-record query (run here by the sequence check) is not run again while nothing
+    // was written since it ran with the same parameters: a record classified in between, by
+    // another station (a second connection to the file) or through this one, is in the rows
+    // all the same.
+    void proximoRegistroVeClassificados_data()
+    {
+        QTest::addColumn<bool>("outraEstacao");
+        QTest::newRow("outra estação") << true;
+        QTest::newRow("esta conexão") << false;
+    }
+    void proximoRegistroVeClassificados()
+    {
+        QFETCH(bool, outraEstacao);
+        tdb->exec("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 0 WHERE ID_REGISTRO_ABATE = 1203");
+        tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_CARCACA_FORA_SEQUENCIA = 1");
+        abre(101);
+        form->estado().Q_Parametro->close();
+        form->estado().Q_Parametro->open();
+        db::Query *q = form->estado().Q_ProxRegistroAbate;
+        QVERIFY(form->VerificarCarcacaForaSequencia(0));
+        const int antes = q->recordCount();
+        QVERIFY(antes >= 2);
+        q->next();
+        QVERIFY(form->VerificarCarcacaForaSequencia(0)); // nothing written: the same rows, from the first
+        QCOMPARE(q->recordCount(), antes);
+        QCOMPARE(q->recNo(), 1);
+
+        const QString classifica = QStringLiteral(
+            "UPDATE \"DRAVO_PEC.REGISTRO_ABATE\" SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1203");
+        if (outraEstacao) {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+                c.setDatabaseName(tdb->path());
+                QVERIFY(c.open());
+                oracle::setupConnection(c);
+                oracle::setSessionUser(c, QStringLiteral("OPERADOR"));
+                QSqlQuery u(c);
+                QVERIFY2(u.exec(classifica), qPrintable(u.lastError().text()));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+        } else {
+            QSqlQuery u(QSqlDatabase::database(tdb->connectionName(), false));
+            QVERIFY2(u.exec(classifica), qPrintable(u.lastError().text()));
+        }
+        QVERIFY(form->VerificarCarcacaForaSequencia(0));
+        QCOMPARE(q->recordCount(), antes + 1);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
     }
 
     // ---- Storage addresses
