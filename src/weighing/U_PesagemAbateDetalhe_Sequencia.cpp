@@ -28,8 +28,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,22 +79,12 @@ double pesoExibido(const QString &texto)
     return rtl::StrToFloat(t);
 }
 
-// The version of the station's database as seen now: it changes with every row this
-// connection writes and every commit of any other connection (another station). Invalid
-// inside a transaction (a band's own writes are not yet another station's view) and on a
-// database that does not tell it.
+// What the station's database holds now (invalid when it cannot tell, or inside a
+// transaction: a band's own writes are not yet another station's view).
 QVariant versaoBanco()
 {
     db::Database *base = db::Database::find(NomeDataBase);
-    if (!base || !base->connected() || base->inTransaction())
-        return {};
-    const QSqlDatabase conexao = base->connection();
-    if (conexao.driverName() != QLatin1String("QSQLITE"))
-        return {};
-    QSqlQuery q(conexao);
-    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next())
-        return {};
-    return QVariantList{q.value(0), q.value(1)};
+    return base ? base->dataVersion() : QVariant();
 }
 
 } // namespace
@@ -197,7 +185,6 @@ void TF_PesagemAbateDetalhe::AbrirProximoRegistroAbate()
     d->proxRegistroParametros = parametros;
     d->proxRegistroVersao = versao;
 }
-
 
 void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 {

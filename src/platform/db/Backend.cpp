@@ -92,6 +92,7 @@ public:
     void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
     void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
     bool inTransaction(const QSqlDatabase &conn) const override { return oracle::inTransaction(conn); }
+    QVariant dataVersion(const QSqlDatabase &conn) const override { return oracle::dataVersion(conn); }
     void dropStatements() override { m_kept.clear(); }
 
 private:

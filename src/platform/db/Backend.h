@@ -40,6 +40,9 @@ public:
     virtual void commit(const QSqlDatabase &conn) = 0;
     virtual void rollback(const QSqlDatabase &conn) = 0;
     virtual bool inTransaction(const QSqlDatabase &conn) const = 0;
+    // A value that changes whenever the database's rows may have (see Database::dataVersion);
+    // invalid where the backend cannot tell.
+    virtual QVariant dataVersion(const QSqlDatabase &) const { return {}; }
     // Lets go of the statements kept for the connection; called before it closes.
     virtual void dropStatements() {}
 

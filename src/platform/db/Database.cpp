@@ -244,6 +244,11 @@ bool Database::inTransaction() const
     return connected() && m_backend->inTransaction(connection());
 }
 
+QVariant Database::dataVersion() const
+{
+    return connected() ? m_backend->dataVersion(connection()) : QVariant();
+}
+
 void Database::attach(DataSet *ds)
 {
     if (!m_dataSets.contains(ds))

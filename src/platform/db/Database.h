@@ -67,6 +67,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Equal values read outside a transaction: nothing was written in between, by this
+    // connection or another. Invalid in a transaction, when not connected, or where the
+    // backend cannot tell (a reader must then read again).
+    QVariant dataVersion() const;
 
     // Data sets attached to this database (closed by closeDataSets()).
     void attach(DataSet *ds);

@@ -425,6 +425,16 @@ bool inTransaction(const QSqlDatabase &db)
     return !sqlite3_get_autocommit(handleOf(db));
 }
 
+QVariant dataVersion(const QSqlDatabase &db)
+{
+    if (inTransaction(db))
+        return {};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next())
+        return {};
+    return QVariantList{q.value(0), q.value(1)};
+}
+
 std::shared_ptr<const Translation> translate(const QString &oracleSql)
 {
     std::shared_ptr<const Entry> e = translateEntry(oracleSql);

@@ -80,6 +80,10 @@ void beginTransaction(const QSqlDatabase &db);
 void commit(const QSqlDatabase &db);
 void rollback(const QSqlDatabase &db);
 bool inTransaction(const QSqlDatabase &db);
+// What the file holds, as a value that changes with every row this connection writes and every
+// commit of another connection: two equal values read outside a transaction mean nothing was
+// written in between. Invalid inside a transaction.
+QVariant dataVersion(const QSqlDatabase &db);
 
 // Translation result, exposed for tests and the benchmark.
 struct Translation {
