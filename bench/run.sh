@@ -96,12 +96,14 @@ relatorio() { # PASTA TÍTULO
   piso "Piso: p99" "$p99"
   linha "Gravação de banda: p50" "$(valor "$d/banda.json" p50_ms)" 4 ms
   linha "Gravação de banda: p99" "$(valor "$d/banda.json" p99_ms)" 20 ms
+  linha "Gravação de banda até o commit: p50" "$(valor "$d/banda.json" commit_p50_ms)" 4 ms
   linha "Gravação de banda até o commit: p99" "$(valor "$d/banda.json" commit_p99_ms)" 20 ms
   piso "Gravação da banda 1: p50" "$(valor "$d/banda.json" banda1_p50_ms)"
   piso "Gravação da banda 2 (fecha a carcaça): p50" "$(valor "$d/banda.json" banda2_p50_ms)"
   piso "Gravação da banda 2: p99" "$(valor "$d/banda.json" banda2_p99_ms)"
   linha "Classificação: p50" "$(valor "$d/classif.json" p50_ms)" 4 ms
   linha "Classificação: p99" "$(valor "$d/classif.json" p99_ms)" 20 ms
+  linha "Classificação até o commit: p50" "$(valor "$d/classif.json" commit_p50_ms)" 4 ms
   linha "Classificação até o commit: p99" "$(valor "$d/classif.json" commit_p99_ms)" 20 ms
   piso "Gravação de banda: p50 / piso p50" "$(valor "$d/banda.json" p50_ms)" "$p50"
   piso "Gravação de banda: p99 / piso p99" "$(valor "$d/banda.json" p99_ms)" "$p99"
