@@ -15,6 +15,24 @@
 
 #include <functional>
 
+namespace {
+
+// The ports map of a weighing run: the scale on `dispositivo` as COM3, no badge reader on COM4,
+// the work folders in `pasta`, then the "[printers]" lines `impressoras` (none when empty).
+bool escreveMapa(const QString &mapa, const QString &dispositivo, const QString &pasta,
+                 const QString &impressoras = {})
+{
+    QFile f(mapa);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QString texto = QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n").arg(dispositivo, pasta);
+    if (!impressoras.isEmpty())
+        texto += "[printers]\n" + impressoras;
+    return f.write(texto.toUtf8()) == texto.toUtf8().size();
+}
+
+} // namespace
+
 class TstHost : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -281,14 +299,8 @@ private Q_SLOTS:
         const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
         QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
         const QString mapa = dir.filePath("dravo-io.ini");
-        {
-            QFile f(mapa);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
-                                "[printers]\nLPT3=file:%2/romaneio.prn\nPRN=file:%2/romaneio.pdf\n")
-                        .arg(dispositivo, dir.path())
-                        .toUtf8());
-        }
+        QVERIFY(escreveMapa(mapa, dispositivo, dir.path(),
+                            QString("LPT3=file:%1/romaneio.prn\nPRN=file:%1/romaneio.pdf\n").arg(dir.path())));
         const QString tela = dir.filePath("pesagem.png");
         bool pesoNaTela = false;
         const Execucao r = rodaControlada({"--db", banco, "--screenshot", tela, "--print-windows", "--print-labels"},
@@ -342,14 +354,7 @@ private Q_SLOTS:
         QVERIFY(sim.waitForReadyRead(5000));
         const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
         const QString mapa = pasta.filePath("dravo-io.ini");
-        {
-            QFile f(mapa);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
-                            "[printers]\nLPT3=file:%2/romaneio.prn\n")
-                        .arg(dispositivo, pasta.path())
-                        .toUtf8());
-        }
+        QVERIFY(escreveMapa(mapa, dispositivo, pasta.path(), QString("LPT3=file:%1/romaneio.prn\n").arg(pasta.path())));
         const QString foto = pasta.filePath("pergunta.png");
         bool perguntou = false;
         QByteArray imagem;
@@ -412,14 +417,8 @@ private Q_SLOTS:
         const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
         QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
         const QString mapa = pasta.filePath("dravo-io.ini");
-        {
-            QFile f(mapa);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[printers]\nLPT1=%3\nLPT3=file:%2/romaneio.prn\n"
-                                "[folders]\nworking=%2\ntemp=%2\n")
-                        .arg(dispositivo, pasta.path(), lpt1)
-                        .toUtf8());
-        }
+        QVERIFY(escreveMapa(mapa, dispositivo, pasta.path(),
+                            QString("LPT1=%1\nLPT3=file:%2/romaneio.prn\n").arg(lpt1, pasta.path())));
         QProcess host;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("QT_QPA_PLATFORM", "offscreen");
@@ -487,13 +486,7 @@ private Q_SLOTS:
         QVERIFY(sim.waitForReadyRead(5000));
         const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
         const QString mapa = dir.filePath("dravo-io-servicos.ini");
-        {
-            QFile f(mapa);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n")
-                        .arg(dispositivo, dir.path())
-                        .toUtf8());
-        }
+        QVERIFY(escreveMapa(mapa, dispositivo, dir.path()));
         const Execucao r = rodaControlada({"--db", banco2}, {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}},
                                           [&](QProcess &p) {
                                               operador::abrePesagem(p, true);
@@ -557,15 +550,8 @@ private Q_SLOTS:
         const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
         QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
         const QString mapa = dir.filePath("dravo-io.ini");
-        {
-            QFile f(mapa);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            // The demo's classified records print labels when weighed: on a file here.
-            f.write(QString("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
-                            "[printers]\nLPT1=file:%2/etiqueta.prn\n")
-                        .arg(dispositivo, dir.path())
-                        .toUtf8());
-        }
+        // The demo's classified records print labels when weighed: on a file here.
+        QVERIFY(escreveMapa(mapa, dispositivo, dir.path(), QString("LPT1=file:%1/etiqueta.prn\n").arg(dir.path())));
         // Without tickets, as the other sequence tests: the demo operator's catch-up and
         // romaneio at the lot change are not what this test is about.
         {
