@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build (BUILD_DIR to change); arguments go to the configure step.
-# BUILD_TARGETS (names separated by blanks) builds only those targets.
+# BUILD_TARGETS (names separated by blanks) builds only those targets; DRAVO_JOBS sets how many
+# compile jobs run at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -14,4 +15,4 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${DRAVO_JOBS:-$(nproc)}" "${targets[@]}"
