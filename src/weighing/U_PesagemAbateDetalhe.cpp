@@ -14,6 +14,7 @@
 #include "platform/io/ClientSocket.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/Sound.h"
+#include "platform/io/TextosErro.h"
 #include "platform/io/WindowsNames.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
-#include "platform/rtl/TextosQt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -261,6 +261,7 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     ComDataPacketBalanca = new io::DataPacket(this);
     ComDataPacketBalanca->includeStrings = true;
     ComDataPacketBalanca->maxBufferSize = 512;
+    ComDataPacketBalanca->latestOnly = true;
     ComDataPacketBalanca->setPort(ComPort);
     ssClientBalanca = new io::ClientSocket(QStringLiteral("ssClientBalanca"), this);
     ComPortLeitor = new io::SerialPort(QStringLiteral("ComPortLeitor"), this);
@@ -271,6 +272,8 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     Timer2->setInterval(1000);
     TimerReconexao = new QTimer(this);
     TimerReconexao->setInterval(2000);
+    TimerSilencioBalanca = new QTimer(this);
+    TimerSilencioBalanca->setSingleShot(true);
 
     d->Q_Parametro = new db::Query(NomeDataBase, this);
     d->Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
@@ -400,18 +403,25 @@ END;)"));
                        &TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket);
     ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
     ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this, [this](const QString &m) { PerdaBalanca(m); });
+    // Whatever the open connection delivers shows the scale is there.
+    ui::connectGuarded(ComPort, &io::SerialPort::dataReceived, this, [this] { VigiaSilencioBalanca(true); });
+    ui::connectGuarded(ComPort, &io::SerialPort::opened, this, [this] { VigiaSilencioBalanca(false); });
+    ui::connectGuarded(ComPort, &io::SerialPort::closed, this, [this] { TimerSilencioBalanca->stop(); });
+    ui::connectGuarded(TimerSilencioBalanca, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::BalancaSilenciosa);
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
         d->balancaConectada = true;
+        VigiaSilencioBalanca(false);
         // After a loss the reason stays on screen until a weight comes again.
         if (!d->balancaPerdida)
             StatusBalanca(QString());
     });
-    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError erro) {
+        TimerSilencioBalanca->stop();
         const QString m = QStringLiteral("Balança em rede %1:%2 sem conexão: %3.")
                               .arg(ssClientBalanca->host)
                               .arg(ssClientBalanca->port)
-                              .arg(rtl::textoErroQt(ssClientBalanca->errorString()));
+                              .arg(io::textoErro(erro, ssClientBalanca->errorString()));
         if (d->balancaConectada) {
             d->balancaConectada = false;
             PerdaBalanca(m);
@@ -461,6 +471,7 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 {
     try {
         TimerReconexao->stop();
+        TimerSilencioBalanca->stop();
         if (d->oTruTest)
             d->oTruTest->Terminate();
         d->oTruTest.reset();
@@ -651,6 +662,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
     }
     d->pausa_leitura = true;
     TimerReconexao->stop();
+    TimerSilencioBalanca->stop();
     if (ComPort->isOpen())
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
@@ -660,6 +672,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
 void TF_PesagemAbateDetalhe::FormCloseQuery()
 {
     TimerReconexao->stop();
+    TimerSilencioBalanca->stop();
     // The requester stops before the port it writes to closes.
     if (d->oTruTest) {
         d->oTruTest->Terminate();

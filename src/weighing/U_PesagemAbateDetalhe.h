@@ -124,6 +124,8 @@ public:
     QTimer *Timer2;
     // While the scale's connection is lost: the port or socket is tried again on each tick.
     QTimer *TimerReconexao;
+    // Runs out when the open scale connection has delivered nothing for a while.
+    QTimer *TimerSilencioBalanca;
 
     // Band saves.
     bool ImprimirEtiquetaRastreadaSimultanea();
@@ -242,8 +244,15 @@ private:
     void PerdaBalanca(const QString &motivo);
     void BalancaRetomada();
     void ReconectaBalanca();
+    void VigiaSilencioBalanca(bool recebeu);
+    void BalancaSilenciosa();
+    void LiberaLeituraBalanca();
+    void DescartaEntradaBalanca();
+    void ExigeBalancaAtiva();
+    bool BandaUmGravada() const;
     bool RecusaPesoSemBalanca(double peso);
     void DescartaLeituras();
+    void VoltaBandasGuardadas();
     void AbreLeitorComParametros();
     // The serial settings of the scale (`sufixo` empty) or the reader ("_LEITOR") from the
     // workstation's scale parameters; `velocidades` are the baud rates accepted.

@@ -194,6 +194,12 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     // Half a frame from before must not join the first bytes after the scale comes back.
     ComDataPacketBalanca->resetBuffer();
     d->objBalanca.descartarLeituras();
+    VoltaBandasGuardadas();
+}
+
+// A band not stored goes back to what is stored, and has no reading left.
+void TF_PesagemAbateDetalhe::VoltaBandasGuardadas()
+{
     if (!Editando())
         return;
     auto volta = [this](const char *campo, bool &leu) {
@@ -231,6 +237,11 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
         return;
     if (d->balancaPerdida)
         BalancaRetomada();
+    d->tratandoQuadro = true;
+    struct Fim {
+        bool &f;
+        ~Fim() { f = false; }
+    } fim{d->tratandoQuadro};
     AcumularStringBalanca(frame);
     setarDecimaisGlobal();
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {

@@ -46,8 +46,25 @@
 // ---------------------------------------------------------------------------------------
 // Band edits
 
+// The row's band 1 is in the table as it stands (a reopened weighing, a reversed band 2):
+// nothing is left to weigh or save for it.
+bool TF_PesagemAbateDetalhe::BandaUmGravada() const
+{
+    if (!d->Q_Principal->active() || d->Q_Principal->state() != db::DataSetState::Edit)
+        return false;
+    const db::Field &p = d->Q_Principal->fieldByName(QStringLiteral("Peso"));
+    const double guardado = db::Field::variantToFloat(p.oldValue());
+    return guardado > 0 && p.asFloat() == guardado;
+}
+
 void TF_PesagemAbateDetalhe::DBEdit2Enter()
 {
+    // Automatic weighing goes on with the band still to weigh of the carcass on the hook.
+    if (CheckBox2->isChecked() && BandaUmGravada() && !EspecieUnica() && C("Peso2").asFloat() == 0) {
+        d->leu_peso1 = true;
+        Foca(DBEdit4);
+        return;
+    }
     if (PageControlBandas->isTabVisible(1))
         PageControlBandas->setCurrentIndex(0);
     if (d->Q_Principal->active() && !Editando() && !SpeedButton1->isEnabled())
@@ -88,7 +105,7 @@ void TF_PesagemAbateDetalhe::DBEdit2Exit()
 {
     if (!d->Q_Principal->active())
         return;
-    if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0) {
+    if (CheckBox2->isChecked() && Editando() && C("Peso").asFloat() > 0 && !BandaUmGravada()) {
         if (LoteCompletamentePesado())
             Foca(DBEdit2);
         else
@@ -319,6 +336,16 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         B_Estornar->setEnabled(false);
         B_Graxaria->setEnabled(false);
         SpeedButton1->setEnabled(true);
+        if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
+            // Automatic weighing goes on at the band's edit once the weighing is opened again,
+            // from a frame received after that: the reading taken before the box is not saved
+            // by a later exit from the edit.
+            VoltaBandasGuardadas();
+            d->Nova_Pesagem = true;
+            Foca(banda == 1 ? DBEdit2 : DBEdit4);
+            d->pausa_leitura = true;
+            return;
+        }
         // The weight stays on screen, and the focus where the save started: the operator
         // saves the band again from its edit.
         if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
@@ -376,6 +403,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                         classifica = true;
                     }
                 } else {
+                    ExigeBalancaAtiva();
                     if (!d->leu_peso1)
                         LeituraDePesoMinimo(d->PesoMinimo, minimo);
                     LeituraDePesoMinimo(w, minimo);
@@ -435,7 +463,7 @@ void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
         Espera(300);
     d->stringbalanca.clear();
     d->stringbalancaLog.clear();
-    d->pausa_leitura = false;
+    LiberaLeituraBalanca();
     if (CheckBox2->isChecked())
         d->vIgnorarInteracoesBufferBalanca = 0;
 }
@@ -502,6 +530,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                     }
                 } else {
                     const QString msg = QStringLiteral("Peso mínino inválido para esta espécie!");
+                    ExigeBalancaAtiva();
                     if (!d->leu_peso2)
                         LeituraDePesoMinimo(d->PesoMinimo, msg);
                     LeituraDePesoMinimo(C("Peso2").asFloat(), msg);

@@ -314,10 +314,12 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
         d->primeira_cabeca = q.field(0).asFloat();
-        Foca(DBEdit4);
+        // The stored band 1 counts as read before the focus moves: leaving the band-1 edit
+        // must not take it for a band still to weigh.
         if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
             d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
         d->leu_peso1 = !EspecieUnica();
+        Foca(DBEdit4);
     } else {
         d->Q_Principal->append();
         d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
@@ -361,7 +363,8 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    d->pausa_leitura = false;
+    d->pausa_leitura = true;
+    LiberaLeituraBalanca();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -235,12 +235,71 @@ void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
     TimerReconexao->start();
 }
 
+// A scale lost while a save waited (on a service, a message) leaves no weight to store.
+void TF_PesagemAbateDetalhe::ExigeBalancaAtiva()
+{
+    if (d->balancaPerdida)
+        throw std::runtime_error(QStringLiteral("A balança ficou sem comunicação durante a gravação: o peso não foi gravado. "
+                                                "Aguarde a balança voltar e enviar um peso novo.")
+                                     .toStdString());
+}
+
 // A frame came after a loss: the scale is read as usual again.
 void TF_PesagemAbateDetalhe::BalancaRetomada()
 {
     d->balancaPerdida = false;
     TimerReconexao->stop();
     StatusBalanca(QString());
+}
+
+// Called when the scale connection opens and whenever it delivers: the time it may stay
+// silent starts again. Bytes from a lost scale show it is back.
+void TF_PesagemAbateDetalhe::VigiaSilencioBalanca(bool recebeu)
+{
+    const bool serial = d->parametroPeriferico.balancaComunicacao == QLatin1String("S");
+    if (serial ? !ComPort->isOpen() : !ssClientBalanca->active()) {
+        TimerSilencioBalanca->stop();
+        return;
+    }
+    if (!TimerSilencioBalanca->isActive())
+        TimerSilencioBalanca->setInterval(d->oTruTest ? io::scaleSilenceMsPolled(d->oTruTest->intervaloMs())
+                                                      : io::scaleSilenceMs());
+    TimerSilencioBalanca->start();
+    if (recebeu && d->balancaPerdida)
+        BalancaRetomada();
+}
+
+// A scale that stops sending (cable pulled, indicator off, a peer that keeps its socket open)
+// is as lost as one whose port failed.
+void TF_PesagemAbateDetalhe::BalancaSilenciosa()
+{
+    if (d->balancaPerdida)
+        return;
+    const int segundos = (TimerSilencioBalanca->interval() + 999) / 1000;
+    PerdaBalanca(d->oTruTest ? QStringLiteral("A balança não responde aos pedidos de peso há %1 s.").arg(segundos)
+                             : QStringLiteral("A balança não envia dados há %1 s.").arg(segundos));
+}
+
+// The station takes weights again: what the scale sent while it could not is stale, so only
+// frames received from now on fill a band.
+void TF_PesagemAbateDetalhe::LiberaLeituraBalanca()
+{
+    if (d->pausa_leitura)
+        DescartaEntradaBalanca();
+    d->pausa_leitura = false;
+}
+
+void TF_PesagemAbateDetalhe::DescartaEntradaBalanca()
+{
+    if (ComPort->isOpen())
+        ComPort->clearInput();
+    ComDataPacketBalanca->resetBuffer();
+    if (ssClientBalanca->bytesAvailable() > 0)
+        ssClientBalanca->readAll();
+    // Stability and repetitions are counted over fresh frames only.
+    d->objBalanca.descartarLeituras();
+    if (d->arquivo_balanca.isEmpty())
+        d->repeticaoPeso.reinicia();
 }
 
 void TF_PesagemAbateDetalhe::ReconectaBalanca()
@@ -279,12 +338,22 @@ void TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket(const QString &str)
 
 void TF_PesagemAbateDetalhe::ssClientBalancaRead()
 {
+    VigiaSilencioBalanca(true);
     const QByteArray recebido = ssClientBalanca->readAll();
     // Input is held off, not queued: what arrives while reading is paused is dropped.
     if (d->pausa_leitura)
         return;
-    QByteArray frame;
+    // Not queued behind the frame being handled; of what came at once, only the newest counts.
+    if (d->tratandoQuadro)
+        return;
+    QByteArray frame, seguinte;
     d->objBalanca.geraStringLeitura(recebido, frame);
+    while (!frame.isEmpty()) {
+        d->objBalanca.geraStringLeitura(QByteArray(), seguinte);
+        if (seguinte.isEmpty())
+            break;
+        frame = seguinte;
+    }
     if (!frame.isEmpty())
         ProcessarStringBalanca(frame);
 }

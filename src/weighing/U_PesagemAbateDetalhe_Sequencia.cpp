@@ -204,7 +204,7 @@ void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
 
 bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificacao)
 {
-    d->pausa_leitura = false;
+    LiberaLeituraBalanca();
     pnlClassficacaoAntesAbate->setVisible(false);
     if (modoClassificacao != 0)
         return true;

@@ -93,6 +93,8 @@ struct TF_PesagemAbateDetalheEstado {
     // The scale's serial peer or socket went away: no weight shows, and no band is filled or
     // saved from a reading taken before, until a frame arrives again.
     bool balancaPerdida = false;
+    // A scale frame is being handled: what arrives meanwhile is not queued behind it.
+    bool tratandoQuadro = false;
     // Carcass record state.
     bool gerando_Estorno = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -112,6 +113,25 @@ class TstHost : public QObject {
         return v;
     }
 
+    // The first column of the first row of the station's SQL `sql` on the database file `db`
+    // (-1 when there is none).
+    static double valorEm(const QString &db, const QString &sql)
+    {
+        double v = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "valor-em");
+            c.setDatabaseName(db);
+            c.open();
+            oracle::setupConnection(c);
+            QVariantMap b;
+            QSqlQuery q = oracle::execute(c, sql, b);
+            if (q.next())
+                v = q.value(0).toDouble();
+        }
+        QSqlDatabase::removeDatabase("valor-em");
+        return v;
+    }
+
     // The width of a PNG picture from its header; -1 when the file is not one.
     static int larguraPng(const QString &arquivo)
     {
@@ -131,22 +151,7 @@ class TstHost : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    int linhasSessao()
-    {
-        int n = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "verifica");
-            db.setDatabaseName(banco);
-            db.open();
-            oracle::setupConnection(db);
-            QVariantMap b;
-            QSqlQuery q = oracle::execute(db, "SELECT COUNT(*) FROM dravo.dravo_session", b);
-            if (q.next())
-                n = q.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase("verifica");
-        return n;
-    }
+    int linhasSessao() { return int(valorEm(banco, "SELECT COUNT(*) FROM dravo.dravo_session")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -611,6 +616,62 @@ private Q_SLOTS:
         QVERIFY2(r.saida.contains("Pesadas: 3\n"), qPrintable(r.saida));
         QVERIFY2(r.saida.contains("Restantes: 1\n"), qPrintable(r.saida));
         QVERIFY2(r.saida.contains("Total Peso: " + total), qPrintable(r.saida));
+    }
+
+    // The station killed (SIGKILL) once band 1 of a carcass is committed, and started again:
+    // it takes the carcass up on its band 2, which it weighs from a fresh reading; band 1 is
+    // neither refused nor stored twice.
+    void reiniciadaEntreAsBandas()
+    {
+        const QString banco3 = dir.filePath("reinicio.db");
+        QVERIFY(roda({"--init", banco3, "--demo"}).codigo == 0);
+        auto conta = [&banco3](const QString &sql) { return valorEm(banco3, sql); };
+        conta("UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 0");
+        // The scale: empty until the operator is in the band-1 weight, a half of 150 kg until
+        // the station is killed, empty until it is weighing again, then a half of 160 kg.
+        const QString pronto = dir.filePath("reinicio-pronto"), morta = dir.filePath("reinicio-morta"),
+                      reaberta = dir.filePath("reinicio-reaberta");
+        const QString roteiro = QString("weight 0 x1; until \"%1\"; weight 0 x20; weight 150 x1; until \"%2\"; "
+                                        "weight 0 x1; until \"%3\"; weight 0 x20; weight 160 x100000")
+                                    .arg(pronto, morta, reaberta);
+        QProcess sim;
+        sim.start(SCALE_SIM, {"--pty", "--every", "20", roteiro});
+        QVERIFY(sim.waitForReadyRead(5000));
+        const QString dispositivo = QString::fromLatin1(sim.readLine()).trimmed();
+        QVERIFY2(dispositivo.startsWith("/dev/"), qPrintable(dispositivo));
+        const QString mapa = dir.filePath("dravo-io-reinicio.ini");
+        QVERIFY(escreveMapa(mapa, dispositivo, dir.path(), QString("LPT1=file:%1/etiqueta-reinicio.prn\n").arg(dir.path())));
+        const QMap<QString, QString> env{{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}};
+        const QString banda1 = "SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO1 = 148 "
+                               "AND NVL(PESO2, 0) = 0";
+        const Execucao primeira = rodaControlada({"--db", banco3}, env, [&](QProcess &p) {
+            operador::abrePesagem(p, true);
+            QFile(pronto).open(QIODevice::WriteOnly);
+            QTRY_VERIFY_WITH_TIMEOUT(conta(banda1) == 1 || p.state() != QProcess::Running, 120000);
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(30000);
+        });
+        QCOMPARE(conta(banda1), 1.0);
+        QCOMPARE(primeira.codigo, -1);
+        const double id = conta("SELECT MAX(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
+        const QString banda2 = QString("SELECT PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1").arg(id);
+        QFile(morta).open(QIODevice::WriteOnly);
+        const Execucao segunda = rodaControlada({"--db", banco3}, env, [&](QProcess &p) {
+            operador::abrePesagem(p, true);
+            QFile(reaberta).open(QIODevice::WriteOnly);
+            QTRY_VERIFY_WITH_TIMEOUT(conta(banda2) > 0 || p.state() != QProcess::Running, 120000);
+            p.write("close\nclose\n");
+        });
+        sim.kill();
+        sim.waitForFinished();
+        QVERIFY2(segunda.codigo == 0, qPrintable(segunda.erros));
+        QCOMPARE(conta(banda2), 158.0);
+        QCOMPARE(conta(QString("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = %1").arg(id)), 148.0);
+        QVERIFY2(!segunda.dialogos.contains("Problemas ao registrar"), qPrintable(segunda.dialogos));
+        // Band 1 stored once: one scale-log row of it.
+        QCOMPARE(conta(QString("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = %1 "
+                               "AND BANDA = 1").arg(id)),
+                 1.0);
     }
 
     void somenteAsExportacoes()

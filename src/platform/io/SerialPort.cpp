@@ -1,9 +1,8 @@
 #include "SerialPort.h"
 
 #include "IniFile.h"
+#include "TextosErro.h"
 #include "WindowsNames.h"
-
-#include "platform/rtl/TextosQt.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +136,7 @@ void SerialPort::open()
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString message = QStringLiteral("Não foi possível abrir a porta de comunicação \"%1\" (%2): %3")
-                                    .arg(settings.port, device, rtl::textoErroQt(m_port->errorString()));
+                                    .arg(settings.port, device, textoErro(m_port->error(), m_port->errorString()));
         m_port->clearError();
         throw PortError(message, false);
     }
@@ -181,6 +180,14 @@ void SerialPort::clearBuffers()
     }
 }
 
+void SerialPort::clearInput()
+{
+    if (m_port->isOpen()) {
+        m_port->clear(QSerialPort::Input);
+        m_port->readAll();
+    }
+}
+
 qint64 SerialPort::write(const QByteArray &data) { return m_port->isOpen() ? m_port->write(data) : -1; }
 
 void SerialPort::onError(QSerialPort::SerialPortError error)
@@ -189,7 +196,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
         return;
     if (!m_port->isOpen())
         return; // already closed and reported
-    const QString why = rtl::textoErroQt(m_port->errorString());
+    const QString why = textoErro(error, m_port->errorString());
     m_port->close();
     m_port->clearError();
     const QString message =
@@ -324,6 +331,11 @@ void DataPacket::feed(const QByteArray &data)
                                            : m_buffer.mid(startString.size(), end - startString.size());
         m_buffer.remove(0, total);
         m_pending.enqueue(str);
+    }
+    if (latestOnly) {
+        // Framed while a packet is being handled: the station could not take it.
+        while (m_pending.size() > (m_delivering ? 0 : 1))
+            Q_EMIT discarded(m_pending.dequeue());
     }
     scheduleDelivery();
 }

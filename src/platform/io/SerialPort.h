@@ -70,6 +70,8 @@ public:
     void open();
     void close();
     void clearBuffers();
+    // Drops what was received and not read yet; what is being written still goes out.
+    void clearInput();
     qint64 write(const QByteArray &data);
 
     // Stores the settings in section objectName() of the ini file / loads them from it. Loading
@@ -102,6 +104,10 @@ private:
 // meanwhile the port keeps being read and framed, the next packet is held, and it is
 // delivered as soon as that handler returns. So no packet waits for the next bytes to arrive,
 // and none is handled inside the handling of another.
+//
+// With `latestOnly` (a scale: a reading is only worth its newest frame) nothing is held for
+// later: packets framed while a handler runs are discarded, and of several framed at once
+// only the newest is delivered.
 class DataPacket : public QObject {
     Q_OBJECT
 public:
@@ -111,6 +117,7 @@ public:
     QString stopString;
     bool includeStrings = false;
     int maxBufferSize = 512;
+    bool latestOnly = false;
 
     void setPort(SerialPort *port);
     SerialPort *port() const { return m_port; }

@@ -46,6 +46,21 @@ QString mappingFile()
     return dir + QStringLiteral("/dravo-io.ini");
 }
 
+namespace {
+
+int scaleSetting(const QString &key, int fallback, int floor)
+{
+    bool ok = false;
+    const int v = mapping().value(QStringLiteral("scale"), key).trimmed().toInt(&ok);
+    return ok ? qMax(v, floor) : fallback;
+}
+
+} // namespace
+
+int scaleSilenceMs() { return scaleSetting(QStringLiteral("silence_ms"), 5000, 500); }
+
+int scaleSilenceMsPolled(int intervalMs) { return qMax(intervalMs, 1) * scaleSetting(QStringLiteral("unanswered"), 5, 2); }
+
 QString serialDevice(const QString &portName)
 {
     const QString name = portName.trimmed();

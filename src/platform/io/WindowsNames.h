@@ -22,6 +22,9 @@
 //                                              TMPDIR), C:\Work defaults to "work" in the
 //                                              working folder. Other unmapped drive paths land
 //                                              under the working folder: X:\a\b -> working/x/a/b.
+//   [scale]     silence_ms=5000               a scale that sends nothing for this long is lost
+//               unanswered=5                  a polled scale: requests left unanswered before
+//                                              it is lost
 #pragma once
 
 #include <QString>
@@ -42,6 +45,12 @@ struct PrinterTarget {
 };
 // Printer port name ("LPT1", "PRN", "TSPRN", "GENERIC", "\\host\share", ...) -> target.
 PrinterTarget printerTarget(const QString &portName);
+
+// How long a scale may stay silent before it is taken as lost: `silence_ms` of [scale]
+// (default 5000, at least 500); for a scale that answers requests sent every `intervalMs`,
+// that many times `unanswered` (default 5, at least 2).
+int scaleSilenceMs();
+int scaleSilenceMsPolled(int intervalMs);
 
 // The working folder (".\"), the temporary folder and any Windows path, as local paths.
 // Folders end with '/'.

@@ -22,6 +22,12 @@ public:
     bool ok() const { return m_master >= 0 && !m_slave.isEmpty(); }
     QString slave() const { return m_slave; }
     bool write(const QByteArray &b) { return ::write(m_master, b.constData(), b.size()) == b.size(); }
+    // Writes never wait for the reader: what does not fit is lost, as on a real line.
+    void setNonBlocking()
+    {
+        if (m_master >= 0)
+            ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
     // What the other end wrote, waiting up to `ms` for the first bytes and then for a pause.
     QByteArray read(int ms)
     {

@@ -195,6 +195,37 @@ private Q_SLOTS:
         QVERIFY(!aninhado);
     }
 
+    // A scale's framer (latestOnly) holds nothing for later: what is framed while the handler
+    // waits is dropped, and of several frames read at once only the newest is handled.
+    void pacoteSoOMaisNovo()
+    {
+        PtyPair pty;
+        QVERIFY(pty.ok());
+        io::SerialPort porta(QStringLiteral("ComPort"));
+        porta.settings.port = pty.slave();
+        porta.open();
+        io::DataPacket pacote;
+        pacote.latestOnly = true;
+        pacote.stopString = QStringLiteral("\r");
+        pacote.setPort(&porta);
+        QStringList tratados, descartados;
+        connect(&pacote, &io::DataPacket::discarded, this, [&](const QString &p) { descartados << p; });
+        connect(&pacote, &io::DataPacket::packet, this, [&](const QString &p) {
+            tratados << p;
+            if (p == QLatin1String("1")) {
+                pty.write("2\r3\r");
+                QTRY_COMPARE_WITH_TIMEOUT(descartados.size(), 2, 10000);
+            }
+        });
+        QVERIFY(pty.write("1\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(tratados.size(), 1, 10000);
+        QVERIFY(pty.write("4\r5\r6\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(tratados.size(), 2, 10000);
+        QTest::qWait(100);
+        QCOMPARE(tratados, (QStringList{"1", "6"}));
+        QCOMPARE(descartados.mid(0, 2), (QStringList{"2", "3"}));
+    }
+
     void configuracaoRecusadaNaoAbre()
     {
         PtyPair pty;
@@ -231,6 +262,10 @@ private Q_SLOTS:
         // The device layer reports; showing it is the caller's part.
         const QString texto = perdida.first().first().toString();
         QVERIFY2(texto.contains(pty.slave()) && texto.contains(QStringLiteral("interrompida")), qPrintable(texto));
+        // The cause in the operator's language, whatever the system's own text was.
+        QVERIFY2(texto.contains(QStringLiteral("(O dispositivo deixou de responder ou foi desconectado")) ||
+                     texto.contains(QStringLiteral("(Erro de leitura na porta")),
+                 qPrintable(texto));
         QCOMPARE(respostas.count(), 0);
     }
 
