@@ -44,8 +44,9 @@ QSqlDatabase abreBanco(const QString &arquivo, bool criar)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConexao));
     db.setDatabaseName(arquivo);
-    db.setConnectOptions(criar ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
-                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READWRITE"));
+    // The busy wait is the stand-in's, set by setupConnection.
+    if (!criar)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE"));
     if (!db.open())
         throw oracle::OracleError(QStringLiteral("não foi possível abrir o banco de dados %1: %2")
                                       .arg(arquivo, db.lastError().text()).toStdString());

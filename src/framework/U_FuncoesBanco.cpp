@@ -113,7 +113,11 @@ double ProximoSequencial(const QString &sequence)
         q.setSql(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Only a missing sequence is reported as one; a busy or full database keeps its own
+        // cause, or the operator looks for a sequence that is there.
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("ORA-02289")))
+            throw;
         throw DbError(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }
 }

@@ -303,6 +303,10 @@ private:
     void Q_PrincipalUpdateRecord(db::UpdateKind kind);
     void B_GravaClick();
     void AtualizaDadosPesagem();
+    void AbrirRegistroAbateAPesar(db::Query &q);
+    void PreencherDoRegistroAbate(db::Query &q);
+    bool VincularRegistroAbate();
+    double SequenciaAbateVinculada(double idCarcaca);
     void CopiarClassificacaoRegistroAbate();
     double MaiorNumeroCarcaca();
 

@@ -277,10 +277,16 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
                 }
             }
         }
-        if (achou)
+        if (achou) {
             d->Q_Principal->edit();
-        else
+        } else {
+            d->m_restaurando = true;
+            struct Fim {
+                bool &f;
+                ~Fim() { f = false; }
+            } fimRestauro{d->m_restaurando};
             d->Q_Principal->append();
+        }
         for (int i = 0; i < foto.nomes.size(); ++i)
             d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
         UltimoNumeroCarcaca = foto.ultimo;
@@ -387,9 +393,19 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             if (w != 0) {
                 b_Liga->setEnabled(false);
                 C("Espécie").setAsString(DBLookupComboBox1->currentText());
-                if (d->Q_ProxRegistroAbate && d->Q_ProxRegistroAbate->active() && !d->Q_ProxRegistroAbate->isEmpty()) {
-                    r = double(d->Q_ProxRegistroAbate->fieldByName(QStringLiteral("sequencia_abate")).asInteger());
-                    C("Rastreabilidade").setAsFloat(r);
+                // The query lists the waiting records of every lot of the day: only this lot's
+                // is this carcass's animal.
+                if (d->Q_ProxRegistroAbate && d->Q_ProxRegistroAbate->active()) {
+                    db::Query &prox = *d->Q_ProxRegistroAbate;
+                    const int colLote = prox.fieldByName(QStringLiteral("id_lote_abate")).index();
+                    const int colSeq = prox.fieldByName(QStringLiteral("sequencia_abate")).index();
+                    for (int i = 0; i < prox.recordCount(); ++i) {
+                        if (db::Field::variantToFloat(prox.rowValue(i, colLote)) == C("ID_LOTE_ABATE").asFloat()) {
+                            r = std::trunc(db::Field::variantToFloat(prox.rowValue(i, colSeq)));
+                            C("Rastreabilidade").setAsFloat(r);
+                            break;
+                        }
+                    }
                 }
                 BuscarTipificacaoRedsoft(1);
                 if (arquivo) {
@@ -423,6 +439,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             }
         },
         [&] {
+            if (w != 0 && VincularRegistroAbate())
+                LeituraDePesoMinimo(w, minimo);
             if (ticket)
                 DepoisDeGravar([this] { ImprimirLinhasTicket(1); });
             if (classifica)
@@ -446,6 +464,12 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 d->integracaoEcotrece = 0;
             }
             GravarLogBalanca(d->stringbalancaLog, id, 1);
+            // The outside services hear the animal the carcass is linked to, as ECOTRACE's
+            // weight record reads it.
+            if (const double sequencia = SequenciaAbateVinculada(id); sequencia > 0) {
+                r = sequencia;
+                C("Rastreabilidade").setAsFloat(r);
+            }
         },
         [&] {
             SomOK();

@@ -381,7 +381,10 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
     d->leu_peso1 = false;
     d->leu_peso2 = false;
-    C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
+    // A carcass put back after a failed save keeps the id it had: it needs no write, so it
+    // comes back also while the database is busy or full.
+    if (!d->m_restaurando)
+        C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
     C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
     C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
@@ -717,8 +720,19 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     const double registros = conta.field(0).asFloat();
     d->existe_registro_abate = registros > 0;
     db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral(R"(SELECT RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA, RA.ID_QUALIDADE,
-       RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
+    AbrirRegistroAbateAPesar(q);
+    d->idRegistroPreenchido = 0;
+    if (q.isEmpty())
+        return;
+    PreencherDoRegistroAbate(q);
+}
+
+// The lot's first classified slaughter record without a carcass, in the order the
+// classification left them (the host's link at insert breaks ties the same way).
+void TF_PesagemAbateDetalhe::AbrirRegistroAbateAPesar(db::Query &q)
+{
+    q.setSql(QStringLiteral(R"(SELECT RA.ID_REGISTRO_ABATE, RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA,
+       RA.ID_QUALIDADE, RA.ID_IDADE, RA.ID_RACA, RA.ID_DESTINO_ABATE, RA.ID_OCORRENCIA_ABATE, RA.ID_TIPIFICACAO_B,
        RA.ID_ENDERECO_ALMOXARIFADO_B
   FROM DRAVO_PEC.REGISTRO_ABATE RA
   JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = RA.ID_ESPECIE
@@ -726,13 +740,17 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
    AND RA.CLASSIFICADO = 1
    AND RA.ID_CARCACA_PESAGEM IS NULL
    AND NVL(RA.CLASSIFICADO_DIF, 0) = :DIF
- ORDER BY RA.DATA_CLASSIFICACAO)"));
+ ORDER BY RA.DATA_CLASSIFICACAO, RA.SEQUENCIA_CLASSIFICACAO, RA.SEQUENCIA_ABATE)"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     q.paramByName(QStringLiteral("DIF")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
     q.open();
-    if (q.isEmpty())
-        return;
+}
+
+// The choices of the next carcass from the slaughter record on the current row of `q`.
+void TF_PesagemAbateDetalhe::PreencherDoRegistroAbate(db::Query &q)
+{
     auto v = [&](const char *c) { return q.fieldByName(QString::fromUtf8(c)).value(); };
+    d->idRegistroPreenchido = db::Field::variantToFloat(v("ID_REGISTRO_ABATE"));
     d->vIdtipificacaoGadoB = db::Field::variantToFloat(v("ID_TIPIFICACAO_B"));
     escolhe(DBLookupComboBox3, v("ID_QUALIDADE"));
     escolhe(DBLookupComboBox2, v("ID_TIPIFICACAO"));
@@ -748,4 +766,50 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
     }
     // Band 2's storage address waits here until band 2 is saved.
     d->vIdEnderecoAlmoxarifadoB = db::Field::variantToFloat(v("ID_ENDERECO_ALMOXARIFADO_B"));
+}
+
+// Inside the band-1 write transaction, before the new carcass row is inserted: its slaughter
+// record is chosen here, once, and linked now, so the host's link at insert takes none and the
+// choices and the link come from the same animal. Another station may have taken the record
+// the choices were pre-filled from: the choices are then filled again from the record now
+// first. True when they were.
+bool TF_PesagemAbateDetalhe::VincularRegistroAbate()
+{
+    if (d->Q_Principal->state() != db::DataSetState::Insert || Par("MODO_CLASSIFICACAO_FINAL") != 0)
+        return false;
+    db::Query q(NomeDataBase);
+    AbrirRegistroAbateAPesar(q);
+    if (q.isEmpty())
+        return false;
+    const double registro = q.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
+    const bool outro = registro != d->idRegistroPreenchido;
+    if (outro) {
+        qCWarning(lcPesagem) << "registro de abate" << d->idRegistroPreenchido << "já pesado por outra estação; escolhas de"
+                             << registro;
+        PreencherDoRegistroAbate(q);
+        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    }
+    // The weight class is looked up before the insert: for the species of the animal linked.
+    if (q.fieldByName(QStringLiteral("ID_ESPECIE")).asFloat() > 0) {
+        C("ID_ESPECIE_GADO").setValue(q.fieldByName(QStringLiteral("ID_ESPECIE")).value());
+        C("Espécie").setAsString(DBLookupComboBox1->currentText());
+    }
+    db::Query liga(NomeDataBase);
+    liga.setSql(QStringLiteral(R"(UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+ WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND ID_CARCACA_PESAGEM IS NULL)"));
+    liga.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(C("ID_CARCACA_PESAGEM").value());
+    liga.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(registro);
+    liga.execSQL();
+    return outro;
+}
+
+// The slaughter sequence of the record linked to the carcass; 0 when none is.
+double TF_PesagemAbateDetalhe::SequenciaAbateVinculada(double idCarcaca)
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral("SELECT SEQUENCIA_ABATE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asFloat();
 }

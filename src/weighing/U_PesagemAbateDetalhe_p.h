@@ -104,6 +104,7 @@ struct TF_PesagemAbateDetalheEstado {
     int imprime_total = 0;
     int qde_linha = 0;
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
+    double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
     bool existe_registro_abate = false;
     QWidget *ultimoEditComFocu = nullptr;
 
@@ -132,6 +133,7 @@ struct TF_PesagemAbateDetalheEstado {
     GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
     bool m_emGravacao = false;
     bool m_ultimaGravacaoOk = false;
+    bool m_restaurando = false; // a failed save puts its carcass back, with the id it had
 
     // The form's queries (children of the form): the record set of the carcasses and its update
     // statements, the parameters read at opening, the lists, totals and lot sequence.

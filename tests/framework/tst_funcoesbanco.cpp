@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/oracle/Oracle.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QSqlQuery>
@@ -59,12 +60,43 @@ private Q_SLOTS:
     {
         const double a = ProximoSequencial(QStringLiteral("  DRAVO.SEQ_TESTE "));
         QCOMPARE(ProximoSequencial(QStringLiteral("DRAVO.SEQ_TESTE")), a + 1);
+    }
+
+    // A failing next value names its cause: the sequence only when it is the one missing.
+    void proximoSequencialFalha_data()
+    {
+        QTest::addColumn<QString>("sequencia");
+        QTest::addColumn<bool>("ocupado"); // another station holds the write lock
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sequência inexistente") << "  SEQ_NENHUMA " << false << "Sequence SEQ_NENHUMA não existe!";
+        QTest::newRow("inexistente, com esquema") << "DRAVO.SEQ_NENHUMA" << false << "Sequence DRAVO.SEQ_NENHUMA não existe!";
+        QTest::newRow("banco em uso por outra estação")
+            << "DRAVO_PEC.SQ_CARCACA_PESAGEM" << true
+            << "O banco de dados está em uso por outra estação e não liberou a gravação a tempo; a operação não foi "
+               "feita. Tente novamente.";
+    }
+    void proximoSequencialFalha()
+    {
+        QFETCH(QString, sequencia);
+        QFETCH(bool, ocupado);
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+        outra.setDatabaseName(tdb->path());
+        QVERIFY(outra.open());
+        oracle::setupConnection(outra);
+        if (ocupado)
+            oracle::beginTransaction(outra);
+        QString mensagem;
         try {
-            ProximoSequencial(QStringLiteral("  SEQ_NENHUMA "));
-            QFAIL("sem erro");
+            ProximoSequencial(sequencia);
         } catch (const db::DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Sequence SEQ_NENHUMA não existe!"));
+            mensagem = e.message();
         }
+        if (ocupado)
+            oracle::rollback(outra);
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+        QTEST(mensagem, "mensagem");
     }
 
     void clausulaIn_data()

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -732,6 +733,159 @@ private Q_SLOTS:
                  4 * cada);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT MAX(CARCACA2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
                  4 * cada);
+    }
+
+    // Two stations weigh one lot in turns, each taking the next classified animal: the
+    // other station's carcass takes the animal this station's choices were pre-filled from,
+    // between the pre-fill and this station's save. Every carcass carries the choices of the
+    // animal it is linked to, and no animal is linked twice.
+    void duasEstacoesUmAnimalPorCarcaca()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"));
+        // Neighbouring animals differ in every choice the station pre-fills.
+        for (int k = 1; k <= 8; ++k)
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                     "DATA_ABATE, SEQUENCIA_ABATE, CRACHA, ID_ESPECIE, CLASSIFICADO, DATA_CLASSIFICACAO, "
+                                     "SEQUENCIA_CLASSIFICACAO, ID_TIPIFICACAO, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_IDADE) "
+                                     "VALUES (%1, 1, 101, TRUNC(SYSDATE), %2, '%3', 1, 1, TRUNC(SYSDATE) + 8 / 24 + %2 / 1440, "
+                                     "%2, %4, %5, %6, %7)")
+                          .arg(1150 + k)
+                          .arg(k)
+                          .arg(2000 + k)
+                          .arg(1 + k % 2)
+                          .arg(1 + (k / 2) % 2)
+                          .arg(1 + (k + 1) % 2)
+                          .arg(1 + k % 3));
+        abre();
+        TF_PesagemAbateDetalhe *f = form();
+        f->CheckBox2->setChecked(false);
+        for (int i = 0; i < 4; ++i) {
+            // Band 1 takes the focus: the station pre-fills the next carcass.
+            if (QApplication::focusWidget() != f->DBEdit2) {
+                f->DBEdit2->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
+            }
+            if (i > 0)
+                QCOMPARE(tdb->writeAsOtherStation(
+                             {QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, "
+                                             "CARCACA1, CARCACA2, PESO1, PESO2, ID_ESPECIE_GADO, NOME_TERMINAL) "
+                                             "SELECT %1, 101, NVL(MAX(CARCACA2), 0) + 1, NVL(MAX(CARCACA2), 0) + 2, 110, 108, 1, "
+                                             "'ESTACAO-B' FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")
+                                  .arg(900000 + i)}),
+                         QStringLiteral("ok"));
+            salvaBanda(1, 120.0 + i, false);
+            salvaBanda(2, 118.0 + i, false);
+            QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        }
+        const QString daEstacao = QStringLiteral(" FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = 101 AND C.NOME_TERMINAL = 'DEMO-PESAGEM'");
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*)") + daEstacao + QStringLiteral(" AND C.PESO2 > 0")).toInt(), 4);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*)") + daEstacao +
+                             QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.REGISTRO_ABATE R"
+                                            " WHERE R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM"
+                                            "   AND R.ID_ESPECIE = C.ID_ESPECIE_GADO"
+                                            "   AND R.ID_TIPIFICACAO = C.ID_TIPIFICACAO_GADO"
+                                            "   AND R.ID_QUALIDADE = C.ID_QUALIDADE_CARCACA"
+                                            "   AND R.ID_TIPIFICACAO_CARCACA = C.ID_TIPIFICACAO_CARCACA"
+                                            "   AND R.ID_IDADE = C.ID_IDADE)"))
+                     .toInt(),
+                 0);
+        // Seven animals weighed, each once, in the order they were classified.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_CARCACA_PESAGEM) || '/' || COUNT(*) || '/' || MAX(SEQUENCIA_ABATE) "
+                                            "FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 AND ID_CARCACA_PESAGEM IS NOT NULL"))
+                     .toString(),
+                 QStringLiteral("7/7/7"));
+    }
+
+    // The database held by another station, or full: the band save fails within moments with
+    // the cause in Portuguese, writes nothing, keeps the weight on screen, and saves it again
+    // once the database is free.
+    void bancoIndisponivel_data()
+    {
+        QTest::addColumn<bool>("cheio");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("em uso por outra estação") << false << "em uso por outra estação";
+        QTest::newRow("disco cheio") << true << "O banco de dados está cheio";
+    }
+    void bancoIndisponivel()
+    {
+        QFETCH(bool, cheio);
+        QFETCH(QString, causa);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 100000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
+        QSqlDatabase outra;
+        if (cheio) {
+            // Room for nothing more: the rows filling the file sit just before the carcass
+            // the station saves, in every table and index it writes, and the file may not grow.
+            tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"));
+            tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET GERAR_ESTOQUE_ABATE = 'N'"));
+            bruto(QStringLiteral("UPDATE \"SYS.ORA_SEQUENCE\" SET LAST_VALUE = 50000000 WHERE SEQUENCE_NAME = 'DRAVO_PEC.SQ_CARCACA_PESAGEM'"));
+        }
+        abre();
+        TF_PesagemAbateDetalhe *f = form();
+        auto campo = [f](const char *nome) -> db::Field & { return f->estado().Q_Principal->fieldByName(QString::fromUtf8(nome)); };
+        const double id = campo("ID_CARCACA_PESAGEM").asFloat();
+        if (cheio) {
+            QVERIFY(id > 50000000);
+            QSqlQuery paginas = bruto(QStringLiteral("PRAGMA page_count"));
+            QVERIFY(paginas.next());
+            bruto(QStringLiteral("PRAGMA max_page_count = %1").arg(paginas.value(0).toInt()));
+            QSqlQuery enche(tdb->connection());
+            QVERIFY(enche.prepare(QStringLiteral("INSERT INTO \"DRAVO_PEC.CARCACA_PESAGEM\" (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, "
+                                                 "CARCACA1, CARCACA2, NOME_TERMINAL) VALUES (?, 101, ?, ?, 'X')")));
+            bool encheu = false;
+            for (int i = 0; i < 100000 && !encheu; ++i) {
+                enche.addBindValue(40000000 + i);
+                enche.addBindValue(1000000 + 2 * i);
+                enche.addBindValue(1000001 + 2 * i);
+                encheu = !enche.exec();
+            }
+            QVERIFY2(encheu && enche.lastError().nativeErrorCode() == QLatin1String("13"), qPrintable(enche.lastError().text()));
+        } else {
+            outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            oracle::setupConnection(outra);
+            oracle::beginTransaction(outra);
+        }
+        auto libera = [&] {
+            if (cheio) {
+                bruto(QStringLiteral("PRAGMA max_page_count = 1000000000"));
+            } else if (outra.isOpen()) {
+                oracle::rollback(outra);
+                outra.close();
+            }
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        pesaBanda(*f, 1, 120.0, QStringLiteral("quadro da banda 1"));
+        const qint64 demora = relogio.elapsed();
+        libera();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+
+        const QString ditas = mensagens();
+        QVERIFY2(ditas.startsWith(QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")) ||
+                     ditas.contains(QStringLiteral("\nAtenção! Problemas ao registrar o primeiro peso desta carcaça!\r")),
+                 qPrintable(ditas));
+        QVERIFY2(ditas.contains(causa), qPrintable(ditas));
+        for (const char *outraCausa : {"não existe", "Sequence", "database", "disk", "locked"})
+            QVERIFY2(!ditas.contains(QLatin1String(outraCausa), Qt::CaseInsensitive), qPrintable(ditas));
+        // Told at once, not after a frozen window.
+        QVERIFY2(demora < 6000, qPrintable(QString::number(demora)));
+        // Nothing written; the weight waits on screen.
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
+        QVERIFY(f->Editando());
+        QCOMPARE(campo("Peso").asFloat(), 120.0);
+        QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), id);
+
+        dialogos->clear();
+        pesaBanda(*f, 1, campo("Peso").asFloat(), QStringLiteral("quadro da banda 1"));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toDouble(), 120.0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 1);
     }
 
     // A station killed at random moments of its saves leaves every band whole or absent.

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -198,6 +199,42 @@ private Q_SLOTS:
                                              "PESO1 || '/' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101");
         QCOMPARE(carcaca.toString(), QStringLiteral("30/20/251.4/248.6"));
         QVERIFY2(dialogos->count() == 0, qPrintable(dialogos->last().text));
+    }
+
+    // A waiting record of another lot is first in the next-record query (another production
+    // line: the station stays in its lot). Both services hear this lot's animal, the one
+    // linked to the carcass, never the other lot's.
+    void sequenciaDoLote()
+    {
+        servicos(eco->url(), red->url());
+        tdb->exec("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, DATA_CLASSIFICACAO = TRUNC(SYSDATE) + 5 / 24 "
+                  "WHERE ID_REGISTRO_ABATE = 1001");
+        abreForm();
+        form->CheckBox2->setChecked(false);
+        form->SpeedButton1->click();
+        QVERIFY(form->Editando());
+        form->DBEdit2->setFocus();
+        QTRY_VERIFY(form->DBEdit2->hasFocus());
+        db::Query &prox = *form->estado().Q_ProxRegistroAbate;
+        QVERIFY(prox.active());
+        prox.first();
+        QCOMPARE(prox.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 201);
+        pesa(1, 251.4);
+
+        const QByteArray data = hoje.toString(Qt::ISODate).toUtf8();
+        QCOMPARE(red->em("/redsoft/tipificacao/carcaca/" + data + "/915").size(), 1);
+        QCOMPARE(red->em("/redsoft/carcacas/peso/" + data + "/915/1").size(), 1);
+        const auto pesosEco = eco->em("/Ecotrace/AtualizaPeso");
+        QCOMPARE(pesosEco.size(), 1);
+        QVERIFY2(pesosEco[0].corpo.contains("\"in_nr_sequencial\":915,"), pesosEco[0].corpo.constData());
+        QCOMPARE(tdb->scalar("SELECT R.SEQUENCIA_ABATE FROM DRAVO_PEC.REGISTRO_ABATE R JOIN DRAVO_PEC.CARCACA_PESAGEM C "
+                             "ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM WHERE C.ID_LOTE_ABATE = 101")
+                     .toInt(),
+                 915);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001 "
+                             "AND ID_CARCACA_PESAGEM IS NULL").toInt(),
+                 1);
+        QVERIFY2(dialogos->count() == 0, qPrintable(mensagens()));
     }
 
     // With both services down the band is stored all the same, and the log says what failed.

@@ -121,7 +121,6 @@ void Database::openOwn(const QString &user, const QString &password, bool checkL
         conn.setDatabaseName(file);
         if (!checkLogon)
             conn.setPassword(password);
-        conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!conn.open()) {
             const QString err = conn.lastError().text();
             conn = QSqlDatabase();

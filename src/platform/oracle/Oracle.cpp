@@ -226,8 +226,10 @@ void setupConnection(const QSqlDatabase &db)
     // A double-quoted name is always an identifier: a wrong one is an error, not a string.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // Two stations write one file: wait up to 10 s for the other's write transaction.
-    sqlite3_busy_timeout(h, 10000);
+    // Two stations write one file: a write waits for the other's transaction (its commits take
+    // milliseconds), but only about 2 s, so an operator whose database is held longer is told
+    // at once instead of watching a frozen window.
+    sqlite3_busy_timeout(h, 2000);
     rawExec(h, "PRAGMA journal_mode = WAL");
     // A committed band must survive a power loss: the log is synced at every commit,
     // whatever the library was built to do in WAL mode.

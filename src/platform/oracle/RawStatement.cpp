@@ -28,12 +28,21 @@ QString readableError(const QString &msg, int code)
     if (const qsizetype at = msg.indexOf(numberCheck); at >= 0)
         return QStringLiteral("ORA-01722: número inválido: a coluna %1 só aceita números")
             .arg(msg.mid(at + numberCheck.size()).trimmed());
-    const int primary = code & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    // What the operator can act on, in his words: the cause and that nothing was written.
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return QStringLiteral("O banco de dados está em uso por outra estação e não liberou a "
-                              "gravação a tempo; a operação não foi feita. Tente novamente. (%1)")
-            .arg(msg);
-    return msg;
+                              "gravação a tempo; a operação não foi feita. Tente novamente.");
+    case SQLITE_FULL:
+        return QStringLiteral("O banco de dados está cheio: não há espaço em disco para gravar; a operação "
+                              "não foi feita. Libere espaço no disco do banco de dados e tente novamente.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Erro de leitura ou gravação no disco do banco de dados; a operação não foi "
+                              "feita. Verifique o disco do banco de dados e tente novamente.");
+    default:
+        return msg;
+    }
 }
 
 QString errorText(sqlite3 *h)

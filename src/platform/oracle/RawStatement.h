@@ -14,8 +14,8 @@ namespace oracle::detail {
 // The sqlite3* of a QSQLITE connection; throws OracleError for any other connection.
 sqlite3 *handleOf(const QSqlDatabase &db);
 
-// The connection's last error as the operator reads it ("database is locked" explained, a
-// NUMBER column's refusal of text as ORA-01722).
+// The connection's last error as the operator reads it (a locked, full or failing database
+// in Portuguese, a NUMBER column's refusal of text as ORA-01722).
 QString errorText(sqlite3 *h);
 QString readableError(const QString &sqliteMessage, int code);
 
