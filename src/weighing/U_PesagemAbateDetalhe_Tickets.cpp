@@ -28,6 +28,9 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <limits>
+#include <stdexcept>
+
 // Hands "&Imprimir Romaneio" to the main thread, behind the handler that started it.
 class TImprimeRomaneio : public QThread {
 public:
@@ -75,6 +78,7 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
     if (d->portaImpressora.isEmpty())
         DefinirPortaRomaneio();
     t.ArqPrn.Atribui(d->portaImpressora);
+    t.estacao = Estacao();
     d->romaneio = d->romaneio || t.romaneio;
     return t;
 }
@@ -89,6 +93,8 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 {
     d->portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
+    // Lines this station took and never marked (it was stopped in between) go back to the lot.
+    LiberaLinhasEstacao(t.estacao, t.cab.idLote);
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         t.ImprimeCabecalhoFita1(DataHoraServidor(NomeDataBase));
         t.ImprimeCabecalhoLoteFita1();
@@ -162,6 +168,19 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
             IniciarImprimeRomaneio();
         }
         return;
+    }
+    // The totals count every carcass: the lines the paper still owes go first, and when the
+    // port refuses them the totals wait.
+    if (LinhasTicketNaPesagem()) {
+        try {
+            t.ImprimeAnteriores(std::numeric_limits<double>::infinity());
+        } catch (const std::exception &erro) {
+            throw std::runtime_error(
+                QStringLiteral("Há carcaças deste lote que ainda não saíram no romaneio e a impressora não as imprimiu: "
+                               "a totalização do lote não foi impressa. Verifique a impressora e totalize o lote novamente.\r%1")
+                    .arg(QString::fromUtf8(erro.what()))
+                    .toStdString());
+        }
     }
     SubTotal(Total_geral);
     ImprimeTotalizacao();

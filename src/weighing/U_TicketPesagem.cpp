@@ -15,6 +15,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -52,6 +53,8 @@ void TCanalImpressora::Fecha()
                                      .arg(m_porta, QString::fromUtf8(erro.what()))
                                      .toStdString());
     }
+    m_linhaAberta = !bytes.endsWith('\n');
+    ++m_envios;
 }
 
 void TCanalImpressora::FechaSemErro() noexcept
@@ -237,7 +240,7 @@ void TTicketPesagem::ImprimePesosCarcaca1(const TCarcacaTicket &c, bool anterior
 {
     if (imprimir == 0)
         return;
-    Trecho t(ArqPrn, !e.reimpressao);
+    Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
     const QString numero = NumeroCarcaca(c, c.numero1, 4);
     const QString peso = L(Fmt("000.0", c.peso1), 6);
     if (Pares(anterior)) {
@@ -270,7 +273,7 @@ void TTicketPesagem::ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior
 {
     if (imprimir == 0)
         return;
-    Trecho t(ArqPrn, !e.reimpressao);
+    Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
     const bool unica = c.Unica();
     const QString total = L(Fmt("000.0", c.total), 7);
     auto banda2 = [&](int n, const QString &entre) {
@@ -319,59 +322,161 @@ void TTicketPesagem::ImprimeCabecalhoPesagem()
     cabecalhoDevido = false;
 }
 
-void TTicketPesagem::ImprimeAnteriores(double numero, double atual)
+bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca)
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND IMPRESSO = 0
+   AND (ESTACAO_IMPRESSAO IS NULL OR ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO))"));
+    q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
+    q.execSQL();
+    return q.rowsAffected() == 1;
+}
+
+void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca)
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET ESTACAO_IMPRESSAO = NULL
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND IMPRESSO = 0
+   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"));
+    q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
+    q.execSQL();
+}
+
+void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote)
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET ESTACAO_IMPRESSAO = NULL
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND IMPRESSO = 0
+   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"));
+    q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.execSQL();
+}
+
+int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
 {
     if (cabecalhoDevido)
         ImprimeCabecalhoPesagem();
-    // A carcass still being weighed (here or at another station) waits for its last band.
+    // A carcass still being weighed (here or at another station) waits for its last band; one
+    // another station holds is that station's to print.
     db::Query ids(NomeDataBase);
     ids.setSql(QStringLiteral(R"(select c.id_carcaca_pesagem from dravo_pec.carcaca_pesagem c
   join dravo_pec.especie_gado e on e.id_especie_gado = c.id_especie_gado
  where c.id_lote_abate = :id_lote_abate and c.impresso = 0 and c.id_carcaca_pesagem <> :atual
    and nvl(c.peso1, 0) > 0 and (nvl(c.peso2, 0) > 0 or e.pesagem = 'U')
+   and (c.estacao_impressao is null or c.estacao_impressao = :estacao)
  order by c.id_carcaca_pesagem)"));
     ids.paramByName(QStringLiteral("id_lote_abate")).setValue(cab.idLote);
     ids.paramByName(QStringLiteral("atual")).setAsFloat(atual);
+    ids.paramByName(QStringLiteral("estacao")).setAsString(estacao);
     ids.open();
     QStringList lista;
     for (ids.first(); !ids.eof() && lista.size() < numero - 1; ids.next())
         lista << Fmt("0", ids.field(0).asFloat());
     // Nothing left unprinted: no list (an empty IN list is not SQL).
     if (lista.isEmpty())
-        return;
+        return 0;
     db::Query q(NomeDataBase);
     q.setSql(QString::fromUtf8(kPrincipalAnteriores));
     SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"),
                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
     q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const TCarcacaTicket c = TCarcacaTicket::De(q);
-        if (meiaLinha != c.id) {
-            ImprimePesosCarcaca1(c, true);
-            meiaLinha = c.id;
+    QList<TCarcacaTicket> linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << TCarcacaTicket::De(q);
+    // The half line at the end of the paper is completed before anything else goes there.
+    std::stable_partition(linhas.begin(), linhas.end(), [this](const TCarcacaTicket &c) { return MeiaLinhaNoPapel(c.id); });
+    int inteiras = 0;
+    for (const TCarcacaTicket &c : std::as_const(linhas)) {
+        if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
+            continue; // another station took it meanwhile
+        try {
+            Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+            if (MeiaLinhaNoPapel(c.id)) {
+                if (!c.Unica())
+                    ImprimePesosCarcaca2(c, true);
+            } else {
+                // A fresh row for the first; in pairs, two carcasses to a row.
+                if (Pares(true))
+                    e.par = inteiras == 0 ? (ArqPrn.LinhaAberta() ? 2 : 1) : (inteiras % 2 == 0 ? 2 : 1);
+                else if (inteiras == 0 && ArqPrn.LinhaAberta())
+                    ArqPrn.Escreve(FIM);
+                ImprimePesosCarcaca1(c, true);
+                if (!c.Unica())
+                    ImprimePesosCarcaca2(c, true);
+                ++inteiras;
+            }
+            t.Fecha();
+        } catch (...) {
+            LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+            throw;
         }
-        if (!c.Unica())
-            ImprimePesosCarcaca2(c, true);
-        meiaLinha = 0;
+        if (meiaLinha == c.id)
+            meiaLinha = 0;
         updt_impresso_carcaca(imprimir, cab.idLote, c.id);
     }
+    return inteiras;
 }
 
 void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
 {
-    ImprimeAnteriores(c.numero1, c.id);
-    ImprimePesosCarcaca1(c);
+    const int par = e.par; // as the band's save advanced it
+    const int inteiras = ImprimeAnteriores(c.numero1, c.id);
+    const bool meiaSolta = MeiaLinhaNoPapel();
+    if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
+        return; // its line is another station's
+    if (Pares(false)) {
+        if (inteiras > 0)
+            // After a catch-up: beside its last carcass when that one is alone on its row.
+            e.par = Pares(true) && inteiras % 2 == 1 ? 1 : (ArqPrn.LinhaAberta() ? 2 : 1);
+        else
+            // A half line left at the end of the paper stays alone on its row.
+            e.par = meiaSolta ? 2 : par;
+    }
+    try {
+        Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+        if (!Pares(false) && ArqPrn.LinhaAberta())
+            ArqPrn.Escreve(FIM);
+        ImprimePesosCarcaca1(c);
+        t.Fecha();
+    } catch (...) {
+        LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+        throw;
+    }
     meiaLinha = c.id;
+    meiaLinhaEnvio = ArqPrn.Envios();
 }
 
 void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
 {
-    if (meiaLinha != c.id) {
-        ImprimeAnteriores(std::numeric_limits<double>::infinity());
+    // Its band-1 part ends the paper and the line is still this station's: complete it.
+    if (MeiaLinhaNoPapel(c.id) && ReservaLinhaCarcaca(estacao, cab.idLote, c.id)) {
+        try {
+            ImprimePesosCarcaca2(c);
+        } catch (...) {
+            LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+            throw;
+        }
+        meiaLinha = 0;
+        updt_impresso_carcaca(imprimir, cab.idLote, c.id);
         return;
     }
-    ImprimePesosCarcaca2(c);
-    meiaLinha = 0;
-    updt_impresso_carcaca(imprimir, cab.idLote, c.id);
+    const int inteiras = ImprimeAnteriores(std::numeric_limits<double>::infinity());
+    // The next carcass beside the last one printed when that one is alone on its row.
+    if (inteiras > 0 && Pares(false))
+        e.par = Pares(true) && inteiras % 2 == 1 ? 2 : 1;
 }

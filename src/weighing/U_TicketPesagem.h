@@ -29,11 +29,17 @@ public:
     void Fecha();
     // Fecha for the way out of a failed routine: what was written still goes, errors are dropped.
     void FechaSemErro() noexcept;
+    // The paper as this channel left it: its last row not ended (also before anything was sent,
+    // since another run may have left one), and how many sends reached the port.
+    bool LinhaAberta() const { return m_linhaAberta; }
+    int Envios() const { return m_envios; }
 
 private:
     QString m_porta;
     QString m_texto;
     bool m_aberto = false;
+    bool m_linhaAberta = true;
+    int m_envios = 0;
 };
 
 // The lot as the ticket header prints it.
@@ -58,6 +64,16 @@ struct TCarcacaTicket {
 // Marks a carcass's ticket line printed (`impresso`: the user's IMPRIMIR_PESAGEM_CARCACA), in
 // a statement of its own once the line is on paper.
 void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant &idCarcaca);
+
+// Who prints a carcass's line: a workstation takes the line (ESTACAO_IMPRESSAO) before it prints
+// any part of it, in one conditional statement that only one station can win, and gives it back
+// when the port fails, so that another station's catch-up prints it. Nothing is held while the
+// port is written. `estacao`: the workstation's name.
+bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
+void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
+// Every line of the lot the workstation still holds unprinted (its earlier run's, when it was
+// stopped between taking a line and marking it).
+void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote);
 
 // The lot's totals between two carcass ids (species 0: all), as the tickets and the graphic
 // romaneio print them.
@@ -111,19 +127,30 @@ public:
     void ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior = false);
     // What the paper still owes, in order: the weighing's header when it did not print, then
     // the lot's weighed carcasses whose line is not on paper (IMPRESSO = 0, every band
-    // weighed; at most numero - 1 of them, carcass `atual` left for its own line). Each line is
-    // marked IMPRESSO once written; a port that fails stops here, the rest waits for the next
-    // time.
-    void ImprimeAnteriores(double numero, double atual = 0);
+    // weighed, held by no other workstation; at most numero - 1 of them, carcass `atual` left
+    // for its own line). Each line is taken before it prints and marked IMPRESSO once written;
+    // the half line this station left at the end of the paper is completed first, the others
+    // start on a fresh row (two to a row in "LAYOUT_A"). A port that fails gives its line back
+    // and stops here, the rest waits for the next time. Returns the whole lines printed.
+    int ImprimeAnteriores(double numero, double atual = 0);
     // The weighing's header, owed to the paper until it prints.
     void ImprimeCabecalhoPesagem();
-    // The band-1 part of the carcass being weighed, after what is owed.
+    // The band-1 part of the carcass being weighed, after what is owed, on a fresh row when the
+    // paper ends with a half line that will not be completed (a reversed band).
     void ImprimeBanda1(const TCarcacaTicket &c);
-    // Its band-2 part, which completes the line and marks it; when its band-1 part never
-    // reached the paper, the whole line comes with what is owed.
+    // Its band-2 part, which completes the line and marks it while this station still holds
+    // it; when its band-1 part is not the end of the paper, the whole line comes with what is
+    // owed.
     void ImprimeBanda2(const TCarcacaTicket &c);
     bool cabecalhoDevido = false; // the header failed: the next lines print it first
     double meiaLinha = 0;         // the carcass whose band-1 part is on paper without its band 2
+    int meiaLinhaEnvio = 0;       // the port's send that put it there
+    QString estacao;              // the workstation, as it holds carcass lines
+    // The half line of `id` (any carcass: 0) is still the end of the paper.
+    bool MeiaLinhaNoPapel(double id = 0) const
+    {
+        return meiaLinha != 0 && (id == 0 || meiaLinha == id) && meiaLinhaEnvio == ArqPrn.Envios();
+    }
 
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();

@@ -10,9 +10,13 @@
 #include "platform/oracle/Oracle.h"
 
 #include <QDate>
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTcpServer>
@@ -25,6 +29,7 @@ namespace {
 
 constexpr int kEspera = 60000;
 constexpr double kFator = 2.0; // the demo's weight factor
+constexpr double kTravada = 177.7; // a weight the scale shows only while the database is locked
 
 // The day of line 1: the classified heads of lot 101, the classified head of lot 102, and its
 // last head, whose badge the classification station reads while the weighing waits for it.
@@ -374,6 +379,148 @@ class TstDiaAbate : public QObject {
                                   .arg(situacao));
     }
 
+    // ---------------------------------------------------------------------------------------
+    // A second weighing station on the same lot: DEMO-PESAGEM2, a copy of the demo weighing
+    // workstation with a scale and a ticket paper of its own.
+
+    // Both weighing stations' scales: head after head, each band behind a file of its own
+    // ("<estacao>N" for band 1, "<estacao>Nb" for band 2), the scale empty in between. After
+    // the band 1 of head `travada` (1-based; 0: none), the scale shows kTravada for half a
+    // second once the file "travado" is there (the database locked), then nothing until the
+    // file "destravado".
+    static QString roteiroPesagem(const QString &estacao, const QList<Cabeca> &cabecas, int travada = 0)
+    {
+        QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
+        for (int i = 0; i < cabecas.size(); ++i)
+            r << QStringLiteral("until \"%1%2\"; weight 0 x20; swing %3 6 x4; weight %3 x10; %5weight 0 x8; "
+                                "until \"%1%2b\"; swing %4 6 x4; weight %4 x10; weight 0 x10")
+                     .arg(estacao)
+                     .arg(i + 1)
+                     .arg(cabecas[i].banda1)
+                     .arg(cabecas[i].banda2)
+                     .arg(i + 1 == travada ? QStringLiteral("until \"travado\"; weight %1 x5; weight 0 x10; until \"destravado\"; ").arg(kTravada)
+                                           : QString());
+        r << QStringLiteral("until \"fim\"");
+        return r.join(QStringLiteral("; "));
+    }
+
+    // The scale of a weighing station on a pty, and the station's map: its scale, its ticket
+    // paper `papel` (a file in a folder of its own, so that the folder moved away makes the port
+    // fail) and its folders.
+    void balancaEMapa(Dia &d, QProcess &balanca, const QString &roteiro, const QString &mapa, const QString &papel)
+    {
+        balanca.setWorkingDirectory(d.dir.path());
+        balanca.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), roteiro});
+        const QString pty = primeiraLinha(balanca);
+        QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
+        const QString pasta = d.arq(mapa + QStringLiteral(".d"));
+        QVERIFY(QDir().mkpath(pasta) && QDir().mkpath(d.arq(papel)));
+        QFile f(d.arq(mapa));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[serial]\nCOM3=%1\nCOM4=%2/sem-leitor\n[folders]\nworking=%2\ntemp=%2\n"
+                               "[printers]\nLPT1=file:%2/lpt1.prn\nLPT2=file:%2/lpt2.prn\nLPT3=file:%3/romaneio.prn\n"
+                               "PRN=file:%2/romaneio.pdf\n")
+                    .arg(pty, pasta, d.arq(papel))
+                    .toUtf8());
+    }
+
+    // The second workstation's rows: the demo weighing workstation's, under its own name.
+    static void cadastraPesagem2(const QString &banco)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dia2"));
+            db.setDatabaseName(banco);
+            QVERIFY(db.open());
+            auto copia = [&](const QString &tabela, const QString &chave, const QMap<QString, QString> &novos) {
+                QSqlQuery info(db);
+                QVERIFY(info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(tabela)));
+                QStringList colunas, valores;
+                while (info.next()) {
+                    const QString c = info.value(1).toString();
+                    colunas << QLatin1Char('"') + c + QLatin1Char('"');
+                    valores << novos.value(c.toUpper(), QLatin1Char('"') + c + QLatin1Char('"'));
+                }
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%1\" WHERE %4 = 1")
+                                    .arg(tabela, colunas.join(QLatin1Char(',')), valores.join(QLatin1Char(',')), chave)),
+                         qPrintable(q.lastError().text()));
+            };
+            copia(QStringLiteral("DRAVO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
+                  {{QStringLiteral("ID_PARAMETRO_BALANCA"), QStringLiteral("90")},
+                   {QStringLiteral("ESTACAO"), QStringLiteral("'DEMO-PESAGEM2'")}});
+            copia(QStringLiteral("DRAVO_PCP.PARAMETRO_BALANCA_ITEM"), QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"),
+                  {{QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), QStringLiteral("90")},
+                   {QStringLiteral("ID_PARAMETRO_BALANCA"), QStringLiteral("90")}});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dia2"));
+    }
+
+    // A weighing station under `ClientName` with its map, its log files named `nome`; once it
+    // lists the lots, the operator opens the first lot's weighing.
+    void abrePesagemComo(Dia &d, QProcess &p, const QString &estacao, const QString &mapa, const QString &nome)
+    {
+        const QString erros = nome + QStringLiteral(".err");
+        const int antes = int(d.le(erros).count("lotes da linha 1"));
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(mapa));
+        e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dravo.pesagem.info=true"));
+        e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
+        e.insert(QStringLiteral("ClientName"), estacao);
+        p.setProcessEnvironment(e);
+        p.setStandardErrorFile(d.arq(erros), QIODevice::Append);
+        p.start(QStringLiteral(DRAVO_HOST), {QStringLiteral("--db"), d.banco, QStringLiteral("--control")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(erros).count("lotes da linha 1") > antes, kEspera);
+        operador::abrePesagem(p, true);
+    }
+
+    // The ticket rows of both papers against the stored carcasses: each carcass's line whole
+    // (its two halves, its weights) exactly once over both papers; a half alone at the end of a
+    // row only for a carcass in `meias` (its station was stopped after printing it).
+    void conferePapeis(const Dia &d, const QStringList &papeis, const QSet<int> &meias)
+    {
+        const auto carcacas = consulta(d.banco, QStringLiteral("SELECT CARCACA1, CARCACA2, PESO1, PESO2, IMPRESSO "
+                                                               "FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8"));
+        QMap<int, QPair<double, double>> pesos;
+        for (const QVariantList &c : carcacas) {
+            QCOMPARE(c[1].toInt(), c[0].toInt() + 1);
+            QVERIFY2(c[2].toDouble() > 0 && c[3].toDouble() > 0, "uma carcaça sem as duas bandas");
+            QCOMPARE(c[4].toInt(), 1);
+            pesos.insert(c[0].toInt(), {c[2].toDouble(), c[3].toDouble()});
+        }
+        // "LAYOUT_A": number and weight of each band, the total, the species and typification.
+        static const QRegularExpression inteira(QStringLiteral("(\\d{4}) (\\d{3}\\.\\d) (\\d{4}) (\\d{3}\\.\\d) = +(\\d+\\.\\d) .{4}   "));
+        static const QRegularExpression meia(QStringLiteral("^(\\d{4}) (\\d{3}\\.\\d)$"));
+        QMap<int, int> vezes;
+        for (const QString &papel : papeis) {
+            const QString texto = QString::fromLatin1(d.le(papel));
+            for (QString linha : texto.split(QStringLiteral("\r\n"))) {
+                // Two carcasses a row at most.
+                QVERIFY2(linha.size() <= 76, qPrintable(papel + QStringLiteral(": linha longa: ") + linha));
+                auto it = inteira.globalMatch(linha);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    const int n = m.captured(1).toInt();
+                    QVERIFY2(m.captured(3).toInt() == n + 1, qPrintable(QStringLiteral("meias de carcaças diferentes: ") + linha));
+                    QVERIFY2(pesos.contains(n), qPrintable(linha));
+                    QCOMPARE(qRound(m.captured(2).toDouble() * 10), qRound(pesos[n].first * 10));
+                    QCOMPARE(qRound(m.captured(4).toDouble() * 10), qRound(pesos[n].second * 10));
+                    ++vezes[n];
+                }
+                linha.remove(inteira);
+                if (linha.isEmpty())
+                    continue;
+                const auto m = meia.match(linha);
+                QVERIFY2(m.hasMatch() && meias.contains(m.captured(1).toInt()),
+                         qPrintable(papel + QStringLiteral(": linha partida: ") + linha + QStringLiteral("\n") + texto));
+            }
+        }
+        for (auto it = pesos.cbegin(); it != pesos.cend(); ++it)
+            QVERIFY2(vezes.value(it.key()) == 1,
+                     qPrintable(QStringLiteral("carcaça %1 no papel %2 vez(es)").arg(it.key()).arg(vezes.value(it.key()))));
+    }
+
 private Q_SLOTS:
     // The day, and the same day with the outside services down from the third head to the
     // fourth: the line goes on, every band is stored, each call made meanwhile is in the log
@@ -500,6 +647,127 @@ private Q_SLOTS:
         QVERIFY(pedidos >= 2 * int(kCabecas.size()));
         QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE")), double(pedidos));
         QCOMPARE(registros(d, 103, QStringLiteral("Executada")), double(pedidos));
+    }
+
+    // Two weighing stations on lot 0101, each with its scale and ticket paper: DEMO-PESAGEM
+    // weighs heads 1 and 3, DEMO-PESAGEM2 heads 2 and 4. The second station's ticket port fails
+    // for its first head (its folder moved away) and comes back for its second; the first
+    // station is killed (SIGKILL) between the two bands of its second head and started again,
+    // and finishes it; the second station's last band-1 save runs into a write lock another
+    // connection holds for a few seconds, while the scale shows a weight nobody may store.
+    // Every carcass complete and linked to its record with the record's choices, and every
+    // carcass's line on paper once over both papers, whole, two to a row, marked printed.
+    // Run by its own ctest entry, beside the day's runs.
+    void duasPesagens()
+    {
+        if (!QCoreApplication::arguments().contains(QStringLiteral("duasPesagens")))
+            QSKIP("corre na sua própria entrada do ctest (tst_dia_abate duasPesagens)");
+        Dia d;
+        preparaDia(d, false);
+        if (QTest::currentTestFailed())
+            return;
+        cadastraPesagem2(d.banco);
+        const QList<Cabeca> deA{kCabecas[0], kCabecas[2]}, deB{kCabecas[1], kCabecas[3]};
+        // The day's scale gives way to the first station's own.
+        d.balanca.kill();
+        d.balanca.waitForFinished();
+        balancaEMapa(d, d.balanca, roteiroPesagem(QStringLiteral("a"), deA), QStringLiteral("dravo-io-1.ini"), QStringLiteral("papel-a"));
+        QProcess balanca2, pesagem2;
+        auto encerra = qScopeGuard([&] {
+            for (QProcess *p : {&pesagem2, &balanca2}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        });
+        balancaEMapa(d, balanca2, roteiroPesagem(QStringLiteral("b"), deB, 2), QStringLiteral("dravo-io-2.ini"), QStringLiteral("papel-b"));
+        if (QTest::currentTestFailed())
+            return;
+        abreClassificacao(d);
+        abrePesagemComo(d, d.pesagem, QStringLiteral("DEMO-PESAGEM"), QStringLiteral("dravo-io-1.ini"), QStringLiteral("pesagem"));
+        abrePesagemComo(d, pesagem2, QStringLiteral("DEMO-PESAGEM2"), QStringLiteral("dravo-io-2.ini"), QStringLiteral("pesagem2"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString completas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8 "
+                                                 "AND PESO1 > 0 AND PESO2 > 0");
+        const QString banda1 = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8 "
+                                              "AND PESO1 > 0 AND NVL(PESO2, 0) = 0");
+        auto cabeca = [&](const QString &estacao, int n, int antes) {
+            d.marca(QStringLiteral("%1%2").arg(estacao).arg(n));
+            d.marca(QStringLiteral("%1%2b").arg(estacao).arg(n));
+            QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == antes + 1, kEspera);
+        };
+        cabeca(QStringLiteral("a"), 1, 0);
+        // The second station's printer out for its first head.
+        QVERIFY(QDir().rename(d.arq(QStringLiteral("papel-b")), d.arq(QStringLiteral("papel-b.fora"))));
+        cabeca(QStringLiteral("b"), 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem2.log")).contains("Não foi possível imprimir"), kEspera);
+        // The first station: band 1 of its second head, killed before band 2, started again.
+        d.marca(QStringLiteral("a2"));
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1, kEspera);
+        ::kill(pid_t(d.pesagem.processId()), SIGKILL);
+        QVERIFY(d.pesagem.waitForFinished(kEspera));
+        abrePesagemComo(d, d.pesagem, QStringLiteral("DEMO-PESAGEM"), QStringLiteral("dravo-io-1.ini"), QStringLiteral("pesagem"));
+        if (QTest::currentTestFailed())
+            return;
+        d.marca(QStringLiteral("a2b"));
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 3, kEspera);
+        // The second station's printer back for its second head, whose band-1 save runs into
+        // the write lock another connection holds for a few seconds; the scale meanwhile shows
+        // a weight the station must not take.
+        QVERIFY(QDir().rename(d.arq(QStringLiteral("papel-b.fora")), d.arq(QStringLiteral("papel-b"))));
+        {
+            QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
+            trava.setDatabaseName(d.banco);
+            QVERIFY(trava.open());
+            QSqlQuery q(trava);
+            QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+            d.marca(QStringLiteral("b2"));
+            // The station stops answering once its save waits for the lock.
+            QDeadlineTimer limite(kEspera);
+            while (!operador::foco(pesagem2, 1500).isEmpty() && !limite.hasExpired())
+                QTest::qWait(100);
+            QVERIFY(!limite.hasExpired());
+            d.marca(QStringLiteral("travado"));
+            QTest::qWait(3000); // the lock's few seconds
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            q.finish();
+            trava.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+        d.marca(QStringLiteral("destravado"));
+        d.marca(QStringLiteral("b2b"));
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 4, kEspera);
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ROUND(PESO1, 1) IN (%1, %2) "
+                                               "OR ROUND(PESO2, 1) IN (%1, %2)")
+                                    .arg(kTravada)
+                                    .arg(kTravada - kFator)),
+                 0.0);
+        // Every line printed and marked: nothing owed is left for a later band.
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                                               "WHERE ID_CARCACA_PESAGEM > 8 AND IMPRESSO = 1")) == 4,
+                                 kEspera);
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8")), 4.0);
+        // Each record weighed once, its carcass carrying the record's classification.
+        for (const Cabeca &c : kCabecas.mid(0, 4)) {
+            const auto l = consulta(d.banco, QStringLiteral("SELECT COUNT(*), MAX(C.PESO1), MAX(C.PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM C "
+                                                            "JOIN DRAVO_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM "
+                                                            "WHERE R.ID_REGISTRO_ABATE = %1 "
+                                                            "AND NVL(C.ID_ESPECIE_GADO, -1) = NVL(R.ID_ESPECIE, -1) "
+                                                            "AND NVL(C.ID_TIPIFICACAO_GADO, -1) = NVL(R.ID_TIPIFICACAO, -1) "
+                                                            "AND NVL(C.ID_QUALIDADE_CARCACA, -1) = NVL(R.ID_QUALIDADE, -1)")
+                                                 .arg(c.registro));
+            QCOMPARE(l.size(), 1);
+            QVERIFY2(l[0][0].toInt() == 1, qPrintable(QStringLiteral("registro %1").arg(c.registro)));
+            QCOMPARE(qRound(l[0][1].toDouble() * 10), qRound((c.banda1 - kFator) * 10));
+            QCOMPARE(qRound(l[0][2].toDouble() * 10), qRound((c.banda2 - kFator) * 10));
+        }
+        // The killed station's band-1 half may stay alone at the end of its row.
+        const auto morta = consulta(d.banco, QStringLiteral("SELECT C.CARCACA1 FROM DRAVO_PEC.CARCACA_PESAGEM C "
+                                                            "JOIN DRAVO_PEC.REGISTRO_ABATE R ON R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM "
+                                                            "WHERE R.ID_REGISTRO_ABATE = %1")
+                                                 .arg(kCabecas[2].registro));
+        conferePapeis(d, {QStringLiteral("papel-a/romaneio.prn"), QStringLiteral("papel-b/romaneio.prn")},
+                      morta.isEmpty() ? QSet<int>{} : QSet<int>{morta[0][0].toInt()});
     }
 };
 

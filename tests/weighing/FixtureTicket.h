@@ -72,6 +72,7 @@ struct FixtureTicket {
         ticket.cab = TCabecalhoLote::Ler(101, QStringLiteral("LINHA BOVINOS"));
         ticket.usuario = QStringLiteral("OPERADOR");
         ticket.imprimir = 1;
+        ticket.estacao = QStringLiteral("PESAGEM-A");
         ticket.ArqPrn.Atribui(QStringLiteral("LPT3"));
     }
     ~FixtureTicket()

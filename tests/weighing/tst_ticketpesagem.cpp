@@ -164,10 +164,11 @@ private Q_SLOTS:
                      .toString();
         QCOMPARE(s.join(u','), impressos);
         const QString t = fx.texto();
-        QCOMPARE(int(t.count(CRLF)), linhas);
+        // The catch-up starts on a fresh row (the paper a new ticket finds may end mid-row).
+        QCOMPARE(int(t.count(CRLF)), linhas > 0 ? linhas + 1 : 0);
         if (linhas > 0)
             // The one-piece carcass has no band 2: the next carcass follows on its line.
-            QVERIFY2(t.startsWith(u"0001   141.5"_s + B(18) + u"0002   139.0   =  280.5  BOI       TOURO SUPE"_s + CRLF +
+            QVERIFY2(t.startsWith(CRLF + u"0001   141.5"_s + B(18) + u"0002   139.0   =  280.5  BOI       TOURO SUPE"_s + CRLF +
                                   u"0001   030.2"_s + B(18) + (numero > 3 ? u"0004   150.0"_s : QString())),
                      qPrintable(t));
     }

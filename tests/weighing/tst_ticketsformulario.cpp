@@ -196,6 +196,48 @@ private Q_SLOTS:
                  u"3/3"_s);
     }
 
+    // The last carcass's band 2 does not reach the paper: the lot's totals print only after its
+    // line; while the port still refuses it the totals wait and the operator is told, and the
+    // weighing closed and opened again totals the lot (the half left on paper stays alone on
+    // its row, the whole line follows once).
+    void totaisDepoisDasLinhas()
+    {
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        const QString arquivo = pasta.filePath(u"ticket.prn"_s), papel = arquivo + u".papel"_s;
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        banda(1, 121);
+        // The port is a folder now: nothing can be written (the paper so far put aside).
+        QVERIFY(QFile::rename(arquivo, papel));
+        QVERIFY(QDir().mkdir(arquivo));
+        banda(2, 119);
+        QVERIFY2(dialogos->last().text.contains(u"Não foi possível imprimir"_s), qPrintable(dialogos->last().text));
+        dialogos->clear();
+        dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"
+        form->close();
+        QCOMPARE(dialogos->count(), 2);
+        QVERIFY2(dialogos->last().text.contains(u"a totalização do lote não foi impressa"_s), qPrintable(dialogos->last().text));
+        QVERIFY(QDir().rmdir(arquivo));
+        QVERIFY(QFile::rename(papel, arquivo));
+        QVERIFY(!ticket().contains(u"TOTALIZACAO"_s));
+        dialogos->clear();
+        dialogos->answer(ui::Button::No).answer(ui::Button::Yes); // no reprint; totals at the close
+        abre(101);
+        form->close();
+        QCOMPARE(dialogos->count(), 2);
+        const QString t = ticket();
+        const QString linha = u"0003   121.0"_s + QString(18, u' ') + u"0004   119.0   =  240.0  BOI"_s;
+        QCOMPARE(int(t.count(linha)), 1);
+        const int i = int(t.indexOf(linha)), total = int(t.indexOf(u"TOTALIZACAO DE LOTE"_s));
+        QVERIFY2(i >= 0 && total > i, qPrintable(t));
+        QVERIFY2(t.contains(u"0003   121.0"_s + QString(18, u' ') + u"\r\n"_s), qPrintable(t)); // the half, alone
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || '/' || SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"2/2"_s);
+    }
+
     // With the romaneio at the end, "Imprimir Romaneio" prints the lot with its totals, and the
     // carcass query is its own again afterwards.
     void romaneioNoFim()

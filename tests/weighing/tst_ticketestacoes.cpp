@@ -1,0 +1,251 @@
+// Two weighing stations on one lot, each printing its ticket on a file port of its own: which
+// station prints a carcass's line, and where on the paper each line goes when a port fails and
+// comes back, when lines are caught up between live ones and when a half line is reversed.
+#include "FixtureTicket.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString CRLF = u"\r\n"_s;
+QString B(int n) { return QString(n, u' '); }
+
+// A carcass of lot 101 as the weighing record hands it to the ticket (BOI, typified "TS").
+TCarcacaTicket carcaca(int id, int numero, double peso1, double peso2 = 0)
+{
+    TCarcacaTicket c = FixtureTicket::X();
+    c.id = id;
+    c.numero1 = numero;
+    c.numero2 = numero + 1;
+    c.peso1 = peso1;
+    c.peso2 = peso2;
+    c.total = peso1 + peso2;
+    return c;
+}
+} // namespace
+
+class TstTicketEstacoes : public QObject {
+    Q_OBJECT
+
+    // The second station: the form's fields and its ticket.
+    struct Outra {
+        int qde_linha = 0, par = 1, imprime_total = 1, reimpressao = 0;
+        bool totalizou_lote = false;
+        double primeira = 0, ultima = 0;
+        TTicketPesagem ticket{TEstadoTicket{qde_linha, par, imprime_total, totalizou_lote, primeira, ultima, reimpressao}};
+    };
+
+    // Both ports are files in folders of the test ("a" for PESAGEM-A on LPT6, "b" for PESAGEM-B
+    // on LPT5); a folder moved away makes its port fail, the paper so far kept in it.
+    QTemporaryDir papeis;
+    std::unique_ptr<FixtureTicket> fx;
+    std::unique_ptr<Outra> outra;
+
+    void porta(const QString &estacao, bool funciona)
+    {
+        const QString pasta = papeis.filePath(estacao), fora = pasta + u".fora"_s;
+        if (funciona && QFileInfo::exists(fora))
+            QVERIFY(QDir().rename(fora, pasta));
+        else if (!funciona && QFileInfo::exists(pasta))
+            QVERIFY(QDir().rename(pasta, fora));
+    }
+    QString papel(const QString &estacao) const
+    {
+        QFile f(papeis.filePath(estacao + u"/ticket.prn"_s));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    void avanca(int &par) { par = par == 1 ? 2 : 1; } // as each band-1 save does
+    // Station A's band saves of its carcass `id`: stored, then its ticket, as the form does.
+    void banda1(int id, int numero, double peso1)
+    {
+        fx->carcaca(id, 1, numero, peso1, 0, 1, 0);
+        avanca(fx->par);
+        fx->ticket.ImprimeBanda1(carcaca(id, numero, peso1));
+    }
+    void banda2(int id, int numero, double peso1, double peso2)
+    {
+        fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = :P WHERE ID_CARCACA_PESAGEM = :ID"_s,
+                      {{u"P"_s, peso2}, {u"ID"_s, id}});
+        fx->ticket.ImprimeBanda2(carcaca(id, numero, peso1, peso2));
+    }
+    QString marca(int id) const
+    {
+        return fx->tdb->scalar(u"SELECT IMPRESSO || '/' || ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
+                               "WHERE ID_CARCACA_PESAGEM = :ID"_s,
+                               {{u"ID"_s, id}})
+            .toString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(QDir().mkpath(papeis.filePath(u"a"_s)) && QDir().mkpath(papeis.filePath(u"b"_s)));
+        fx = std::make_unique<FixtureTicket>(u"LPT6=file:%1/a/ticket.prn\nLPT5=file:%1/b/ticket.prn"_s.arg(papeis.path()));
+        fx->ticket.ArqPrn.Atribui(u"LPT6"_s);
+        outra = std::make_unique<Outra>();
+        TTicketPesagem &b = outra->ticket;
+        b.cab = fx->ticket.cab;
+        b.usuario = fx->ticket.usuario;
+        b.imprimir = 1;
+        b.estacao = u"PESAGEM-B"_s;
+        b.ArqPrn.Atribui(u"LPT5"_s);
+    }
+    void cleanup()
+    {
+        outra.reset();
+        fx.reset();
+        for (const QString &d : QDir(papeis.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(papeis.filePath(d)).removeRecursively();
+    }
+
+    // Station A prints the band-1 half of its carcass X; X's band 2 is stored, and station B's
+    // next band 1 catches up the lot's unprinted carcasses before A prints X's band 2. X is A's
+    // while A holds it: B leaves it. When A's port refuses X's band 2, A gives X back and B
+    // prints it whole on its own paper, on a row of its own; A's paper keeps X's half alone on
+    // its row and goes on on a fresh one. Every paper byte for byte.
+    void linhaDeOutraEstacao_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("falha"); // A's port refuses X's band 2
+        QTest::addColumn<QString>("papelA");
+        QTest::addColumn<QString>("papelB");
+        const QString a1 = u"0001 120.0"_s, a2 = u" 0002 118.0 =  238.0 BOTS   "_s;
+        const QString b1 = u"0001   120.0"_s + B(18), b2 = u"0002   118.0   =  238.0  BOI       TOURO SUPE"_s + CRLF;
+        QTest::newRow("A: a linha toda em A") << u"LAYOUT_A"_s << false << CRLF + a1 + a2 << CRLF + u"0003 130.0"_s;
+        QTest::newRow("A: porta de A falha na banda 2")
+            << u"LAYOUT_A"_s << true << CRLF + a1 + CRLF + u"0005 125.0"_s << CRLF + a1 + a2 + u"0003 130.0"_s;
+        QTest::newRow("B: a linha toda em A") << u"LAYOUT_B"_s << false << CRLF + b1 + b2 << CRLF + u"0003   130.0"_s + B(18);
+        QTest::newRow("B: porta de A falha na banda 2")
+            << u"LAYOUT_B"_s << true << CRLF + b1 + CRLF + u"0005   125.0"_s + B(18) << CRLF + b1 + b2 + u"0003   130.0"_s + B(18);
+    }
+    void linhaDeOutraEstacao()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, falha);
+        QFETCH(QString, papelA);
+        QFETCH(QString, papelB);
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        a.layout = b.layout = layout;
+        banda1(10, 1, 120.0);
+        if (falha) {
+            porta(u"a"_s, false);
+            QVERIFY_THROWS_EXCEPTION(std::exception, banda2(10, 1, 120.0, 118.0));
+            QCOMPARE(marca(10), u"0/"_s); // given back
+        } else {
+            // Stored, not printed yet when the other station catches up.
+            fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = 118 WHERE ID_CARCACA_PESAGEM = 10"_s);
+        }
+        fx->carcaca(20, 1, 3, 130.0, 0, 1, 0);
+        avanca(outra->par);
+        b.ImprimeBanda1(carcaca(20, 3, 130.0));
+        if (falha) {
+            porta(u"a"_s, true);
+            banda1(30, 5, 125.0);
+        } else {
+            a.ImprimeBanda2(carcaca(10, 1, 120.0, 118.0));
+        }
+        QCOMPARE(papel(u"a"_s), papelA);
+        QCOMPARE(papel(u"b"_s), papelB);
+        QCOMPARE(marca(10), falha ? u"1/PESAGEM-B"_s : u"1/PESAGEM-A"_s);
+    }
+
+    // The hold is the database's, whatever the connection: a line another station took on its
+    // own connection is not printed here, nor taken; once given back (or once the station that
+    // took it and was stopped gives its lines back at its next opening) it prints here, once.
+    void reservaEntreConexoes()
+    {
+        TTicketPesagem &a = fx->ticket;
+        a.layout = u"LAYOUT_B"_s;
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        const QString toma = u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-B' "
+                             "WHERE ID_CARCACA_PESAGEM = 10 AND IMPRESSO = 0 AND ESTACAO_IMPRESSAO IS NULL"_s;
+        QCOMPARE(fx->tdb->writeAsOtherStation({toma}), u"ok"_s);
+        QVERIFY(!ReservaLinhaCarcaca(a.estacao, 101, 10));
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
+        a.ImprimeBanda2(carcaca(10, 1, 120.0, 118.0));
+        QCOMPARE(papel(u"a"_s), QString());
+        QCOMPARE(marca(10), u"0/PESAGEM-B"_s);
+        LiberaLinhasEstacao(u"PESAGEM-B"_s, 101);
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(int(papel(u"a"_s).count(u"0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+        // A printed line is nobody's to take or give back any more.
+        QVERIFY(!ReservaLinhaCarcaca(u"PESAGEM-B"_s, 101, 10));
+        LiberaLinhasEstacao(u"PESAGEM-A"_s, 101);
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+    }
+
+    // Three carcasses of the other station caught up between two live ones keep the ticket's
+    // rows: a fresh row, two carcasses to a row in "LAYOUT_A" (the live half beside the last,
+    // no row wider than two carcasses), one line a row in "LAYOUT_K"'s catch-up.
+    void anterioresEmLinhasNovas_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("linhas");
+        auto a = [](int n, double p1, double p2) {
+            return u"%1 %2 %3 %4 = %5 BOTS   "_s.arg(n, 4, 10, QLatin1Char('0'))
+                .arg(p1, 5, 'f', 1, QLatin1Char('0'))
+                .arg(n + 1, 4, 10, QLatin1Char('0'))
+                .arg(p2, 5, 'f', 1, QLatin1Char('0'))
+                .arg(p1 + p2, 6, 'f', 1);
+        };
+        auto k = [](int n, double p1, double p2) {
+            return u"%1   %2"_s.arg(n, 4, 10, QLatin1Char('0')).arg(p1, 5, 'f', 1, QLatin1Char('0')) + B(8) +
+                   u"%1   %2   =  %3  BOI         TOURO SUPE  PRIME            PESAD"_s.arg(n + 1, 4, 10, QLatin1Char('0'))
+                       .arg(p2, 5, 'f', 1, QLatin1Char('0'))
+                       .arg(p1 + p2, 5, 'f', 1);
+        };
+        QTest::newRow("A") << u"LAYOUT_A"_s
+                           << QStringList{QString(), a(1, 120, 118), a(3, 121, 119) + a(5, 122, 120), a(7, 123, 121) + u"0009 124.0"_s};
+        QTest::newRow("K") << u"LAYOUT_K"_s
+                           << QStringList{QString(), a(1, 120, 118), k(3, 121, 119), k(5, 122, 120), k(7, 123, 121), u"0009 124.0"_s};
+    }
+    void anterioresEmLinhasNovas()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, linhas);
+        fx->ticket.layout = layout;
+        banda1(1, 1, 120.0);
+        banda2(1, 1, 120.0, 118.0);
+        for (int i = 0; i < 3; ++i)
+            fx->carcaca(2 + i, 1, 3 + 2 * i, 121.0 + i, 119.0 + i, 1, 0);
+        banda1(5, 9, 124.0);
+        const QStringList t = papel(u"a"_s).split(CRLF);
+        QCOMPARE(t, linhas);
+        if (layout == u"LAYOUT_A"_s)
+            for (const QString &l : t)
+                QVERIFY2(l.size() <= 76, qPrintable(l));
+        QCOMPARE(fx->tdb->scalar(u"SELECT SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM"_s).toInt(), 4);
+    }
+
+    // A band-1 half on paper, reversed (its row deleted): the half stays alone on its row and
+    // the carcass weighed again prints its whole line on the next one.
+    void estornoDeMeiaLinha_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("A") << u"LAYOUT_A"_s << CRLF + u"0001 123.4"_s + CRLF + u"0001 128.0 0002 130.0 =  258.0 BOTS   "_s;
+        QTest::newRow("B") << u"LAYOUT_B"_s
+                           << CRLF + u"0001   123.4"_s + B(18) + CRLF + u"0001   128.0"_s + B(18) +
+                                  u"0002   130.0   =  258.0  BOI       TOURO SUPE"_s + CRLF;
+    }
+    void estornoDeMeiaLinha()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, esperado);
+        fx->ticket.layout = layout;
+        banda1(1, 1, 123.4);
+        fx->tdb->exec(u"DELETE FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 1"_s);
+        banda1(2, 1, 128.0);
+        banda2(2, 1, 128.0, 130.0);
+        QCOMPARE(papel(u"a"_s), esperado);
+        QCOMPARE(marca(2), u"1/PESAGEM-A"_s);
+    }
+};
+
+QTEST_MAIN(TstTicketEstacoes)
+#include "tst_ticketestacoes.moc"
