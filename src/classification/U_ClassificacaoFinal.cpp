@@ -8,6 +8,8 @@
 #include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
 
+#include "labels/U_PortaImpressao.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -75,7 +77,10 @@ void TF_ClassificacaoFinal::LigaEventos()
     connect(ComPortLeitor, &io::SerialPort::opened, this, [this] {
         ComPortLeitor->clearBuffers();
         lblLeitor->setToolTip(QStringLiteral("Leitor Ativado"));
+        TimerReconexaoLeitor->stop();
+        StatusLeitor(QString());
     });
+    ui::connectGuarded(ComPortLeitor, &io::SerialPort::connectionLost, this, &TF_ClassificacaoFinal::PerdaLeitor);
     connect(ComPortLeitor, &io::SerialPort::closed, this,
             [this] { lblLeitor->setToolTip(QStringLiteral("Leitor Desativado")); });
     ui::connectGuarded(DataPacketLeitor, &io::DataPacket::packet, this, &TF_ClassificacaoFinal::DataPacketLeitorPacket);
@@ -90,6 +95,8 @@ void TF_ClassificacaoFinal::LigaEventos()
     TimerLeitorUSB = timer("TimerLeitorUSB", 680);
     TimerFocoAutomatico = timer("TimerFocoAutomatico", 1000);
     TimerClassificados = timer("TimerClassificados", 5000);
+    TimerReconexaoLeitor = timer("TimerReconexaoLeitor", 2000);
+    ui::connectGuarded(TimerReconexaoLeitor, &QTimer::timeout, this, &TF_ClassificacaoFinal::ReconectaLeitor);
     TimerLeitorUSB->setSingleShot(false);
 
     ui::connectGuarded(B_Grava, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_GravaClick);
@@ -100,7 +107,11 @@ void TF_ClassificacaoFinal::LigaEventos()
             ForcaPrimeiroPlano(this);
     });
     ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] {
-        if (chkManual->isEnabled() && chkManual->isChecked() && d->solicita_senha_class_final == 1) {
+        // Also run from code (the printing box, every save): a disabled Manual box leaves the
+        // reading mode as it is.
+        if (!chkManual->isEnabled())
+            return;
+        if (chkManual->isChecked() && d->solicita_senha_class_final == 1) {
             if (!AutorizaDigitacaoManual())
                 chkManual->setChecked(false);
         }
@@ -237,7 +248,7 @@ void TF_ClassificacaoFinal::FormClose()
 {
     Q_TestaMetodo->close();
     FechaPortaLeitor(ComPortLeitor); // stores the port's settings in PORT.INI
-    for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados})
+    for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados, TimerReconexaoLeitor})
         t->stop();
 }
 
@@ -283,6 +294,7 @@ void TF_ClassificacaoFinal::FormShow()
         DBLookupQualidade->setEnabled(qualidadeManual);
         DBEditQualidade->setEnabled(qualidadeManual);
         TimerClassificados->start();
+        AvisaEtiquetasPendentes();
     } catch (const std::exception &e) {
         ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
@@ -354,8 +366,9 @@ void TF_ClassificacaoFinal::CarregaPortasImpressoras()
                 cdsParametroBalanca->fieldByName(QStringLiteral("QTDE_IMPRESSORAS_ESTACAO")).setValue(1);
             cdsParametroBalanca->post();
         }
-        cmbPorta1->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
-        cmbPorta2->setCurrentText(cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).asString());
+        // The station's own ports, also those the list does not offer.
+        EscolhePortaGravada(cmbPorta1, cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
+        EscolhePortaGravada(cmbPorta2, cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).asString());
         cmbPorta2->setVisible(!cdsParametroBalanca->fieldByName(QStringLiteral("PORTA_IMPRESSORA_2")).isNull());
         delete dlg;
     } catch (const TEstacaoNaoEncontrada &e) {

@@ -49,6 +49,8 @@ public:
     // ---- controls
     QToolButton *B_Grava, *B_Porta, *B_UltimaEtiqueta, *B_EtiquetaBranco, *B_SegundaVia, *bEstorno, *B_CarregarGRF;
     QLabel *lblLeitor;
+    QLabel *lblStatusLeitor; // red while the serial reader is away
+    QLabel *lblAguardaServico; // the outside service the station waits on
     QDateEdit *cxDateEditDataAbate;
     QCheckBox *CheckBoxEtiqueta;
     QLabel *lblImpressora;
@@ -100,6 +102,8 @@ public:
 
     // ---- timers
     QTimer *Timer2, *TimerLeitorUSB, *TimerFocoAutomatico, *TimerClassificados;
+    // Tries the lost reader port again until it opens.
+    QTimer *TimerReconexaoLeitor;
 
     // ---- data components (all on the library's connection)
     db::Query *Q_Parametros, *cdsParametroBalanca, *Q_Registro, *cds_Registro;
@@ -224,6 +228,9 @@ private:
 
     // Reading and identification (U_ClassificacaoFinal_Leitura.cpp).
     void ConfiguraLeitor();
+    void PerdaLeitor(const QString &motivo);
+    void ReconectaLeitor();
+    void StatusLeitor(const QString &texto);
     void AjustaModoLeitura();
     void FiltraEspecieRegistro();
     void IdentificaEtiquetaLida();
@@ -238,8 +245,12 @@ private:
     bool ConfirmaDestinoCamara(const QVariant &endereco);
     QString GravaNaTransacao();
     void AposGravar();
+    // Labels of a classification print at this station (else at the weighing).
+    bool EtiquetasNaClassificacao() const;
+    void AvisaEtiquetasPendentes();
     void ResetaFormulario();
     void ValidaOrdemBandas();
+    void VerificaClassificadoPorOutraEstacao();
     bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
     void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
                               const QString &naoUsado = QStringLiteral("0"));

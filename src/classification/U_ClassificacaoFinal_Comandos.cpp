@@ -87,9 +87,14 @@ void abreLista(TF_ClassificacaoFinal &f, Tecla t)
         else if (!f.cds_Idade->active())
             f.AbreIdade(QVariant());
         return;
-    case Tecla::Endereco:
-        AbreListaEnderecos(f); // the chamber panel follows
+    case Tecla::Endereco: {
+        // The chamber panel follows only an address the edit showed before the list reopened.
+        const bool mostrava = !f.DBEditEndereco->text().isEmpty();
+        ReabreListaEnderecos(f);
+        if (mostrava)
+            AtualizaPainelCamara(f);
         return;
+    }
     default:
         if (!escolha(f, t).lista->active())
             escolha(f, t).lista->open();

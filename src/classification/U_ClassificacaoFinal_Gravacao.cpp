@@ -12,10 +12,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/AguardaServico.h"
 #include "platform/ui/Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <utility>
 
@@ -29,6 +31,15 @@ void executa(const QString &sql, const QVariantMap &binds)
     for (auto it = binds.begin(); it != binds.end(); ++it)
         q.paramByName(it.key()).setValue(it.value());
     q.execSQL();
+}
+
+QString MensagemClassificadoPorOutraEstacao(const QString &cracha, const QString &banda, const QString &usuario)
+{
+    QString m = QStringLiteral("Crachá %1: a carcaça%2 já foi classificada por outra estação")
+                    .arg(cracha, banda == QStringLiteral("AB") ? QString() : QStringLiteral(" (banda %1)").arg(banda));
+    if (!usuario.isEmpty())
+        m += QStringLiteral(" (usuário %1)").arg(usuario);
+    return m + QStringLiteral(". Nada foi gravado nem impresso.");
 }
 
 } // namespace classificacao
@@ -302,6 +313,9 @@ QString TF_ClassificacaoFinal::GravaNaTransacao()
     try {
         base->startTransaction();
         try {
+            // Read again under the write lock: another station may have classified the
+            // carcass since this one opened it, and the update below goes by key only.
+            VerificaClassificadoPorOutraEstacao();
             ValidaOrdemBandas();
             d->vConfirmaTransacao = true;
             cds_Registro->post();
@@ -341,6 +355,34 @@ QString TF_ClassificacaoFinal::GravaNaTransacao()
     return falha;
 }
 
+// Refuses the save when the band being classified is no longer open in the database.
+void TF_ClassificacaoFinal::VerificaClassificadoPorOutraEstacao()
+{
+    if (!cds_Registro->active() || cds_Registro->isEmpty())
+        return;
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral(R"SQL(SELECT NVL(R.CLASSIFICADO, 0) CLASSIFICADO, NVL(R.CLASSIFICADO_BANDA_B, 0) CLASSIFICADO_BANDA_B,
+       R.USUARIO_CLASSIFICACAO, R.USUARIO_CLASS_BANDA_B
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)SQL"));
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+    q.open();
+    if (q.isEmpty())
+        return; // a removed record is refused by the update itself
+    const bool bandaA = q.fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 1;
+    const bool bandaB = q.fieldByName(QStringLiteral("CLASSIFICADO_BANDA_B")).asInteger() == 1;
+    const QString &banda = d->vBanda;
+    const bool fechada = banda == QStringLiteral("B") ? bandaB : banda == QStringLiteral("A") ? bandaA : (bandaA || bandaB);
+    if (!fechada)
+        return;
+    const QString usuario =
+        q.fieldByName(QLatin1String(banda == QStringLiteral("B") || (!bandaA && bandaB) ? "USUARIO_CLASS_BANDA_B"
+                                                                                       : "USUARIO_CLASSIFICACAO"))
+            .asString()
+            .trimmed();
+    throw db::DbError(classificacao::MensagemClassificadoPorOutraEstacao(d->vCracha, banda, usuario));
+}
+
 // After the commit: the outside services, the chamber panel and the labels.
 void TF_ClassificacaoFinal::AposGravar()
 {
@@ -351,30 +393,79 @@ void TF_ClassificacaoFinal::AposGravar()
                               ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
                               : 0;
     // The classification is stored: a failed outside service is logged and the labels still print.
-    auto servico = [](const char *nome, const std::function<void()> &chamada) {
+    auto servico = [this](const char *nome, const QString &espera, const std::function<void()> &chamada) {
         try {
+            const ui::AguardaServico aguarda(lblAguardaServico, espera);
             chamada();
         } catch (const std::exception &e) {
             qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
         }
     };
     if (!Q_TestaMetodo->isEmpty()) {
-        servico("ECOTRACE", [&] { EnviaClassificacaoEcotrace(d->vBanda); });
-        servico("ECOTRACE", [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
+        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: envio da classificação..."),
+                [&] { EnviaClassificacaoEcotrace(d->vBanda); });
+        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: peso de resgate..."),
+                [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
     }
     if (!Q_TestaMetodoRedSoft->isEmpty())
-        servico("REDSOFT", [&] { EnviaCarcacaRedsoft(idReg, idLote); });
+        servico("REDSOFT", QStringLiteral("Aguardando o Redsoft: nova carcaça..."),
+                [&] { EnviaCarcacaRedsoft(idReg, idLote); });
     classificacao::ReabrePainelCamara(*this);
     d->nImprimiu = 0;
-    if (!d->vErro && (ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0)) {
+    if (!d->vErro && EtiquetasNaClassificacao()) {
         try {
             ImprimeEtiquetas(d->vBanda, d->vCracha);
+            // The printer is back: the carcasses it missed are named.
+            if (std::exchange(d->etiquetaFalhou, false))
+                AvisaEtiquetasPendentes();
         } catch (const std::exception &e) {
+            d->etiquetaFalhou = true;
             ExibeMensagem(QString::fromUtf8(e.what()), 12);
         }
         if (PainelOcorrenciasVisivel())
             cds_OcorrenciaQualidade->close();
     }
+}
+
+bool TF_ClassificacaoFinal::EtiquetasNaClassificacao() const
+{
+    return ParametroInt("MODO_CLASSIFICACAO_FINAL") != 0 || ParametroInt("LOCAL_IMP_ETQ_RASTREABILIDADE") == 0;
+}
+
+// Carcasses of the day classified at a station of this kind whose labels never printed (a
+// crash or a failed printer after the commit): the operator reprints them by "Segunda Via".
+void TF_ClassificacaoFinal::AvisaEtiquetasPendentes()
+{
+    if (!EtiquetasNaClassificacao())
+        return;
+    db::Query q(NomeDBXConnection);
+    q.setSql(QStringLiteral(R"SQL(SELECT R.SEQUENCIA_ABATE, REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') CRACHA
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ WHERE R.DATA_ABATE = :DATA_ABATE
+   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND (NVL(R.CLASSIFICADO, 0) = 1 OR NVL(R.CLASSIFICADO_BANDA_B, 0) = 1)
+   AND NVL(R.IMPRIMIU, 0) = 0
+   AND NVL(R.CLASSIFICADO_DIF, 0) = :CLASSIFICADO_DIF
+ ORDER BY R.SEQUENCIA_ABATE)SQL"));
+    q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(Empresa());
+    q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(d->FVerificaTerminalDIF ? 1 : 0);
+    q.open();
+    QStringList carcacas;
+    for (q.first(); !q.eof(); q.next())
+        carcacas << QStringLiteral("sequência %1 (crachá %2)")
+                        .arg(q.fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asString(),
+                             q.fieldByName(QStringLiteral("CRACHA")).asString());
+    if (carcacas.isEmpty())
+        return;
+    constexpr int kMostradas = 20;
+    QString lista = QStringList(carcacas.mid(0, kMostradas)).join(QStringLiteral(", "));
+    if (carcacas.size() > kMostradas)
+        lista += QStringLiteral(" e mais %1").arg(carcacas.size() - kMostradas);
+    ExibeMensagem(QStringLiteral("Atenção! Carcaças classificadas hoje sem etiqueta impressa: %1. Imprima as etiquetas "
+                                 "pela \"Segunda Via\".")
+                      .arg(lista),
+                  12);
 }
 
 void TF_ClassificacaoFinal::ResetaFormulario()

@@ -43,8 +43,43 @@ void TF_ClassificacaoFinal::ConfiguraLeitor()
             DataPacketLeitor->stopString = QStringLiteral("\r");
         if (d->leitorSerial)
             qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << d->parametroPeriferico.PortaComunicacaoLeitor;
+        else
+            StatusLeitor(QStringLiteral("Leitor serial na porta \"%1\" não foi aberto.")
+                             .arg(d->parametroPeriferico.Parametrizado ? d->parametroPeriferico.PortaComunicacaoLeitor
+                                                                       : ComPortLeitor->settings.port));
     }
     AjustaModoLeitura();
+}
+
+// The reader's port went away (cable pulled, adapter replugged): said on the form and tried
+// again until it opens; reading resumes by itself.
+void TF_ClassificacaoFinal::PerdaLeitor(const QString &motivo)
+{
+    StatusLeitor(motivo + QStringLiteral(" Leitor sem comunicação: os crachás não são lidos até a porta voltar; "
+                                         "nova tentativa a cada 2 segundos."));
+    TimerReconexaoLeitor->start();
+}
+
+void TF_ClassificacaoFinal::ReconectaLeitor()
+{
+    if (ComPortLeitor->isOpen()) {
+        TimerReconexaoLeitor->stop();
+        return;
+    }
+    if (!PortaExiste(ComPortLeitor->settings.port))
+        return;
+    try {
+        ComPortLeitor->open(); // "opened" clears the status and stops the retries
+        qCInfo(lcClassificacao).noquote() << "leitor serial reaberto:" << ComPortLeitor->settings.port;
+    } catch (const io::PortError &e) {
+        qCWarning(lcClassificacao).noquote() << e.message();
+    }
+}
+
+void TF_ClassificacaoFinal::StatusLeitor(const QString &texto)
+{
+    lblStatusLeitor->setText(texto);
+    lblStatusLeitor->setVisible(!texto.isEmpty());
 }
 
 void TF_ClassificacaoFinal::AjustaModoLeitura()

@@ -139,6 +139,17 @@ void TCF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
     cabecalho->addWidget(lblLeitor);
     raiz->addLayout(cabecalho);
     raiz->addLayout(impressoras);
+    lblStatusLeitor = new QLabel(Client);
+    lblStatusLeitor->setObjectName(QStringLiteral("lblStatusLeitor"));
+    lblStatusLeitor->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblStatusLeitor->setWordWrap(true);
+    lblStatusLeitor->setVisible(false);
+    raiz->addWidget(lblStatusLeitor);
+    lblAguardaServico = new QLabel(Client);
+    lblAguardaServico->setObjectName(QStringLiteral("lblAguardaServico"));
+    lblAguardaServico->setStyleSheet(QStringLiteral("background: #fff3b0; font-weight: bold; padding: 4px"));
+    lblAguardaServico->setVisible(false);
+    raiz->addWidget(lblAguardaServico);
 }
 
 // The badge edit and one row per choice: its read-only edit and, hidden, its pick list.
@@ -403,7 +414,7 @@ void TF_ClassificacaoFinal::MontaListas()
     auto mostraEndereco = cds_Endereco->afterScroll;
     cds_Endereco->afterScroll = [this, mostraEndereco](db::DataSet &ds) {
         mostraEndereco(ds);
-        if (EnderecoVisivel())
+        if (EnderecoVisivel() && !d->painelCamaraParado)
             classificacao::AtualizaPainelCamara(*this);
     };
     classificacao::LigaPainelCamara(*this);

@@ -45,6 +45,8 @@ struct ClassificacaoFinalEstado {
     bool leitorSerial = false;
     bool dentroDaGravacao = false;
     bool paineisAposGravar = false; // the classified panels are refreshed once the save ends
+    bool etiquetaFalhou = false;    // a save's labels failed; named again once a print succeeds
+    bool painelCamaraParado = false; // the address list reopens without moving the chamber panel
     // Messages held back while the save holds its write transaction.
     struct MensagemAdiada {
         QString texto;
@@ -70,6 +72,9 @@ bool EscolhasCompletas(const EscolhasClassificacao &e, bool idadeVisivel, bool e
 bool IdadeMudou(const QVariant &idade, double idadeRegistro);
 // The weighing has the weight of the band being classified (both halves for "AB").
 bool BandaPesada(const QString &banda, double peso1, double peso2);
+
+// Why a save is refused when another station classified the band first (the user when known).
+QString MensagemClassificadoPorOutraEstacao(const QString &cracha, const QString &banda, const QString &usuario);
 
 // Typed binds of a statement run once.
 void executa(const QString &sql, const QVariantMap &binds);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <utility>
 
 namespace classificacao {
 
@@ -102,7 +103,7 @@ QString SqlListaEnderecos()
  ORDER BY E.SEQUENCIA_ARMAZENAGEM)SQL");
 }
 
-void AbreListaEnderecos(TF_ClassificacaoFinal &f)
+void ReabreListaEnderecos(TF_ClassificacaoFinal &f)
 {
     db::Query &l = *f.cds_Endereco;
     l.close();
@@ -110,7 +111,19 @@ void AbreListaEnderecos(TF_ClassificacaoFinal &f)
         l.setSql(SqlListaEnderecos());
     l.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(f.Empresa());
     l.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
-    l.open();
+    const bool antes = std::exchange(f.estado().painelCamaraParado, true);
+    try {
+        l.open();
+    } catch (...) {
+        f.estado().painelCamaraParado = antes;
+        throw;
+    }
+    f.estado().painelCamaraParado = antes;
+}
+
+void AbreListaEnderecos(TF_ClassificacaoFinal &f)
+{
+    ReabreListaEnderecos(f);
     // With no address shown the panel keeps what it showed.
     if (!f.DBEditEndereco->text().isEmpty())
         AtualizaPainelCamara(f);

@@ -13,6 +13,8 @@ namespace classificacao {
 QString SqlListaEnderecos();
 // Opens the address list for the company and slaughter date.
 void AbreListaEnderecos(TF_ClassificacaoFinal &f);
+// The address list reopened for the company and day, the chamber panel left as it is.
+void ReabreListaEnderecos(TF_ClassificacaoFinal &f);
 // Reopens the chamber panel for the address list's current address. Returns the room left
 // (capacity − addressed); 0 without a row.
 double AtualizaPainelCamara(TF_ClassificacaoFinal &f);

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/AguardaServico.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/DateTime.h"
@@ -217,6 +218,8 @@ void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequen
                               f.Parametro("DESC_API_CLASS_AUTO_CARCACA").toString();
         QString retorno;
         {
+            const ui::AguardaServico aguarda(f.lblAguardaServico,
+                                             QStringLiteral("Aguardando a classificação automática da carcaça..."));
             ClienteEcotrace c(f, idApi);
             c.cliente.setIdentificador(QStringLiteral("Data Abate %1 - Sequêncial %2 - Banda %3")
                                            .arg(data.toString(QStringLiteral("dd/MM/yyyy")), sequencia,

@@ -59,6 +59,13 @@ QStringList PortasImpressao()
             QStringLiteral("COM2"), QStringLiteral("COM3"),  QStringLiteral("COM4")};
 }
 
+void EscolhePortaGravada(QComboBox *caixa, const QString &porta)
+{
+    if (!porta.isEmpty() && caixa->findText(porta) < 0)
+        caixa->addItem(porta);
+    caixa->setCurrentIndex(caixa->findText(porta));
+}
+
 TF_PortaImpressao::TF_PortaImpressao(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_PortaImpressao"));

@@ -19,6 +19,9 @@ void GravaPortaImpressao(const QString &porta);
 bool ExisteArquivoPorta();
 // The printer ports a station offers to choose from, in the order shown.
 QStringList PortasImpressao();
+// Chooses the stored port in a port box whatever its name: a port not in the box's list is
+// added to it, so the box never falls back to its first port (the default printer).
+void EscolhePortaGravada(QComboBox *caixa, const QString &porta);
 
 class TF_PortaImpressao : public TF_Global_Form5 {
     Q_OBJECT

@@ -105,9 +105,7 @@ void TF_PesagemAbateDetalhe::MostrarPortasImpressaoSimultanea()
         const QSignalBlocker calado(caixa);
         caixa->clear();
         caixa->addItems(PortasImpressao());
-        if (!porta.isEmpty() && caixa->findText(porta) < 0)
-            caixa->addItem(porta);
-        caixa->setCurrentIndex(porta.isEmpty() ? -1 : caixa->findText(porta));
+        EscolhePortaGravada(caixa, porta);
     }
     PanelImpressaoSimultanea->setVisible(true);
 }

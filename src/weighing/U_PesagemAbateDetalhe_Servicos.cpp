@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/AguardaServico.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/ui/Guard.h"
 #include "services/EIntegracao.h"
@@ -155,31 +156,7 @@ void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminal
         d->oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
 }
 
-namespace {
-
-// While a call to an outside service runs (it holds the form up to its time-outs) the
-// operator sees which service the station is waiting on.
-class AguardaServico {
-public:
-    AguardaServico(QLabel *painel, const QString &texto) : m_painel(painel)
-    {
-        m_painel->setText(texto);
-        m_painel->setVisible(true);
-        m_painel->repaint();
-    }
-    ~AguardaServico()
-    {
-        if (m_painel)
-            m_painel->setVisible(false);
-    }
-    AguardaServico(const AguardaServico &) = delete;
-    AguardaServico &operator=(const AguardaServico &) = delete;
-
-private:
-    QPointer<QLabel> m_painel;
-};
-
-} // namespace
+using ui::AguardaServico;
 
 void TF_PesagemAbateDetalhe::EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double pesoBanda,
                                                const QDate &dataAbate)

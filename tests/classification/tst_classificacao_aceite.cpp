@@ -8,7 +8,9 @@
 #include "labels/CupsPrivado.h"
 #include "services/ServicoFalso.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -17,6 +19,18 @@ QByteArray etiqueta(const char *peca, const char *codigo)
 {
     return QByteArray("^XA^FO40,40^XGE:LOGO.GRF^FS^FO40,200^A0N,40,40^FD") + peca +
            "^FS^FO40,260^BCN,80,Y,N,N^FD" + codigo + "^FS^XZ\r\n";
+}
+
+// Fixed-width layout 80: one line, "Açougue " and the badge.
+void layoutFixo80(TestDatabase &t)
+{
+    t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (80, "
+                          "'FIXA', 1, 0, 'SELECT 1 AS ORIGEM, ''A\u00e7ougue '' || CRACHA AS TEXTO FROM DRAVO_PEC.REGISTRO_ABATE "
+                          "WHERE CRACHA = :CRACHA AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = :EMPRESA')"));
+    t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
+                          "VALUES (81, 80, 1, 0)"));
+    t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
+                          "TAMANHO, CONTEUDO) VALUES (811, 81, 1, 'V', 20, 'TEXTO')"));
 }
 
 } // namespace
@@ -88,13 +102,7 @@ private Q_SLOTS:
                  qPrintable(saida));
         FixtureClassificacao fx;
         auto &t = *fx.tdb;
-        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (80, "
-                              "'FIXA', 1, 0, 'SELECT 1 AS ORIGEM, ''A\u00e7ougue '' || CRACHA AS TEXTO FROM DRAVO_PEC.REGISTRO_ABATE "
-                              "WHERE CRACHA = :CRACHA AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = :EMPRESA')"));
-        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO) "
-                              "VALUES (81, 80, 1, 0)"));
-        t.exec(QStringLiteral("INSERT INTO DRAVO_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, "
-                              "TAMANHO, CONTEUDO) VALUES (811, 81, 1, 'V', 20, 'TEXTO')"));
+        layoutFixo80(t);
         classificacao::TImprimeEtqClass e;
         e.IDLayout = 80;
         e.DataAbate = QDate::currentDate();
@@ -107,6 +115,79 @@ private Q_SLOTS:
         QCOMPARE(impressora.trabalhos, QList<QByteArray>{"A\xc3\xa7ougue 0001\r\n"});
         QCOMPARE(t.scalar(QStringLiteral("SELECT IMPRIMIU FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001")).toInt(), 1);
         cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Zebra_Generic_Classificacao")});
+    }
+
+    // The station's own printer port, whatever its name, through the form: the box shows it and
+    // the labels go there; a port that cannot be used is an error and marks nothing. The default
+    // printer never gets a label meant for another port.
+    void portaDaEstacao_data()
+    {
+        QTest::addColumn<QString>("porta");
+        QTest::addColumn<QString>("mapa");
+        QTest::addColumn<QByteArray>("recebido");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("LPT4 num arquivo") << "LPT4" << "LPT4=file:%1/lpt4.prn" << QByteArray("A\xe7ougue 0001\r\n") << QString();
+        QTest::newRow("GENERIC na fila do CUPS") << "GENERIC" << QString() << QByteArray("A\xc3\xa7ougue 0001\r\n")
+                                                 << QString();
+        QTest::newRow("impressora de rede sem fila")
+            << "\\\\SERVIDOR\\ZEBRA" << QString() << QByteArray()
+            << "Problemas ao abrir conexão com a porta \\\\SERVIDOR\\ZEBRA da impressora !";
+    }
+    void portaDaEstacao()
+    {
+        QFETCH(QString, porta);
+        QFETCH(QString, mapa);
+        QFETCH(QByteArray, recebido);
+        QFETCH(QString, erro);
+        Impressora generica, padrao;
+        QString saida;
+        QVERIFY2(cups->fila(QStringLiteral("Etiquetas_Generic_Porta"), generica.servidor.serverPort(), &saida), qPrintable(saida));
+        QVERIFY2(cups->fila(QStringLiteral("Padrao"), padrao.servidor.serverPort(), &saida), qPrintable(saida));
+        QVERIFY2(cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Padrao")}, &saida),
+                 qPrintable(saida));
+        QTemporaryDir arquivos;
+        FixtureClassificacao fx(mapa.isEmpty() ? QString() : mapa.arg(arquivos.path()));
+        auto &t = *fx.tdb;
+        layoutFixo80(t);
+        t.exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LAYOUT_ETIQUETA_CLASSIFICACAO = 80, QUANTIDADE_ETIQUETAS = 1, "
+                              "LOCAL_IMP_ETQ_RASTREABILIDADE = 0, UTILIZA_END_CLASS_FINAL = 0, UTILIZA_ETIQUETAS_SIMULTANEAS = 0"));
+        t.exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = :p WHERE ID_PARAMETRO_BALANCA = 2"),
+               {{QStringLiteral("P"), porta}});
+
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.cmbPorta1->currentText(), porta);
+        form.EditCracha->setFocus();
+        fx.dialogos->clear();
+        QSignalSpy fim(&form, &TF_ClassificacaoFinal::gravacaoConcluida);
+        form.DataPacketLeitorPacket(QStringLiteral("0001") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QCOMPARE(fim.count(), 1);
+        QVERIFY(fim.first().first().toBool());
+        if (erro.isEmpty()) {
+            QCOMPARE(fx.mensagens(), QStringList());
+            if (porta == QStringLiteral("GENERIC")) {
+                QTRY_COMPARE_WITH_TIMEOUT(generica.trabalhos.size(), 1, 30000);
+                QCOMPARE(generica.trabalhos.first(), recebido);
+            } else {
+                QFile f(arquivos.filePath(QStringLiteral("lpt4.prn")));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), recebido);
+            }
+        } else {
+            QCOMPARE(fx.mensagens().size(), 1);
+            QVERIFY2(fx.mensagens().first().startsWith(erro), qPrintable(fx.mensagens().first()));
+        }
+        QCOMPARE(t.scalar(QStringLiteral("SELECT NVL(IMPRIMIU, 0) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"))
+                     .toInt(),
+                 erro.isEmpty() ? 1 : 0);
+        // A job for the default printer would be in its queue by now: the send is done before the save returns.
+        QVERIFY(cups->comando(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
+                                                         QStringLiteral("Padrao")},
+                              &saida));
+        QCOMPARE(saida.trimmed(), QString());
+        for (const char *fila : {"Etiquetas_Generic_Porta", "Padrao"})
+            cups->comando(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QLatin1String(fila)});
     }
 };
 

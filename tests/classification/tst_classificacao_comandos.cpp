@@ -203,6 +203,27 @@ private Q_SLOTS:
             QVERIFY(form->EditCracha->text().isEmpty()); // a typed command never reaches the badge
     }
 
+    // The printing box runs the Manual box's handler: the reading mode (which empties the badge
+    // edit) is applied only while the Manual box is enabled.
+    void modoLeituraComManualHabilitado_data()
+    {
+        QTest::addColumn<bool>("habilitado");
+        QTest::addColumn<QString>("cracha");
+        QTest::newRow("Manual habilitado: modo de leitura aplicado") << true << QString();
+        QTest::newRow("Manual desabilitado: nada muda") << false << "0001";
+    }
+    void modoLeituraComManualHabilitado()
+    {
+        QFETCH(bool, habilitado);
+        QFETCH(QString, cracha);
+        abreForm(QString());
+        form->EditCracha->setText(QStringLiteral("0001"));
+        form->chkManual->setEnabled(habilitado);
+        QTest::keyClick(form->EditCracha, Qt::Key_F4);
+        confere(QStringLiteral("imp=0"));
+        QCOMPARE(form->EditCracha->text(), cracha);
+    }
+
     // A command that fails leaves the keyboard free: the next digits reach the badge edit.
     void comandoComErroLiberaTeclado()
     {

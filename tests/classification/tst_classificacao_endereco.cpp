@@ -2,6 +2,7 @@
 // the product mixing, the chamber panel and its capacity.
 
 #include "FixtureClassificacao.h"
+#include "platform/db/Query.h"
 #include "classification/U_EnderecoCamara.h"
 
 #include <QCheckBox>
@@ -187,28 +188,32 @@ private Q_SLOTS:
     }
 
     // The chamber panel follows what the other station addressed since it was drawn: F11 and its
-    // command redraw it when an address is shown (an empty address list leaves it as it was), as
-    // does a badge identified from the keyboard; in band mode a half counts as half a carcass.
+    // command redraw it when the edit showed an address before the list was reopened (an address
+    // gone from the list empties it; none shown leaves it as it was), as does a badge identified
+    // from the keyboard; in band mode a half counts as half a carcass.
     void painelDaCamara_data()
     {
-        QTest::addColumn<int>("banda");     // UTILIZA_DESCLASSIFICACAO_BANDA
-        QTest::addColumn<int>("registros"); // addressed by the other station (halves in band mode)
-        QTest::addColumn<bool>("ativo");    // the address still in the list
+        QTest::addColumn<int>("banda");      // UTILIZA_DESCLASSIFICACAO_BANDA
+        QTest::addColumn<int>("registros");  // addressed by the other station (halves in band mode)
+        QTest::addColumn<bool>("ativo");     // the address still in the list
+        QTest::addColumn<bool>("mostrado");  // the edit shows the address before the key
         QTest::addColumn<QString>("acao");
         QTest::addColumn<QString>("painel");
         const QString painel = QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: %1   Restante: %2");
         const QString antes = QStringLiteral("Câmara: antes");
-        QTest::newRow("F11") << 0 << 3 << true << "F11" << painel.arg(3).arg(1);
-        QTest::newRow("F11, modo banda: metades") << 1 << 5 << true << "F11" << painel.arg(QStringLiteral("2,5"), "1,5");
-        QTest::newRow("F11 sem endereço: como estava") << 0 << 3 << false << "F11" << antes;
-        QTest::newRow("XF11 sem endereço: como estava") << 0 << 3 << false << "XF11" << antes;
-        QTest::newRow("crachá pelo teclado") << 0 << 3 << true << "teclado" << painel.arg(3).arg(1);
+        QTest::newRow("F11") << 0 << 3 << true << true << "F11" << painel.arg(3).arg(1);
+        QTest::newRow("F11, modo banda: metades") << 1 << 5 << true << true << "F11" << painel.arg(QStringLiteral("2,5"), "1,5");
+        QTest::newRow("F11, endereço saiu da lista: painel vazio") << 0 << 3 << false << true << "F11" << "Câmara:";
+        QTest::newRow("XF11, endereço saiu da lista: painel vazio") << 0 << 3 << false << true << "XF11" << "Câmara:";
+        QTest::newRow("F11 sem endereço mostrado antes: como estava") << 0 << 3 << true << false << "F11" << antes;
+        QTest::newRow("crachá pelo teclado") << 0 << 3 << true << true << "teclado" << painel.arg(3).arg(1);
     }
     void painelDaCamara()
     {
         QFETCH(int, banda);
         QFETCH(int, registros);
         QFETCH(bool, ativo);
+        QFETCH(bool, mostrado);
         QFETCH(QString, acao);
         QFETCH(QString, painel);
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, UTILIZA_DESCLASSIFICACAO_BANDA = %1")
@@ -221,6 +226,10 @@ private Q_SLOTS:
         enderecados(registros, banda == 1);
         if (!ativo)
             exec(QStringLiteral("UPDATE DRAVO_MAT.ENDERECO_ALMOXARIFADO SET ATIVO = 0 WHERE ID_ENDERECO_ALMOXARIFADO = 77"));
+        if (!mostrado) {
+            form->cds_Endereco->close();
+            QCOMPARE(form->DBEditEndereco->text(), QString());
+        }
         form->EditCracha->setFocus();
         if (acao == QLatin1String("F11")) {
             QTest::keyClick(form->EditCracha, Qt::Key_F11);

@@ -622,6 +622,70 @@ private Q_SLOTS:
         QCOMPARE(imprimiu(1001, "SEGUNDA_VIA"), mensagem.isEmpty() ? 1 : 0);
     }
 
+    // A carcass classified without its labels (a crash after the commit, a printer that failed)
+    // is named at start-up and once the printer prints again; "Segunda Via" prints it, and then
+    // it is named no more. Where the labels print at the weighing nothing is named.
+    void etiquetasPendentes()
+    {
+        fx.reset();
+        fx = std::make_unique<FixtureClassificacao>(QStringLiteral("LPT1=file:/nao-existe/lpt1.prn"));
+        estacaoComLayout60();
+        // Line 1's records of the demo day are the weighing's.
+        fx->tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE <> 201"));
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.ETQ_TESTE SELECT '0002', DATA_ABATE, EMPRESA, ORIGEM, PECA, PESO, DATA "
+                                     "FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = '0001'"));
+        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.ETQ_TESTE SELECT '0003', DATA_ABATE, EMPRESA, ORIGEM, PECA, PESO, DATA "
+                                     "FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = '0001'"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0, LOCAL_IMP_ETQ_RASTREABILIDADE = 1"));
+        const QString aviso = QStringLiteral("Atenção! Carcaças classificadas hoje sem etiqueta impressa: %1. Imprima as "
+                                             "etiquetas pela \"Segunda Via\".");
+        const QString dia = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+        {
+            // Labels at the weighing: IMPRIMIU = 0 is no fault here.
+            FormClassificacaoTeste form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(fx->mensagens(), QStringList());
+        }
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
+        auto form = std::make_unique<FormClassificacaoTeste>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 1 (crachá 0001)"))});
+        // The printer fails on the next save: the carcass is saved, its labels are not.
+        form->EditCracha->setFocus();
+        fx->dialogos->clear();
+        form->DataPacketLeitorPacket(QStringLiteral("0002") + dia);
+        QCOMPARE(imprimiu(1002, "CLASSIFICADO"), 1);
+        QCOMPARE(imprimiu(1002), 0);
+        QCOMPARE(fx->mensagens().size(), 1);
+        QVERIFY(fx->mensagens().first().startsWith(QStringLiteral("Problemas ao abrir conexão com a porta LPT1")));
+        // The printer is back: the next save prints and the two left behind are named.
+        QFile mapa(fx->dir.filePath(QStringLiteral("dravo-io.ini")));
+        QVERIFY(mapa.open(QIODevice::ReadOnly));
+        QByteArray ini = mapa.readAll();
+        mapa.close();
+        ini.replace("LPT1=file:/nao-existe/lpt1.prn", "LPT1=file:" + fx->dir.filePath(QStringLiteral("lpt1.prn")).toUtf8());
+        QVERIFY(mapa.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mapa.write(ini);
+        mapa.close();
+        fx->dialogos->clear();
+        form->DataPacketLeitorPacket(QStringLiteral("0003") + dia);
+        QCOMPARE(imprimiu(1003), 1);
+        QCOMPARE(fx->mensagens(),
+                 QStringList{aviso.arg(QStringLiteral("sequência 1 (crachá 0001), sequência 2 (crachá 0002)"))});
+        // Reprinted by "Segunda Via": named no more at the next start.
+        fx->dialogos->answerInput(QStringLiteral("0001") + dia);
+        form->B_SegundaVia->click();
+        QCOMPARE(imprimiu(1001), 1);
+        form.reset();
+        fx->dialogos->clear();
+        form = std::make_unique<FormClassificacaoTeste>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 2 (crachá 0002)"))});
+    }
+
     // Only digits, "A" and "B" reach the badge field.
     void segundaViaTeclas()
     {

@@ -376,6 +376,51 @@ private Q_SLOTS:
         QVERIFY(form->EditCracha->text().isEmpty());
     }
 
+    // Two stations hold the same badge: the first to save classifies and prints; the other,
+    // which opened the record while it was still open, is refused inside its transaction, writes
+    // and prints nothing and says which station's work stands.
+    void mesmoCrachaEmDuasEstacoes()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET USUARIO_CLASSIFICACAO = NULL"));
+        abreForm();
+        QStringList etiquetasA, etiquetasB;
+        form->imprimeEtiquetas = [&etiquetasA](const QString &banda, const QString &cracha) { etiquetasA << cracha + banda; };
+        // Station A: automatic printing off, the badge is read and held open.
+        form->CheckBoxEtiqueta->setChecked(false);
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QVERIFY(form->cds_Registro->active() && !form->cds_Registro->isEmpty());
+        // Station B reads the same badge and saves at once.
+        auto outra = std::make_unique<FormClassificacaoTeste>();
+        outra->imprimeEtiquetas = [&etiquetasB](const QString &banda, const QString &cracha) { etiquetasB << cracha + banda; };
+        outra->show();
+        QVERIFY(QTest::qWaitForWindowExposed(outra.get()));
+        QSignalSpy fimB(outra.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        outra->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
+        QCOMPARE(fimB.count(), 1);
+        QCOMPARE(fimB.first().first().toBool(), true);
+        QCOMPARE(etiquetasB, QStringList{QStringLiteral("0001AB")});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET USUARIO_CLASSIFICACAO = 'OPERADOR_B' "
+                                 "WHERE ID_REGISTRO_ABATE = 1001"));
+        const QString depoisDeB = tabelas();
+        // A's F9 finds the carcass classified.
+        respostas->clear();
+        QSignalSpy fimA(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        form->B_GravaClick();
+        QCOMPARE(fimA.count(), 1);
+        QCOMPARE(fimA.first().first().toBool(), false);
+        QCOMPARE(etiquetasA, QStringList());
+        QCOMPARE(tabelas(), depoisDeB);
+        QCOMPARE(mensagens(), QStringList{QStringLiteral("Crachá 0001: a carcaça já foi classificada por outra estação "
+                                                         "(usuário OPERADOR_B). Nada foi gravado nem impresso.")});
+        QVERIFY(!Global_Library->DBXConnection->inTransaction());
+        // The next badge is saved as usual.
+        form->CheckBoxEtiqueta->setChecked(true);
+        form->DataPacketLeitorPacket(QStringLiteral("0002") + hoje());
+        QCOMPARE(classificadoDe(1002), 1);
+        QCOMPARE(etiquetasA, QStringList{QStringLiteral("0002AB")});
+    }
+
     // A refusal in the rules, a database error while applying, the chamber check refused inside
     // the transaction: every table the save writes stays as it was, and the form is ready for
     // the next badge.

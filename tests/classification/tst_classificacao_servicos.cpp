@@ -11,6 +11,7 @@
 #include "platform/io/SerialPort.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -315,6 +316,36 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 1);
         QTEST(l[0][3].toString(), "situacao");
         QVERIFY(form->EditCracha->text().isEmpty()); // the form is reset for the next carcass
+    }
+
+    // A mute ECOTRACE (it takes the connection and never answers): while its attempts run the
+    // form says what it waits on; afterwards the line is gone, the classification stays
+    // committed and the form is ready for the next badge. The attempts stay bounded.
+    void ecotraceMudo()
+    {
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
+        eco->roteiro("/Ecotrace/Autenticacao", {Resposta::nenhuma()});
+        abreForm();
+        form->EditCracha->setFocus();
+        QStringList linhas;
+        eco->aoReceber = [&](const RequisicaoRecebida &r) {
+            linhas << QString::fromUtf8(r.caminho) + QLatin1Char(' ') +
+                          (form->lblAguardaServico->isVisible() ? form->lblAguardaServico->text() : QString());
+        };
+        QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        form->DataPacketLeitorPacket(QStringLiteral("0002") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        eco->aoReceber = nullptr;
+        QCOMPARE(fim.count(), 1);
+        QVERIFY(fim.first().first().toBool());
+        QVERIFY(!linhas.isEmpty());
+        QVERIFY2(linhas.size() <= 6, qPrintable(linhas.join(QLatin1Char('|'))));
+        for (const QString &l : std::as_const(linhas))
+            QCOMPARE(l, QStringLiteral("/Ecotrace/Autenticacao Aguardando o ECOTRACE: envio da classificação..."));
+        QVERIFY(!form->lblAguardaServico->isVisible());
+        QCOMPARE(fx->tdb->scalar(QStringLiteral("SELECT CLASSIFICADO FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1002"))
+                     .toInt(),
+                 1);
+        QVERIFY(form->EditCracha->text().isEmpty());
     }
 
     // A badge read while the station waits on the operator (a message) or on a slow outside

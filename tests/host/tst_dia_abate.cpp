@@ -769,6 +769,128 @@ private Q_SLOTS:
         conferePapeis(d, {QStringLiteral("papel-a/romaneio.prn"), QStringLiteral("papel-b/romaneio.prn")},
                       morta.isEmpty() ? QSet<int>{} : QSet<int>{morta[0][0].toInt()});
     }
+
+private:
+    // A classification station of the workstation `estacao`, its dialogs in dialogos-<nome>.log
+    // and its log in <nome>.err.
+    void iniciaClassificacaoExtra(Dia &d, QProcess &p, const QString &estacao, const QString &nome)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(QStringLiteral("dravo-io.ini")));
+        e.insert(QStringLiteral("DRAVO_ROLE_PASSWORD"), QStringLiteral("SENHAPAPEL2026"));
+        e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dravo.classificacao.info=true"));
+        e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
+        e.insert(QStringLiteral("ClientName"), estacao);
+        e.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
+        p.setProcessEnvironment(e);
+        p.setStandardErrorFile(d.arq(nome + QStringLiteral(".err")));
+        p.start(QStringLiteral(DRAVO_HOST), {QStringLiteral("--db"), d.banco, QStringLiteral("--control"),
+                                             QStringLiteral("--station"), QStringLiteral("classificacao")});
+        QVERIFY(p.waitForStarted());
+    }
+
+private Q_SLOTS:
+    // Two classification stations on one database, each with its own reader, read the badges
+    // of lot 201 at the same moment: each carcass is classified once and gets one set of labels
+    // (three pieces), and the station that came second tells its operator so.
+    void duasClassificacoes()
+    {
+        Dia d;
+        preparaDia(d, true);
+        if (!d.cups)
+            QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível: ") + d.semCups));
+        // The labels print at the classification; line 1's records are the weighing's (printed).
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_LOTE_ABATE <> 201"));
+        consulta(d.banco, QStringLiteral("INSERT INTO DRAVO_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, CODIGO_EMPRESA, ESTACAO, "
+                                         "PORTA_LEITOR, TIPO_LEITOR, BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, "
+                                         "PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR, TERMINAL_DIF, TERMINAL_SEM_PORTA_SERIAL, "
+                                         "PORTA_IMPRESSORA_1, QTDE_IMPRESSORAS_ESTACAO) VALUES (92, 1, 'DEMO-CLASSIFICACAO-2', "
+                                         "'COM6', 'S', 9600, 8, 1, 'Nenhum', 'Nenhum', 0, 0, 'LPT1', 1)"));
+        // One reader per station, both sending the three badges once "crachas" exists.
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+        const QString roteiro = QStringLiteral("every 200; until \"crachas\"; code \"0001%1\"; code \"0002%1\"; "
+                                               "code \"0003%1\"; until \"fim\"")
+                                    .arg(hoje);
+        struct Estacoes {
+            QProcess leitores[2], estacoes[2];
+            ~Estacoes()
+            {
+                for (QProcess *p : {&estacoes[0], &estacoes[1], &leitores[0], &leitores[1]}) {
+                    p->kill();
+                    p->waitForFinished();
+                }
+            }
+        } e;
+        QString ptys[2];
+        for (int i = 0; i < 2; ++i) {
+            e.leitores[i].setWorkingDirectory(d.dir.path());
+            e.leitores[i].start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), roteiro});
+            ptys[i] = primeiraLinha(e.leitores[i]);
+            QVERIFY2(ptys[i].startsWith(QStringLiteral("/dev/")), qPrintable(ptys[i]));
+        }
+        QString ini = QString::fromUtf8(d.le(QStringLiteral("dravo-io.ini")));
+        ini.replace(QRegularExpression(QStringLiteral("COM5=[^\n]*")), QStringLiteral("COM5=%1\nCOM6=%2").arg(ptys[0], ptys[1]));
+        {
+            QFile f(d.arq(QStringLiteral("dravo-io.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(ini.toUtf8());
+        }
+        const QString nomes[2] = {QStringLiteral("classificacao-1"), QStringLiteral("classificacao-2")};
+        const QString estacoes[2] = {QStringLiteral("DEMO-CLASSIFICACAO"), QStringLiteral("DEMO-CLASSIFICACAO-2")};
+        for (int i = 0; i < 2; ++i)
+            iniciaClassificacaoExtra(d, e.estacoes[i], estacoes[i], nomes[i]);
+        for (int i = 0; i < 2; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(d.le(nomes[i] + QStringLiteral(".err")).contains("leitor serial aberto: COM"), kEspera);
+        d.marca(QStringLiteral("crachas"));
+        // Each station ends a save (committed or not) for each of the three badges.
+        auto fins = [&](int i) {
+            const QByteArray l = d.le(nomes[i] + QStringLiteral(".err"));
+            return int(l.count("classificação gravada:") + l.count("classificação não gravada:") +
+                       d.le(QStringLiteral("dialogos-%1.log").arg(nomes[i])).count("Crachá inexistente ou Já foi Lido"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fins(0) == 3 && fins(1) == 3, kEspera);
+        for (QProcess &p : e.estacoes)
+            p.write("close\n");
+        for (QProcess &p : e.estacoes) {
+            QVERIFY(p.waitForFinished(kEspera));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 201 "
+                                               "AND CLASSIFICADO = 1 AND IMPRIMIU = 1 AND DATA_ABATE = TRUNC(SYSDATE)")),
+                     3.0);
+        // Once per badge across both stations.
+        const QByteArray logs = d.le(nomes[0] + QStringLiteral(".err")) + d.le(nomes[1] + QStringLiteral(".err"));
+        for (const char *c : {"0001", "0002", "0003"})
+            QVERIFY2(logs.count(QByteArray("classificação gravada: ") + c) == 1, logs.constData());
+        // The jobs were handed to the scheduler before each save ended: all of them are listed.
+        QString fila;
+        QVERIFY(d.cups->comando(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
+                                                           QStringLiteral("Etiquetas_Dia")},
+                                &fila));
+        QCOMPARE(fila.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 9);
+        QTRY_COMPARE_WITH_TIMEOUT(d.impressora->trabalhos.size(), 9, kEspera);
+        for (const char *c : {"0001", "0002", "0003"}) {
+            int n = 0;
+            for (const QByteArray &t : std::as_const(d.impressora->trabalhos))
+                n += t.contains(QByteArray("^FD") + c) ? 1 : 0;
+            QVERIFY2(n == 3, c);
+        }
+        // The station that came second said why it stored and printed nothing.
+        QStringList avisos;
+        for (const QString &n : nomes)
+            for (const QString &l : QString::fromUtf8(d.le(QStringLiteral("dialogos-%1.log").arg(n))).split(QLatin1Char('\n'),
+                                                                                                          Qt::SkipEmptyParts))
+                avisos << l;
+        qInfo().noquote() << "avisos da segunda estação:" << avisos.join(QStringLiteral(" | "));
+        QCOMPARE(avisos.size(), 3);
+        for (const QString &a : std::as_const(avisos))
+            QVERIFY2(a.contains(QStringLiteral("já foi classificada por outra estação")) ||
+                         a.contains(QStringLiteral("Crachá inexistente ou Já foi Lido")),
+                     qPrintable(a));
+        d.marca(QStringLiteral("fim"));
+    }
 };
 
 QTEST_MAIN(TstDiaAbate)

@@ -15,6 +15,9 @@ public:
     PtyPair()
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        // A station started by the test must not hold the master too: closing it here is the unplug.
+        if (m_master >= 0)
+            ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
         if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
             m_slave = QString::fromLocal8Bit(ptsname(m_master));
     }
