@@ -343,10 +343,10 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         B_Graxaria->setEnabled(false);
         SpeedButton1->setEnabled(true);
         if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
-            // Automatic weighing goes on at the band's edit once the weighing is opened again,
-            // from a frame received after that: the reading taken before the box is not saved
-            // by a later exit from the edit.
-            VoltaBandasGuardadas();
+            // Automatic weighing goes on at the band's edit. The reading the failed save took
+            // stays on screen to be saved again (leaving the edit); frames that came during
+            // the box were dropped, and the next band is weighed from a frame received once
+            // the weighing is opened again.
             d->Nova_Pesagem = true;
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
             d->pausa_leitura = true;
