@@ -265,6 +265,7 @@ void TF_PesagemAbateDetalhe::VigiaSilencioBalanca(bool recebeu)
         TimerSilencioBalanca->setInterval(d->oTruTest ? io::scaleSilenceMsPolled(d->oTruTest->intervaloMs())
                                                       : io::scaleSilenceMs());
     TimerSilencioBalanca->start();
+    d->desdeUltimoDado.start();
     if (recebeu && d->balancaPerdida)
         BalancaRetomada();
 }
@@ -275,6 +276,13 @@ void TF_PesagemAbateDetalhe::BalancaSilenciosa()
 {
     if (d->balancaPerdida)
         return;
+    // Run out long after its time: the station itself was busy (a long write, a blocked
+    // device), and what the scale sent meanwhile has not been read yet.
+    if (d->desdeUltimoDado.isValid() && d->desdeUltimoDado.elapsed() > TimerSilencioBalanca->interval() + 1000) {
+        d->desdeUltimoDado.start();
+        TimerSilencioBalanca->start();
+        return;
+    }
     const int segundos = (TimerSilencioBalanca->interval() + 999) / 1000;
     PerdaBalanca(d->oTruTest ? QStringLiteral("A balança não responde aos pedidos de peso há %1 s.").arg(segundos)
                              : QStringLiteral("A balança não envia dados há %1 s.").arg(segundos));

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QVariant>
 
@@ -95,6 +96,8 @@ struct TF_PesagemAbateDetalheEstado {
     bool balancaPerdida = false;
     // A scale frame is being handled: what arrives meanwhile is not queued behind it.
     bool tratandoQuadro = false;
+    // Since the scale connection last delivered (or opened).
+    QElapsedTimer desdeUltimoDado;
     // Carcass record state.
     bool gerando_Estorno = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;

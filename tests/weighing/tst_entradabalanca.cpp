@@ -39,6 +39,7 @@ public:
     QTcpSocket *socket = nullptr;
     double peso = 0;
     bool ligada = true;
+    bool truTest = false; // its answer ("[150.0]") in place of the demo frame
     int enviados = 0;
     Balanca()
     {
@@ -46,7 +47,7 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (!ligada)
                 return;
-            const QByteArray q = quadro(peso);
+            const QByteArray q = truTest ? '[' + QByteArray::number(peso, 'f', 1) + ']' : quadro(peso);
             if (socket)
                 socket->write(q);
             else
@@ -266,18 +267,29 @@ private Q_SLOTS:
     }
 
     // A scale that stops sending without closing (serial: a cable pulled, the indicator off;
-    // network: a peer that keeps its socket) is lost after the silence of the I/O mapping:
-    // no weight on screen, the reason in the status, nothing saved; its next frame is read.
+    // network: a peer that keeps its socket; a polled Tru-Test that stops answering) is lost
+    // after the silence of the I/O mapping: no weight on screen, the reason in the status,
+    // nothing saved; its next frame is read.
     void balancaSilenciosa_data()
     {
         QTest::addColumn<bool>("rede");
-        QTest::newRow("serial") << false;
-        QTest::newRow("rede") << true;
+        QTest::addColumn<bool>("truTest");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("serial") << false << false << "A balança não envia dados há 2 s.";
+        QTest::newRow("rede") << true << false << "A balança não envia dados há 2 s.";
+        // Asked every 100 ms, lost after 5 requests without an answer.
+        QTest::newRow("tru-test") << false << true << "A balança não responde aos pedidos de peso há 1 s.";
     }
     void balancaSilenciosa()
     {
         QFETCH(bool, rede);
+        QFETCH(bool, truTest);
+        QFETCH(QString, motivo);
         Balanca balanca;
+        balanca.truTest = truTest;
+        if (truTest)
+            tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = 100, "
+                                     "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1"));
         QTcpServer servidor;
         const QString silencio = QStringLiteral("[scale]\nsilence_ms=1500\n");
         if (rede) {
@@ -305,8 +317,7 @@ private Q_SLOTS:
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(form->Label22->text(), QStringLiteral("----.-"));
         QVERIFY(!form->LedConfirma->property("aceso").toBool());
-        QVERIFY2(form->LabelStatusBalanca->text().contains(u"A balança não envia dados há 2 s."),
-                 qPrintable(form->LabelStatusBalanca->text()));
+        QVERIFY2(form->LabelStatusBalanca->text().contains(motivo), qPrintable(form->LabelStatusBalanca->text()));
         QCOMPARE(peso.asFloat(), 0.0);
         // The old weight put back in the band is not saved with Enter.
         peso.setAsFloat(148);
