@@ -870,13 +870,14 @@ private Q_SLOTS:
                      ditas.contains(QStringLiteral("\nAtenção! Problemas ao registrar o primeiro peso desta carcaça!\r")),
                  qPrintable(ditas));
         QVERIFY2(ditas.contains(causa), qPrintable(ditas));
-        for (const char *outraCausa : {"não existe", "Sequence", "database", "disk", "locked"})
+        for (const char *outraCausa : {"não existe", "Sequence", "Redsoft", "database", "disk", "locked"})
             QVERIFY2(!ditas.contains(QLatin1String(outraCausa), Qt::CaseInsensitive), qPrintable(ditas));
         // Told at once, not after a frozen window.
         QVERIFY2(demora < 6000, qPrintable(QString::number(demora)));
         // Nothing written; the weight waits on screen.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
         QVERIFY(f->Editando());
         QCOMPARE(campo("Peso").asFloat(), 120.0);
         QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), id);
