@@ -281,10 +281,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             d->Q_Principal->edit();
         } else {
             d->m_restaurando = true;
-            struct Fim {
-                bool &f;
-                ~Fim() { f = false; }
-            } fimRestauro{d->m_restaurando};
+            const Fim fimRestauro{d->m_restaurando};
             d->Q_Principal->append();
         }
         for (int i = 0; i < foto.nomes.size(); ++i)

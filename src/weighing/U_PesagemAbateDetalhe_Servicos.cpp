@@ -269,17 +269,24 @@ void TF_PesagemAbateDetalhe::BuscarTipificacaoRedsoft(int banda)
     int idTipificacao = 0;
     int idQualidade = 0;
     // The typification is extra data: a service answering nonsense is shown, and the band is
-    // weighed without it rather than refused.
+    // weighed without it rather than refused. A database that cannot write now is no fault of
+    // the service: the band's save ends with that cause, and the weight waits to be saved again.
+    std::exception_ptr bancoIndisponivel;
     ui::guard([&] {
         try {
             BuscarTipificacaoRedsoftIds(rtl::FloatToStr(C("Rastreabilidade").asFloat()), idTipificacao, idQualidade,
                                         DataAbateEcoTrace);
+        } catch (const db::DbIndisponivel &) {
+            idTipificacao = idQualidade = 0;
+            bancoIndisponivel = std::current_exception();
         } catch (const std::exception &e) {
             idTipificacao = idQualidade = 0;
             throw EIntegracao(QStringLiteral("Tipificação da carcaça não obtida do Redsoft; a pesagem segue sem ela.\r") +
                               TextoExcecao(e));
         }
     });
+    if (bancoIndisponivel)
+        std::rethrow_exception(bancoIndisponivel);
     if (!Editando())
         return;
     // The lists are not bound to the record: the choice moves with the field, or the save's

@@ -174,6 +174,41 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
         QCoreApplication::processEvents();
     }
 
+    // Lot 101's animals are `n` others, classified in slaughter order; neighbours differ in
+    // every choice a station pre-fills.
+    void animaisClassificados(int n)
+    {
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"));
+        for (int k = 1; k <= n; ++k)
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                     "DATA_ABATE, SEQUENCIA_ABATE, CRACHA, ID_ESPECIE, CLASSIFICADO, DATA_CLASSIFICACAO, "
+                                     "SEQUENCIA_CLASSIFICACAO, ID_TIPIFICACAO, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_IDADE) "
+                                     "VALUES (%1, 1, 101, TRUNC(SYSDATE), %2, '%3', 1, 1, TRUNC(SYSDATE) + 8 / 24 + %2 / 1440, "
+                                     "%2, %4, %5, %6, %7)")
+                          .arg(1150 + k)
+                          .arg(k)
+                          .arg(2000 + k)
+                          .arg(1 + k % 2)
+                          .arg(1 + (k / 2) % 2)
+                          .arg(1 + (k + 1) % 2)
+                          .arg(1 + k % 3));
+    }
+    // Carcasses of lot 101 (those `onde` also says) whose choices are not those of the animal
+    // they are linked to, or that have none.
+    int carcacasForaDoAnimal(const QString &onde)
+    {
+        return tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = 101 AND ") +
+                           onde +
+                           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.REGISTRO_ABATE R"
+                                          " WHERE R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM"
+                                          "   AND R.ID_ESPECIE = C.ID_ESPECIE_GADO"
+                                          "   AND R.ID_TIPIFICACAO = C.ID_TIPIFICACAO_GADO"
+                                          "   AND R.ID_QUALIDADE = C.ID_QUALIDADE_CARCACA"
+                                          "   AND R.ID_TIPIFICACAO_CARCACA = C.ID_TIPIFICACAO_CARCACA"
+                                          "   AND R.ID_IDADE = C.ID_IDADE)"))
+            .toInt();
+    }
+
     // No classified record of another lot for the station to follow: it stays on lot 101.
     void semOutrosRegistros()
     {
@@ -735,6 +770,39 @@ private Q_SLOTS:
                  4 * cada);
     }
 
+    // Two stations in processes of their own weigh one lot at the same moment, each carcass
+    // taking the next classified animal: every carcass carries its own animal's choices, and
+    // every animal is weighed once.
+    void duasEstacoesEscolhasDoAnimal()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
+        const int cada = 6;
+        animaisClassificados(2 * cada);
+        QList<QProcess *> filhos;
+        for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
+            auto *p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFilho), tdb->path());
+            env.insert(QStringLiteral("ClientName"), QString::fromLatin1(nome));
+            env.insert(QStringLiteral("BANDA_CARCACAS"), QString::number(cada));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            filhos << p;
+        }
+        for (QProcess *p : filhos) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
+                 2 * cada);
+        QCOMPARE(carcacasForaDoAnimal(QStringLiteral("1 = 1")), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_CARCACA_PESAGEM) FROM DRAVO_PEC.REGISTRO_ABATE "
+                                            "WHERE ID_LOTE_ABATE = 101")).toInt(),
+                 2 * cada);
+    }
+
     // Two stations weigh one lot in turns, each taking the next classified animal: the
     // other station's carcass takes the animal this station's choices were pre-filled from,
     // between the pre-fill and this station's save. Every carcass carries the choices of the
@@ -743,21 +811,7 @@ private Q_SLOTS:
     {
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
         semOutrosRegistros();
-        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"));
-        // Neighbouring animals differ in every choice the station pre-fills.
-        for (int k = 1; k <= 8; ++k)
-            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                                     "DATA_ABATE, SEQUENCIA_ABATE, CRACHA, ID_ESPECIE, CLASSIFICADO, DATA_CLASSIFICACAO, "
-                                     "SEQUENCIA_CLASSIFICACAO, ID_TIPIFICACAO, ID_QUALIDADE, ID_TIPIFICACAO_CARCACA, ID_IDADE) "
-                                     "VALUES (%1, 1, 101, TRUNC(SYSDATE), %2, '%3', 1, 1, TRUNC(SYSDATE) + 8 / 24 + %2 / 1440, "
-                                     "%2, %4, %5, %6, %7)")
-                          .arg(1150 + k)
-                          .arg(k)
-                          .arg(2000 + k)
-                          .arg(1 + k % 2)
-                          .arg(1 + (k / 2) % 2)
-                          .arg(1 + (k + 1) % 2)
-                          .arg(1 + k % 3));
+        animaisClassificados(8);
         abre();
         TF_PesagemAbateDetalhe *f = form();
         f->CheckBox2->setChecked(false);
@@ -779,18 +833,10 @@ private Q_SLOTS:
             salvaBanda(2, 118.0 + i, false);
             QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         }
-        const QString daEstacao = QStringLiteral(" FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = 101 AND C.NOME_TERMINAL = 'DEMO-PESAGEM'");
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*)") + daEstacao + QStringLiteral(" AND C.PESO2 > 0")).toInt(), 4);
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*)") + daEstacao +
-                             QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM DRAVO_PEC.REGISTRO_ABATE R"
-                                            " WHERE R.ID_CARCACA_PESAGEM = C.ID_CARCACA_PESAGEM"
-                                            "   AND R.ID_ESPECIE = C.ID_ESPECIE_GADO"
-                                            "   AND R.ID_TIPIFICACAO = C.ID_TIPIFICACAO_GADO"
-                                            "   AND R.ID_QUALIDADE = C.ID_QUALIDADE_CARCACA"
-                                            "   AND R.ID_TIPIFICACAO_CARCACA = C.ID_TIPIFICACAO_CARCACA"
-                                            "   AND R.ID_IDADE = C.ID_IDADE)"))
-                     .toInt(),
-                 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
+                                            "AND NOME_TERMINAL = 'DEMO-PESAGEM' AND PESO2 > 0")).toInt(),
+                 4);
+        QCOMPARE(carcacasForaDoAnimal(QStringLiteral("C.NOME_TERMINAL = 'DEMO-PESAGEM'")), 0);
         // Seven animals weighed, each once, in the order they were classified.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_CARCACA_PESAGEM) || '/' || COUNT(*) || '/' || MAX(SEQUENCIA_ABATE) "
                                             "FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 AND ID_CARCACA_PESAGEM IS NOT NULL"))
@@ -870,13 +916,14 @@ private Q_SLOTS:
                      ditas.contains(QStringLiteral("\nAtenção! Problemas ao registrar o primeiro peso desta carcaça!\r")),
                  qPrintable(ditas));
         QVERIFY2(ditas.contains(causa), qPrintable(ditas));
-        for (const char *outraCausa : {"não existe", "Sequence", "database", "disk", "locked"})
+        for (const char *outraCausa : {"não existe", "Sequence", "Redsoft", "database", "disk", "locked"})
             QVERIFY2(!ditas.contains(QLatin1String(outraCausa), Qt::CaseInsensitive), qPrintable(ditas));
         // Told at once, not after a frozen window.
         QVERIFY2(demora < 6000, qPrintable(QString::number(demora)));
         // Nothing written; the weight waits on screen.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 0);
         QVERIFY(f->Editando());
         QCOMPARE(campo("Peso").asFloat(), 120.0);
         QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), id);

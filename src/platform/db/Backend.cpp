@@ -11,9 +11,11 @@ namespace db {
 
 namespace {
 
-DbError fromOracle(const oracle::OracleError &e)
+[[noreturn]] void fromOracle(const oracle::OracleError &e)
 {
-    return DbError(QString::fromStdString(e.what()));
+    if (dynamic_cast<const oracle::DatabaseUnavailable *>(&e))
+        throw DbIndisponivel(QString::fromStdString(e.what()));
+    throw DbError(QString::fromStdString(e.what()));
 }
 
 FieldType typeOf(oracle::ColumnKind k)
@@ -57,7 +59,7 @@ public:
         try {
             oracle::setupConnection(conn);
         } catch (const oracle::OracleError &e) {
-            throw fromOracle(e);
+            fromOracle(e);
         }
     }
     Kind kind() const override { return Kind::StandIn; }
@@ -75,7 +77,7 @@ public:
                 types.push_back(i < kinds.size() ? typeOf(kinds[i]) : typeOf(rec.field(i).metaType()));
             return q;
         } catch (const oracle::OracleError &e) {
-            throw fromOracle(e);
+            fromOracle(e);
         }
     }
 
@@ -113,7 +115,7 @@ private:
         try {
             f();
         } catch (const oracle::OracleError &e) {
-            throw fromOracle(e);
+            fromOracle(e);
         }
     }
 };
@@ -176,7 +178,7 @@ private:
                     names << p.mid(1).toUpper();
             oracle::normaliseBinds(names, binds);
         } catch (const oracle::OracleError &e) {
-            throw fromOracle(e);
+            fromOracle(e);
         }
         if (q.lastQuery().isEmpty() || q.driver() != conn.driver() || q.lastQuery() != sql) {
             q = QSqlQuery(conn);

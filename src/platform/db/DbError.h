@@ -11,4 +11,11 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The database could not do the work now (held by another station, full, failing on disk):
+// nothing was written, and the same work may succeed later.
+class DbIndisponivel : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace db

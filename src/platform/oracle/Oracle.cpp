@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <mutex>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -39,12 +40,16 @@ bool isPrepared(sqlite3 *h)
     return st.step();
 }
 
-OracleError queryError(const QSqlQuery &q)
+// The query's error, to be thrown once the caller has cleaned up.
+std::exception_ptr queryError(const QSqlQuery &q)
 {
     const QSqlError err = q.lastError();
-    QString msg = err.databaseText().isEmpty() ? err.text() : err.databaseText();
-    msg = readableError(msg, err.nativeErrorCode().toInt());
-    return OracleError(msg.toStdString());
+    const QString msg = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    try {
+        throwError(msg, err.nativeErrorCode().toInt());
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 void rollbackQuietly(sqlite3 *h)
@@ -169,11 +174,11 @@ void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, 
         q = QSqlQuery(db);
         q.setForwardOnly(!wrap);
         if (!q.prepare(e.t.sql)) {
-            const OracleError err = queryError(q);
+            const std::exception_ptr err = queryError(q);
             q = QSqlQuery(); // not to be taken for a prepared one by the next run
             if (wrap)
                 rollbackQuietly(h);
-            throw err;
+            std::rethrow_exception(err);
         }
         const QString foreign = foreignParameter(q, e.t.binds);
         if (!foreign.isEmpty()) {
@@ -193,18 +198,18 @@ void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, 
         q.bindValue(QLatin1Char(':') + name, toSqlValue(*it));
     }
     if (!q.exec()) {
-        const OracleError err = queryError(q);
+        const std::exception_ptr err = queryError(q);
         if (wrap)
             rollbackQuietly(h);
-        throw err;
+        std::rethrow_exception(err);
     }
     if (wrap) {
         while (q.next()) {
         }
         if (q.lastError().isValid()) {
-            const OracleError err = queryError(q);
+            const std::exception_ptr err = queryError(q);
             rollbackQuietly(h);
-            throw err;
+            std::rethrow_exception(err);
         }
         detail::commit(h);
         q.seek(QSql::BeforeFirstRow);

@@ -20,6 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database could not do the work now: held by another connection past the busy wait,
+// full, or failing on disk. what() says so in Portuguese; the statement did nothing.
+class DatabaseUnavailable : public OracleError {
+public:
+    using OracleError::OracleError;
+};
+
 // Declared kind of a result column (from the column's declared type, never from the value).
 enum class ColumnKind { Unknown, Text, Integer, Float, Date, Blob };
 

@@ -50,13 +50,32 @@ QString errorText(sqlite3 *h)
     return readableError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
 }
 
+void throwError(const QString &msg, int code)
+{
+    const std::string text = readableError(msg, code).toStdString();
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        throw DatabaseUnavailable(text);
+    default:
+        throw OracleError(text);
+    }
+}
+
+void throwLastError(sqlite3 *h)
+{
+    throwError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+}
+
 void rawExec(sqlite3 *h, const char *sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = readableError(QString::fromUtf8(err ? err : sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(h));
         sqlite3_free(err);
-        throw OracleError(msg.toStdString());
+        throwError(msg, sqlite3_extended_errcode(h));
     }
 }
 
@@ -105,10 +124,11 @@ RawStatement::RawStatement(sqlite3 *h, const QString &sql) : m_h(h)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString msg = errorText(h);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        const int code = sqlite3_extended_errcode(h);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw OracleError(msg.toStdString());
+        throwError(msg, code);
     }
 }
 
@@ -137,7 +157,7 @@ void RawStatement::bind(int index, const QVariant &value)
         rc = sqlite3_bind_text64(m_stmt, index, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK)
-        throw OracleError(errorText(m_h).toStdString());
+        throwLastError(m_h);
 }
 
 void RawStatement::bind(const QString &name, const QVariant &value)
@@ -157,9 +177,10 @@ bool RawStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString msg = errorText(m_h);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
+    const int code = sqlite3_extended_errcode(m_h);
     sqlite3_reset(m_stmt);
-    throw OracleError(msg.toStdString());
+    throwError(msg, code);
 }
 
 QVariant RawStatement::value(int c) const

@@ -18,6 +18,11 @@ sqlite3 *handleOf(const QSqlDatabase &db);
 // in Portuguese, a NUMBER column's refusal of text as ORA-01722).
 QString errorText(sqlite3 *h);
 QString readableError(const QString &sqliteMessage, int code);
+// Throws the error as readableError words it: DatabaseUnavailable for a busy, full or failing
+// database, else OracleError.
+[[noreturn]] void throwError(const QString &sqliteMessage, int code);
+// The connection's last error, thrown as throwError does.
+[[noreturn]] void throwLastError(sqlite3 *h);
 
 // Runs SQL without results; throws OracleError with SQLite's message.
 void rawExec(sqlite3 *h, const char *sql);
