@@ -385,9 +385,9 @@ class TstDiaAbate : public QObject {
 
     // Both weighing stations' scales: head after head, each band behind a file of its own
     // ("<estacao>N" for band 1, "<estacao>Nb" for band 2), the scale empty in between. After
-    // the band 1 of head `travada` (1-based; 0: none), the scale shows kTravada for half a
-    // second once the file "travado" is there (the database locked), then nothing until the
-    // file "destravado".
+    // the band 1 of head `travada` (1-based; 0: none), once the file "travado" is there (the
+    // database locked), the scale shows kTravada for half a second, then the same band again
+    // until the file "destravado".
     static QString roteiroPesagem(const QString &estacao, const QList<Cabeca> &cabecas, int travada = 0)
     {
         QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
@@ -398,7 +398,9 @@ class TstDiaAbate : public QObject {
                      .arg(i + 1)
                      .arg(cabecas[i].banda1)
                      .arg(cabecas[i].banda2)
-                     .arg(i + 1 == travada ? QStringLiteral("until \"travado\"; weight %1 x5; weight 0 x10; until \"destravado\"; ").arg(kTravada)
+                     .arg(i + 1 == travada ? QStringLiteral("until \"travado\"; weight %1 x5; swing %2 6 x4; weight %2 x10; until \"destravado\"; ")
+                                                               .arg(kTravada)
+                                                               .arg(cabecas[i].banda1)
                                            : QString());
         r << QStringLiteral("until \"fim\"");
         return r.join(QStringLiteral("; "));
@@ -712,8 +714,8 @@ private Q_SLOTS:
         d.marca(QStringLiteral("a2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 3, kEspera);
         // The second station's printer back for its second head, whose band-1 save runs into
-        // the write lock another connection holds for a few seconds; the scale meanwhile shows
-        // a weight the station must not take.
+        // the write lock another connection holds for a few seconds (the station says so), while
+        // the scale shows a weight nobody may store.
         QVERIFY(QDir().rename(d.arq(QStringLiteral("papel-b.fora")), d.arq(QStringLiteral("papel-b"))));
         {
             QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
@@ -722,18 +724,32 @@ private Q_SLOTS:
             QSqlQuery q(trava);
             QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
             d.marca(QStringLiteral("b2"));
-            // The station stops answering once its save waits for the lock.
-            QDeadlineTimer limite(kEspera);
-            while (!operador::foco(pesagem2, 1500).isEmpty() && !limite.hasExpired())
-                QTest::qWait(100);
-            QVERIFY(!limite.hasExpired());
+            QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem2.log")).contains("O banco de dados está em uso por outra estação"),
+                                     kEspera);
             d.marca(QStringLiteral("travado"));
-            QTest::qWait(3000); // the lock's few seconds
+            QTest::qWait(1500); // the lock's last seconds
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             trava.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+        // The save went on once the lock was gone, or gave up and said so: then the operator
+        // opens the weighing again on its form and the half still hanging is weighed.
+        const QByteArray falhou = QStringLiteral("Problemas ao registrar o primeiro peso").toUtf8();
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1 || d.le(QStringLiteral("dialogos-pesagem2.log")).contains(falhou),
+                                 kEspera);
+        if (valor(d.banco, banda1) != 1) {
+            QVERIFY(operador::rotuloAparece(pesagem2, QStringLiteral("rótulo: PanelCarcaca1=")));
+            pesagem2.write("click SpeedButton1\n");
+            QDeadlineTimer limite(kEspera);
+            while (valor(d.banco, banda1) != 1 && !limite.hasExpired()) {
+                const QString f = operador::foco(pesagem2);
+                if (f != QLatin1String("DBEdit2") && f != QLatin1String("DBEdit4"))
+                    pesagem2.write("click DBEdit2\n");
+                QTest::qWait(500);
+            }
+            QCOMPARE(valor(d.banco, banda1), 1.0);
+        }
         d.marca(QStringLiteral("destravado"));
         d.marca(QStringLiteral("b2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 4, kEspera);
