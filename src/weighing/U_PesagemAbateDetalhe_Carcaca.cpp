@@ -307,7 +307,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     UltimoNumeroCarcaca = MaiorNumeroCarcaca();
     d->qde_linha = 0;
     d->Q_Principal->last();
-    if (!d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica()) {
+    const bool retomaBanda2 =
+        !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica();
+    if (retomaBanda2) {
         d->Q_Principal->edit();
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
@@ -351,7 +353,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     SpinEdit1->setEnabled(false);
     CheckBoxSubtotal->setEnabled(false);
     NumEdit1->setEnabled(false);
-    d->Nova_Pesagem = true;
+    // A carcass taken up on band 2 is where a band-1 save leaves it: the half on the scale may
+    // still be band 1's, so band 2 waits for the scale to empty first.
+    d->Nova_Pesagem = !(retomaBanda2 && CheckBox2->isChecked());
     if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
         d->pausa_leitura = true;

@@ -257,6 +257,8 @@ private Q_SLOTS:
         QVERIFY(form->SpeedButton1->isEnabled());
         form->SpeedButton1->click();
         QTRY_COMPARE(foco(), band);
+        // Band 2 of a carcass taken up again is weighed once the scale has been empty.
+        balanca.aguarda(5);
         balanca.peso = 170;
         const QString esperado = banda == 1 ? QStringLiteral("168+0") : QStringLiteral("148+168");
         QTRY_VERIFY2_WITH_TIMEOUT(bandas().contains(esperado), qPrintable(bandas().join(u' ') + caixas.join(u'\n')), 30000);
