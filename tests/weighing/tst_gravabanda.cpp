@@ -209,6 +209,28 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
             .toInt();
     }
 
+    // Stations "ESTACAO-A" and "ESTACAO-B", each in a process of its own, weigh `cada`
+    // carcasses of lot 101 at the same moment.
+    void duasEstacoesPesam(int cada)
+    {
+        QList<QProcess *> filhos;
+        for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
+            auto *p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFilho), tdb->path());
+            env.insert(QStringLiteral("ClientName"), QString::fromLatin1(nome));
+            env.insert(QStringLiteral("BANDA_CARCACAS"), QString::number(cada));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            filhos << p;
+        }
+        for (QProcess *p : filhos) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+    }
+
     // No classified record of another lot for the station to follow: it stays on lot 101.
     void semOutrosRegistros()
     {
@@ -745,22 +767,9 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
         semOutrosRegistros();
         const int cada = 15;
-        QList<QProcess *> filhos;
-        for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
-            auto *p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kFilho), tdb->path());
-            env.insert(QStringLiteral("ClientName"), QString::fromLatin1(nome));
-            env.insert(QStringLiteral("BANDA_CARCACAS"), QString::number(cada));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            filhos << p;
-        }
-        for (QProcess *p : filhos) {
-            QVERIFY(p->waitForFinished(60000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-        }
+        duasEstacoesPesam(cada);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
                  2 * cada);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(DISTINCT CARCACA1) + COUNT(DISTINCT CARCACA2) FROM DRAVO_PEC.CARCACA_PESAGEM "
@@ -779,22 +788,9 @@ private Q_SLOTS:
         semOutrosRegistros();
         const int cada = 6;
         animaisClassificados(2 * cada);
-        QList<QProcess *> filhos;
-        for (const char *nome : {"ESTACAO-A", "ESTACAO-B"}) {
-            auto *p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kFilho), tdb->path());
-            env.insert(QStringLiteral("ClientName"), QString::fromLatin1(nome));
-            env.insert(QStringLiteral("BANDA_CARCACAS"), QString::number(cada));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            filhos << p;
-        }
-        for (QProcess *p : filhos) {
-            QVERIFY(p->waitForFinished(60000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-        }
+        duasEstacoesPesam(cada);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(),
                  2 * cada);
         QCOMPARE(carcacasForaDoAnimal(QStringLiteral("1 = 1")), 0);
