@@ -656,6 +656,35 @@ private Q_SLOTS:
         QCOMPARE(linhasSessao(), 0);
     }
 
+    // One option moves the demo's three services, the ECOTRACE resources' own addresses too.
+    void servicosEmOutraPorta()
+    {
+        const QString arquivo = dir.filePath("servicos-porta.db");
+        QFile::remove(arquivo);
+        const Execucao r = roda({"--init", arquivo, "--demo", "--servicos-porta", "9181"}, {}, true);
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QStringList enderecos;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "servicos");
+            c.setDatabaseName(arquivo);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec("SELECT NOME || '=' || URL FROM \"DRAVO_MAT.INTEGRACAO_API\" UNION ALL "
+                           "SELECT NOME_RECURSO || '=' || STORED_PROCEDURE FROM \"DRAVO_MAT.INTEGRACAO_RECURSO\" "
+                           "WHERE STORED_PROCEDURE LIKE 'http%' ORDER BY 1"));
+            while (q.next())
+                enderecos << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("servicos");
+        QVERIFY2(enderecos.filter(":808").isEmpty(), qPrintable(enderecos.join('\n')));
+        QVERIFY(enderecos.contains("ECOTRACE=http://127.0.0.1:9181"));
+        QVERIFY(enderecos.contains("REDSOFT=http://127.0.0.1:9182"));
+        QVERIFY(enderecos.contains("TALVORENAPI=http://127.0.0.1:9183"));
+        QVERIFY2(enderecos.contains("AtualizaPeso=http://127.0.0.1:9181/Ecotrace/AtualizaPeso"), qPrintable(enderecos.join('\n')));
+        // Without the demo day there is nothing to move: refused.
+        QVERIFY(roda({"--init", dir.filePath("sem-demo.db"), "--servicos-porta", "9181"}, {}, true).codigo != 0);
+    }
+
     // A copy of the demo database with `sql` (SQLite's own text) applied.
     QString copiaBanco(const QString &nome, const QString &sql = {})
     {
