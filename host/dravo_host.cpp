@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,19 +15,26 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -67,6 +75,35 @@ void gravaSessao(const QSqlDatabase &db, const QList<QPair<QString, QString>> &l
     }
 }
 
+// The demo's outside services at 127.0.0.1:porta (ECOTRACE), porta+1 (Redsoft) and porta+2
+// (Talvoren), in the services' rows and in the ECOTRACE resources' own addresses.
+void moveServicos(const QSqlDatabase &db, int porta)
+{
+    const QList<std::pair<int, int>> servicos{{8081, porta}, {8082, porta + 1}, {8083, porta + 2}};
+    for (const auto &[de, para] : servicos) {
+        QVariantMap b{{QStringLiteral("DE"), QStringLiteral("//127.0.0.1:%1").arg(de)},
+                      {QStringLiteral("PARA"), QStringLiteral("//127.0.0.1:%1").arg(para)}};
+        oracle::execute(db, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = REPLACE(URL, :de, :para)"), b);
+        oracle::execute(db,
+                        QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO "
+                                       "SET STORED_PROCEDURE = REPLACE(STORED_PROCEDURE, :de, :para)"),
+                        b);
+    }
+    if (oracle::inTransaction(db))
+        oracle::commit(db);
+}
+
+// Qt's own texts (standard buttons, --help, a line edit's menu) in the operators' Portuguese.
+void traducaoQt(QCoreApplication *app)
+{
+    auto *t = new QTranslator(app);
+    if (t->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app->installTranslator(t);
+    else
+        delete t;
+}
+
 // The first visible, enabled control called `nome` of the window in front (a modal one first).
 QWidget *controleVisivel(const QString &nome)
 {
@@ -100,20 +137,67 @@ void aguarda(const std::function<QWidget *()> &acha, const std::function<void(QW
     faz(c);
 }
 
+// The windows on screen now (a click that opens one is told apart by it).
+QList<QPointer<QWidget>> janelasVisiveis()
+{
+    QList<QPointer<QWidget>> l;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            l << w;
+    return l;
+}
+
+// A window shown since `antes` was taken; `exposta`: only once it is on screen (painted).
+QWidget *janelaNova(const QList<QPointer<QWidget>> &antes, bool exposta)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !antes.contains(w) &&
+            (!exposta || (w->windowHandle() && w->windowHandle()->isExposed())))
+            return w;
+    return nullptr;
+}
+
+// `depois` runs once the click is done: the window it opened is on screen (a modal one keeps
+// the click from returning until it closes), or the click returned without opening one.
 void clica(const QString &nome, const std::function<void()> &depois = {})
 {
     aguarda([nome] { return controleVisivel(nome); },
             [nome, depois](QWidget *c) {
-                if (depois)
-                    depois();
+                auto feito = std::make_shared<bool>(false);
+                auto termina = [feito, depois] {
+                    if (*feito)
+                        return;
+                    *feito = true;
+                    if (depois)
+                        depois();
+                };
                 if (!c) {
                     std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
-                } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {
-                    b->click();
-                } else {
+                    termina();
+                    return;
+                }
+                auto *b = qobject_cast<QAbstractButton *>(c);
+                if (!b) {
                     c->window()->activateWindow();
                     c->setFocus(Qt::MouseFocusReason);
+                    termina();
+                    return;
                 }
+                const QList<QPointer<QWidget>> antes = janelasVisiveis();
+                auto voltou = std::make_shared<bool>(false);
+                auto *vigia = new QTimer(qApp);
+                QObject::connect(vigia, &QTimer::timeout, qApp, [vigia, antes, termina, voltou] {
+                    // Back from the click, a window it opened without a modal loop is waited
+                    // for until it is on screen (or gone).
+                    if (janelaNova(antes, true) || (*voltou && !janelaNova(antes, false))) {
+                        vigia->stop();
+                        vigia->deleteLater();
+                        termina();
+                    }
+                });
+                vigia->start(50);
+                b->click();
+                *voltou = true;
             });
 }
 
@@ -128,29 +212,71 @@ std::optional<QMessageBox::StandardButton> resposta(const QString &texto)
     return it == botoes.end() ? std::nullopt : std::optional(*it);
 }
 
-// Presses `botao` on the question box on screen, waited for as a click waits for its control;
+// A button's words without accelerator and function-key prefix ("<F5> &OK" -> "ok").
+QString palavrasDoBotao(const QAbstractButton *b)
+{
+    QString t = b->text();
+    t.remove(QLatin1Char('&'));
+    static const QRegularExpression tecla(QStringLiteral("^<[^>]*>\\s*"));
+    t.remove(tecla);
+    return t.trimmed().toLower();
+}
+
+// The button of `botao` on a box the station shows modally: a question box, an input prompt,
+// the stations' own message and error boxes, the port and login dialogs. A station's form
+// (the window with "B_Sair") is not a box: an answer never presses its buttons.
+QAbstractButton *botaoDaCaixa(QMessageBox::StandardButton botao)
+{
+    QWidget *m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible() || m->findChild<QWidget *>(QStringLiteral("B_Sair")))
+        return nullptr;
+    if (auto *caixa = qobject_cast<QMessageBox *>(m))
+        return caixa->button(botao);
+    static const QMap<QMessageBox::StandardButton, QStringList> palavras{
+        {QMessageBox::Yes, {QStringLiteral("sim")}},
+        {QMessageBox::No, {QStringLiteral("não"), QStringLiteral("nao")}},
+        {QMessageBox::Ok, {QStringLiteral("ok")}},
+        {QMessageBox::Cancel, {QStringLiteral("cancelar"), QStringLiteral("cancela")}}};
+    for (QAbstractButton *b : m->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        if (auto *caixa = qobject_cast<QDialogButtonBox *>(b->parentWidget());
+            caixa && int(caixa->standardButton(b)) == int(botao))
+            return b;
+        if (palavras.value(botao).contains(palavrasDoBotao(b)))
+            return b;
+    }
+    return nullptr;
+}
+
+// Presses `botao` on the box on screen, waited for as a click waits for its control;
 // `depois` runs once the box is gone (or none came).
 void responde(QMessageBox::StandardButton botao, const QString &texto, const std::function<void()> &depois)
 {
-    aguarda(
-        [botao]() -> QWidget * {
-            auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            return m && m->isVisible() ? m->button(botao) : nullptr;
-        },
-        [texto, depois](QWidget *c) {
-            auto *b = qobject_cast<QAbstractButton *>(c);
-            if (!b) {
-                std::fprintf(stderr, "dravo-host: nenhuma pergunta com o botão %s na tela\n", qPrintable(texto));
-                if (depois)
-                    depois();
-                return;
-            }
-            // The next command waits until the station has its answer: the box is gone once
-            // the code that asked goes on.
-            if (depois)
-                QObject::connect(b->window(), &QObject::destroyed, qApp, depois);
-            b->click();
-        });
+    aguarda([botao]() -> QWidget * { return botaoDaCaixa(botao); },
+            [texto, depois](QWidget *c) {
+                auto *b = qobject_cast<QAbstractButton *>(c);
+                if (!b) {
+                    std::fprintf(stderr, "dravo-host: nenhuma pergunta com o botão %s na tela\n", qPrintable(texto));
+                    if (depois)
+                        depois();
+                    return;
+                }
+                // The next command waits until the station has its answer: the box is gone (a
+                // box the library keeps is hidden) once the code that asked goes on.
+                QPointer<QWidget> caixa = b->window();
+                auto *vigia = new QTimer(qApp);
+                QObject::connect(vigia, &QTimer::timeout, qApp, [vigia, caixa, depois] {
+                    if (caixa && caixa->isVisible())
+                        return;
+                    vigia->stop();
+                    vigia->deleteLater();
+                    if (depois)
+                        depois();
+                });
+                vigia->start(50);
+                b->click();
+            });
 }
 
 // Lists, prints the labels of, and saves the picture of the window in front (a question box
@@ -390,11 +516,17 @@ int main(int argc, char **argv)
     // on a machine without one. The graphical application replaces this one afterwards.
     std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(argc, argv);
 
+    traducaoQt(app.get());
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Programa hospedeiro das estações de abate"));
-    p.addHelpOption();
+    p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")});
     p.addOption({QStringLiteral("init"), QStringLiteral("Cria o banco de dados ARQUIVO a partir dos esquemas."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("demo"), QStringLiteral("Com --init: carrega o dia de demonstração.")});
+    p.addOption({QStringLiteral("servicos-porta"),
+                 QStringLiteral("Com --init --demo: os serviços externos da demonstração em 127.0.0.1:PORTA (ECOTRACE), "
+                                "PORTA+1 (Redsoft) e PORTA+2 (API Talvoren), em vez de 8081-8083 "
+                                "(servicos-sim --porta PORTA)."),
+                 QStringLiteral("PORTA")});
     p.addOption({QStringLiteral("db"), QStringLiteral("Banco de dados da planta."), QStringLiteral("ARQUIVO")});
     p.addOption({QStringLiteral("station"), QStringLiteral("Estação: pesagem (padrão) ou classificacao."), QStringLiteral("ESTACAO"), QStringLiteral("pesagem")});
     p.addOption({QStringLiteral("library"), QStringLiteral("Biblioteca da estação (padrão: libPatchPesagem.so ou libPatchClassificacao.so ao lado do programa)."), QStringLiteral("CAMINHO")});
@@ -429,6 +561,11 @@ int main(int argc, char **argv)
     if (p.isSet(QStringLiteral("auto-close")) && (!ok || autoClose < 0))
         return falha(QStringLiteral("--auto-close espera um número de milissegundos"));
 
+    const int servicosPorta = p.value(QStringLiteral("servicos-porta")).toInt(&ok);
+    if (p.isSet(QStringLiteral("servicos-porta")) &&
+        (!ok || servicosPorta <= 0 || servicosPorta > 65533 || !p.isSet(QStringLiteral("demo"))))
+        return falha(QStringLiteral("--servicos-porta espera um número de porta (1 a 65533), com --init e --demo"));
+
     try {
         if (p.isSet(QStringLiteral("init"))) {
             const QString arquivo = p.value(QStringLiteral("init"));
@@ -439,6 +576,8 @@ int main(int argc, char **argv)
                 oracle::createSchema(db);
                 if (p.isSet(QStringLiteral("demo")))
                     oracle::loadDemoSeed(db);
+                if (p.isSet(QStringLiteral("servicos-porta")))
+                    moveServicos(db, servicosPorta);
                 db.close();
             }
             QSqlDatabase::removeDatabase(QString::fromLatin1(kConexao));
@@ -451,6 +590,9 @@ int main(int argc, char **argv)
         const QString arquivo = p.value(QStringLiteral("db"));
         if (!QFileInfo(arquivo).isFile())
             return falha(QStringLiteral("banco de dados não encontrado: %1").arg(arquivo));
+        // Before anything opens it for writing: a file that is not the plant's stays as it is.
+        if (const QString recusa = oracle::checkPlantDatabase(arquivo); !recusa.isEmpty())
+            return falha(recusa);
         const QString estacao = p.value(QStringLiteral("station"));
         const bool classificacao = estacao == QLatin1String("classificacao");
         if (!classificacao && estacao != QLatin1String("pesagem"))
@@ -463,6 +605,7 @@ int main(int argc, char **argv)
             return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
         app.reset();
         app = std::make_unique<QApplication>(argc, argv);
+        traducaoQt(app.get());
 
         int codigo = 0;
         {

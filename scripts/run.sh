@@ -5,15 +5,26 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 # Only what the demo runs (the tests and benchmarks are scripts/test.sh's and bench/run.sh's).
+# DRAVO_JOBS sets how many compile jobs run at once (default: one per core).
 echo "compilando dravo-host, as duas bibliotecas, scale-sim e servicos-sim (a primeira vez leva alguns minutos)"
 BUILD_TARGETS="dravo-host PatchPesagem PatchClassificacao scale-sim servicos-sim" "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 run="$root/run"
 mkdir -p "$run"
+# Qt wants a private runtime folder; a session without one (a container, ssh, cron) gets one
+# inside run/ instead of a warning on every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$run/xdg-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 db="$run/demo.db"
 # A fresh demo day: its database and the logs of the run before.
 rm -f "$db" "$db-wal" "$db-shm" "$run/servicos.log" "$run/dialogos.log"
-"$build/bin/dravo-host" --init "$db" --demo
+# SERVICOS_PORTA moves the demo's three outside services (default 8081: ECOTRACE 8081, Redsoft
+# 8082, Talvoren 8083) in the database and in servicos-sim alike.
+servicos_porta="${SERVICOS_PORTA:-8081}"
+"$build/bin/dravo-host" --init "$db" --demo --servicos-porta "$servicos_porta"
 cd "$run"
 
 classificacao=0
@@ -36,10 +47,11 @@ else
 fi
 "$build/bin/scale-sim" --pty "$script" >"$run/scale-sim.out" 2>"$run/scale-sim.err" &
 sim_pid=$!
-# ECOTRACE, Redsoft and the Talvoren API of the demo database (127.0.0.1:8081-8083): every
+# ECOTRACE, Redsoft and the Talvoren API of the demo database (127.0.0.1:8081-8083, or from
+# SERVICOS_PORTA on): every
 # request they receive is appended to run/servicos.log; the station logs each call in
 # DRAVO_MAT.INTEGRACAO_LOG.
-"$build/bin/servicos-sim" --saida "$run/servicos.log" >"$run/servicos-sim.out" 2>"$run/servicos-sim.err" &
+"$build/bin/servicos-sim" --porta "$servicos_porta" --saida "$run/servicos.log" >"$run/servicos-sim.out" 2>"$run/servicos-sim.err" &
 srv_pid=$!
 trap 'kill "$sim_pid" "$srv_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
@@ -67,7 +79,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 if grep -q pronto "$run/servicos-sim.out" 2>/dev/null; then
-  echo "serviços externos: 127.0.0.1:8081-8083, requisições em $run/servicos.log"
+  echo "serviços externos: 127.0.0.1:$servicos_porta-$((servicos_porta + 2)), requisições em $run/servicos.log"
 else
   echo "servicos-sim não iniciou ($(cat "$run/servicos-sim.err")): as chamadas aos serviços falham e ficam no log de integração" >&2
 fi

@@ -16,6 +16,7 @@
 
 TF_VerificaSenha::TF_VerificaSenha(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("F_VerificaSenha"));
     setWindowTitle(QStringLiteral("Login"));
     auto *grade = new QGridLayout(this);
     grade->addWidget(new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), this), 0, 0, 1, 2);
@@ -31,6 +32,8 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget *parent) : QDialog(parent)
     auto *botoes = new QHBoxLayout;
     B_Ok = new QPushButton(QStringLiteral("&OK"), this);
     B_Cancelar = new QPushButton(QStringLiteral("&Cancela"), this);
+    B_Ok->setObjectName(QStringLiteral("B_Ok"));
+    B_Cancelar->setObjectName(QStringLiteral("B_Cancelar"));
     B_Ok->setAutoDefault(false);
     B_Cancelar->setAutoDefault(false);
     botoes->addWidget(B_Ok);

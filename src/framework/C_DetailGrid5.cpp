@@ -1,4 +1,5 @@
 #include "C_DetailGrid5.h"
+#include "C_Global_Form5.h"
 #include "U_DataModule_Library.h"
 #include "U_FuncoesBanco.h"
 
@@ -121,8 +122,8 @@ void TF_DetailGrid5::FormShow()
 void TF_DetailGrid5::showEvent(QShowEvent *e)
 {
     ui::Guarded<QDialog>::showEvent(e);
-    if (!e->spontaneous() && OnShow)
-        OnShow();
+    if (!e->spontaneous() && OnShow && !ui::guard(OnShow))
+        FechaMalMontado(this);
 }
 
 bool TF_DetailGrid5::event(QEvent *e)

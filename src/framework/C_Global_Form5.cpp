@@ -1,9 +1,12 @@
 #include "C_Global_Form5.h"
 
+#include <QTimer>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,6 +159,16 @@ QToolButton *TF_Global_Form5::AdicionaBotao(const QString &nome, const QString &
                                             QToolButton *antes)
 {
     return m_barra.AdicionaBotao(nome, texto, dica, antes);
+}
+
+void FechaMalMontado(QDialog *form)
+{
+    // After the message the set-up showed: the window goes, its close handler runs if it can.
+    QTimer::singleShot(0, form, [form] {
+        form->close();
+        if (form->isVisible())
+            form->reject();
+    });
 }
 
 void TF_Global_Form5::showEvent(QShowEvent *e)

@@ -27,6 +27,9 @@ struct TBarraFerramentas5 {
     void AdicionaSeparador(QToolButton *antes = nullptr);
 };
 
+// A form whose set-up (its show handler) failed and said why: closed, never left half-built.
+void FechaMalMontado(QDialog *form);
+
 class TF_Global_Form5 : public ui::Guarded<QDialog> {
     Q_OBJECT
 public:

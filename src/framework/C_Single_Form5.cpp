@@ -56,6 +56,6 @@ QToolButton *TF_Single_Form5::AdicionaBotao(const QString &nome, const QString &
 void TF_Single_Form5::showEvent(QShowEvent *e)
 {
     TF_Global_Form5::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (!e->spontaneous() && !ui::guard([this] { FormShow(); }))
+        FechaMalMontado(this);
 }

@@ -9,7 +9,12 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
@@ -410,3 +415,59 @@ QString AlinhaDireita(const QString &texto, int tamanho)
     const QString t = aparaBrancos(texto);
     return Espacos(tamanho - t.size()) + t;
 }
+
+bool DialogoPortaSerial(QWidget *pai, const QString &titulo, io::SerialSettings &s)
+{
+    QDialog dlg(pai);
+    dlg.setObjectName(QStringLiteral("DialogoPortaSerial"));
+    dlg.setWindowTitle(titulo);
+    auto *f = new QFormLayout(&dlg);
+    auto *nome = new QLineEdit(s.port, &dlg);
+    nome->setObjectName(QStringLiteral("edtPorta"));
+    auto lista = [&dlg](const char *objeto, const QList<std::pair<QString, int>> &itens, int atual) {
+        auto *c = new QComboBox(&dlg);
+        c->setObjectName(QLatin1String(objeto));
+        for (const auto &[texto, valor] : itens)
+            c->addItem(texto, valor);
+        c->setCurrentIndex(std::max(0, c->findData(atual)));
+        return c;
+    };
+    QList<std::pair<QString, int>> velocidades, dados, paradas, paridades, fluxos;
+    for (int v : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
+        velocidades.append({QString::number(v), v});
+    for (int v = 5; v <= 8; ++v)
+        dados.append({QString::number(v), v});
+    for (io::StopBits b : {io::StopBits::One, io::StopBits::OneAndHalf, io::StopBits::Two})
+        paradas.append({io::stopBitsText(b), int(b)});
+    for (io::Parity p : {io::Parity::None, io::Parity::Odd, io::Parity::Even, io::Parity::Mark, io::Parity::Space})
+        paridades.append({io::parityCaption(p), int(p)});
+    for (io::FlowControl c : {io::FlowControl::None, io::FlowControl::Hardware, io::FlowControl::Software})
+        fluxos.append({io::flowControlCaption(c), int(c)});
+    QComboBox *velocidade = lista("cbVelocidade", velocidades, s.baudRate);
+    QComboBox *bits = lista("cbBitsDados", dados, s.dataBits);
+    QComboBox *parada = lista("cbBitsParada", paradas, int(s.stopBits));
+    QComboBox *paridade = lista("cbParidade", paridades, int(s.parity));
+    QComboBox *fluxo = lista("cbControleFluxo", fluxos, int(s.flowControl));
+    f->addRow(QStringLiteral("Porta"), nome);
+    f->addRow(QStringLiteral("Velocidade"), velocidade);
+    f->addRow(QStringLiteral("Bits de dados"), bits);
+    f->addRow(QStringLiteral("Bits de parada"), parada);
+    f->addRow(QStringLiteral("Paridade"), paridade);
+    f->addRow(QStringLiteral("Controle de fluxo"), fluxo);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    ui::portugueseButtons(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    f->addRow(botoes);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (!nome->text().trimmed().isEmpty())
+        s.port = nome->text().trimmed();
+    s.baudRate = velocidade->currentData().toInt();
+    s.dataBits = bits->currentData().toInt();
+    s.stopBits = io::StopBits(parada->currentData().toInt());
+    s.parity = io::Parity(paridade->currentData().toInt());
+    s.flowControl = io::FlowControl(fluxo->currentData().toInt());
+    return true;
+}
+

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QObject>
+#include <QWidget>
 #include <span>
 #include <QString>
 #include <QVariant>
@@ -227,6 +228,9 @@ bool PortaExiste(const QString &porta);
 void ConfiguraPortaSerial(io::SerialSettings &s, const QString &porta, int bitsSegundos,
                           std::span<const int> velocidades, int bitsDados, double bitsParada,
                           TParidadePeriferico paridade, TControleFluxo controleFluxo);
+// The serial port set-up dialog of both stations (port, rate, data and stop bits, parity, flow
+// control); false when cancelled, `s` then unchanged.
+bool DialogoPortaSerial(QWidget *pai, const QString &titulo, io::SerialSettings &s);
 // The stations' port warnings (".:: Advertência ::.", warning icon).
 void AvisaPortaIndisponivel(const QString &porta);
 void AvisaDispositivoDesconhecido();

@@ -49,8 +49,11 @@ QString MensagemConexaoPorta(const QString &porta, const QString &causa)
 void EnviarEtiquetaSpoolerRaw(const QString &nomeImpressora, const QByteArray &dados)
 {
     const QString impressora = io::printerContaining(nomeImpressora);
-    if (impressora.isEmpty())
-        throw io::PrinterError(QStringLiteral("nenhuma impressora com \"%1\" no nome").arg(nomeImpressora));
+    if (impressora.isEmpty()) {
+        const QString causa = io::cupsSchedulerProblem();
+        throw io::PrinterError(causa.isEmpty() ? QStringLiteral("nenhuma impressora com \"%1\" no nome").arg(nomeImpressora)
+                                               : causa);
+    }
     io::sendRawJob(impressora, dados, QStringLiteral("Spooler Document Name"));
 }
 

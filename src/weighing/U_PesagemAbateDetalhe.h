@@ -295,6 +295,8 @@ private:
     // Carcass record and its events.
     void CriarRegistroCarcaca();
     void Q_PrincipalAfterOpen();
+    // Weights with one decimal, carcass numbers with four digits (the grid and the report copy).
+    static void FormatosPrincipal(db::DataSet &ds);
     void Q_PrincipalAfterInsert();
     void Q_PrincipalAfterEdit();
     void Q_PrincipalBeforePost();

@@ -77,22 +77,20 @@ void TF_PesagemAbateDetalhe::AcendeLed(bool aceso)
 
 void TF_PesagemAbateDetalhe::ExibeFator(double deducao)
 {
-    // The window never hides a deduction: kind and kilograms beside the gross weight.
-    if (!LabelIndicadorFator->isVisible()) {
+    // The window never hides a deduction: kind and kilograms beside the gross weight; with
+    // nothing deducted (an empty scale) there is nothing to show. The weights' separator.
+    if (!LabelIndicadorFator->isVisible() || !(deducao > 0)) {
         LabelFatorDeducao->setVisible(false);
         return;
     }
-    rtl::FormatSettings fs = rtl::formatSettings();
-    fs.DecimalSeparator = QLatin1Char(',');
-    fs.ThousandSeparator = QLatin1Char('.');
-    const QString kg = rtl::FormatFloat(QStringLiteral("0.0"), deducao, fs);
+    const QString kg = rtl::FormatFloat(QStringLiteral("0.0##"), deducao);
     QString texto;
     if (d->tipo_fator == QLatin1String("K")) {
         texto = QStringLiteral("Fator: −%1 kg").arg(kg);
     } else {
         const double perc = d->tipo_fator == QLatin1String("P") ? d->fator * d->k
                                                              : (especieSexo() == QLatin1String("M") ? d->fator_macho : d->fator_femea);
-        texto = QStringLiteral("Fator: −%1 % (−%2 kg)").arg(rtl::FormatFloat(QStringLiteral("0.00"), perc, fs), kg);
+        texto = QStringLiteral("Fator: −%1 % (−%2 kg)").arg(rtl::FormatFloat(QStringLiteral("0.00"), perc), kg);
     }
     LabelFatorDeducao->setText(texto);
     LabelFatorDeducao->setVisible(true);

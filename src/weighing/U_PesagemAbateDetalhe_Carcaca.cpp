@@ -374,9 +374,17 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
 // ---------------------------------------------------------------------------------------
 // Dataset events
 
+void TF_PesagemAbateDetalhe::FormatosPrincipal(db::DataSet &ds)
+{
+    for (const char *peso : {"Total", "Peso", "Peso2"})
+        ds.fieldByName(QString::fromUtf8(peso)).setDisplayFormat(QStringLiteral("##,###,##0.0"));
+    for (const char *numero : {"Número Carcaça1", "Número Carcaça2"})
+        ds.fieldByName(QString::fromUtf8(numero)).setDisplayFormat(QStringLiteral("0000"));
+}
+
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 {
-    // Display formats: the grid shows weights with one decimal and numbers with four digits.
+    FormatosPrincipal(*d->Q_Principal);
     if (DBGridPrincipal)
         DBGridPrincipal->viewport()->update();
 }

@@ -21,11 +21,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -605,50 +602,7 @@ QString TF_PesagemAbateDetalhe::ArquivoPortaLeitor() const
 
 bool TF_PesagemAbateDetalhe::DialogoConfiguracaoPorta(io::SerialPort *porta)
 {
-    QDialog dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Configuração da porta"));
-    auto *f = new QFormLayout(&dlg);
-    auto *nome = new QLineEdit(porta->settings.port, &dlg);
-    auto *velocidade = new QComboBox(&dlg);
-    for (int v : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
-        velocidade->addItem(QString::number(v), v);
-    velocidade->setCurrentIndex(velocidade->findData(porta->settings.baudRate));
-    auto *dados = new QComboBox(&dlg);
-    for (int v = 5; v <= 8; ++v)
-        dados->addItem(QString::number(v), v);
-    dados->setCurrentIndex(dados->findData(porta->settings.dataBits));
-    auto *parada = new QComboBox(&dlg);
-    parada->addItem(QStringLiteral("1"), int(io::StopBits::One));
-    parada->addItem(QStringLiteral("1.5"), int(io::StopBits::OneAndHalf));
-    parada->addItem(QStringLiteral("2"), int(io::StopBits::Two));
-    parada->setCurrentIndex(parada->findData(int(porta->settings.stopBits)));
-    auto *par = new QComboBox(&dlg);
-    for (io::Parity p : {io::Parity::None, io::Parity::Odd, io::Parity::Even, io::Parity::Mark, io::Parity::Space})
-        par->addItem(io::parityText(p), int(p));
-    par->setCurrentIndex(par->findData(int(porta->settings.parity)));
-    auto *fl = new QComboBox(&dlg);
-    for (io::FlowControl p : {io::FlowControl::None, io::FlowControl::Hardware, io::FlowControl::Software})
-        fl->addItem(io::flowControlText(p), int(p));
-    fl->setCurrentIndex(fl->findData(int(porta->settings.flowControl)));
-    f->addRow(QStringLiteral("Porta"), nome);
-    f->addRow(QStringLiteral("Velocidade"), velocidade);
-    f->addRow(QStringLiteral("Bits de dados"), dados);
-    f->addRow(QStringLiteral("Bits de parada"), parada);
-    f->addRow(QStringLiteral("Paridade"), par);
-    f->addRow(QStringLiteral("Controle de fluxo"), fl);
-    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    f->addRow(botoes);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    porta->settings.port = nome->text().trimmed();
-    porta->settings.baudRate = velocidade->currentData().toInt();
-    porta->settings.dataBits = dados->currentData().toInt();
-    porta->settings.stopBits = io::StopBits(parada->currentData().toInt());
-    porta->settings.parity = io::Parity(par->currentData().toInt());
-    porta->settings.flowControl = io::FlowControl(fl->currentData().toInt());
-    return true;
+    return DialogoPortaSerial(this, QStringLiteral("Configuração da porta"), porta->settings);
 }
 
 void TF_PesagemAbateDetalhe::SpeedButton3Click()

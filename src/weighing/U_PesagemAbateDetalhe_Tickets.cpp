@@ -206,6 +206,7 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     principal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
     principal.open();
+    FormatosPrincipal(principal);
     t.PegaTotal();
     if (!d->LogoRomaneioLido) {
         d->LogoRomaneioLido = true;

@@ -171,16 +171,16 @@ SELECT 'Total Lote', COUNT(*), 100, 2 FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.I
     GridMedia = grade("pnlEspecie", "GridMedia", d->Q_Media);
     GridMediaSexo = grade("pnlSexo", "GridMediaSexo", d->Q_MediaSexo);
     GridNomenclatura = grade("pnlNomenclatura", "GridNomenclatura", d->Q_Nomenclatura);
-    // "Total" and "Média" of the destination and weight-class grids with one decimal.
-    const QString umaCasa = QStringLiteral("#######0.0");
-    GridTipificacao->setColumns({{QStringLiteral("Tipificação"), QStringLiteral("Tipificação"), {}},
-                                 {QStringLiteral("Cabeças"), QStringLiteral("Cabeças"), {}},
-                                 {QStringLiteral("Total"), QStringLiteral("Total"), umaCasa},
-                                 {QStringLiteral("Média"), QStringLiteral("Média"), umaCasa}});
-    GridClassificacao->setColumns({{QStringLiteral("Classificação"), QStringLiteral("Classificação"), {}},
-                                   {QStringLiteral("Cabeças"), QStringLiteral("Cabeças"), {}},
-                                   {QStringLiteral("Total"), QStringLiteral("Total"), umaCasa},
-                                   {QStringLiteral("Média"), QStringLiteral("Média"), umaCasa}});
+    // Weights and averages of the summaries with one decimal, set on the fields at each open.
+    auto umaCasa = [](db::Query *q, std::initializer_list<const char *> campos) {
+        q->afterOpen = [campos = QList<const char *>(campos)](db::DataSet &ds) {
+            for (const char *c : campos)
+                ds.fieldByName(QString::fromUtf8(c)).setDisplayFormat(QStringLiteral("#######0.0"));
+        };
+    };
+    umaCasa(d->Q_Tipificacao, {"Total", "Média"});
+    umaCasa(d->Q_Classificacao, {"Total", "Média"});
+    umaCasa(d->Q_MediaSexo, {"MEDIA_KG", "KG", "MEDIA_ARROBA"});
     for (ui::DBGrid *g : {GridMedia, GridMediaSexo, GridNomenclatura})
         g->hideField(QStringLiteral("ORDEM"));
     if (auto *raiz = qobject_cast<QVBoxLayout *>(Client->layout()))

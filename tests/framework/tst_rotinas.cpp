@@ -7,7 +7,14 @@
 #include "platform/io/SerialPort.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -364,6 +371,52 @@ private Q_SLOTS:
     }
 
     // The demo workstation's serial scale opens on the pty the mapping file names.
+    // The port set-up dialog both stations show: Portuguese words, a choice kept only on OK.
+    void dialogoPortaSerial_data()
+    {
+        QTest::addColumn<bool>("confirma");
+        QTest::addColumn<int>("paridade");
+        QTest::newRow("Cancelar: nada muda") << false << int(io::Parity::None);
+        QTest::newRow("OK: a paridade escolhida") << true << int(io::Parity::Even);
+    }
+    void dialogoPortaSerial()
+    {
+        QFETCH(bool, confirma);
+        QFETCH(int, paridade);
+        io::SerialSettings s;
+        s.port = QStringLiteral("COM3");
+        QString titulo;
+        QStringList botoes, paridades, fluxos;
+        QTimer olha;
+        connect(&olha, &QTimer::timeout, this, [&] {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            olha.stop();
+            titulo = dlg->windowTitle();
+            auto *caixa = dlg->findChild<QDialogButtonBox *>();
+            for (QAbstractButton *b : caixa->buttons())
+                botoes << b->text();
+            auto *par = dlg->findChild<QComboBox *>(QStringLiteral("cbParidade"));
+            auto *fluxo = dlg->findChild<QComboBox *>(QStringLiteral("cbControleFluxo"));
+            for (int i = 0; i < par->count(); ++i)
+                paridades << par->itemText(i);
+            for (int i = 0; i < fluxo->count(); ++i)
+                fluxos << fluxo->itemText(i);
+            par->setCurrentIndex(par->findData(int(io::Parity::Even)));
+            caixa->button(confirma ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        olha.start(20);
+        QCOMPARE(DialogoPortaSerial(nullptr, QStringLiteral("Configuração da porta"), s), confirma);
+        QCOMPARE(titulo, QStringLiteral("Configuração da porta"));
+        botoes.sort();
+        QCOMPARE(botoes, (QStringList{QStringLiteral("Cancelar"), QStringLiteral("OK")}));
+        QCOMPARE(paridades, (QStringList{"Nenhuma", "Ímpar", "Par", "Marca", "Espaço"}));
+        QCOMPARE(fluxos.value(0), QStringLiteral("Nenhum"));
+        QCOMPARE(int(s.parity), paridade);
+        QCOMPARE(s.port, QStringLiteral("COM3"));
+    }
+
     void estacaoDemo()
     {
         ui::ScriptedAnswerer respostas;

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -189,6 +190,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saida");
         QTest::addColumn<QString>("erros");
         QTest::newRow("ajuda") << QStringList{"--help"} << 0 << "--auto-close <MS>" << "";
+        QTest::newRow("ajuda em português") << QStringList{"--help"} << 0 << "Opções:" << "";
         QTest::newRow("opcao desconhecida") << QStringList{"--nada"} << 2 << "" << "nada";
         QTest::newRow("auto-close sem numero") << QStringList{"--db", "@", "--auto-close", "x"} << 2 << ""
                                                << "--auto-close espera um número de milissegundos";
@@ -207,6 +209,9 @@ private Q_SLOTS:
         QVERIFY2(r.codigo == codigo, qPrintable(r.erros));
         QVERIFY2(r.saida.contains(saida), qPrintable(r.saida));
         QVERIFY2(r.erros.contains(erros), qPrintable(r.erros));
+        // Qt's own words reach the operator in Portuguese too.
+        for (const char *ingles : {"Usage:", "Options:", "Displays", "Unknown option"})
+            QVERIFY2(!r.saida.contains(ingles) && !r.erros.contains(ingles), qPrintable(r.saida + r.erros));
     }
 
     // Counting starts when the station's window is shown: even 0 shows it, then closes it.
@@ -323,9 +328,9 @@ private Q_SLOTS:
         QVERIFY2(r.saida.contains("janela: Detalhes da Pesagem da Carcaça"), qPrintable(r.saida));
         QVERIFY2(r.saida.contains("rótulo: Label8=0245.6"), qPrintable(r.saida + r.erros));
         QVERIFY2(r.saida.contains("rótulo: Label22=0243.6"), qPrintable(r.saida));
-        QVERIFY2(r.saida.contains("rótulo: LabelFatorDeducao=Fator: −2,0 kg"), qPrintable(r.saida));
+        QVERIFY2(r.saida.contains("rótulo: LabelFatorDeducao=Fator: −2.0 kg"), qPrintable(r.saida));
         // The demo operator prints tickets: closing the open lot asks for its totals.
-        QVERIFY2(r.dialogos.trimmed() == "confirmation\tConfirm\tDeseja Totalizar o Lote?", qPrintable(r.dialogos));
+        QVERIFY2(r.dialogos.trimmed() == "confirmation\tConfirmação\tDeseja Totalizar o Lote?", qPrintable(r.dialogos));
         QVERIFY2(!r.saida.contains("rótulo: LabelStatusBalanca"), qPrintable(r.saida)); // the port opened
         // The ticket port of the demo ("LAYOUT_A": no text header): the lot totals.
         QFile ticket(dir.filePath("romaneio.prn"));
@@ -710,6 +715,140 @@ private Q_SLOTS:
                      QStringLiteral("Estação de trabalho não cadastrada. ")) && r.dialogos.trimmed().count(QLatin1Char('\n')) == 0,
                  qPrintable(r.dialogos));
         QCOMPARE(linhasSessao(), 0);
+    }
+
+    // One option moves the demo's three services, the ECOTRACE resources' own addresses too.
+    void servicosEmOutraPorta()
+    {
+        const QString arquivo = dir.filePath("servicos-porta.db");
+        QFile::remove(arquivo);
+        const Execucao r = roda({"--init", arquivo, "--demo", "--servicos-porta", "9181"}, {}, true);
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QStringList enderecos;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "servicos");
+            c.setDatabaseName(arquivo);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec("SELECT NOME || '=' || URL FROM \"DRAVO_MAT.INTEGRACAO_API\" UNION ALL "
+                           "SELECT NOME_RECURSO || '=' || STORED_PROCEDURE FROM \"DRAVO_MAT.INTEGRACAO_RECURSO\" "
+                           "WHERE STORED_PROCEDURE LIKE 'http%' ORDER BY 1"));
+            while (q.next())
+                enderecos << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("servicos");
+        QVERIFY2(enderecos.filter(":808").isEmpty(), qPrintable(enderecos.join('\n')));
+        QVERIFY(enderecos.contains("ECOTRACE=http://127.0.0.1:9181"));
+        QVERIFY(enderecos.contains("REDSOFT=http://127.0.0.1:9182"));
+        QVERIFY(enderecos.contains("TALVORENAPI=http://127.0.0.1:9183"));
+        QVERIFY2(enderecos.contains("AtualizaPeso=http://127.0.0.1:9181/Ecotrace/AtualizaPeso"), qPrintable(enderecos.join('\n')));
+        // Without the demo day there is nothing to move: refused.
+        QVERIFY(roda({"--init", dir.filePath("sem-demo.db"), "--servicos-porta", "9181"}, {}, true).codigo != 0);
+    }
+
+    // A copy of the demo database with `sql` (SQLite's own text) applied.
+    QString copiaBanco(const QString &nome, const QString &sql = {})
+    {
+        const QString arquivo = dir.filePath(nome);
+        QFile::remove(arquivo);
+        if (!QFile::copy(banco, arquivo))
+            return QString();
+        if (!sql.isEmpty()) {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "copia");
+                c.setDatabaseName(arquivo);
+                if (!c.open() || !QSqlQuery(c).exec(sql))
+                    return QString();
+            }
+            QSqlDatabase::removeDatabase("copia");
+        }
+        return arquivo;
+    }
+
+    // `answer` reaches every box a station shows modally (the error dialog, the port set-up
+    // dialog), not only question boxes; a click that opens a window returns once it is on
+    // screen, so the next command sees it. Real boxes: no dialog log.
+    void respostaEmCaixas_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("comandos");
+        QTest::newRow("caixa de erro") << "UPDATE \"DRAVO_PCP.LINHA_PRODUCAO\" SET CODIGO_ALMOXARIFADO_PRODUCAO = NULL"
+                                       << QStringList{} << QStringList{"click b_detalhe", "answer ok"};
+        QTest::newRow("configuração da porta")
+            << QString() << QStringList{"--user", "DRAVO"}
+            << QStringList{"click b_detalhe", "labels", "click SpeedButton3", "answer cancel", "click B_Sair"};
+    }
+    void respostaEmCaixas()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, comandos);
+        const QString arquivo = copiaBanco("caixas.db", sql);
+        QVERIFY(!arquivo.isEmpty());
+        const QString mapa = dir.filePath("dravo-io.ini");
+        QVERIFY(escreveMapa(mapa, dir.filePath("sem-balanca"), dir.path()));
+        // All at once: each command waits for the one before.
+        const Execucao r = rodaControlada(QStringList{"--db", arquivo} + args,
+                                          {{"DRAVO_IO_MAP", mapa}, {"DRAVO_DIALOG_LOG", ""}, {"ClientName", "DEMO-PESAGEM"}},
+                                          [&](QProcess &p) { p.write((comandos.join("\n") + "\nclose\n").toUtf8()); });
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(!r.erros.contains("nenhuma pergunta") && !r.erros.contains("não encontrado"), qPrintable(r.erros));
+        // The labels asked for right after "click b_detalhe" are the weighing form's.
+        if (comandos.contains("labels"))
+            QVERIFY2(r.saida.contains("rótulo: PanelCarcaca1="), qPrintable(r.saida));
+    }
+
+    // A file that is not a plant database of this schema is refused before anything writes to
+    // it: a message naming it and how to make a new one, a failed exit, the file as it was.
+    void bancoRecusado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("esquema antigo, coluna a menos") << "antigo" << "não é um banco de dados da planta";
+        QTest::newRow("arquivo de texto") << "texto" << "não é um banco de dados da planta";
+        QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados da planta";
+        QTest::newRow("outra versão do esquema") << "versao" << "é de outra versão do esquema";
+    }
+    void bancoRecusado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, mensagem);
+        const QString arquivo = dir.filePath("recusado-" + tipo + ".db");
+        QFile::remove(arquivo);
+        if (tipo == "texto" || tipo == "vazio") {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (tipo == "texto")
+                f.write("lote;cabecas\n101;5\n");
+        } else {
+            QVERIFY(QFile::copy(banco, arquivo));
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "recusado");
+                c.setDatabaseName(arquivo);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                // A file made before the schema had its mark and its newest column.
+                if (tipo == "antigo")
+                    QVERIFY2(q.exec("ALTER TABLE \"DRAVO_PCP.PARAMETRO_BALANCA\" DROP COLUMN PORTA_IMPRESSORA_1") &&
+                                 q.exec("PRAGMA application_id = 0") && q.exec("PRAGMA user_version = 0"),
+                             qPrintable(q.lastError().text()));
+                else
+                    QVERIFY(q.exec("PRAGMA user_version = 7"));
+                QVERIFY(q.exec("PRAGMA journal_mode = DELETE"));
+            }
+            QSqlDatabase::removeDatabase("recusado");
+        }
+        QFile bruto(arquivo);
+        QVERIFY(bruto.open(QIODevice::ReadOnly));
+        const QByteArray bytes = bruto.readAll();
+        bruto.close();
+        const Execucao r = roda({"--db", arquivo, "--auto-close", "0"});
+        QVERIFY(r.codigo != 0);
+        QVERIFY2(r.erros.contains(mensagem) && r.erros.contains(arquivo) && r.erros.contains("--init"), qPrintable(r.erros));
+        QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
+        QVERIFY(bruto.open(QIODevice::ReadOnly));
+        QCOMPARE(bruto.readAll(), bytes);
     }
 
     void classificacaoRecusada_data()

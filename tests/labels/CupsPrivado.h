@@ -85,6 +85,14 @@ public:
         qunsetenv("CUPS_SERVER");
     }
 
+    // Stops the scheduler, as a machine whose print service is down.
+    void para()
+    {
+        m_cupsd.terminate();
+        if (!m_cupsd.waitForFinished(10000))
+            m_cupsd.kill();
+    }
+
     bool ok() const { return m_erro.isEmpty(); }
     QString erro() const { return m_erro; }
 

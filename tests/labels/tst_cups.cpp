@@ -116,6 +116,52 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(impressora->trabalhos.size(), 1, 30000);
         QCOMPARE(impressora->trabalhos, QList<QByteArray>{"controle"});
     }
+
+    // A queue named exactly wins over one that only contains the name (listed first), in any
+    // letter case; a text that names no queue goes to the first that contains it.
+    void filaPeloNome_data()
+    {
+        QTest::addColumn<QString>("porta");
+        QTest::addColumn<bool>("naExata");
+        QTest::newRow("nome exato") << u"\\\\SERVIDOR\\Zebra"_s << true;
+        QTest::newRow("nome exato, outra caixa") << u"\\\\SERVIDOR\\ZEBRA"_s << true;
+        QTest::newRow("parte do nome") << u"\\\\SERVIDOR\\Zeb"_s << false;
+    }
+    void filaPeloNome()
+    {
+        QFETCH(QString, porta);
+        QFETCH(bool, naExata);
+        Impressora exata;
+        QString saida;
+        QVERIFY2(cups->fila(u"A_Zebra"_s, impressora->servidor.serverPort(), &saida), qPrintable(saida));
+        QVERIFY2(cups->fila(u"Zebra"_s, exata.servidor.serverPort(), &saida), qPrintable(saida));
+        io::sendToPort(porta, "^XA^XZ");
+        QTRY_COMPARE_WITH_TIMEOUT(exata.trabalhos.size() + impressora->trabalhos.size(), 1, 30000);
+        QCOMPARE(exata.trabalhos.size(), naExata ? 1 : 0);
+        cups->comando(u"lpadmin"_s, {u"-x"_s, u"A_Zebra"_s});
+        cups->comando(u"lpadmin"_s, {u"-x"_s, u"Zebra"_s});
+    }
+
+    // With the scheduler down, the cause is the scheduler, not a missing queue. Last: the
+    // scheduler stays down.
+    void agendadorParado()
+    {
+        cups->para();
+        try {
+            io::sendToPort(u"\\\\SERVIDOR\\Zebra"_s, "^XA^XZ");
+            QFAIL("sem erro");
+        } catch (const io::PrinterError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), u"o serviço de impressão (CUPS) não está em execução"_s);
+        }
+        try {
+            EnviarEtiquetaPorta(u"^XA^XZ"_s, u"GENERIC"_s);
+            QFAIL("sem erro");
+        } catch (const EEtiqueta &x) {
+            QCOMPARE(x.mensagem(), u"Problemas ao abrir conexão com a porta GENERIC da impressora ! (o serviço de impressão "
+                                   "(CUPS) não está em execução)"_s);
+        }
+        QCOMPARE(impressora->trabalhos, QList<QByteArray>());
+    }
 };
 
 QTEST_MAIN(TstCups)

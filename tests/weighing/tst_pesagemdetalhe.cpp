@@ -8,7 +8,9 @@
 #include "support/TelaInteira.h"
 #include "FixturePesagem.h"
 #include "platform/db/Database.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/io/ClientSocket.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/SerialPort.h"
@@ -29,6 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <atomic>
@@ -471,6 +475,56 @@ private Q_SLOTS:
         QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
     }
 
+    // A weighing form whose set-up fails says why and goes, instead of staying half-built.
+    void montagemQueFalhaFecha()
+    {
+        QSqlQuery q(tdb->connection());
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE \"DRAVO_PCP.PARAMETRO_BALANCA\" DROP COLUMN PORTA_IMPRESSORA_1")),
+                 qPrintable(q.lastError().text()));
+        abreLista(101);
+        form = std::make_unique<DetalheSondado>(lista.get());
+        form->show();
+        QTRY_VERIFY_WITH_TIMEOUT(form->isHidden(), 30000);
+        QVERIFY2(mensagens().contains(QStringLiteral("PORTA_IMPRESSORA_1")), qPrintable(mensagens()));
+    }
+
+    // The texts of one column of a grid, by field name.
+    static QStringList textos(ui::DBGrid *g, const QString &campo)
+    {
+        QStringList t;
+        const db::DataSetModel *m = g->dataSetModel();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->fieldOfColumn(c) == campo)
+                for (int r = 0; r < m->rowCount(); ++r)
+                    t << m->index(r, c).data().toString();
+        return t;
+    }
+
+    // Weights with one decimal and the form's separator, carcass numbers with four digits:
+    // a half-weighed carcass 7/8 of this station and a whole one of 1,234.5 + 999.5 kg.
+    void formatosNaTela()
+    {
+        tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
+                  "CARCACA2, PESO1, PESO2, ID_TIPIFICACAO_GADO, ID_CLASSIFICACAO_PESAGEM, NOME_TERMINAL) VALUES "
+                  "(91, 101, 1, 7, 8, 139, 0, 1, 1, 'DEMO-PESAGEM'), (92, 101, 1, 9, 10, 1234.5, 999.5, 1, 1, 'OUTRA')");
+        abre();
+        abrePesagem(false);
+        form->AtualizaGrids();
+        const QList<std::pair<const char *, QStringList>> principal = {
+            {"Número Carcaça1", {"0007", "0009"}}, {"Número Carcaça2", {"0008", "0010"}},
+            {"Peso", {"139.0", "1,234.5"}},        {"Peso2", {"0.0", "999.5"}},
+            {"Total", {"139.0", "2,234.0"}}};
+        for (const auto &[campo, esperado] : principal)
+            QCOMPARE(textos(form->DBGridPrincipal, QString::fromUtf8(campo)).mid(0, 2), esperado);
+        // The summaries count the whole carcass only.
+        for (ui::DBGrid *g : {form->GridTipificacao, form->GridClassificacao})
+            for (const char *campo : {"Total", "Média"})
+                QCOMPARE(textos(g, QString::fromUtf8(campo)), QStringList{QStringLiteral("2234.0")});
+        QCOMPARE(textos(form->GridMediaSexo, QStringLiteral("KG")).constLast(), QStringLiteral("2234.0"));
+        QCOMPARE(textos(form->GridMediaSexo, QStringLiteral("MEDIA_KG")).constLast(), QStringLiteral("2234.0"));
+        QCOMPARE(textos(form->GridMediaSexo, QStringLiteral("MEDIA_ARROBA")).constLast(), QStringLiteral("148.9"));
+    }
+
     // ---- Generic routine over frame sequences
 
     void rotinaGenerica_data()
@@ -536,7 +590,10 @@ private Q_SLOTS:
         if (pesagem != QLatin1String("U"))
             QCOMPARE(form->Label8->text(), QString::number(seq.constLast().chopped(1).toDouble(), 'f', 1).rightJustified(6, u'0'));
         if (seq.constLast().chopped(1).toDouble() > 6)
-            QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2,0 kg"));
+            QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2.0 kg"));
+        // An empty scale deducts nothing: no factor line.
+        form->ProcessarStringBalanca(quadros({QStringLiteral("0.0E")}).constFirst());
+        QVERIFY2(form->LabelFatorDeducao->isHidden(), qPrintable(form->LabelFatorDeducao->text()));
         if (peso1 > 0 && automatico) {
             QCOMPARE(form->estado().nSequencia1, 2.0);
             QCOMPARE(form->bandasGravadas.value(0), 1); // leaving band 1 saves it
@@ -893,7 +950,7 @@ private Q_SLOTS:
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), bruto, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label22->text(), QStringLiteral("0243.6"), 5000);
-        QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2,0 kg"));
+        QCOMPARE(form->LabelFatorDeducao->text(), QStringLiteral("Fator: −2.0 kg"));
         sim.kill();
         sim.waitForFinished();
     }

@@ -87,8 +87,20 @@ int main(int argc, char **argv)
                                  QStringLiteral("PORTA"), QStringLiteral("8083"));
     const QCommandLineOption saida(QStringLiteral("saida"), QStringLiteral("arquivo das requisições recebidas"),
                                    QStringLiteral("ARQUIVO"));
-    p.addOptions({eco, red, tal, saida});
+    const QCommandLineOption base(QStringLiteral("porta"),
+                                  QStringLiteral("os três serviços em PORTA (ECOTRACE), PORTA+1 (Redsoft) e PORTA+2 "
+                                                 "(API Talvoren), como dravo-host --init --demo --servicos-porta PORTA"),
+                                  QStringLiteral("PORTA"));
+    p.addOptions({eco, red, tal, base, saida});
     p.process(app);
+    auto portaDe = [&](const QCommandLineOption &o, int deslocamento) {
+        if (p.isSet(base) && !p.isSet(o)) {
+            bool ok = false;
+            const uint b = p.value(base).toUInt(&ok);
+            return ok && b > 0 ? QString::number(b + uint(deslocamento)) : QStringLiteral("x");
+        }
+        return p.value(o);
+    };
 
     QFile arquivo;
     if (p.isSet(saida)) {
@@ -105,17 +117,19 @@ int main(int argc, char **argv)
         const char *nome;
         const QCommandLineOption &opcao;
         void (*roteiros)(ServicoFalso &);
+        int deslocamento; // from --porta
     };
-    const Servico servicos[] = {{"ECOTRACE", eco, roteirosEcoTrace},
-                                {"REDSOFT", red, roteirosRedsoft},
-                                {"TALVORENAPI", tal, roteirosTalvoren}};
+    const Servico servicos[] = {{"ECOTRACE", eco, roteirosEcoTrace, 0},
+                                {"REDSOFT", red, roteirosRedsoft, 1},
+                                {"TALVORENAPI", tal, roteirosTalvoren, 2}};
     std::vector<std::unique_ptr<ServicoFalso>> ativos;
     for (const Servico &s : servicos) {
         bool ok = false;
-        const uint porta = p.value(s.opcao).toUInt(&ok);
+        const QString texto = portaDe(s.opcao, s.deslocamento);
+        const uint porta = texto.toUInt(&ok);
         auto servico = std::make_unique<ServicoFalso>(ok && porta <= 65535 ? quint16(porta) : quint16(0));
         if (!ok || porta == 0 || porta > 65535 || !servico->escutando()) {
-            std::fprintf(stderr, "servicos-sim: porta %s do %s indisponível\n", qPrintable(p.value(s.opcao)), s.nome);
+            std::fprintf(stderr, "servicos-sim: porta %s do %s indisponível\n", qPrintable(texto), s.nome);
             return 1;
         }
         s.roteiros(*servico);

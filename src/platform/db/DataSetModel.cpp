@@ -228,16 +228,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return v;
     if (role != Qt::DisplayRole)
         return {};
-    if (v.isNull())
-        return QString();
-    const FieldType t = m_defs.value(fi).type;
-    const QString fmt = m_columns.isEmpty() ? QString() : m_columns[index.column()].displayFormat;
-    if (!fmt.isEmpty()) {
-        if (t == FieldType::DateTime || v.typeId() == QMetaType::QDateTime)
-            return rtl::FormatDateTime(fmt, Field::variantToFloat(v));
-        return rtl::FormatFloat(fmt, Field::variantToFloat(v));
-    }
-    return Field::variantToString(v, t);
+    // A column's own pattern, else the field's (set when the data set opened).
+    QString fmt = m_columns.isEmpty() ? QString() : m_columns[index.column()].displayFormat;
+    if (fmt.isEmpty() && m_ds && fi < m_ds->fieldCount() && m_ds->field(fi).fieldName() == m_defs.value(fi).name)
+        fmt = m_ds->field(fi).displayFormat();
+    return Field::formatForDisplay(v, m_defs.value(fi).type, fmt);
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const

@@ -22,6 +22,17 @@ bool Field::modified() const
 
 void Field::setValue(const QVariant &v) { m_owner->setFieldValue(*this, v); }
 
+QString Field::formatForDisplay(const QVariant &v, FieldType type, const QString &pattern)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (pattern.isEmpty())
+        return variantToString(v, type);
+    if (type == FieldType::DateTime || v.typeId() == QMetaType::QDateTime)
+        return rtl::FormatDateTime(pattern, variantToFloat(v));
+    return rtl::FormatFloat(pattern, variantToFloat(v));
+}
+
 double Field::variantToFloat(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())

@@ -58,6 +58,14 @@ public:
     bool required() const { return m_required; }
     void setRequired(bool on) { m_required = on; }
 
+    // FormatFloat / FormatDateTime pattern of the value on screen (empty: the plain text).
+    // Set after the data set opens: its fields are made again at each open.
+    const QString &displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &pattern) { m_displayFormat = pattern; }
+    // The current value as a grid or label shows it.
+    QString displayText() const { return formatForDisplay(value(), m_type, m_displayFormat); }
+    static QString formatForDisplay(const QVariant &v, FieldType type, const QString &pattern);
+
     // Conversion rules shared by fields and parameters.
     static QString variantToString(const QVariant &v, FieldType type);
     static double variantToFloat(const QVariant &v);
@@ -70,6 +78,7 @@ private:
     int m_index;
     ProviderFlags m_providerFlags = pfInUpdate | pfInWhere;
     bool m_required = false;
+    QString m_displayFormat;
 };
 
 } // namespace db

@@ -22,6 +22,13 @@ struct Dests {
 
 QString cupsMessage() { return QString::fromUtf8(cupsLastErrorString()); }
 
+// A queue was not found: CUPS's own reason when it did not answer, else `semFila`.
+[[noreturn]] void queueNotFound(const QString &semFila)
+{
+    const QString causa = cupsSchedulerProblem();
+    throw PrinterError(causa.isEmpty() ? semFila : causa);
+}
+
 // The queue a CUPS target names: the default, the queue of that exact name, else the first
 // whose name contains it.
 QString resolveQueue(const QString &target)
@@ -29,18 +36,33 @@ QString resolveQueue(const QString &target)
     if (target.isEmpty()) {
         const QString def = defaultPrinter();
         if (def.isEmpty())
-            throw PrinterError(QStringLiteral("nenhuma impressora padrão no CUPS"));
+            queueNotFound(QStringLiteral("nenhuma impressora padrão no CUPS"));
         return def;
     }
-    if (printers().contains(target))
-        return target;
+    const QStringList filas = printers();
+    for (const QString &fila : filas)
+        if (fila.compare(target, Qt::CaseInsensitive) == 0)
+            return fila;
     const QString found = printerContaining(target);
     if (found.isEmpty())
-        throw PrinterError(QStringLiteral("nenhuma impressora do CUPS com \"%1\" no nome").arg(target));
+        queueNotFound(QStringLiteral("nenhuma impressora do CUPS com \"%1\" no nome").arg(target));
     return found;
 }
 
 } // namespace
+
+QString cupsSchedulerProblem()
+{
+    Dests d;
+    if (d.count > 0)
+        return QString();
+    // Read right after the listing that failed: CUPS's own status of that request.
+    const ipp_status_t status = cupsLastError();
+    // A scheduler that answered with no queue ("No destinations added.") is not a fault of it.
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return QStringLiteral("o serviço de impressão (CUPS) não está em execução");
+    return QString();
+}
 
 QString defaultPrinter()
 {
@@ -73,12 +95,12 @@ void sendRawJob(const QString &queue, const QByteArray &bytes, const QString &ti
 {
     const QString name = queue.isEmpty() ? defaultPrinter() : queue;
     if (name.isEmpty())
-        throw PrinterError(QStringLiteral("nenhuma impressora padrão no CUPS"));
+        queueNotFound(QStringLiteral("nenhuma impressora padrão no CUPS"));
     Dests d;
     const QByteArray name8 = name.toUtf8();
     cups_dest_t *dest = cupsGetDest(name8.constData(), nullptr, d.count, d.list);
     if (!dest)
-        throw PrinterError(QStringLiteral("impressora %1 não existe no CUPS").arg(name));
+        queueNotFound(QStringLiteral("impressora %1 não existe no CUPS").arg(name));
     // A stopped queue would hold the job and report success: refuse it here.
     const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);

@@ -29,6 +29,10 @@ private:
 // Windows default printer); empty when there is none or CUPS does not answer.
 QString defaultPrinter();
 
+// Why CUPS lists no queue, in the operator's words (the scheduler is not running); empty when
+// it answered. Asked when a named queue is not found.
+QString cupsSchedulerProblem();
+
 // The CUPS queues, in the order CUPS lists them.
 QStringList printers();
 
@@ -45,8 +49,8 @@ void sendRawJob(const QString &queue, const QByteArray &bytes,
 enum class FileWrite { Truncate, Append };
 
 // Writes `bytes` to a printer port as the mapping says: a file, a device, or a raw CUPS job.
-// A CUPS target that names no queue exactly goes to the first queue whose name contains it
-// ("GENERIC" reaches "Zebra_Generic"). A blank port name is refused (PrinterError at Open),
+// A CUPS target goes to the queue of that name (any letter case); when none has it, to the
+// first queue whose name contains it ("GENERIC" reaches "Zebra_Generic"). A blank port name is refused (PrinterError at Open),
 // never taken for the default printer. Throws PrinterError.
 void sendToPort(const QString &portName, const QByteArray &bytes, FileWrite fileWrite = FileWrite::Truncate);
 

@@ -104,6 +104,28 @@ QString flowControlText(FlowControl v)
     return QString();
 }
 
+QString parityCaption(Parity v)
+{
+    switch (v) {
+    case Parity::None: return QStringLiteral("Nenhuma");
+    case Parity::Odd: return QStringLiteral("Ímpar");
+    case Parity::Even: return QStringLiteral("Par");
+    case Parity::Mark: return QStringLiteral("Marca");
+    case Parity::Space: return QStringLiteral("Espaço");
+    }
+    return QString();
+}
+
+QString flowControlCaption(FlowControl v)
+{
+    switch (v) {
+    case FlowControl::Hardware: return QStringLiteral("Hardware (RTS/CTS)");
+    case FlowControl::Software: return QStringLiteral("Software (XON/XOFF)");
+    case FlowControl::None: return QStringLiteral("Nenhum");
+    }
+    return QString();
+}
+
 QString tituloAdvertencia() { return QStringLiteral(".:: Advertência ::."); }
 
 SerialPort::SerialPort(const QString &componentName, QObject *parent)

@@ -26,6 +26,9 @@ enum class FlowControl { Hardware, Software, None };
 QString stopBitsText(StopBits v);
 QString parityText(Parity v);
 QString flowControlText(FlowControl v);
+// What the port set-up dialogs show the operator for the same choices.
+QString parityCaption(Parity v);
+QString flowControlCaption(FlowControl v);
 
 struct SerialSettings {
     QString port = QStringLiteral("COM1"); // Windows name; the device comes from the mapping

@@ -323,12 +323,80 @@ void restoreSessionState(const QSqlDatabase &db, const QVariantMap &state)
         writeState(handleOf(db), it.key(), it.value());
 }
 
+namespace {
+
+const QStringList &schemaFiles()
+{
+    static const QStringList files{QStringLiteral("SYS.sql"),      QStringLiteral("DRAVO.sql"),     QStringLiteral("DRAVO_FIS.sql"),
+                                   QStringLiteral("DRAVO_FIN.sql"), QStringLiteral("DRAVO_MAT.sql"), QStringLiteral("DRAVO_PCP.sql"),
+                                   QStringLiteral("DRAVO_PEC.sql"), QStringLiteral("DRAVO_RH.sql"),  QStringLiteral("DRAVO_VEN.sql"),
+                                   QStringLiteral("host_triggers.sql")};
+    return files;
+}
+
+// "DRVO": the file is a plant database (SQLite's application_id).
+constexpr qint32 kPlantApplicationId = 0x4452564F;
+
+} // namespace
+
+int schemaVersion()
+{
+    // Derived from the schema files themselves, so a column added anywhere makes a new version.
+    static const int version = [] {
+        initSchemaResources();
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (const QString &name : schemaFiles()) {
+            QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
+            if (f.open(QIODevice::ReadOnly))
+                h.addData(f.readAll());
+        }
+        const QByteArray d = h.result();
+        const int v = int(((quint32(uchar(d[0])) << 24) | (quint32(uchar(d[1])) << 16) | (quint32(uchar(d[2])) << 8) |
+                           quint32(uchar(d[3]))) & 0x7fffffffu);
+        return v == 0 ? 1 : v;
+    }();
+    return version;
+}
+
 void createSchema(const QSqlDatabase &db)
 {
-    runScripts(db, {QStringLiteral("SYS.sql"), QStringLiteral("DRAVO.sql"), QStringLiteral("DRAVO_FIS.sql"),
-                    QStringLiteral("DRAVO_FIN.sql"), QStringLiteral("DRAVO_MAT.sql"), QStringLiteral("DRAVO_PCP.sql"),
-                    QStringLiteral("DRAVO_PEC.sql"), QStringLiteral("DRAVO_RH.sql"), QStringLiteral("DRAVO_VEN.sql"),
-                    QStringLiteral("host_triggers.sql")});
+    runScripts(db, schemaFiles());
+    sqlite3 *h = handleOf(db);
+    rawExec(h, QStringLiteral("PRAGMA application_id = %1").arg(kPlantApplicationId).toUtf8().constData());
+    rawExec(h, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()).toUtf8().constData());
+}
+
+QString checkPlantDatabase(const QString &file)
+{
+    const QString novo = QStringLiteral("Crie um banco de dados novo com: dravo-host --init ARQUIVO_NOVO --demo");
+    const QString outro = QStringLiteral("O arquivo %1 não é um banco de dados da planta. %2").arg(file, novo);
+    // Read-only: a file refused here is never written to.
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(h);
+        return outro;
+    }
+    auto pragma = [h](const char *nome, bool &ok) -> qint64 {
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(h, nome, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+        const qint64 v = ok ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        return v;
+    };
+    bool ok1 = false, ok2 = false;
+    const qint64 aplicacao = pragma("PRAGMA application_id", ok1);
+    const qint64 versao = pragma("PRAGMA user_version", ok2);
+    sqlite3_close(h);
+    if (!ok1 || !ok2 || aplicacao != kPlantApplicationId)
+        return outro;
+    if (versao != schemaVersion())
+        return QStringLiteral("O banco de dados %1 é de outra versão do esquema (%2; esta versão usa %3). %4")
+            .arg(file)
+            .arg(versao)
+            .arg(schemaVersion())
+            .arg(novo);
+    return QString();
 }
 
 void loadDemoSeed(const QSqlDatabase &db)

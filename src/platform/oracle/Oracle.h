@@ -54,8 +54,14 @@ QString passwordVerifier(const QString &password, const QByteArray &salt);
 QVariantMap sessionState(const QSqlDatabase &db);
 void restoreSessionState(const QSqlDatabase &db, const QVariantMap &state);
 
-// Builds every schema (tables, sequences, synonyms) into an empty database.
+// Builds every schema (tables, sequences, synonyms) into an empty database and marks the file
+// as a plant database of this schema version.
 void createSchema(const QSqlDatabase &db);
+// The version of the schema files this build knows (nonzero).
+int schemaVersion();
+// Whether `file` is a plant database of this schema version, looked at read-only: empty when
+// it is, else the operator's message naming the file and how to make a new one.
+QString checkPlantDatabase(const QString &file);
 // Adds the demo day (companies, parameters, lots ...) on top of createSchema.
 void loadDemoSeed(const QSqlDatabase &db);
 

@@ -1,10 +1,12 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -97,18 +99,36 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
+// The window that asked gets the keyboard back once its box is answered: the operator goes on
+// where the station puts the focus (the box closing activates no window by itself everywhere).
+class DevolveFoco {
+public:
+    DevolveFoco() : m_janela(QApplication::activeWindow()) {}
+    ~DevolveFoco()
+    {
+        if (m_janela && m_janela->isVisible() && QApplication::activeWindow() != m_janela)
+            m_janela->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_janela;
+};
+
 Answer showDialog(const DialogRequest &r)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qCWarning(lcDialogs).noquote() << "no QApplication; answered with the default button:" << r.text;
         return Answer{r.effectiveDefault(), std::nullopt};
     }
+    const DevolveFoco devolve;
     if (r.kind == DialogRequest::Kind::Input) {
         QInputDialog dlg(dialogParent());
         dlg.setWindowTitle(r.caption);
         dlg.setLabelText(r.text);
         dlg.setInputMode(QInputDialog::TextInput);
         dlg.setTextValue(r.value);
+        dlg.setOkButtonText(buttonText(Button::OK));
+        dlg.setCancelButtonText(buttonText(Button::Cancel));
         if (dlg.exec() == QDialog::Accepted)
             return Answer{Button::OK, dlg.textValue()};
         return Answer{Button::Cancel, std::nullopt};
@@ -120,8 +140,9 @@ Answer showDialog(const DialogRequest &r)
     for (const Button b : AllButtons) {
         if (!r.buttons.testFlag(b))
             continue;
-        QPushButton *pb = b == Button::All ? box.addButton(QMessageBox::tr("&All"), QMessageBox::AcceptRole)
+        QPushButton *pb = b == Button::All ? box.addButton(buttonText(b), QMessageBox::AcceptRole)
                                            : box.addButton(standardButton(b));
+        pb->setText(buttonText(b));
         buttons.append({pb, b});
         if (b == def)
             box.setDefaultButton(pb);
@@ -183,13 +204,44 @@ QString dialogTypeName(DialogType type)
 QString Dialogs::typeCaption(DialogType type)
 {
     switch (type) {
-    case DialogType::Information: return QStringLiteral("Information");
-    case DialogType::Warning: return QStringLiteral("Warning");
-    case DialogType::Error: return QStringLiteral("Error");
-    case DialogType::Confirmation: return QStringLiteral("Confirm");
+    case DialogType::Information: return QStringLiteral("Informação");
+    case DialogType::Warning: return QStringLiteral("Aviso");
+    case DialogType::Error: return QStringLiteral("Erro");
+    case DialogType::Confirmation: return QStringLiteral("Confirmação");
     case DialogType::Plain: break;
     }
     return QCoreApplication::applicationName();
+}
+
+QString buttonText(Button b)
+{
+    switch (b) {
+    case Button::OK: return QStringLiteral("OK");
+    case Button::Cancel: return QStringLiteral("Cancelar");
+    case Button::Yes: return QStringLiteral("&Sim");
+    case Button::No: return QStringLiteral("&Não");
+    case Button::Abort: return QStringLiteral("&Abortar");
+    case Button::Retry: return QStringLiteral("&Repetir");
+    case Button::Ignore: return QStringLiteral("&Ignorar");
+    case Button::All: return QStringLiteral("&Todos");
+    case Button::NoToAll: return QStringLiteral("N&ão para Todos");
+    case Button::YesToAll: return QStringLiteral("Sim para &Todos");
+    case Button::Close: return QStringLiteral("&Fechar");
+    case Button::None: break;
+    }
+    return QString();
+}
+
+void portugueseButtons(QDialogButtonBox *box)
+{
+    static const std::pair<QDialogButtonBox::StandardButton, Button> pares[] = {
+        {QDialogButtonBox::Ok, Button::OK},         {QDialogButtonBox::Cancel, Button::Cancel},
+        {QDialogButtonBox::Yes, Button::Yes},       {QDialogButtonBox::No, Button::No},
+        {QDialogButtonBox::Abort, Button::Abort},   {QDialogButtonBox::Retry, Button::Retry},
+        {QDialogButtonBox::Ignore, Button::Ignore}, {QDialogButtonBox::Close, Button::Close}};
+    for (const auto &[qt, nosso] : pares)
+        if (QPushButton *b = box->button(qt))
+            b->setText(buttonText(nosso));
 }
 
 Answer Dialogs::request(const DialogRequest &r)

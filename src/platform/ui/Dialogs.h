@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+class QDialogButtonBox;
+
 namespace ui {
 
 enum class DialogType {
@@ -75,6 +77,11 @@ struct Answer {
 
 /// Lower-case name of a type as written in the dialog log.
 QString dialogTypeName(DialogType type);
+
+/// The operator's (Portuguese) text of a standard button, with its accelerator.
+QString buttonText(Button b);
+/// Gives the standard buttons of a form's button box those texts.
+void portugueseButtons(QDialogButtonBox *box);
 
 class Dialogs {
 public:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,7 @@ private Q_SLOTS:
         const QList<ui::DialogRequest> r = dialogs.requests();
         QCOMPARE(r.size(), 4);
         QCOMPARE(r[0].type, DialogType::Confirmation);
-        QCOMPARE(r[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(r[0].caption, QStringLiteral("Confirmação"));
         QCOMPARE(r[0].text, QStringLiteral("Deseja liberar essa pesagem?"));
         QCOMPARE(r[0].buttons, Button::Yes | Button::No);
         QCOMPARE(r[1].kind, ui::DialogRequest::Kind::Input);
@@ -114,9 +115,9 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
         const QStringList expected{
             QStringLiteral("warning\t.:: Advertência ::.\tAtenção!\\rEste Lote já foi liberado\\nLinha\\tfim"),
-            QStringLiteral("confirmation\tConfirm\tDeseja liberar essa pesagem?"),
+            QStringLiteral("confirmation\tConfirmação\tDeseja liberar essa pesagem?"),
             QStringLiteral("input\tInforme a Sequência do Abate\tSequência"),
-            QStringLiteral("error\tError\tData inválida"),
+            QStringLiteral("error\tErro\tData inválida"),
             QString(), // the last line ends with a line feed
         };
         QCOMPARE(lines, expected);
@@ -160,6 +161,72 @@ private Q_SLOTS:
         });
         QCOMPARE(Dialogs::messageDlg(QStringLiteral("Continuar?"), DialogType::Confirmation, Button::Yes | Button::No),
                  Button::No);
+    }
+
+    // What the operator reads on a real box: title and buttons in Portuguese.
+    void portugueseBoxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("question") << int(DialogType::Confirmation) << int(Button::Yes | Button::No) << "Confirmação"
+                                  << QStringList{"&Sim", "&Não"};
+        QTest::newRow("error") << int(DialogType::Error) << int(Button::OK) << "Erro" << QStringList{"OK"};
+        QTest::newRow("warning, cancel") << int(DialogType::Warning) << int(Button::OK | Button::Cancel) << "Aviso"
+                                         << QStringList{"OK", "Cancelar"};
+        QTest::newRow("information, all") << int(DialogType::Information) << int(Button::Yes | Button::All | Button::Close)
+                                          << "Informação" << QStringList{"&Sim", "&Todos", "&Fechar"};
+    }
+    void portugueseBoxes()
+    {
+        QFETCH(int, type);
+        QFETCH(int, buttons);
+        QFETCH(QString, title);
+        QFETCH(QStringList, texts);
+        QString shownTitle;
+        QStringList shown;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            shownTitle = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                shown << b->text();
+            box->buttons().constFirst()->click();
+        });
+        look.start(20);
+        Dialogs::messageDlg(QStringLiteral("Continuar?"), DialogType(type), Buttons::fromInt(buttons));
+        QCOMPARE(shownTitle, title);
+        shown.sort();
+        texts.sort();
+        QCOMPARE(shown, texts);
+    }
+
+    // After the answer the window that asked has the keyboard again, on the control it had.
+    void focusReturnsAfterAnswer()
+    {
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        new QLineEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                look.stop();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        look.start(20);
+        QVERIFY(!Dialogs::confirm(QStringLiteral("Deseja reimprimir o romaneio?")));
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
     }
 
     void workerThreadRequestRunsOnGuiThread()
