@@ -31,6 +31,17 @@ suite() {
   (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@")
 }
 
+fuzz=0
+[[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]] && fuzz=1
+if ((fuzz)); then
+  # The fuzz build (clang) shares nothing with the others: it runs meanwhile at the lowest
+  # priority, on the CPU time the suites leave idle while their stations and simulators wait.
+  fuzzlog="$(mktemp)"
+  FUZZ_BUILD_ONLY=1 setsid -w nice -n 19 "$root/scripts/fuzz.sh" >"$fuzzlog" 2>&1 &
+  fuzzpid=$!
+  trap 'kill -- -"$fuzzpid" 2>/dev/null || true' EXIT
+fi
+
 build="${BUILD_DIR:-$root/build}"
 BUILD_DIR="$build" "$root/scripts/build.sh"
 etapa "build"
@@ -66,7 +77,13 @@ if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   etapa "suite-asan"
 fi
 
-if [[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]]; then
+if ((fuzz)); then
+  if ! wait "$fuzzpid"; then
+    cat "$fuzzlog" >&2
+    exit 1
+  fi
+  trap - EXIT
+  grep '^fuzz:' "$fuzzlog" || true
   "$root/scripts/fuzz.sh"
   etapa "fuzz"
 fi
