@@ -3,6 +3,7 @@
 # else, then runs each for FUZZ_SECONDS (60) under AddressSanitizer and UndefinedBehaviorSanitizer,
 # starting from a scratch copy of its seed corpus (fuzz/corpus/<target>). Arguments name the
 # targets to run (balanca leitor sql). A finding fails the run; its input is kept and named.
+# FUZZ_BUILD_ONLY=1 builds and stops.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -18,6 +19,7 @@ inicio=$SECONDS
 CC=clang CXX=clang++ BUILD_DIR="$build" BUILD_TARGETS="${targets[*]/#/fuzz_}" "$root/scripts/build.sh" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DDRAVO_BUILD_TESTS=OFF -DDRAVO_BUILD_BENCHMARKS=OFF
 echo "fuzz: construído em $((SECONDS - inicio)) s"
+[[ "${FUZZ_BUILD_ONLY:-0}" == 1 ]] && exit 0
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"

@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
       libcups2-dev cups-daemon cups-client cups nlohmann-json3-dev libcanberra-dev socat xvfb xauth
       fonts-dejavu-core libgtest-dev libbenchmark-dev qt6-httpserver-dev qt6-websockets-dev
-      libqt6network6 libqt6printsupport6 poppler-utils clang libclang-rt-14-dev qt6-translations-l10n)
+      libqt6network6 libqt6printsupport6 poppler-utils clang libclang-rt-14-dev qt6-translations-l10n lld)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

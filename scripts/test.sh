@@ -8,19 +8,50 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 
+# Each stage's wall time and CPU time (user and system of all its processes), as the README's
+# figures are given.
+etapa_t=$SECONDS
+cpu() {
+  local s
+  read -ra s < <(sed 's/^.*) //' "/proc/$$/stat")
+  echo $(((s[13] + s[14]) / $(getconf CLK_TCK)))
+}
+etapa_cpu=$(cpu)
+etapa() {
+  local agora
+  agora=$(cpu)
+  echo "test: $1: $((SECONDS - etapa_t)) s, CPU $((agora - etapa_cpu)) s"
+  etapa_t=$SECONDS
+  etapa_cpu=$agora
+}
+
 suite() {
   local build="$1"
   shift
   (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@")
 }
 
+fuzz=0
+[[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]] && fuzz=1
+if ((fuzz)); then
+  # The fuzz build (clang) shares nothing with the others: it runs meanwhile at the lowest
+  # priority, on the CPU time the suites leave idle while their stations and simulators wait.
+  fuzzlog="$(mktemp)"
+  FUZZ_BUILD_ONLY=1 setsid -w nice -n 19 "$root/scripts/fuzz.sh" >"$fuzzlog" 2>&1 &
+  fuzzpid=$!
+  trap 'kill -- -"$fuzzpid" 2>/dev/null || true' EXIT
+fi
+
 build="${BUILD_DIR:-$root/build}"
 BUILD_DIR="$build" "$root/scripts/build.sh"
+etapa "build"
 suite "$build" "$@"
+etapa "suite"
 
 if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
   asan="${ASAN_BUILD_DIR:-$root/build-asan}"
   BUILD_DIR="$asan" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_SANITIZE=ON -DDRAVO_BUILD_BENCHMARKS=OFF
+  etapa "build-asan"
   # strndup is not intercepted: the X keyboard library reads past its own buffer there when a
   # test runs a station under Xvfb. Leaks of the X11/D-Bus stack are suppressed by library name.
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_strndup=0"
@@ -43,8 +74,16 @@ if [[ "${CI:-}" == true || "${DRAVO_SANITIZE:-0}" == 1 ]]; then
     regex="^($(IFS='|'; echo "${falhos[*]}"))\$"
     (cd "$asan" && ctest --output-on-failure -R "$regex")
   fi
+  etapa "suite-asan"
 fi
 
-if [[ "${CI:-}" == true || "${DRAVO_FUZZ:-0}" == 1 ]]; then
+if ((fuzz)); then
+  if ! wait "$fuzzpid"; then
+    cat "$fuzzlog" >&2
+    exit 1
+  fi
+  trap - EXIT
+  grep '^fuzz:' "$fuzzlog" || true
   "$root/scripts/fuzz.sh"
+  etapa "fuzz"
 fi
