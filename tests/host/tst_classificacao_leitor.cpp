@@ -5,6 +5,7 @@
 #include "OperadorHost.h"
 #include "platform/io/PtyPair.h"
 #include "platform/oracle/Oracle.h"
+#include "support/ViradaDoDia.h"
 
 #include <QDate>
 #include <QProcess>
@@ -41,6 +42,7 @@ class TstClassificacaoLeitor : public QObject {
     {
         const QString banco = dir.filePath(QStringLiteral("demo.db"));
         QFile::remove(banco);
+        esperaForaDaVirada(120);
         if (QProcess::execute(QStringLiteral(DRAVO_HOST), {QStringLiteral("--init"), banco, QStringLiteral("--demo")}) != 0)
             return QString();
         consulta(banco, QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));

@@ -8,6 +8,7 @@
 #include "OperadorHost.h"
 #include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
+#include "support/ViradaDoDia.h"
 
 #include <QDate>
 #include <QDir>
@@ -181,6 +182,8 @@ class TstDiaAbate : public QObject {
     void preparaDia(Dia &d, bool comCups)
     {
         QVERIFY(d.dir.isValid());
+        // A run takes a minute or two, more under the sanitizers on two cores.
+        esperaForaDaVirada(240);
         d.banco = d.arq(QStringLiteral("planta.db"));
         QCOMPARE(QProcess::execute(QStringLiteral(DRAVO_HOST), {QStringLiteral("--init"), d.banco, QStringLiteral("--demo")}), 0);
         for (quint16 &porta : d.portas) {

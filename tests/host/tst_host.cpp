@@ -4,6 +4,7 @@
 #include "OperadorHost.h"
 #include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
+#include "support/ViradaDoDia.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -157,6 +158,8 @@ class TstHost : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The demo day is read back by date until the last function.
+        esperaForaDaVirada(300);
         banco = dir.filePath("planta.db");
         const Execucao r = roda({"--init", banco, "--demo"});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
