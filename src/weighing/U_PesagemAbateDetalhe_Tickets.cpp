@@ -182,6 +182,11 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
                     .toStdString());
         }
     }
+    // Nor while another station still weighs a carcass of the lot (its band 2 would be missing
+    // from the totals) or holds a line unprinted (it would come after them, or not at all).
+    if (const QString espera = t.imprimir != 0 ? TotaisAguardamOutraEstacao(t.estacao, t.cab.idLote) : QString();
+        !espera.isEmpty())
+        throw std::runtime_error(espera.toStdString());
     SubTotal(Total_geral);
     ImprimeTotalizacao();
 }

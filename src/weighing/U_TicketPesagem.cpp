@@ -366,6 +366,32 @@ void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote)
     q.execSQL();
 }
 
+QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLote)
+{
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral(R"(SELECT C.CARCACA1, C.NOME_TERMINAL, C.ESTACAO_IMPRESSAO,
+       CASE WHEN NVL(C.PESO2, 0) = 0 AND NVL(E.PESAGEM, 'B') <> 'U' THEN 1 ELSE 0 END PESANDO
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND NVL(C.PESO1, 0) > 0
+   AND ((NVL(C.PESO2, 0) = 0 AND NVL(E.PESAGEM, 'B') <> 'U' AND UPPER(C.NOME_TERMINAL) <> UPPER(:ESTACAO))
+     OR (C.IMPRESSO = 0 AND UPPER(C.ESTACAO_IMPRESSAO) <> UPPER(:ESTACAO)))
+ ORDER BY C.CARCACA1)"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);
+    q.open();
+    if (q.isEmpty())
+        return QString();
+    const bool pesando = q.fieldByName(QStringLiteral("PESANDO")).asInteger() == 1;
+    const QString outra = S(q, pesando ? "NOME_TERMINAL" : "ESTACAO_IMPRESSAO");
+    return QStringLiteral("A carcaça %1 deste lote ainda está sendo %2 na estação %3: a totalização do lote não foi "
+                          "impressa, para não sair sem ela. Totalize o lote quando a outra estação terminar; ao mudar "
+                          "de lote, a estação que terminar o lote imprime a totalização.")
+        .arg(Fmt("0000", q.fieldByName(QStringLiteral("CARCACA1")).asFloat()),
+             pesando ? QStringLiteral("pesada") : QStringLiteral("impressa"), outra);
+}
+
 int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
 {
     if (cabecalhoDevido)

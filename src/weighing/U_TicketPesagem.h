@@ -74,6 +74,10 @@ void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double i
 // Every line of the lot the workstation still holds unprinted (its earlier run's, when it was
 // stopped between taking a line and marking it).
 void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote);
+// Why the lot's totals cannot be printed at this workstation yet: a carcass of the lot another
+// workstation is still weighing (band 2 missing) or still holds the line of. Empty when nothing
+// is owed elsewhere.
+QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLote);
 
 // The lot's totals between two carcass ids (species 0: all), as the tickets and the graphic
 // romaneio print them.

@@ -499,7 +499,21 @@ class TstDiaAbate : public QObject {
         static const QRegularExpression meia(QStringLiteral("^(\\d{4}) (\\d{3}\\.\\d)$"));
         QMap<int, int> vezes;
         for (const QString &papel : papeis) {
-            const QString texto = QString::fromLatin1(d.le(papel));
+            QString texto = QString::fromLatin1(d.le(papel));
+            // A station that left the lot prints its totals once nothing of it is weighed or owed
+            // elsewhere: after the rows, counting every carcass.
+            if (const int i = int(texto.indexOf(QStringLiteral("TOTALIZACAO DE LOTE"))); i >= 0) {
+                double soma = 0;
+                for (auto it = pesos.cbegin(); it != pesos.cend(); ++it)
+                    soma += it->first + it->second;
+                static const QRegularExpression resumo(QStringLiteral("QUANT\\. DE ANIMAIS : +(\\d+) +TOTAL : +([\\d.,]+)"));
+                const auto m = resumo.match(texto, i);
+                QVERIFY2(m.hasMatch() && m.captured(1).toInt() == pesos.size() &&
+                             qRound(m.captured(2).remove(QLatin1Char(',')).toDouble() * 10) == qRound(soma * 10),
+                         qPrintable(papel + QStringLiteral(": totais sem as %1 carcaças (%2 kg)\n").arg(pesos.size()).arg(soma) + texto));
+                // The rows end at the separator before the totals' heading.
+                texto.truncate(texto.lastIndexOf(QStringLiteral("\r\n-"), i));
+            }
             for (QString linha : texto.split(QStringLiteral("\r\n"))) {
                 // Two carcasses a row at most.
                 QVERIFY2(linha.size() <= 76, qPrintable(papel + QStringLiteral(": linha longa: ") + linha));

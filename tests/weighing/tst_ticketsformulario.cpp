@@ -238,6 +238,48 @@ private Q_SLOTS:
                  u"2/2"_s);
     }
 
+    // Another station still weighs a carcass of the lot (its band 2 missing) or holds its line
+    // unprinted: the totals wait, the operator reads which carcass and which station, and once
+    // the other station is done the totals print with that carcass's whole weight.
+    void totaisEsperamOutraEstacao_data()
+    {
+        QTest::addColumn<double>("peso2"); // the other station's carcass, as this one finds it
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("banda 2 por pesar") << 0.0 << u"A carcaça 0011 deste lote ainda está sendo pesada na estação PESAGEM-B"_s;
+        QTest::newRow("linha por imprimir") << 128.0 << u"A carcaça 0011 deste lote ainda está sendo impressa na estação PESAGEM-B"_s;
+    }
+    void totaisEsperamOutraEstacao()
+    {
+        QFETCH(double, peso2);
+        QFETCH(QString, motivo);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        tdb->exec(u"INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
+                  "CARCACA2, PESO1, PESO2, NOME_TERMINAL, IMPRESSO, ESTACAO_IMPRESSAO) "
+                  "VALUES (900, 101, 1, 11, 12, 130, :P2, 'PESAGEM-B', 0, 'PESAGEM-B')"_s,
+                  {{u"P2"_s, peso2}});
+        dialogos->clear();
+        dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"
+        form->close();
+        QCOMPARE(dialogos->count(), 2);
+        QVERIFY2(dialogos->last().text.startsWith(motivo), qPrintable(dialogos->last().text));
+        QVERIFY(!ticket().contains(u"TOTALIZACAO"_s));
+        // The other station's band 2 and line.
+        tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = 128, IMPRESSO = 1 WHERE ID_CARCACA_PESAGEM = 900"_s);
+        dialogos->clear();
+        dialogos->answer(ui::Button::No).answer(ui::Button::Yes); // no reprint; totals at the close
+        abre(101);
+        form->close();
+        const QString t = ticket();
+        QCOMPARE(int(t.count(u"TOTALIZACAO DE LOTE"_s)), 1);
+        QVERIFY2(t.contains(u"QUANT. DE ANIMAIS :   00002   TOTAL :     496.0"_s), qPrintable(t));
+        // Its line is the other station's paper's, not this one's.
+        QVERIFY(!t.contains(u"0011"_s));
+    }
+
     // With the romaneio at the end, "Imprimir Romaneio" prints the lot with its totals, and the
     // carcass query is its own again afterwards.
     void romaneioNoFim()
