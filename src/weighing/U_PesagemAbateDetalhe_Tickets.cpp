@@ -16,6 +16,7 @@
 #include "framework/U_FuncoesBanco.h"
 #include "labels/RomaneioAbateTexto.h"
 #include "platform/db/Query.h"
+#include "platform/io/WindowsNames.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -78,6 +79,7 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
     if (d->portaImpressora.isEmpty())
         DefinirPortaRomaneio();
     t.ArqPrn.Atribui(d->portaImpressora);
+    t.linhasInteiras = io::printerShared(d->portaImpressora);
     t.estacao = Estacao();
     d->romaneio = d->romaneio || t.romaneio;
     return t;

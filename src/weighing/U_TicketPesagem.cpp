@@ -435,6 +435,19 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
             if (MeiaLinhaNoPapel(c.id)) {
                 if (!c.Unica())
                     ImprimePesosCarcaca2(c, true);
+            } else if (linhasInteiras) {
+                // Another station may write between two sends: each line is a row of its own.
+                if (ArqPrn.LinhaAberta())
+                    ArqPrn.Escreve(FIM);
+                e.par = 1;
+                ImprimePesosCarcaca1(c, true);
+                if (!c.Unica())
+                    ImprimePesosCarcaca2(c, true);
+                if (Pares(true) || c.Unica()) {
+                    ArqPrn.Escreve(FIM);
+                    ++e.qde_linha;
+                }
+                ++inteiras;
             } else {
                 // A fresh row for the first; in pairs, two carcasses to a row.
                 if (Pares(true))
@@ -460,6 +473,11 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
 
 void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
 {
+    if (linhasInteiras) {
+        // What is owed; a carcass weighed in one band is whole already.
+        ImprimeAnteriores(std::numeric_limits<double>::infinity(), c.Unica() ? -1 : c.id);
+        return;
+    }
     const int par = e.par; // as the band's save advanced it
     const int inteiras = ImprimeAnteriores(c.numero1, c.id);
     const bool meiaSolta = MeiaLinhaNoPapel();
@@ -489,6 +507,11 @@ void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
 
 void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
 {
+    if (linhasInteiras) {
+        // Its whole line with what else is owed, in carcass order.
+        ImprimeAnteriores(std::numeric_limits<double>::infinity(), -1);
+        return;
+    }
     // Its band-1 part ends the paper and the line is still this station's: complete it.
     if (MeiaLinhaNoPapel(c.id) && ReservaLinhaCarcaca(estacao, cab.idLote, c.id)) {
         try {

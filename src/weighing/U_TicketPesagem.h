@@ -150,6 +150,9 @@ public:
     double meiaLinha = 0;         // the carcass whose band-1 part is on paper without its band 2
     int meiaLinhaEnvio = 0;       // the port's send that put it there
     QString estacao;              // the workstation, as it holds carcass lines
+    // The paper is other workstations' too: no half line is left on it, each carcass's line
+    // goes whole, on a row of its own, once its last band is weighed.
+    bool linhasInteiras = false;
     // The half line of `id` (any carcass: 0) is still the end of the paper.
     bool MeiaLinhaNoPapel(double id = 0) const
     {

@@ -222,6 +222,40 @@ private Q_SLOTS:
         QCOMPARE(fx->tdb->scalar(u"SELECT SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM"_s).toInt(), 4);
     }
 
+    // Both stations print on one paper (their ports marked shared): their bands alternate,
+    // yet every row holds one carcass's two halves, each line once, each on a row of its own
+    // (each station's first print starts a fresh row, as on a paper of its own).
+    void papelCompartilhado_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("A") << u"LAYOUT_A"_s
+                           << QStringList{QString(), u"0001 120.0 0002 118.0 =  238.0 BOTS   "_s, QString(),
+                                          u"0003 130.0 0004 128.0 =  258.0 BOTS   "_s, QString()};
+        QTest::newRow("B") << u"LAYOUT_B"_s
+                           << QStringList{QString(), u"0001   120.0"_s + B(18) + u"0002   118.0   =  238.0  BOI       TOURO SUPE"_s,
+                                          QString(), u"0003   130.0"_s + B(18) + u"0004   128.0   =  258.0  BOI       TOURO SUPE"_s,
+                                          QString()};
+    }
+    void papelCompartilhado()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, linhas);
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        a.layout = b.layout = layout;
+        b.ArqPrn.Atribui(u"LPT6"_s);
+        a.linhasInteiras = b.linhasInteiras = true;
+        banda1(10, 1, 120.0);
+        fx->carcaca(20, 1, 3, 130.0, 0, 1, 0);
+        b.ImprimeBanda1(carcaca(20, 3, 130.0));
+        banda2(10, 1, 120.0, 118.0);
+        fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = 128 WHERE ID_CARCACA_PESAGEM = 20"_s);
+        b.ImprimeBanda2(carcaca(20, 3, 130.0, 128.0));
+        QCOMPARE(papel(u"a"_s).split(CRLF), linhas);
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+        QCOMPARE(marca(20), u"1/PESAGEM-B"_s);
+    }
+
     // A band-1 half on paper, reversed (its row deleted): the half stays alone on its row and
     // the carcass weighed again prints its whole line on the next one.
     void estornoDeMeiaLinha_data()

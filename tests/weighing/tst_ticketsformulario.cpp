@@ -238,6 +238,24 @@ private Q_SLOTS:
                  u"2/2"_s);
     }
 
+    // A ticket port marked shared in the I/O map: nothing after band 1, the whole line after
+    // band 2, its row ended.
+    void portaCompartilhada()
+    {
+        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
+        QVERIFY(mapa.open(QIODevice::Append));
+        mapa.write("[shared]\nLPT3=1\n");
+        mapa.close();
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        QVERIFY2(!ticket().contains(u"0001"_s), qPrintable(ticket()));
+        banda(2, 118);
+        const QString linha = u"\r\n0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
+        QVERIFY2(ticket().count(linha) == 1 && ticket().endsWith(u"\r\n"_s), qPrintable(ticket()));
+    }
+
     // Another station still weighs a carcass of the lot (its band 2 missing) or holds its line
     // unprinted: the totals wait, the operator reads which carcass and which station, and once
     // the other station is done the totals print with that carcass's whole weight.

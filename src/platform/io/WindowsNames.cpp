@@ -106,6 +106,12 @@ PrinterTarget printerTarget(const QString &portName)
     return {PrinterTarget::Cups, name};
 }
 
+bool printerShared(const QString &portName)
+{
+    const QString v = mapping().value(QStringLiteral("shared"), portName.trimmed()).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("sim");
+}
+
 QString workingFolder()
 {
     const QString mapped = mapping().value(QStringLiteral("folders"), QStringLiteral("working"));

@@ -46,6 +46,9 @@ struct PrinterTarget {
 // Printer port name ("LPT1", "PRN", "TSPRN", "GENERIC", "\\host\share", ...) -> target.
 PrinterTarget printerTarget(const QString &portName);
 
+// A printer port whose paper other workstations print on too: `PORT=1` in [shared].
+bool printerShared(const QString &portName);
+
 // How long a scale may stay silent before it is taken as lost: `silence_ms` of [scale]
 // (default 5000, at least 500); for a scale that answers requests sent every `intervalMs`,
 // that many times `unanswered` (default 5, at least 2).
