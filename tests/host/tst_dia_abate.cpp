@@ -564,6 +564,8 @@ private Q_SLOTS:
         QFETCH(bool, foraDoAr);
         QFETCH(bool, derruba);
         QFETCH(bool, filaParada);
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
         Dia d;
         preparaDia(d, !foraDoAr && !derruba);
         if (filaParada && !d.cups)
@@ -679,8 +681,8 @@ private Q_SLOTS:
     // Run by its own ctest entry, beside the day's runs.
     void duasPesagens()
     {
-        if (!QCoreApplication::arguments().contains(QStringLiteral("duasPesagens")))
-            QSKIP("corre na sua própria entrada do ctest (tst_dia_abate duasPesagens)");
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
         Dia d;
         preparaDia(d, false);
         if (QTest::currentTestFailed())
@@ -806,6 +808,10 @@ private Q_SLOTS:
 private:
     // A classification station of the workstation `estacao`, its dialogs in dialogos-<nome>.log
     // and its log in <nome>.err.
+    // ctest runs each long run of the day in an entry of its own, side by side; the entry of
+    // the whole program (DRAVO_DIA_SEPARADOS set) leaves them out.
+    static bool entradaPropria() { return qEnvironmentVariableIsSet("DRAVO_DIA_SEPARADOS"); }
+
     void iniciaClassificacaoExtra(Dia &d, QProcess &p, const QString &estacao, const QString &nome)
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
