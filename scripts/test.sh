@@ -25,10 +25,14 @@ etapa() {
   etapa_cpu=$agora
 }
 
+# Most tests wait on stations, devices and timers far more than they compute: on a small machine
+# at least four run at once.
+jobs=$(nproc)
+((jobs < 4)) && jobs=4
 suite() {
   local build="$1"
   shift
-  (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@")
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@")
 }
 
 fuzz=0
