@@ -190,6 +190,23 @@ bool TF_ClassificacaoFinal::ModoBanda() const { return ParametroInt("UTILIZA_DES
 bool TF_ClassificacaoFinal::IdadeVisivel() const { return !pnlIdade->isHidden(); }
 bool TF_ClassificacaoFinal::EnderecoVisivel() const { return !DBEditEndereco->isHidden(); }
 
+const QString &TF_ClassificacaoFinal::BandaAtual() const { return d->vBanda; }
+const QString &TF_ClassificacaoFinal::CrachaAtual() const { return d->vCracha; }
+const QVariant &TF_ClassificacaoFinal::EnderecoAtual() const { return d->vEndereco; }
+bool TF_ClassificacaoFinal::TerminalDIF() const { return d->FVerificaTerminalDIF; }
+
+void TF_ClassificacaoFinal::SemMoverPainelCamara(const std::function<void()> &reabre)
+{
+    const bool antes = std::exchange(d->painelCamaraParado, true);
+    try {
+        reabre();
+    } catch (...) {
+        d->painelCamaraParado = antes;
+        throw;
+    }
+    d->painelCamaraParado = antes;
+}
+
 classificacao::Cracha TF_ClassificacaoFinal::LeCracha(const QString &texto) const
 {
     return classificacao::LeCracha({texto, MetodoC(), DataAbate(), cxDateEditDataAbate->text()});

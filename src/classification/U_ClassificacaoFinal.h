@@ -6,6 +6,7 @@
 #include "C_Single_Form7.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -185,6 +186,16 @@ public:
     // true when the key was taken.
     virtual bool ComandoOcorrencia(const QString &comando);
     virtual bool TeclaOcorrencia(bool listaCodigos);
+
+    // ---- what the library's other units (chamber, labels, services) read of the record at hand
+    // The band being classified ("A", "B" or "AB"), its badge and the storage address chosen.
+    const QString &BandaAtual() const;
+    const QString &CrachaAtual() const;
+    const QVariant &EnderecoAtual() const;
+    // The workstation classifies for the DIF (TERMINAL_DIF of its settings row).
+    bool TerminalDIF() const;
+    // Runs `reabre` (the address list reopened) with the chamber panel left where it is.
+    void SemMoverPainelCamara(const std::function<void()> &reabre);
 
     // ---- parameters (Null reads as the given value)
     QVariant Parametro(const char *coluna) const;

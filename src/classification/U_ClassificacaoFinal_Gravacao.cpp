@@ -1,6 +1,7 @@
 // The save of the classification form: the checks before it, the write transaction, the
 // outside services and labels after the commit, and the form made ready for the next badge.
 
+#include "U_ClassificacaoFinal_Gravacao.h"
 #include "U_ClassificacaoFinal.h"
 #include "U_ClassificacaoFinal_p.h"
 #include "U_DRAVO7.h"
@@ -22,6 +23,43 @@
 #include <utility>
 
 namespace classificacao {
+
+QStringList ColunasGravadasRegistro(bool informaIdade)
+{
+    // The choices of both bands, the classification marks, the address and the weighing link.
+    QStringList c{QStringLiteral("ID_ESPECIE"),
+                  QStringLiteral("ID_TIPIFICACAO"),
+                  QStringLiteral("ID_QUALIDADE"),
+                  QStringLiteral("CLASSIFICADO"),
+                  QStringLiteral("ID_TIPIFICACAO_CARCACA"),
+                  QStringLiteral("SEQUENCIA_CLASSIFICACAO"),
+                  QStringLiteral("ID_ENDERECO_ALMOXARIFADO"),
+                  QStringLiteral("ID_CARCACA_PESAGEM"),
+                  QStringLiteral("ID_NOMENCLATURA_ABATE"),
+                  QStringLiteral("ID_RACA"),
+                  QStringLiteral("USUARIO_CLASSIFICACAO"),
+                  QStringLiteral("NUMERO_BRINCO"),
+                  QStringLiteral("MOTIVO_DESCLASSIFICACAO"),
+                  QStringLiteral("ID_DIA"),
+                  QStringLiteral("CLASSIFICADO_DIF"),
+                  QStringLiteral("CLASSIFICADO_DIF_BANDA_B"),
+                  QStringLiteral("ULTIMO_PONTO_ATUALIZADO"),
+                  QStringLiteral("USUARIO_CLASS_BANDA_B"),
+                  QStringLiteral("DATA_CLASS_BANDA_B"),
+                  QStringLiteral("CLASSIFICADO_BANDA_B"),
+                  QStringLiteral("ULTIMA_BANDA_CLASSIFICADA"),
+                  QStringLiteral("ID_TIPIFICACAO_B"),
+                  QStringLiteral("ID_QUALIDADE_B"),
+                  QStringLiteral("ID_CLASSIFICACAO_AUTO"),
+                  QStringLiteral("ID_CLASSIFICACAO_AUTO_B"),
+                  QStringLiteral("PROCEDENCIA_CLASSFINAL"),
+                  QStringLiteral("PROCEDENCIA_CLASSFINAL_B"),
+                  QStringLiteral("ID_ENDERECO_ALMOXARIFADO_B"),
+                  QStringLiteral("SEXO")};
+    if (informaIdade)
+        c << QStringLiteral("ID_IDADE");
+    return c;
+}
 
 // Typed binds of a statement run once.
 void executa(const QString &sql, const QVariantMap &binds)
@@ -411,7 +449,6 @@ void TF_ClassificacaoFinal::AposGravar()
         servico("REDSOFT", QStringLiteral("Aguardando o Redsoft: nova carcaça..."),
                 [&] { EnviaCarcacaRedsoft(idReg, idLote); });
     classificacao::ReabrePainelCamara(*this);
-    d->nImprimiu = 0;
     if (!d->vErro && EtiquetasNaClassificacao()) {
         try {
             ImprimeEtiquetas(d->vBanda, d->vCracha);

@@ -2,6 +2,7 @@
 // the record of the badge, the lists that follow it and the choice codes.
 
 #include "U_ClassificacaoFinal.h"
+#include "U_ClassificacaoFinal_Gravacao.h"
 #include "U_ClassificacaoFinal_p.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
@@ -179,15 +180,17 @@ bool TF_ClassificacaoFinal::AbreRegistro(const QString &cracha)
     cds_Registro->paramByName(QStringLiteral("BANDA")).setAsString(d->vBanda);
     cds_Registro->open();
     ReabreOcorrenciasEscolhidas();
-    SetFlagKey(*cds_Registro, {QStringLiteral("ID_REGISTRO_ABATE")});
-    QStringList fora{QStringLiteral("ID_LOTE_ABATE"),         QStringLiteral("NUMERO_LOTE"),
-                     QStringLiteral("SEQUENCIA"),             QStringLiteral("SEQUENCIA_ABATE"),
-                     QStringLiteral("DATA_ABATE"),            QStringLiteral("CRACHA"),
-                     QStringLiteral("ID_DESTINO_ABATE"),      QStringLiteral("EXIGENCIA_CRONOLOGIA"),
-                     QStringLiteral("MES_MININO_CRONOLOGIA"), QStringLiteral("MES_MAXIMO_CRONOLOGIA"),
-                     QStringLiteral("MOTIVO_DESCLASS_CRONOLOGIA"), QStringLiteral("DESCRICAO_ESPECIE")};
-    if (ParametroInt("INFORMAR_IDADE_CLASSIF_FINAL") != 1)
-        fora << QStringLiteral("ID_IDADE");
+    const QString chave = QStringLiteral("ID_REGISTRO_ABATE");
+    SetFlagKey(*cds_Registro, {chave});
+    // Only the save's columns are written; the rest of the record (the lot, the badge, the
+    // joined rows) is read only.
+    const QStringList gravadas = classificacao::ColunasGravadasRegistro(ParametroInt("INFORMAR_IDADE_CLASSIF_FINAL") == 1);
+    QStringList fora;
+    for (int i = 0; i < cds_Registro->fieldCount(); ++i) {
+        const QString nome = cds_Registro->field(i).fieldName();
+        if (nome.compare(chave, Qt::CaseInsensitive) != 0 && !gravadas.contains(nome, Qt::CaseInsensitive))
+            fora << nome;
+    }
     SetFlagField(*cds_Registro, fora, 0);
     MostraRegistro();
     if (cds_Registro->isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the classification form: its working state and what its units share. Included by the
-// form's own units, by the library units that work on the form (labels, chamber, services,
-// commands, the port dialog) and by tests that look inside; never by the shell or the host.
+// form's own units (U_ClassificacaoFinal*.cpp) and by tests that look inside; the library's other
+// units reach the form through its public header.
 
 #include "U_Rotinas7.h"
 
@@ -22,7 +22,7 @@ enum class FormaMensagem { Rotulo, AutoFechar, Painel };
 struct ClassificacaoFinalEstado {
     QString estacaoTrabalho;
     QVariant v_DEFAULT_COMPANY;
-    classificacao::TParametrizacaoPeriferico parametroPeriferico;
+    TParametrizacaoPeriferico parametroPeriferico;
     bool FVerificaTerminalDIF = false;
     QVariant vTipoSequenciaAbate;
     int solicita_senha_class_final = 1;
@@ -32,11 +32,6 @@ struct ClassificacaoFinalEstado {
     QString vCodigoBarraUSB;
     QVariant vEndereco;
     QString banda;
-    QString porta;
-    double layout_impressao = 0;
-    double campo = 0;
-    QString TempSQL;
-    int nImprimiu = 0;
     bool vConfirmaTransacao = false;
     bool vErro = false;
     bool vAtualizarScroll = false;

@@ -1,7 +1,6 @@
 #include "U_EnderecoCamara.h"
 #include "U_ClassificacaoFinalMotivo.h"
 #include "U_ClassificacaoFinal.h"
-#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 #include "U_Mensagem7.h"
@@ -111,14 +110,7 @@ void ReabreListaEnderecos(TF_ClassificacaoFinal &f)
         l.setSql(SqlListaEnderecos());
     l.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(f.Empresa());
     l.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
-    const bool antes = std::exchange(f.estado().painelCamaraParado, true);
-    try {
-        l.open();
-    } catch (...) {
-        f.estado().painelCamaraParado = antes;
-        throw;
-    }
-    f.estado().painelCamaraParado = antes;
+    f.SemMoverPainelCamara([&l] { l.open(); });
 }
 
 void AbreListaEnderecos(TF_ClassificacaoFinal &f)
@@ -312,14 +304,14 @@ bool PosicoesCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
 
 bool CapacidadeCamara(TF_ClassificacaoFinal &f)
 {
-    if (f.cds_Endereco->active() && !f.estado().vEndereco.isNull())
-        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.estado().vEndereco});
+    if (f.cds_Endereco->active() && !f.EnderecoAtual().isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.EnderecoAtual()});
     if (AtualizaPainelCamara(f) > 0)
         return true;
     f.ExibeMensagem(QStringLiteral("Capacidade da Câmara Esgotada! "), 18);
     AbreListaEnderecos(f);
-    if (!f.estado().vEndereco.isNull())
-        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.estado().vEndereco});
+    if (!f.EnderecoAtual().isNull())
+        f.cds_Endereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {f.EnderecoAtual()});
     AtualizaPainelCamara(f);
     f.DBEditEndereco->setFocus();
     return false;
@@ -372,7 +364,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
     AvaliacaoDestino a;
     a.endereco = endereco;
     a.registro = f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
-    a.banda = f.estado().vBanda;
+    a.banda = f.BandaAtual();
     if (endereco.isNull() || !endereco.isValid())
         return a;
     QVariant camara;
@@ -439,7 +431,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
                                 ":BANDA) ID_DESTINO_ABATE FROM DUAL"));
         q.paramByName(QStringLiteral("ID_CAMARA")).setValue(camara);
         q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
-        q.paramByName(QStringLiteral("BANDA")).setAsString(f.estado().vBanda);
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.BandaAtual());
         q.open();
         rebaixado = destino(q.field(0).value());
     }
@@ -448,7 +440,7 @@ AvaliacaoDestino avaliaDestino(TF_ClassificacaoFinal &f, const QVariant &enderec
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral("SELECT DECODE(:BANDA, 'B', R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_CLASSFINAL) FROM "
                                 "DRAVO_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
-        q.paramByName(QStringLiteral("BANDA")).setAsString(f.estado().vBanda);
+        q.paramByName(QStringLiteral("BANDA")).setAsString(f.BandaAtual());
         q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(a.registro);
         q.open();
         origem = destino(q.isEmpty() ? QVariant() : q.field(0).value());
@@ -517,7 +509,7 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
         motivo.vDataAbate = f.DataAbate();
         motivo.vEndereco = endereco;
         motivo.vRegistro = a.registro;
-        motivo.vBanda = f.estado().vBanda;
+        motivo.vBanda = f.BandaAtual();
         motivo.vSiglaDestinoCamara = a.siglaCamara;
         motivo.exec();
         if (!motivo.vOK) {
@@ -535,7 +527,7 @@ bool VerificaDestinoCamara(TF_ClassificacaoFinal &f, const QVariant &endereco)
 bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
 {
     std::unique_ptr<DecisaoDestino> d(decisao(f));
-    const AvaliacaoDestino agora = avaliaDestino(f, f.estado().vEndereco);
+    const AvaliacaoDestino agora = avaliaDestino(f, f.EnderecoAtual());
     // What the operator answered no longer holds (another station stored a carcass there, or
     // moved one away): asking again would keep the database locked, so the save is refused.
     if (!d || !agora.mesmaDecisao(d->avaliacao)) {
@@ -544,7 +536,7 @@ bool GravaDestinoCamara(TF_ClassificacaoFinal &f)
     }
     if (agora.pergunta.isEmpty())
         return true;
-    if (TF_ClassificacaoFinalMotivo::GravaMotivos(f.DataAbate(), f.estado().vEndereco, agora.registro, agora.banda, agora.sigla,
+    if (TF_ClassificacaoFinalMotivo::GravaMotivos(f.DataAbate(), f.EnderecoAtual(), agora.registro, agora.banda, agora.sigla,
                                                   d->motivos) == 0) {
         f.ExibeMensagem(kDestinoAlterado, 12);
         return false;

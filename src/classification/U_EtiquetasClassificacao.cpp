@@ -1,6 +1,5 @@
 #include "U_EtiquetasClassificacao.h"
 #include "U_ClassificacaoFinal.h"
-#include "U_ClassificacaoFinal_p.h"
 #include "U_ClassificacaoFinalLayout.h"
 #include "U_ClassificacaoFinalPortasImpressoras.h"
 #include "U_ClassificacaoFinalSegundaVia.h"
@@ -30,11 +29,11 @@ namespace classificacao {
 
 namespace {
 
-// Owned by the form, so the printer (and its running field count) lives as long as the form.
-class PortaEtiquetas : public QObject {
+// A child of the form, so the printer (and its running field count) lives as long as the form.
+class DonoEtiquetas : public QObject {
 public:
-    explicit PortaEtiquetas(QObject *dono) : QObject(dono) { setObjectName(QStringLiteral("ImprimeEtqClass")); }
-    TImprimeEtqClass impressora;
+    explicit DonoEtiquetas(QObject *dono) : QObject(dono) { setObjectName(QStringLiteral("EtiquetasFormulario")); }
+    EtiquetasFormulario etiquetas;
 };
 
 QString textoLayout(const QVariant &v) { return rtl::FloatToStr(db::Field::variantToFloat(v)); }
@@ -44,14 +43,25 @@ const QString kSemLayout = QStringLiteral("É necessário informar o layout e qu
 
 } // namespace
 
+EtiquetasFormulario::EtiquetasFormulario() = default;
+EtiquetasFormulario::~EtiquetasFormulario() = default;
+
+EtiquetasFormulario &EtiquetasDoFormulario(TF_ClassificacaoFinal &f)
+{
+    auto *p = f.findChild<DonoEtiquetas *>(QStringLiteral("EtiquetasFormulario"), Qt::FindDirectChildrenOnly);
+    if (!p)
+        p = new DonoEtiquetas(&f);
+    return p->etiquetas;
+}
+
 TImprimeEtqClass &ImpressoraEtiquetas(TF_ClassificacaoFinal &f)
 {
-    auto *p = f.findChild<PortaEtiquetas *>(QStringLiteral("ImprimeEtqClass"), Qt::FindDirectChildrenOnly);
-    if (!p) {
-        p = new PortaEtiquetas(&f);
+    EtiquetasFormulario &e = EtiquetasDoFormulario(f);
+    if (!e.impressora) {
+        e.impressora = std::make_unique<TImprimeEtqClass>();
         CarregaConfiguracaoEtiqueta(f);
     }
-    return p->impressora;
+    return *e.impressora;
 }
 
 void CarregaConfiguracaoEtiqueta(TF_ClassificacaoFinal &f)
@@ -117,7 +127,7 @@ void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
 {
     ValidaLayoutAtivo(f);
     try {
-        imprime(f, f.estado().vBanda, porta, true, true, f.estado().vCracha);
+        imprime(f, f.BandaAtual(), porta, true, true, f.CrachaAtual());
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -127,7 +137,6 @@ void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
 
 void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda)
 {
-    f.estado().nImprimiu = 1;
     ValidaLayoutAtivo(f);
     ImpressoraEtiquetas(f).ExecRegistraImpressao = true;
     try {
@@ -141,22 +150,23 @@ void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &
 
 void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
 {
-    if (f.estado().layout_impressao == 0) {
+    EtiquetasFormulario &etq = EtiquetasDoFormulario(f);
+    if (etq.layout_impressao == 0) {
         f.ExibeMensagem(kSemLayout, 18);
         ui::Abort();
     }
     const int copias = quantidade == 0 ? 1 : quantidade;
-    const QString layoutTexto = rtl::FloatToStr(f.estado().layout_impressao);
+    const QString layoutTexto = rtl::FloatToStr(etq.layout_impressao);
     struct Fim {
-        TF_ClassificacaoFinal &f;
-        ~Fim() { f.estado().TempSQL.clear(); }
-    } fim{f};
+        EtiquetasFormulario &etq;
+        ~Fim() { etq.TempSQL.clear(); }
+    } fim{etq};
 
     QString sqlLayout;
     {
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral("SELECT SQL FROM DRAVO_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND ATIVO = 1"));
-        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.estado().layout_impressao);
+        q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(etq.layout_impressao);
         q.open();
         if (!q.isEmpty())
             sqlLayout = q.field(0).asString();
@@ -186,17 +196,17 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
  WHERE L.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO
    AND R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP
  ORDER BY R.ORDEM, L.ORDEM)SQL"));
-    campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(f.estado().layout_impressao);
+    campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(etq.layout_impressao);
     campos.open();
     for (campos.first(); !campos.eof(); campos.next()) {
         const TCampoEtiqueta7 c = LeCampoEtiqueta7(campos);
         const int tipo = c.tipo == QLatin1String("V") ? int(TipoColunaEtiqueta(trabalho, c.conteudo))
                                                       : int(db::FieldType::Unknown);
-        MontaColunaEtiqueta7(f.estado().TempSQL, c, tipo, f.estado().campo);
-        f.estado().campo += 1;
+        MontaColunaEtiqueta7(etq.TempSQL, c, tipo, etq.campo);
+        etq.campo += 1;
     }
     trabalho.close();
-    trabalho.setSql(SqlEtiqueta7(f.estado().TempSQL, sqlLayout));
+    trabalho.setSql(SqlEtiqueta7(etq.TempSQL, sqlLayout));
     preparaParametros();
     trabalho.open();
 
@@ -214,15 +224,15 @@ void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)
             saida += l + QStringLiteral("\r\n");
     // The output is rewritten even when there is nothing to print.
     try {
-        EnviarTextoLayoutFixo(saida, f.estado().porta);
+        EnviarTextoLayoutFixo(saida, etq.porta);
     } catch (const io::PrinterError &e) {
         f.lblGerandoEtiquetas->hide();
         f.Gauge->hide();
-        throw EEtiqueta(MensagemConexaoPorta(f.estado().porta, QString::fromUtf8(e.what())));
+        throw EEtiqueta(MensagemConexaoPorta(etq.porta, QString::fromUtf8(e.what())));
     }
     f.lblGerandoEtiquetas->hide();
     f.Gauge->hide();
-    SetarDataUtilizacaoLayout(f.estado().layout_impressao);
+    SetarDataUtilizacaoLayout(etq.layout_impressao);
 }
 
 void LigaBotoesEtiquetas(TF_ClassificacaoFinal &f)
@@ -282,7 +292,8 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
         dialogo.cmbPortaImpressora->setCurrentIndex(-1); // the operator chooses
     }
     const int resultado = dialogo.exec();
-    f.estado().porta = simultanea ? dialogo.cmbPortaImpressora->currentText() : f.cmbPorta1->currentText();
+    EtiquetasFormulario &e = EtiquetasDoFormulario(f);
+    e.porta = simultanea ? dialogo.cmbPortaImpressora->currentText() : f.cmbPorta1->currentText();
     if (resultado != QDialog::Accepted)
         return;
     const double numero = dialogo.NumEdit1->text().trimmed().isEmpty() ? 0 : dialogo.NumEdit1->GetValue();
@@ -290,7 +301,7 @@ void b_EtiquetaBrancoClick(TF_ClassificacaoFinal &f)
         f.ExibeMensagem(QStringLiteral("É necessário informar o layout!"), 18);
         ui::Abort();
     }
-    f.estado().layout_impressao = numero;
+    e.layout_impressao = numero;
     ImprimeEtiquetaBranco(f, dialogo.SpinEdit1->value());
 }
 

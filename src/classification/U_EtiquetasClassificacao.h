@@ -4,11 +4,25 @@
 
 #include <QString>
 
+#include <memory>
+
 class TF_ClassificacaoFinal;
 
 namespace classificacao {
 
 class TImprimeEtqClass;
+
+// The form's label work, owned by the form (made with the first use).
+struct EtiquetasFormulario {
+    EtiquetasFormulario();
+    ~EtiquetasFormulario();
+    std::unique_ptr<TImprimeEtqClass> impressora; // made with the first print or configuration
+    QString porta;               // blank labels' port: the layout dialog's choice, or the message box's
+    double layout_impressao = 0; // blank labels' layout
+    double campo = 0;            // fields of the blank-label queries, counted over the form's life
+    QString TempSQL;             // the blank-label query's select items while it is built
+};
+EtiquetasFormulario &EtiquetasDoFormulario(TF_ClassificacaoFinal &f);
 
 // The form's label printer (created with the form's first print or configuration).
 TImprimeEtqClass &ImpressoraEtiquetas(TF_ClassificacaoFinal &f);
@@ -22,8 +36,8 @@ void ImprimeEtiquetasClassificacao(TF_ClassificacaoFinal &f, const QString &band
 void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta);
 // The second-copy dialog's print of a badge.
 void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda);
-// Blank labels of layout `layout` (the form's `layout_impressao`), `quantidade` copies
-// (0 counts as 1), on the form's `porta`. Errors are raised; the output is closed.
+// Blank labels of the form's `layout_impressao`, `quantidade` copies (0 counts as 1), on its
+// `porta`. Errors are raised; the output is closed.
 void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade);
 
 // The form's label buttons: "&Última Etiqueta" (asking the port when both printers print),

@@ -128,17 +128,16 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
     m_enviadas = 0;
     const int copias = pUltima ? 1 : QtdeEtiqueta;
     QString sqlLayout;
-    int novoLayout = 0;
+    TTipoLayoutEtiqueta tipo = TTipoLayoutEtiqueta::LayoutFixo;
     {
         db::Query q(NomeDBXConnection);
         q.setSql(QStringLiteral("select sql ,novo_layout from dravo_ven.layout_exp l where l.id_layout_exp = "
                                 ":id_layout_exp and l.ativo = 1"));
         q.paramByName(QStringLiteral("id_layout_exp")).setAsInteger(IDLayout);
         q.open();
-        if (!q.isEmpty()) {
+        if (!q.isEmpty())
             sqlLayout = q.field(0).asString();
-            novoLayout = q.field(1).asInteger();
-        }
+        tipo = TipoLayoutEtiqueta(q);
     }
     const QString banda = pBanda.trimmed().isEmpty() ? QStringLiteral("AB") : pBanda;
 
@@ -149,7 +148,7 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
             MarcaImpressaoEtiqueta(pCodigoBarras, pSegundaVia, BuscaEmpresa().toDouble(), DataAbate);
     };
     try {
-        imprimeEntradas(pGauge, pLblEtiquetas, pPorta, copias, sqlLayout, novoLayout, banda, pCodigoBarras);
+        imprimeEntradas(pGauge, pLblEtiquetas, pPorta, copias, sqlLayout, tipo, banda, pCodigoBarras);
     } catch (...) {
         try {
             marca();
@@ -162,7 +161,7 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
 }
 
 void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquetas, const QString &pPorta, int copias,
-                                       const QString &sqlLayout, int novoLayout, const QString &banda,
+                                       const QString &sqlLayout, TTipoLayoutEtiqueta tipo, const QString &banda,
                                        const QString &pCodigoBarras)
 {
     for (const TLayoutEtq &entrada : std::as_const(Config)) {
@@ -177,7 +176,7 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
         q_SQL->setSql(envolvida);
         Vincula(*q_SQL, pCodigoBarras, banda);
 
-        if (novoLayout == 1) {
+        if (tipo == TTipoLayoutEtiqueta::ZPL) {
             int enviadas = 0;
             struct Soma {
                 int &total;

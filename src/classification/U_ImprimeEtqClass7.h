@@ -4,6 +4,7 @@
 // its carcass pieces; as ZPL for a new layout, else as fixed-width text. Then the print marks.
 // It lives in the library's namespace: the weighing form's printer has the same name.
 
+#include "labels/U_EtiquetaLayoutFixo.h"                  // TTipoLayoutEtiqueta
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h" // TLayoutEtq, TALayoutEtq
 
 #include <QDate>
@@ -63,7 +64,7 @@ private:
     void MontaColunaEtiqueta();
     // The printer entries of one call; m_enviadas counts what each port took.
     void imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquetas, const QString &pPorta, int copias,
-                         const QString &sqlLayout, int novoLayout, const QString &banda, const QString &pCodigoBarras);
+                         const QString &sqlLayout, TTipoLayoutEtiqueta tipo, const QString &banda, const QString &pCodigoBarras);
     void Vincula(db::Query &q, const QString &cracha, const QString &banda);
 
     QString FTempSQL;

@@ -1,6 +1,6 @@
 #include "U_Mensagem7.h"
 #include "U_ClassificacaoFinal.h"
-#include "U_ClassificacaoFinal_p.h"
+#include "U_EtiquetasClassificacao.h"
 
 #include "framework/numedit/NumEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -109,7 +109,7 @@ void TF_Mensagem7::SpeedButton1Click()
 {
     vConfirmado = true;
     if (!ComboBox1->isHidden() && F_ClassificacaoFinal)
-        F_ClassificacaoFinal->estado().porta = ComboBox1->currentText();
+        classificacao::EtiquetasDoFormulario(*F_ClassificacaoFinal).porta = ComboBox1->currentText();
     done(QDialog::Accepted);
 }
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <utility>
 
-void CarregaParametrizacaoPeriferico(int empresa, const QString &estacao, classificacao::TParametrizacaoPeriferico &p)
+void CarregaParametrizacaoPeriferico(int empresa, const QString &estacao, TParametrizacaoPeriferico &p)
 {
-    p = classificacao::TParametrizacaoPeriferico{};
+    p = TParametrizacaoPeriferico{};
     db::Query q(NomeDBXConnection);
     q.setSql(QStringList{QStringLiteral("SELECT /*RotinasBalanca*/ p.*"),
                          QStringLiteral("  FROM dravo_pcp.parametro_balanca p"),
@@ -26,7 +26,7 @@ void CarregaParametrizacaoPeriferico(int empresa, const QString &estacao, classi
     p.Balanca = colunas::maiusculo(q, "BALANCA");
 }
 
-bool ConfiguraPortaLeitor(QObject *componente, io::DataPacket *pacote, const classificacao::TParametrizacaoPeriferico &p)
+bool ConfiguraPortaLeitor(QObject *componente, io::DataPacket *pacote, const TParametrizacaoPeriferico &p)
 {
     const QString pasta = DiretorioTrabalho();
     FechaPortaLeitor(componente);

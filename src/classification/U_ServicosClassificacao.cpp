@@ -1,6 +1,5 @@
 #include "U_ServicosClassificacao.h"
 #include "U_ClassificacaoFinal.h"
-#include "U_ClassificacaoFinal_p.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 #include "U_RedsoftFireDacAPI.h"
@@ -165,7 +164,7 @@ void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
         q.paramByName(QStringLiteral("ID_LOTE_ABATE_1")).setValue(lote);
         q.paramByName(QStringLiteral("ID_LOTE_ABATE_2")).setValue(lote);
         q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
-        q.paramByName(QStringLiteral("DIF")).setAsInteger(f.estado().FVerificaTerminalDIF ? 1 : 0);
+        q.paramByName(QStringLiteral("DIF")).setAsInteger(f.TerminalDIF() ? 1 : 0);
         q.paramByName(QStringLiteral("BANDA")).setAsInteger(numeroBanda);
         q.open();
         c.cliente.setIdentificador(QStringLiteral("Lote %1 - Sequêncial %2 - Banda %3")
@@ -181,7 +180,7 @@ void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
 
 void AtualizaPesoResgateEcotrace(TF_ClassificacaoFinal &f, double idRegistro, double idLote)
 {
-    if (f.ParametroInt("MODO_CLASSIFICACAO_FINAL") != 2 || !f.estado().FVerificaTerminalDIF)
+    if (f.ParametroInt("MODO_CLASSIFICACAO_FINAL") != 2 || !f.TerminalDIF())
         return;
     ClienteEcotrace c(f, 0);
     db::Query q(NomeDBXConnection);

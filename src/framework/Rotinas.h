@@ -138,10 +138,8 @@ TParidadePeriferico paridade(db::DataSet &q, const char *campo);
 TControleFluxo fluxo(db::DataSet &q, const char *campo);
 } // namespace colunas
 
-// The fields both libraries' settings records share, read from the columns of the same names
-// (the classification library's record is this one without the weighing-only fields).
-template <class Registro>
-void PreencheParametrizacaoComum(db::DataSet &q, Registro &p)
+// The fields both stations' settings rows share, read from the columns of the same names.
+inline void PreencheParametrizacaoComum(db::DataSet &q, TParametrizacaoPeriferico &p)
 {
     using namespace colunas;
     p.Parametrizado = true;

@@ -104,6 +104,14 @@ void AbreLayoutEtiqueta(Query &layout, double chave)
     layout.open();
 }
 
+TTipoLayoutEtiqueta TipoLayoutEtiqueta(db::DataSet &layout)
+{
+    if (layout.isEmpty())
+        return TTipoLayoutEtiqueta::LayoutFixo;
+    return layout.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1 ? TTipoLayoutEtiqueta::ZPL
+                                                                             : TTipoLayoutEtiqueta::LayoutFixo;
+}
+
 QString MontaColunaLayout(const TCampoLayoutEtiqueta &c, FieldType tipoColuna, bool &unicode)
 {
     const QString R = c.ordemRegistro;

@@ -21,6 +21,12 @@ enum class FieldType;
 // NOVO_LAYOUT (0 when null), for key `chave`; opened.
 void AbreLayoutEtiqueta(db::Query &layout, double chave);
 
+// How a layout prints: a ZPL template, or fixed-width lines built column by column.
+enum class TTipoLayoutEtiqueta { LayoutFixo, ZPL };
+// The kind of the current row of a layout query (its NOVO_LAYOUT column: 1 is ZPL; anything
+// else, null or no row included, fixed-width). Every printer of both stations asks this.
+TTipoLayoutEtiqueta TipoLayoutEtiqueta(db::DataSet &layout);
+
 // The run time's Trim: every character up to the blank goes at both ends.
 QString AparaEtiqueta(const QString &s);
 // `s` as an SQL string literal (quotes doubled).

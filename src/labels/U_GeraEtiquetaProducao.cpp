@@ -186,7 +186,7 @@ bool TGeraEtiquetaTesteira::ImprimirLayoutEtiqueta(bool secundaria)
                      20);
             ui::Abort();
         }
-        if (layout.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
+        if (TipoLayoutEtiqueta(layout) == TTipoLayoutEtiqueta::ZPL) {
             try {
                 ImprimirLayoutZPL(etiqueta, chave, dataBaseNameThread);
                 resultado = true;

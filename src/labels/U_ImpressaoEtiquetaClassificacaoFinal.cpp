@@ -98,7 +98,7 @@ bool TImprimeEtqClass::imprimirEtiqueta(const TEtiqueta &etiqueta)
         ui::Abort();
     }
 
-    if (layout.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
+    if (TipoLayoutEtiqueta(layout) == TTipoLayoutEtiqueta::ZPL) {
         try {
             ImprimirLayoutZPL(etiqueta, chave, DATA_BASE);
             return true; // the printed flag is never set for new layouts

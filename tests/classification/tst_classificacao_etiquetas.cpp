@@ -392,14 +392,14 @@ private Q_SLOTS:
                                          "ORDEM, TIPO, FORMATO, TAMANHO, CONTEUDO, NOME) VALUES ") +
                           QLatin1String(c));
         TF_ClassificacaoFinal form;
-        form.estado().layout_impressao = 70;
-        form.estado().porta = QStringLiteral("LPT2");
-        form.estado().campo = 5; // the running count is the form's, not the printout's
+        classificacao::EtiquetasDoFormulario(form).layout_impressao = 70;
+        classificacao::EtiquetasDoFormulario(form).porta = QStringLiteral("LPT2");
+        classificacao::EtiquetasDoFormulario(form).campo = 5; // the running count is the form's, not the printout's
         classificacao::ImprimeEtiquetaBranco(form, 2);
         const QByteArray etiqueta = "CRACHA ----\r\n0000\r\n" + hoje().toLatin1() + "\r\n";
         QCOMPARE(fx->porta(QStringLiteral("lpt2.prn")), etiqueta + etiqueta);
-        QCOMPARE(form.estado().campo, 9.0);
-        QVERIFY(form.estado().TempSQL.isEmpty());
+        QCOMPARE(classificacao::EtiquetasDoFormulario(form).campo, 9.0);
+        QVERIFY(classificacao::EtiquetasDoFormulario(form).TempSQL.isEmpty());
         QCOMPARE(fx->carimbos(70), 1);
 
         // Without the badge parameter the layout is refused by name.
@@ -772,7 +772,7 @@ private Q_SLOTS:
         QCOMPARE(fx->carimbos(60), carimbos);
         // No badge, no rows: the port is rewritten empty.
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), carimbos ? QByteArray() : QByteArray("<nada>"));
-        QCOMPARE(form.estado().layout_impressao, carimbos ? 60.0 : 0.0);
+        QCOMPARE(classificacao::EtiquetasDoFormulario(form).layout_impressao, carimbos ? 60.0 : 0.0);
     }
 
     // GRF upload from the form: the station's one layout in key 99 while the dialog is open,

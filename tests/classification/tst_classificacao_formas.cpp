@@ -5,7 +5,7 @@
 #include "classification/C_PesquisaGlobal7.h"
 #include "classification/C_Single_Form7.h"
 #include "classification/U_ClassificacaoFinal.h"
-#include "classification/U_ClassificacaoFinal_p.h"
+#include "classification/U_EtiquetasClassificacao.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_Mensagem7.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
@@ -156,7 +156,7 @@ private Q_SLOTS:
         });
         m.exec();
         QCOMPARE(posicao, QPoint(535, 40));
-        QCOMPARE(F_ClassificacaoFinal->estado().porta, QStringLiteral("PRN"));
+        QCOMPARE(classificacao::EtiquetasDoFormulario(*F_ClassificacaoFinal).porta, QStringLiteral("PRN"));
         delete F_ClassificacaoFinal;
         F_ClassificacaoFinal = nullptr;
     }

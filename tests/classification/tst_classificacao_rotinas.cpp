@@ -119,7 +119,7 @@ private Q_SLOTS:
         estacao(", BALANCA, PORTA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR, BITS_SEGUNDOS_LEITOR, TERMINAL_DIF",
                 QStringLiteral(", 'toledo', 'com4', %1, 'Hardware', 9600, 1")
                     .arg(paridade == "NULL" ? paridade : "'" + paridade + "'"));
-        classificacao::TParametrizacaoPeriferico p;
+        TParametrizacaoPeriferico p;
         CarregaParametrizacaoPeriferico(1, "CLASSIF01", p);
         QVERIFY(p.Parametrizado);
         QCOMPARE(int(p.ParidadeLeitor), esperada);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         estacao(", PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, "
                 "STRING_INICIO_LEITOR, STRING_FIM_LEITOR",
                 ", 'COM7', 115200, 8, 1, 'Nenhum', '', CHR(13)");
-        classificacao::TParametrizacaoPeriferico p;
+        TParametrizacaoPeriferico p;
         CarregaParametrizacaoPeriferico(1, "CLASSIF01", p);
         io::SerialPort porta(QStringLiteral("ComPortLeitor"));
         porta.settings.baudRate = 19200;
@@ -185,7 +185,7 @@ private Q_SLOTS:
         io::SerialPort porta(QStringLiteral("ComPortLeitor"));
         io::DataPacket pacote;
         pacote.startString = QStringLiteral("x");
-        QVERIFY(ConfiguraPortaLeitor(&porta, &pacote, classificacao::TParametrizacaoPeriferico{}));
+        QVERIFY(ConfiguraPortaLeitor(&porta, &pacote, TParametrizacaoPeriferico{}));
         QVERIFY(porta.isOpen());
         QCOMPARE(porta.settings.port, QStringLiteral("COM8"));
         QCOMPARE(porta.settings.baudRate, 4800);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, mensagem);
         ui::ScriptedAnswerer respostas;
         mapa(QStringLiteral("[serial]\nCOM9=%1/nao-existe\n").arg(dir.path()));
-        classificacao::TParametrizacaoPeriferico p;
+        TParametrizacaoPeriferico p;
         p.Parametrizado = true;
         p.PortaComunicacaoLeitor = QStringLiteral("COM9");
         io::SerialPort porta(QStringLiteral("ComPortLeitor"));
