@@ -50,6 +50,7 @@ public:
 TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent)
     : TCF_ClassificacaoFinal(parent), d(std::make_unique<ClassificacaoFinalEstado>())
 {
+    d->gravacao = std::make_unique<classificacao::TGravacaoClassificacao>(*this);
     LigaEventos();
     MontaDados();
     MontaPaineisDireita();
@@ -472,31 +473,9 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
 
 // ---------------------------------------------------------------- messages and sound
 
-// No message waits on the operator while the save holds the write lock: the other station
-// would be kept from writing. They are shown once the transaction has ended.
-bool TF_ClassificacaoFinal::AdiaMensagem(const QString &texto, int tamanhoFonte, classificacao::FormaMensagem forma)
-{
-    if (!d->dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
-        return false;
-    d->mensagensAdiadas.append({texto, tamanhoFonte, forma});
-    return true;
-}
-
-void TF_ClassificacaoFinal::MostraMensagensAdiadas()
-{
-    const QList<ClassificacaoFinalEstado::MensagemAdiada> mensagens = std::exchange(d->mensagensAdiadas, {});
-    for (const ClassificacaoFinalEstado::MensagemAdiada &m : mensagens) {
-        switch (m.forma) {
-        case classificacao::FormaMensagem::Rotulo: ExibeMensagem(m.texto, m.tamanhoFonte); break;
-        case classificacao::FormaMensagem::AutoFechar: MensagemAutoFechar(m.texto, m.tamanhoFonte); break;
-        case classificacao::FormaMensagem::Painel: MensagemPainel(m.texto); break;
-        }
-    }
-}
-
 void TF_ClassificacaoFinal::MensagemPainel(const QString &texto)
 {
-    if (AdiaMensagem(texto, 0, classificacao::FormaMensagem::Painel))
+    if (d->gravacao->AdiaMensagem(texto, 0, classificacao::FormaMensagem::Painel))
         return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);
@@ -506,7 +485,7 @@ void TF_ClassificacaoFinal::MensagemPainel(const QString &texto)
 
 void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::Rotulo))
+    if (d->gravacao->AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::Rotulo))
         return;
     Timer2->stop();
     auto *f = new TF_Mensagem7(this);
@@ -529,7 +508,7 @@ void TF_ClassificacaoFinal::ExibeMensagem(const QString &texto, int tamanhoFonte
 
 void TF_ClassificacaoFinal::MensagemAutoFechar(const QString &texto, int tamanhoFonte)
 {
-    if (AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::AutoFechar))
+    if (d->gravacao->AdiaMensagem(texto, tamanhoFonte, classificacao::FormaMensagem::AutoFechar))
         return;
     auto *f = new TF_Mensagem7(this);
     f->Panel1->setText(texto);

@@ -37,7 +37,7 @@ class SerialPort;
 namespace classificacao {
 struct Cracha;
 struct EscolhasClassificacao;
-enum class FormaMensagem;
+class TGravacaoClassificacao;
 }
 
 // The visual base of the classification form: the named widgets and their layout. The right-hand
@@ -213,6 +213,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend class classificacao::TGravacaoClassificacao; // the save works on the form's record and state
     std::unique_ptr<ClassificacaoFinalEstado> d;
 
     // Events, data components and start-up (U_ClassificacaoFinal.cpp, U_ClassificacaoFinal_Tela.cpp).
@@ -233,10 +234,6 @@ private:
     bool EnderecoVisivel() const;
     void TocaSomOk();
 
-    // Messages raised while the save holds its write transaction are shown after it ends.
-    bool AdiaMensagem(const QString &texto, int tamanhoFonte, classificacao::FormaMensagem forma);
-    void MostraMensagensAdiadas();
-
     // Reading and identification (U_ClassificacaoFinal_Leitura.cpp).
     void ConfiguraLeitor();
     void PerdaLeitor(const QString &motivo);
@@ -250,12 +247,9 @@ private:
     void AplicaCodigoEscolha(const QString &codigo);
     void TimerLeitorUSBTimer();
 
-    // The save (U_ClassificacaoFinal_Gravacao.cpp).
+    // The form's steps the save runs (U_ClassificacaoFinal_Gravacao.cpp).
     bool IdentificaParaGravar();
     bool ValidaEnderecoGravacao(const QVariant &endereco);
-    bool ConfirmaDestinoCamara(const QVariant &endereco);
-    QString GravaNaTransacao();
-    void AposGravar();
     // Labels of a classification print at this station (else at the weighing).
     bool EtiquetasNaClassificacao() const;
     void AvisaEtiquetasPendentes();
@@ -265,8 +259,6 @@ private:
     bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
     void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
                               const QString &naoUsado = QStringLiteral("0"));
-    void cds_RegistroAfterPost();
-    void cds_RegistroReconcileError(const QString &mensagem);
     QVariant IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,
                             const QString &condicao = QString());
     void InsereAnomalia(const QVariant &registro, const QString &motivo);

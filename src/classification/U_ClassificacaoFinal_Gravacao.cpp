@@ -82,6 +82,232 @@ QString MensagemClassificadoPorOutraEstacao(const QString &cracha, const QString
 
 } // namespace classificacao
 
+// ---------------------------------------------------------------- the save
+
+namespace classificacao {
+
+TGravacaoClassificacao::TGravacaoClassificacao(TF_ClassificacaoFinal &form) : f(form) {}
+
+void TGravacaoClassificacao::Grava()
+{
+    if (dentroDaGravacao)
+        return; // a second F9 while the first save runs its dialogs
+    vErro = false;
+    if (!f.IdentificaParaGravar())
+        return;
+    // The address edit's text names the address.
+    const QVariant endereco = f.IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
+                                               QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), f.DBEditEndereco->text());
+    if (!endereco.isNull() && !f.ValidaEnderecoGravacao(endereco))
+        return;
+    if (f.InformaGenero() && f.ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 1) {
+        const QVariant especie = f.cds_Especie->active() && !f.cds_Especie->isEmpty()
+                                     ? f.cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
+                                     : QVariant();
+        if (!f.ValidaAlteracaoEspecie(especie, f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
+            vConfirmaTransacao = false;
+            ui::Abort();
+        }
+    }
+
+    // The chamber destination questions are asked before the write transaction opens.
+    dentroDaGravacao = true;
+    if (f.ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && f.EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
+        return;
+    const QString falha = GravaNaTransacao();
+    dentroDaGravacao = false;
+    if (std::exchange(paineisAposGravar, false))
+        ui::guard([this] { f.AtualizaPaineisClassificados(); });
+    if (!vConfirmaTransacao && f.EnderecoVisivel())
+        ReabrePainelCamara(f);
+    // Shown after the rollback, so the other station is not kept waiting on the operator.
+    MostraMensagensAdiadas();
+    if (!falha.isEmpty())
+        f.ExibeMensagem(falha, 12);
+
+    if (vConfirmaTransacao)
+        AposGravar();
+    const bool confirmada = vConfirmaTransacao;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << f.d->vCracha
+                                      << f.d->vBanda;
+    f.ResetaFormulario();
+    if (confirmada)
+        f.TocaSomOk();
+    Q_EMIT f.gravacaoConcluida(confirmada);
+}
+
+// The chamber destination questions; false when declined: nothing was written, the choices are
+// dropped as after a rollback and the save ends unconfirmed.
+bool TGravacaoClassificacao::ConfirmaDestinoCamara(const QVariant &endereco)
+{
+    bool aceito = false;
+    try {
+        aceito = f.VerificaDestinoCamara(endereco);
+    } catch (const std::exception &e) {
+        f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
+    }
+    if (!aceito) {
+        // Nothing was written: the choices are dropped as after a rollback.
+        dentroDaGravacao = false;
+        vConfirmaTransacao = false;
+        if (f.cds_Registro->active()) {
+            f.cds_Registro->cancel();
+            f.cds_Registro->cancelUpdates();
+        }
+        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << f.d->vCracha << f.d->vBanda;
+        f.ResetaFormulario();
+        Q_EMIT f.gravacaoConcluida(false);
+        return false;
+    }
+    return true;
+}
+
+// Post and apply in one write transaction; the failure's text, empty when none.
+QString TGravacaoClassificacao::GravaNaTransacao()
+{
+    db::Database *base = Global_Library->DBXConnection;
+    QString falha;
+    try {
+        base->startTransaction();
+        try {
+            // Read again under the write lock: another station may have classified the
+            // carcass since this one opened it, and the update below goes by key only.
+            f.VerificaClassificadoPorOutraEstacao();
+            f.ValidaOrdemBandas();
+            vConfirmaTransacao = true;
+            f.cds_Registro->post();
+        } catch (const std::exception &e) {
+            vConfirmaTransacao = false;
+            falha = QString::fromUtf8(e.what());
+        }
+        // A failed reconcile is a failed save: nothing of it may stay.
+        if (vErro)
+            vConfirmaTransacao = false;
+        if (vConfirmaTransacao) {
+            try {
+                f.cds_Registro->applyUpdates();
+                if (vErro)
+                    throw db::DbError(QStringLiteral("Falha ao gravar o registro de abate"));
+                if (base->inTransaction())
+                    base->commit();
+            } catch (const std::exception &e) {
+                vConfirmaTransacao = false;
+                if (!vErro)
+                    falha = QString::fromUtf8(e.what());
+            }
+        }
+        if (!vConfirmaTransacao) {
+            if (f.cds_Registro->active()) {
+                f.cds_Registro->cancel();
+                f.cds_Registro->cancelUpdates();
+            }
+            if (base->inTransaction())
+                base->rollback();
+        }
+    } catch (const std::exception &e) {
+        // The transaction could not start (another station holds the database too long).
+        vConfirmaTransacao = false;
+        falha = QString::fromUtf8(e.what());
+    }
+    return falha;
+}
+
+// After the commit: the outside services, the chamber panel and the labels.
+void TGravacaoClassificacao::AposGravar()
+{
+    const double idReg = f.cds_Registro->active() && !f.cds_Registro->isEmpty()
+                             ? f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
+                             : 0;
+    const double idLote = f.cds_Registro->active() && !f.cds_Registro->isEmpty()
+                              ? f.cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
+                              : 0;
+    // The classification is stored: a failed outside service is logged and the labels still print.
+    auto servico = [this](const char *nome, const QString &espera, const std::function<void()> &chamada) {
+        try {
+            const ui::AguardaServico aguarda(f.lblAguardaServico, espera);
+            chamada();
+        } catch (const std::exception &e) {
+            qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
+        }
+    };
+    if (!f.Q_TestaMetodo->isEmpty()) {
+        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: envio da classificação..."),
+                [&] { f.EnviaClassificacaoEcotrace(f.d->vBanda); });
+        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: peso de resgate..."),
+                [&] { f.AtualizaPesoResgateEcotrace(idReg, idLote); });
+    }
+    if (!f.Q_TestaMetodoRedSoft->isEmpty())
+        servico("REDSOFT", QStringLiteral("Aguardando o Redsoft: nova carcaça..."),
+                [&] { f.EnviaCarcacaRedsoft(idReg, idLote); });
+    ReabrePainelCamara(f);
+    if (!vErro && f.EtiquetasNaClassificacao()) {
+        try {
+            f.ImprimeEtiquetas(f.d->vBanda, f.d->vCracha);
+            // The printer is back: the carcasses it missed are named.
+            if (std::exchange(etiquetaFalhou, false))
+                f.AvisaEtiquetasPendentes();
+        } catch (const std::exception &e) {
+            etiquetaFalhou = true;
+            f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
+        }
+        if (f.PainelOcorrenciasVisivel())
+            f.cds_OcorrenciaQualidade->close();
+    }
+}
+
+void TGravacaoClassificacao::AposPost()
+{
+    vConfirmaTransacao = true;
+    f.d->vCodigoBarraUSB.clear();
+    f.cds_Registro->applyUpdates();
+    if (!vErro)
+        f.cds_Registro->commitUpdates(); // nothing is pending after a clean apply
+    // After the apply: the chosen occurrences and the classified panels (their units).
+    f.GravaOcorrencias();
+    // Read-only: in the save they are refreshed after the transaction, not holding its lock.
+    if (dentroDaGravacao)
+        paineisAposGravar = true;
+    else
+        f.AtualizaPaineisClassificados();
+    // The questions were answered before the transaction: here the check is only repeated.
+    if (f.ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && f.EnderecoVisivel()) {
+        if (!f.GravaDestinoCamara())
+            vConfirmaTransacao = false;
+    }
+}
+
+void TGravacaoClassificacao::ErroReconciliacao(const QString &mensagem)
+{
+    f.MensagemAutoFechar(mensagem, 10);
+    vErro = true;
+}
+
+// No message waits on the operator while the save holds the write lock: the other station
+// would be kept from writing. They are shown once the transaction has ended.
+bool TGravacaoClassificacao::AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma)
+{
+    if (!dentroDaGravacao || !Global_Library->DBXConnection->inTransaction())
+        return false;
+    mensagensAdiadas.append({texto, tamanhoFonte, forma});
+    return true;
+}
+
+void TGravacaoClassificacao::MostraMensagensAdiadas()
+{
+    const QList<MensagemAdiada> mensagens = std::exchange(mensagensAdiadas, {});
+    for (const MensagemAdiada &m : mensagens) {
+        switch (m.forma) {
+        case FormaMensagem::Rotulo: f.ExibeMensagem(m.texto, m.tamanhoFonte); break;
+        case FormaMensagem::AutoFechar: f.MensagemAutoFechar(m.texto, m.tamanhoFonte); break;
+        case FormaMensagem::Painel: f.MensagemPainel(m.texto); break;
+        }
+    }
+}
+
+} // namespace classificacao
+
+void TF_ClassificacaoFinal::B_GravaClick() { d->gravacao->Grava(); }
+
 void TF_ClassificacaoFinal::RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
                                                  const QString &naoUsado)
 {
@@ -178,54 +404,6 @@ SELECT R.SEQUENCIA_ABATE, 'B' BANDA, R.DATA_CLASS_BANDA_B DATA_ORDEM
         throw db::DbError(msgBandaA);
 }
 
-void TF_ClassificacaoFinal::B_GravaClick()
-{
-    if (d->dentroDaGravacao)
-        return; // a second F9 while the first save runs its dialogs
-    d->vErro = false;
-    if (!IdentificaParaGravar())
-        return;
-    // The address edit's text names the address.
-    const QVariant endereco = IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
-                                             QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), DBEditEndereco->text());
-    if (!endereco.isNull() && !ValidaEnderecoGravacao(endereco))
-        return;
-    if (InformaGenero() && ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL") == 1) {
-        const QVariant especie = cds_Especie->active() && !cds_Especie->isEmpty()
-                                     ? cds_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).value()
-                                     : QVariant();
-        if (!ValidaAlteracaoEspecie(especie, cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value())) {
-            d->vConfirmaTransacao = false;
-            ui::Abort();
-        }
-    }
-
-    // The chamber destination questions are asked before the write transaction opens.
-    d->dentroDaGravacao = true;
-    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
-        return;
-    const QString falha = GravaNaTransacao();
-    d->dentroDaGravacao = false;
-    if (std::exchange(d->paineisAposGravar, false))
-        ui::guard([this] { AtualizaPaineisClassificados(); });
-    if (!d->vConfirmaTransacao && EnderecoVisivel())
-        classificacao::ReabrePainelCamara(*this);
-    // Shown after the rollback, so the other station is not kept waiting on the operator.
-    MostraMensagensAdiadas();
-    if (!falha.isEmpty())
-        ExibeMensagem(falha, 12);
-
-    if (d->vConfirmaTransacao)
-        AposGravar();
-    const bool confirmada = d->vConfirmaTransacao;
-    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << d->vCracha
-                                      << d->vBanda;
-    ResetaFormulario();
-    if (confirmada)
-        TocaSomOk();
-    Q_EMIT gravacaoConcluida(confirmada);
-}
-
 // The badge of the edit (or the open record) against the band mode, its record and its day;
 // false when refused (message shown).
 bool TF_ClassificacaoFinal::IdentificaParaGravar()
@@ -317,82 +495,6 @@ bool TF_ClassificacaoFinal::ValidaEnderecoGravacao(const QVariant &endereco)
     return F_ValidaEndereco(endereco, especie);
 }
 
-// The chamber destination questions; false when declined: nothing was written, the choices are
-// dropped as after a rollback and the save ends unconfirmed.
-bool TF_ClassificacaoFinal::ConfirmaDestinoCamara(const QVariant &endereco)
-{
-    bool aceito = false;
-    try {
-        aceito = VerificaDestinoCamara(endereco);
-    } catch (const std::exception &e) {
-        ExibeMensagem(QString::fromUtf8(e.what()), 12);
-    }
-    if (!aceito) {
-        // Nothing was written: the choices are dropped as after a rollback.
-        d->dentroDaGravacao = false;
-        d->vConfirmaTransacao = false;
-        if (cds_Registro->active()) {
-            cds_Registro->cancel();
-            cds_Registro->cancelUpdates();
-        }
-        qCInfo(lcClassificacao).noquote() << "classificação não gravada:" << d->vCracha << d->vBanda;
-        ResetaFormulario();
-        Q_EMIT gravacaoConcluida(false);
-        return false;
-    }
-    return true;
-}
-
-// Post and apply in one write transaction; the failure's text, empty when none.
-QString TF_ClassificacaoFinal::GravaNaTransacao()
-{
-    db::Database *base = Global_Library->DBXConnection;
-    QString falha;
-    try {
-        base->startTransaction();
-        try {
-            // Read again under the write lock: another station may have classified the
-            // carcass since this one opened it, and the update below goes by key only.
-            VerificaClassificadoPorOutraEstacao();
-            ValidaOrdemBandas();
-            d->vConfirmaTransacao = true;
-            cds_Registro->post();
-        } catch (const std::exception &e) {
-            d->vConfirmaTransacao = false;
-            falha = QString::fromUtf8(e.what());
-        }
-        // A failed reconcile is a failed save: nothing of it may stay.
-        if (d->vErro)
-            d->vConfirmaTransacao = false;
-        if (d->vConfirmaTransacao) {
-            try {
-                cds_Registro->applyUpdates();
-                if (d->vErro)
-                    throw db::DbError(QStringLiteral("Falha ao gravar o registro de abate"));
-                if (base->inTransaction())
-                    base->commit();
-            } catch (const std::exception &e) {
-                d->vConfirmaTransacao = false;
-                if (!d->vErro)
-                    falha = QString::fromUtf8(e.what());
-            }
-        }
-        if (!d->vConfirmaTransacao) {
-            if (cds_Registro->active()) {
-                cds_Registro->cancel();
-                cds_Registro->cancelUpdates();
-            }
-            if (base->inTransaction())
-                base->rollback();
-        }
-    } catch (const std::exception &e) {
-        // The transaction could not start (another station holds the database too long).
-        d->vConfirmaTransacao = false;
-        falha = QString::fromUtf8(e.what());
-    }
-    return falha;
-}
-
 // Refuses the save when the band being classified is no longer open in the database.
 void TF_ClassificacaoFinal::VerificaClassificadoPorOutraEstacao()
 {
@@ -419,49 +521,6 @@ void TF_ClassificacaoFinal::VerificaClassificadoPorOutraEstacao()
             .asString()
             .trimmed();
     throw db::DbError(classificacao::MensagemClassificadoPorOutraEstacao(d->vCracha, banda, usuario));
-}
-
-// After the commit: the outside services, the chamber panel and the labels.
-void TF_ClassificacaoFinal::AposGravar()
-{
-    const double idReg = cds_Registro->active() && !cds_Registro->isEmpty()
-                             ? cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
-                             : 0;
-    const double idLote = cds_Registro->active() && !cds_Registro->isEmpty()
-                              ? cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
-                              : 0;
-    // The classification is stored: a failed outside service is logged and the labels still print.
-    auto servico = [this](const char *nome, const QString &espera, const std::function<void()> &chamada) {
-        try {
-            const ui::AguardaServico aguarda(lblAguardaServico, espera);
-            chamada();
-        } catch (const std::exception &e) {
-            qCWarning(lcClassificacao).noquote() << "serviço externo" << nome << "falhou após a gravação:" << e.what();
-        }
-    };
-    if (!Q_TestaMetodo->isEmpty()) {
-        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: envio da classificação..."),
-                [&] { EnviaClassificacaoEcotrace(d->vBanda); });
-        servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: peso de resgate..."),
-                [&] { AtualizaPesoResgateEcotrace(idReg, idLote); });
-    }
-    if (!Q_TestaMetodoRedSoft->isEmpty())
-        servico("REDSOFT", QStringLiteral("Aguardando o Redsoft: nova carcaça..."),
-                [&] { EnviaCarcacaRedsoft(idReg, idLote); });
-    classificacao::ReabrePainelCamara(*this);
-    if (!d->vErro && EtiquetasNaClassificacao()) {
-        try {
-            ImprimeEtiquetas(d->vBanda, d->vCracha);
-            // The printer is back: the carcasses it missed are named.
-            if (std::exchange(d->etiquetaFalhou, false))
-                AvisaEtiquetasPendentes();
-        } catch (const std::exception &e) {
-            d->etiquetaFalhou = true;
-            ExibeMensagem(QString::fromUtf8(e.what()), 12);
-        }
-        if (PainelOcorrenciasVisivel())
-            cds_OcorrenciaQualidade->close();
-    }
 }
 
 bool TF_ClassificacaoFinal::EtiquetasNaClassificacao() const
@@ -515,33 +574,6 @@ void TF_ClassificacaoFinal::ResetaFormulario()
     chkManual->setChecked(false);
     AjustaModoLeitura();
     EditCracha->setFocus();
-}
-
-void TF_ClassificacaoFinal::cds_RegistroAfterPost()
-{
-    d->vConfirmaTransacao = true;
-    d->vCodigoBarraUSB.clear();
-    cds_Registro->applyUpdates();
-    if (!d->vErro)
-        cds_Registro->commitUpdates(); // nothing is pending after a clean apply
-    // After the apply: the chosen occurrences and the classified panels (their units).
-    GravaOcorrencias();
-    // Read-only: in the save they are refreshed after the transaction, not holding its lock.
-    if (d->dentroDaGravacao)
-        d->paineisAposGravar = true;
-    else
-        AtualizaPaineisClassificados();
-    // The questions were answered before the transaction: here the check is only repeated.
-    if (ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && EnderecoVisivel()) {
-        if (!GravaDestinoCamara())
-            d->vConfirmaTransacao = false;
-    }
-}
-
-void TF_ClassificacaoFinal::cds_RegistroReconcileError(const QString &mensagem)
-{
-    MensagemAutoFechar(mensagem, 10);
-    d->vErro = true;
 }
 
 QVariant TF_ClassificacaoFinal::IdPorDescricao(const QString &tabela, const QString &campo, const QString &texto,

@@ -354,14 +354,14 @@ void TF_ClassificacaoFinal::MontaRegistro()
     cds_Registro = consulta(this, "cds_Registro");
     cds_Registro->setCachedUpdates(true);
     cds_Registro->beforePost = [this](db::DataSet &) { cds_RegistroBeforePost(); };
-    cds_Registro->afterPost = [this](db::DataSet &) { cds_RegistroAfterPost(); };
+    cds_Registro->afterPost = [this](db::DataSet &) { d->gravacao->AposPost(); };
     cds_Registro->onUpdateRecord = [this](db::DataSet &ds, db::UpdateKind, db::UpdateAction &acao) {
         try {
             TCF_Global_Form7::AplicaAlteracoes(ds, QStringLiteral("DRAVO_PEC.REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"));
             acao = db::UpdateAction::Applied;
         } catch (const std::exception &e) {
             // Every failed row is reported and the apply goes on (no error limit).
-            cds_RegistroReconcileError(QString::fromUtf8(e.what()));
+            d->gravacao->ErroReconciliacao(QString::fromUtf8(e.what()));
             acao = db::UpdateAction::Skip;
         }
     };

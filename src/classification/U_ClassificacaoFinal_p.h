@@ -3,6 +3,7 @@
 // form's own units (U_ClassificacaoFinal*.cpp) and by tests that look inside; the library's other
 // units reach the form through its public header.
 
+#include "U_ClassificacaoFinal_Gravacao.h"
 #include "U_Rotinas7.h"
 
 #include "platform/db/Field.h"
@@ -11,14 +12,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
-namespace classificacao {
-// How a held-back message is shown: on the label, in the auto-closing dialog, on the panel dialog.
-enum class FormaMensagem { Rotulo, AutoFechar, Painel };
-} // namespace classificacao
+#include <memory>
 
 // The classification form's working state: the badge and band being classified, the station's
-// settings read at start-up, and the flags of the save.
+// settings read at start-up, and the save.
 struct ClassificacaoFinalEstado {
     QString estacaoTrabalho;
     QVariant v_DEFAULT_COMPANY;
@@ -32,23 +29,12 @@ struct ClassificacaoFinalEstado {
     QString vCodigoBarraUSB;
     QVariant vEndereco;
     QString banda;
-    bool vConfirmaTransacao = false;
-    bool vErro = false;
     bool vAtualizarScroll = false;
     bool ModoExclusaoOcorrenciaAtivo = false;
     bool mostrado = false;
     bool leitorSerial = false;
-    bool dentroDaGravacao = false;
-    bool paineisAposGravar = false; // the classified panels are refreshed once the save ends
-    bool etiquetaFalhou = false;    // a save's labels failed; named again once a print succeeds
     bool painelCamaraParado = false; // the address list reopens without moving the chamber panel
-    // Messages held back while the save holds its write transaction.
-    struct MensagemAdiada {
-        QString texto;
-        int tamanhoFonte;
-        classificacao::FormaMensagem forma;
-    };
-    QList<MensagemAdiada> mensagensAdiadas;
+    std::unique_ptr<classificacao::TGravacaoClassificacao> gravacao;
 };
 
 namespace classificacao {

@@ -14,83 +14,26 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <functional>
+#include <QtTest>
 #include <memory>
+#include <utility>
 
-// The form with the work of the other units open to doubles: a filled member takes the place of
-// the unit's own work (printer, outside service, chamber check, login); an empty one runs it.
-struct FormClassificacaoTeste : TF_ClassificacaoFinal {
-    std::function<void(const QString &banda, const QString &cracha)> imprimeEtiquetas;
-    std::function<void(const QString &banda)> enviaClassificacaoEcotrace;
-    std::function<void(double idRegistro, double idLote)> atualizaPesoResgateEcotrace, enviaCarcacaRedsoft;
-    std::function<bool(const QVariant &endereco)> validaEnderecamentoBloqueado, posicoesCamara, verificaDestinoCamara;
-    std::function<bool(const QVariant &endereco, const QVariant &especie)> validaEndereco;
-    std::function<bool()> gravaDestinoCamara, capacidadeCamara, autorizaDigitacaoManual;
-    std::function<bool(const QString &comando)> comandoOcorrencia;
-    std::function<bool(bool listaCodigos)> teclaOcorrencia;
+// How long opening a form waits: until it is exposed, or until it is the active window (a test
+// that types into it).
+enum class EsperaForm { Exposta, Ativa };
 
-    // Every chamber and address check passes.
-    void aceitaEnderecamento()
-    {
-        validaEnderecamentoBloqueado = posicoesCamara = verificaDestinoCamara = [](const QVariant &) { return true; };
-        validaEndereco = [](const QVariant &, const QVariant &) { return true; };
-        capacidadeCamara = gravaDestinoCamara = [] { return true; };
-    }
-
-    void ImprimeEtiquetas(const QString &banda, const QString &cracha) override
-    {
-        imprimeEtiquetas ? imprimeEtiquetas(banda, cracha) : TF_ClassificacaoFinal::ImprimeEtiquetas(banda, cracha);
-    }
-    void EnviaClassificacaoEcotrace(const QString &banda) override
-    {
-        enviaClassificacaoEcotrace ? enviaClassificacaoEcotrace(banda) : TF_ClassificacaoFinal::EnviaClassificacaoEcotrace(banda);
-    }
-    void AtualizaPesoResgateEcotrace(double registro, double lote) override
-    {
-        atualizaPesoResgateEcotrace ? atualizaPesoResgateEcotrace(registro, lote)
-                                    : TF_ClassificacaoFinal::AtualizaPesoResgateEcotrace(registro, lote);
-    }
-    void EnviaCarcacaRedsoft(double registro, double lote) override
-    {
-        enviaCarcacaRedsoft ? enviaCarcacaRedsoft(registro, lote) : TF_ClassificacaoFinal::EnviaCarcacaRedsoft(registro, lote);
-    }
-    bool F_ValidaEnderecamentoBloqueado(const QVariant &e) override
-    {
-        return validaEnderecamentoBloqueado ? validaEnderecamentoBloqueado(e) : TF_ClassificacaoFinal::F_ValidaEnderecamentoBloqueado(e);
-    }
-    bool PosicoesCamara(const QVariant &e) override
-    {
-        return posicoesCamara ? posicoesCamara(e) : TF_ClassificacaoFinal::PosicoesCamara(e);
-    }
-    bool F_ValidaEndereco(const QVariant &e, const QVariant &especie) override
-    {
-        return validaEndereco ? validaEndereco(e, especie) : TF_ClassificacaoFinal::F_ValidaEndereco(e, especie);
-    }
-    bool VerificaDestinoCamara(const QVariant &e) override
-    {
-        return verificaDestinoCamara ? verificaDestinoCamara(e) : TF_ClassificacaoFinal::VerificaDestinoCamara(e);
-    }
-    bool GravaDestinoCamara() override
-    {
-        return gravaDestinoCamara ? gravaDestinoCamara() : TF_ClassificacaoFinal::GravaDestinoCamara();
-    }
-    bool CapacidadeCamara() override
-    {
-        return capacidadeCamara ? capacidadeCamara() : TF_ClassificacaoFinal::CapacidadeCamara();
-    }
-    bool AutorizaDigitacaoManual() override
-    {
-        return autorizaDigitacaoManual ? autorizaDigitacaoManual() : TF_ClassificacaoFinal::AutorizaDigitacaoManual();
-    }
-    bool ComandoOcorrencia(const QString &c) override
-    {
-        return comandoOcorrencia ? comandoOcorrencia(c) : TF_ClassificacaoFinal::ComandoOcorrencia(c);
-    }
-    bool TeclaOcorrencia(bool lista) override
-    {
-        return teclaOcorrencia ? teclaOcorrencia(lista) : TF_ClassificacaoFinal::TeclaOcorrencia(lista);
-    }
-};
+// Makes `Form` (the form, or a test's subclass of it that overrides the steps the test watches
+// or stops; `args` go to its constructor) into `form`, shows it and waits for it.
+template <class Form = TF_ClassificacaoFinal, class Dono, class... Args>
+void abreForm(std::unique_ptr<Dono> &form, EsperaForm espera, Args &&...args)
+{
+    form = std::make_unique<Form>(std::forward<Args>(args)...);
+    form->show();
+    if (espera == EsperaForm::Ativa)
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    else
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
 
 struct FixtureClassificacao {
     QTemporaryDir dir;
@@ -132,6 +75,14 @@ struct FixtureClassificacao {
         dialogos.reset();
         tdb.reset();
         qunsetenv("DRAVO_IO_MAP");
+    }
+
+    // The form opened as abreForm() does, the messages of its opening forgotten.
+    template <class Form = TF_ClassificacaoFinal, class Dono, class... Args>
+    void abreForm(std::unique_ptr<Dono> &form, EsperaForm espera, Args &&...args)
+    {
+        ::abreForm<Form>(form, espera, std::forward<Args>(args)...);
+        dialogos->clear();
     }
 
     QByteArray porta(const QString &nome) const

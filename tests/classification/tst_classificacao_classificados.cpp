@@ -19,13 +19,6 @@ class TstClassificacaoClassificados : public QObject {
 
     void exec(const QString &sql) { fx->tdb->exec(sql); }
     QVariant valor(const QString &sql) { return fx->tdb->scalar(sql); }
-    void abreForm()
-    {
-        form = std::make_unique<TF_ClassificacaoFinal>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        fx->dialogos->clear();
-    }
     // "SEQUENCIA/BANDA" of the classified-carcass list, in order.
     QString lista()
     {
@@ -117,7 +110,7 @@ private Q_SLOTS:
                 exec(a);
             }
         }
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QCOMPARE(lista(), esperada);
         QCOMPARE(form->CDS_CarcacasClassificadas->fieldByName(QStringLiteral("HORA_CLASSIFICACAO")).asString().size(), 8);
     }
@@ -138,7 +131,7 @@ private Q_SLOTS:
         QFETCH(bool, coluna);
         if (coluna)
             exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET CODIGO_PAIS_EMPRESA = '5860'"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         form->layout()->activate(); // the minimum width of the columns now shown
         form->resize(largura, form->height());
         QTRY_COMPARE(form->width(), largura);
@@ -169,7 +162,7 @@ private Q_SLOTS:
             exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_APONTAMENTO_OCORRENCIA = 1"));
             pesa(1002, 120.5, 119);
         }
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QCOMPARE(form->pnlOcorrencias->isHidden(), !paineis);
         QVERIFY(form->CDS_CarcacasClassificadas->recordCount() > 0);
         const QSize area(tela.width(), tela.height() - 40);
@@ -186,7 +179,7 @@ private Q_SLOTS:
     // species of the weighing, and the records still without weighing.
     void contagensPorLote()
     {
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(form->pnlClassificados->isHidden());
         QVERIFY(!form->cds_Classificados->active());
         form.reset();
@@ -196,7 +189,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ID_LOTE_ABATE = 201, "
                             "ID_ESPECIE_GADO = DECODE(ID_CARCACA_PESAGEM, 602, 1, 2) "
                             "WHERE ID_CARCACA_PESAGEM IN (602, 603)"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(!form->pnlClassificados->isHidden());
         auto linhas = [](db::Query &q) {
             QStringList s;
@@ -215,7 +208,7 @@ private Q_SLOTS:
     // The refresh keeps the row the operator chose when newer classifications arrive on top.
     void atualizacaoMantemLinha()
     {
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QCOMPARE(form->lblUltimaSequencia->text(), QStringLiteral("1"));
         db::Query &l = *form->CDS_CarcacasClassificadas;
         QVERIFY(l.locate(QStringLiteral("SEQUENCIA_ABATE"), {2}));
@@ -252,7 +245,7 @@ private Q_SLOTS:
         if (modoBanda)
             exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO_BANDA_B = 1, "
                                 "DATA_CLASS_BANDA_B = TRUNC(SYSDATE) + 8/24 + 10/1440 WHERE ID_REGISTRO_ABATE = 1001"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(form->bEstorno->isEnabled());
         QVERIFY(!form->bEstorno->isHidden());
         // While the question is open another station can still write.
@@ -277,7 +270,7 @@ private Q_SLOTS:
     void estornoSemLinhasEFalha()
     {
         exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 0"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         form->bEstornoClick();
         QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Atenção! Não existem classificações a serem estornadas!")});
 
@@ -311,7 +304,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = %1, UTILIZA_APONTAMENTO_OCORRENCIA = %2")
                  .arg(modo)
                  .arg(ocorrencias));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QCOMPARE(!form->pnlCarcacasClassificadas->isHidden(), modo == 0);
         QCOMPARE(!form->bEstorno->isHidden(), modo == 0);
         QCOMPARE(!form->pnlOcorrencias->isHidden(), ocorrencias == 1);

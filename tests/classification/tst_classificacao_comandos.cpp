@@ -36,25 +36,52 @@ private:
     int m_tecla;
 };
 
+// The occurrence panel's barcode commands and keys noted in `ocorrencias` instead of run.
+struct FormOcorrenciasAnotadas : TF_ClassificacaoFinal {
+    explicit FormOcorrenciasAnotadas(QStringList &anotadas) : ocorrencias(anotadas) {}
+    QStringList &ocorrencias;
+    bool ComandoOcorrencia(const QString &comando) override
+    {
+        ocorrencias << comando;
+        return true;
+    }
+    bool TeclaOcorrencia(bool listaCodigos) override
+    {
+        ocorrencias << (listaCodigos ? QStringLiteral("Alt+F12") : QStringLiteral("F12"));
+        return true;
+    }
+};
+
+// The occurrence panel failing on every command.
+struct FormOcorrenciasFalham : TF_ClassificacaoFinal {
+    bool ComandoOcorrencia(const QString &) override { throw std::runtime_error("falha do painel"); }
+};
+
+// The supervisor's login for manual typing granted only the first time; `logins` counts them.
+struct FormLoginUmaVez : TF_ClassificacaoFinal {
+    explicit FormLoginUmaVez(int &contador) : logins(contador) {}
+    int &logins;
+    bool AutorizaDigitacaoManual() override { return ++logins == 1; }
+};
+
 } // namespace
 
 class TstClassificacaoComandos : public QObject {
     Q_OBJECT
     std::unique_ptr<FixtureClassificacao> fx;
-    std::unique_ptr<FormClassificacaoTeste> form;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
     QStringList cliques, ocorrencias;
 
-    void abreForm(const QString &sql)
+    // `Form`: the form, or one of the subclasses above.
+    template <class Form = TF_ClassificacaoFinal, class... Args>
+    void abreForm(const QString &sql, Args &&...args)
     {
         for (const QString &s : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
             fx->tdb->exec(s);
-        form = std::make_unique<FormClassificacaoTeste>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        fx->abreForm<Form>(form, EsperaForm::Ativa, std::forward<Args>(args)...);
         for (QToolButton *b : {form->B_Porta, form->B_UltimaEtiqueta, form->B_EtiquetaBranco, form->B_SegundaVia, form->B_Grava})
             connect(b, &QToolButton::clicked, this, [this, b] { cliques << b->objectName(); });
         form->EditCracha->setFocus();
-        fx->dialogos->clear();
     }
     QWidget *widget(const QString &nome) { return nome.isEmpty() ? nullptr : form->findChild<QWidget *>(nome); }
     void foca(const QString &nome)
@@ -95,17 +122,6 @@ class TstClassificacaoComandos : public QObject {
             QVERIFY2(e.contains(chave), qPrintable(chave));
             QCOMPARE(chave + QLatin1Char('=') + e.value(chave), chave + QLatin1Char('=') + valor);
         }
-    }
-    void dublaOcorrencias()
-    {
-        form->comandoOcorrencia = [this](const QString &c) {
-            ocorrencias << c;
-            return true;
-        };
-        form->teclaOcorrencia = [this](bool lista) {
-            ocorrencias << (lista ? QStringLiteral("Alt+F12") : QStringLiteral("F12"));
-            return true;
-        };
     }
 
 private Q_SLOTS:
@@ -188,9 +204,10 @@ private Q_SLOTS:
         QFETCH(QString, comando);
         QFETCH(QString, esperado);
         QFETCH(QString, mensagem);
-        abreForm(sql);
         if (ocorrenciaDublada)
-            dublaOcorrencias();
+            abreForm<FormOcorrenciasAnotadas>(sql, ocorrencias);
+        else
+            abreForm(sql);
         foca(focoAntes);
         if (serial)
             form->DataPacketLeitorPacket(comando);
@@ -227,10 +244,7 @@ private Q_SLOTS:
     // A command that fails leaves the keyboard free: the next digits reach the badge edit.
     void comandoComErroLiberaTeclado()
     {
-        abreForm(QString());
-        form->comandoOcorrencia = [](const QString &) -> bool {
-            throw std::runtime_error("falha do painel");
-        };
+        abreForm<FormOcorrenciasFalham>(QString());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         digita(QStringLiteral("XF12-EX"));
         QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
@@ -293,8 +307,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, teclas);
         QFETCH(QString, esperado);
         QFETCH(int, passaram);
-        abreForm(sql);
-        dublaOcorrencias();
+        abreForm<FormOcorrenciasAnotadas>(sql, ocorrencias);
         form->CheckBoxEtiqueta->setChecked(impressaoAutomatica);
         foca(focoAntes);
         const int ultima = teclas.last() & ~int(Qt::KeyboardModifierMask);
@@ -337,8 +350,7 @@ private Q_SLOTS:
     void impressaoComConfirmacaoDeGenero()
     {
         int logins = 0;
-        abreForm(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET CONFIRMAR_GENERO_CLAS_FINAL = 1"));
-        form->autorizaDigitacaoManual = [&logins] { return ++logins == 1; };
+        abreForm<FormLoginUmaVez>(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET CONFIRMAR_GENERO_CLAS_FINAL = 1"), logins);
         QTest::keyClick(form->EditCracha, Qt::Key_F2);
         QVERIFY(form->chkManual->isChecked());
         QTest::keyClick(form->EditCracha, Qt::Key_F4);

@@ -11,10 +11,22 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace {
+
+// The form with its labels and outside services doing nothing.
+struct FormSemServicos : TF_ClassificacaoFinal {
+    void ImprimeEtiquetas(const QString &, const QString &) override {}
+    void EnviaClassificacaoEcotrace(const QString &) override {}
+    void AtualizaPesoResgateEcotrace(double, double) override {}
+    void EnviaCarcacaRedsoft(double, double) override {}
+};
+
+} // namespace
+
 class TstClassificacaoEndereco : public QObject {
     Q_OBJECT
     std::unique_ptr<FixtureClassificacao> fx;
-    std::unique_ptr<FormClassificacaoTeste> form;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
 
     void exec(const QString &sql) { fx->tdb->exec(sql); }
     // Chamber 9 (capacity 4) of the demo's store 10 with address 77; lot 203 slaughtered 40 days ago.
@@ -72,13 +84,6 @@ class TstClassificacaoEndereco : public QObject {
         while (q.next())
             l << q.value(0).toString();
         return l;
-    }
-    void abreForm()
-    {
-        form = std::make_unique<FormClassificacaoTeste>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        fx->dialogos->clear();
     }
 
 private Q_SLOTS:
@@ -140,7 +145,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET MODO_CLASSIFICACAO_FINAL = %1, UTILIZA_DESCLASSIFICACAO_BANDA = %2")
                  .arg(modo)
                  .arg(banda));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         FormaDasMensagens formas(form.get());
         QCOMPARE(classificacao::PosicoesCamara(*form, 77), mensagem.isEmpty());
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
@@ -150,7 +155,7 @@ private Q_SLOTS:
     // A blocked address names its motive; species without product and product mixing refuse.
     void bloqueioEMistura()
     {
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(classificacao::F_ValidaEnderecamentoBloqueado(*form, 77));
         exec(QStringLiteral("INSERT INTO DRAVO_MAT.MOTIVO_BLOQUEIO_ENDERECO VALUES (1, 'LIMPEZA')"));
         exec(QStringLiteral("INSERT INTO DRAVO_MAT.HISTORICO_BLOQUEIO_ENDERECO VALUES (1, 77, 1, SYSDATE, 'B')"));
@@ -176,7 +181,7 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1"));
         enderecados(3);
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         form->AbreEndereco();
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 3   Restante: 1"));
@@ -218,7 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, painel);
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, UTILIZA_DESCLASSIFICACAO_BANDA = %1")
                  .arg(banda));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         form->CheckBoxEtiqueta->setChecked(false); // an identified badge waits for F9
@@ -256,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QString, edit);
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 1, INFORMAR_IDADE_CLASSIF_FINAL = 1"));
         enderecados(1);
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 1   Restante: 3"));
         auto *e = form->findChild<QLineEdit *>(edit);
@@ -299,7 +304,7 @@ private Q_SLOTS:
         if (outro)
             exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 1 "
                                 "WHERE ID_REGISTRO_ABATE = 1002"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Exposta);
         form->EditCracha->setText(QStringLiteral("0001"));
         QVERIFY(form->AbreRegistro(QStringLiteral("0001")));
         fx->dialogos->answer(confirma ? ui::Button::OK : ui::Button::Cancel);
@@ -374,10 +379,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = 77, PROCEDENCIA_CLASSFINAL = 1 "
                             "WHERE ID_REGISTRO_ABATE = 1002"));
         // Outside services and labels are not what is looked at here.
-        abreForm();
-        form->imprimeEtiquetas = [](const QString &, const QString &) {};
-        form->enviaClassificacaoEcotrace = [](const QString &) {};
-        form->atualizaPesoResgateEcotrace = form->enviaCarcacaRedsoft = [](double, double) {};
+        fx->abreForm<FormSemServicos>(form, EsperaForm::Exposta);
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 1   Restante: 3"));
         for (const QString &r : std::as_const(respostas)) {

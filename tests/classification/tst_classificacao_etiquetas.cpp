@@ -642,13 +642,13 @@ private Q_SLOTS:
         const QString dia = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
         {
             // Labels at the weighing: IMPRIMIU = 0 is no fault here.
-            FormClassificacaoTeste form;
+            TF_ClassificacaoFinal form;
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QCOMPARE(fx->mensagens(), QStringList());
         }
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
-        auto form = std::make_unique<FormClassificacaoTeste>();
+        auto form = std::make_unique<TF_ClassificacaoFinal>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 1 (crachá 0001)"))});
@@ -680,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(imprimiu(1001), 1);
         form.reset();
         fx->dialogos->clear();
-        form = std::make_unique<FormClassificacaoTeste>();
+        form = std::make_unique<TF_ClassificacaoFinal>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 2 (crachá 0002)"))});

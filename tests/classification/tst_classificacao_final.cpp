@@ -27,13 +27,60 @@ namespace {
 
 QString hoje() { return QDate::currentDate().toString(QStringLiteral("ddMMyyyy")); }
 
+// Each save's labels noted as "badge/band" in `etiquetas` instead of printed, the ECOTRACE
+// classification noted by band in `ecotrace` (or refused: the service is down), the rescue
+// weight not sent.
+struct FormServicosAnotados : TF_ClassificacaoFinal {
+    FormServicosAnotados(QStringList &e, QStringList &c, bool falha) : etiquetas(e), ecotrace(c), ecotraceFalha(falha) {}
+    QStringList &etiquetas, &ecotrace;
+    const bool ecotraceFalha;
+    void ImprimeEtiquetas(const QString &banda, const QString &cracha) override
+    {
+        etiquetas << cracha + QLatin1Char('/') + banda;
+    }
+    void EnviaClassificacaoEcotrace(const QString &banda) override
+    {
+        if (ecotraceFalha)
+            throw std::runtime_error("ECOTRACE fora do ar");
+        ecotrace << banda;
+    }
+    void AtualizaPesoResgateEcotrace(double, double) override {}
+};
+
+// Each save's labels noted as badge and band in `etiquetas` instead of printed.
+struct FormEtiquetasAnotadas : TF_ClassificacaoFinal {
+    explicit FormEtiquetasAnotadas(QStringList &e) : etiquetas(e) {}
+    QStringList &etiquetas;
+    void ImprimeEtiquetas(const QString &banda, const QString &cracha) override { etiquetas << cracha + banda; }
+};
+
+// Each save's labels counted in `impressoes` instead of printed.
+struct FormEtiquetasContadas : TF_ClassificacaoFinal {
+    explicit FormEtiquetasContadas(int &n) : impressoes(n) {}
+    int &impressoes;
+    void ImprimeEtiquetas(const QString &, const QString &) override { ++impressoes; }
+};
+
+// Labels counted, and every chamber and address check passing except the destination check
+// inside the save's transaction while `destinoAceito` is false.
+struct FormCamaraAceita : FormEtiquetasContadas {
+    using FormEtiquetasContadas::FormEtiquetasContadas;
+    bool destinoAceito = false;
+    bool F_ValidaEnderecamentoBloqueado(const QVariant &) override { return true; }
+    bool PosicoesCamara(const QVariant &) override { return true; }
+    bool VerificaDestinoCamara(const QVariant &) override { return true; }
+    bool F_ValidaEndereco(const QVariant &, const QVariant &) override { return true; }
+    bool CapacidadeCamara() override { return true; }
+    bool GravaDestinoCamara() override { return destinoAceito; }
+};
+
 } // namespace
 
 class TstClassificacaoFinal : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> tdb;
     std::unique_ptr<ui::ScriptedAnswerer> respostas;
-    std::unique_ptr<FormClassificacaoTeste> form;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
 
     QStringList mensagens() const
     {
@@ -64,11 +111,11 @@ class TstClassificacaoFinal : public QObject {
         }
         return s;
     }
-    void abreForm()
+    // `Form`: the form, or one of the subclasses above.
+    template <class Form = TF_ClassificacaoFinal, class... Args>
+    void abreForm(Args &&...args)
     {
-        form = std::make_unique<FormClassificacaoTeste>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ::abreForm<Form>(form, EsperaForm::Ativa, std::forward<Args>(args)...);
         form->EditCracha->setFocus();
     }
     // A weighing of lot 201 at the demo's weighing station.
@@ -352,16 +399,7 @@ private Q_SLOTS:
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = :l"),
                   {{QStringLiteral("L"), local}});
         QStringList impressas, enviadas;
-        abreForm();
-        form->imprimeEtiquetas = [&impressas](const QString &banda, const QString &cracha) {
-            impressas << cracha + QLatin1Char('/') + banda;
-        };
-        form->enviaClassificacaoEcotrace = [&enviadas, ecotraceFalha](const QString &banda) {
-            if (ecotraceFalha)
-                throw std::runtime_error("ECOTRACE fora do ar");
-            enviadas << banda;
-        };
-        form->atualizaPesoResgateEcotrace = [](double, double) {};
+        abreForm<FormServicosAnotados>(impressas, enviadas, ecotraceFalha);
         respostas->clear();
         // The service's failure is logged.
         if (ecotraceFalha)
@@ -383,16 +421,14 @@ private Q_SLOTS:
     {
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET USUARIO_CLASSIFICACAO = NULL"));
-        abreForm();
         QStringList etiquetasA, etiquetasB;
-        form->imprimeEtiquetas = [&etiquetasA](const QString &banda, const QString &cracha) { etiquetasA << cracha + banda; };
+        abreForm<FormEtiquetasAnotadas>(etiquetasA);
         // Station A: automatic printing off, the badge is read and held open.
         form->CheckBoxEtiqueta->setChecked(false);
         form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
         QVERIFY(form->cds_Registro->active() && !form->cds_Registro->isEmpty());
         // Station B reads the same badge and saves at once.
-        auto outra = std::make_unique<FormClassificacaoTeste>();
-        outra->imprimeEtiquetas = [&etiquetasB](const QString &banda, const QString &cracha) { etiquetasB << cracha + banda; };
+        auto outra = std::make_unique<FormEtiquetasAnotadas>(etiquetasB);
         outra->show();
         QVERIFY(QTest::qWaitForWindowExposed(outra.get()));
         QSignalSpy fimB(outra.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
@@ -454,10 +490,13 @@ private Q_SLOTS:
             tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, "
                                      "CODIGO_ALMOXARIFADO, DESCRICAO) VALUES (77, 10, 'CAMARA 1 - TRILHO 3')"));
         }
-        abreForm();
+        int impressoes = 0;
+        FormCamaraAceita *camara = nullptr;
         if (caso == QStringLiteral("camara")) {
-            form->aceitaEnderecamento();
-            form->gravaDestinoCamara = [] { return false; };
+            abreForm<FormCamaraAceita>(impressoes);
+            camara = static_cast<FormCamaraAceita *>(form.get());
+        } else {
+            abreForm<FormEtiquetasContadas>(impressoes);
         }
         form->DBEditIdade->setText(QStringLiteral("ATE 24 MESES"));
         if (caso == QStringLiteral("camara"))
@@ -469,10 +508,6 @@ private Q_SLOTS:
             form->cds_Registro->edit();
             tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1001"));
         }
-        int impressoes = 0;
-        form->imprimeEtiquetas = [&impressoes](const QString &, const QString &) {
-            ++impressoes;
-        };
         const QString antes = tabelas();
         QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
         respostas->clear();
@@ -490,7 +525,7 @@ private Q_SLOTS:
         QVERIFY(!Global_Library->DBXConnection->inTransaction());
         // The same save without the fault writes the record, its anomaly and the weighing at once.
         if (caso == QStringLiteral("camara")) {
-            form->gravaDestinoCamara = [] { return true; };
+            camara->destinoAceito = true;
             form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());
             QCOMPARE(classificadoDe(1001), 1);
             QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 1001 "

@@ -26,13 +26,6 @@ class TstClassificacaoOcorrencias : public QObject {
 
     void exec(const QString &sql) { fx->tdb->exec(sql); }
     QVariant valor(const QString &sql) { return fx->tdb->scalar(sql); }
-    void abreForm()
-    {
-        form = std::make_unique<TF_ClassificacaoFinal>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        fx->dialogos->clear();
-    }
     void comandos(const QStringList &lista)
     {
         for (const QString &c : lista)
@@ -108,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lidos);
         QFETCH(QString, lista);
         QFETCH(QString, mensagem);
-        abreForm();
+        fx->abreForm(form, EsperaForm::Ativa);
         comandos(lidos);
         QCOMPARE(escolhidas(), lista);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
@@ -122,7 +115,7 @@ private Q_SLOTS:
     // F12 and Alt+F12 reach the panel only while it shows; its commands are taken either way.
     void teclasEPainelOculto()
     {
-        abreForm();
+        fx->abreForm(form, EsperaForm::Ativa);
         QVERIFY(form->TeclaOcorrencia(false));
         QCOMPARE(QApplication::focusWidget(), form->cmbBanda);
         QVERIFY(form->TeclaOcorrencia(true));
@@ -134,7 +127,7 @@ private Q_SLOTS:
 
         form.reset();
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_APONTAMENTO_OCORRENCIA = 0"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Ativa);
         QVERIFY(!form->TeclaOcorrencia(false));
         comandos({QStringLiteral("XF12-EX"), QStringLiteral("XALT+F12 HEMATOMA")});
         QVERIFY(!form->estado().ModoExclusaoOcorrenciaAtivo);
@@ -158,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, sufixo);
         QFETCH(QString, gravado);
         exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = %1").arg(modoBanda));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Ativa);
         form->CheckBoxEtiqueta->setChecked(false);
         comandos({QStringLiteral("XF12-A"), QStringLiteral("XALT+F12 CONTUSAO")});
         form->EditCracha->setFocus();
@@ -178,7 +171,7 @@ private Q_SLOTS:
     {
         QSqlQuery(fx->tdb->connection()).exec(QStringLiteral("CREATE TRIGGER RECUSA_OCORRENCIA BEFORE INSERT ON \"DRAVO_PEC.REGISTRO_ABATE_OCORRENCIA\" "
                             "WHEN NEW.ID_OCORRENCIA_QUALIDADE = 2 BEGIN SELECT RAISE(ABORT, 'ocorrência recusada'); END"));
-        abreForm();
+        fx->abreForm(form, EsperaForm::Ativa);
         form->CheckBoxEtiqueta->setChecked(false);
         form->EditCracha->setFocus();
         form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje());

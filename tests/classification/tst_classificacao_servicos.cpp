@@ -64,7 +64,7 @@ class TstClassificacaoServicos : public QObject {
                               "ID_OCORRENCIA_QUALIDADE, BANDA) VALUES (1, 1001, 4, 'B')"));
         if (dif)
             t.exec(QStringLiteral("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET TERMINAL_DIF = 1 WHERE ID_PARAMETRO_BALANCA = 2"));
-        abreForm();
+        ::abreForm(form, EsperaForm::Exposta);
         form->EditCracha->setText(QStringLiteral("0001"));
         QVERIFY(form->AbreRegistro(QStringLiteral("0001")));
         t.exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, ID_QUALIDADE = 2, ID_TIPIFICACAO_CARCACA = 1, "
@@ -97,12 +97,6 @@ class TstClassificacaoServicos : public QObject {
                                      "JSON_RETORNO, MENSAGEM_RETORNO FROM DRAVO_MAT.INTEGRACAO_LOG "
                                      "WHERE ID_INTEGRACAO_RECURSO = 203 ORDER BY ID_INTEGRACAO_LOG"),
                       7);
-    }
-    void abreForm()
-    {
-        form = std::make_unique<TF_ClassificacaoFinal>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
 private Q_SLOTS:
@@ -299,7 +293,7 @@ private Q_SLOTS:
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_IDENTIFICACAO = SYSDATE WHERE ID_REGISTRO_ABATE = 1002"));
         eco->roteiro("/redsoft/carcacas", {resposta});
-        abreForm();
+        ::abreForm(form, EsperaForm::Exposta);
         form->EditCracha->setFocus();
         fx->dialogos->clear();
         QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
@@ -325,7 +319,7 @@ private Q_SLOTS:
     {
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
         eco->roteiro("/Ecotrace/Autenticacao", {Resposta::nenhuma()});
-        abreForm();
+        ::abreForm(form, EsperaForm::Exposta);
         form->EditCracha->setFocus();
         QStringList linhas;
         eco->aoReceber = [&](const RequisicaoRecebida &r) {
@@ -378,7 +372,7 @@ private Q_SLOTS:
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0"));
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_IDENTIFICACAO = SYSDATE"));
         eco->roteiro("/redsoft/carcacas", {Resposta::json("{\"sequence\":2}", 201)});
-        abreForm();
+        ::abreForm(form, EsperaForm::Exposta);
         QVERIFY(form->ComPortLeitor->isOpen());
 
         QStringList vistos;
@@ -464,7 +458,7 @@ private Q_SLOTS:
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET ID_API_CLASS_AUTO_CARCACA = :a, ID_QUALIDADE_CARCACA_IA = :p"),
                       {{QStringLiteral("A"), api}, {QStringLiteral("P"), padrao}});
         eco->roteiro("/ia/sequencia", {resposta});
-        abreForm();
+        ::abreForm(form, EsperaForm::Exposta);
         fx->dialogos->clear();
         bool cancelou = false;
         try {
