@@ -5,8 +5,10 @@
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_ClassificacaoFinal_p.h"
+#include "classification/U_Global_Library.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "classification/U_Mensagem7.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -89,6 +91,21 @@ struct FixtureClassificacao {
     {
         QFile f(dir.filePath(nome));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<nada>");
+    }
+    // The rows of `sql` (Oracle text) on the library's connection, `colunas` values each.
+    QList<QVariantList> linhas(const QString &sql, int colunas) const
+    {
+        db::Query q{QString(NomeDBXConnection)};
+        q.setSql(sql);
+        q.open();
+        QList<QVariantList> r;
+        for (q.first(); !q.eof(); q.next()) {
+            QVariantList l;
+            for (int i = 0; i < colunas; ++i)
+                l << q.field(i).value();
+            r << l;
+        }
+        return r;
     }
     int carimbos(int layout) const
     {

@@ -76,15 +76,6 @@ class TstClassificacaoEndereco : public QObject {
         exec(QStringLiteral("INSERT INTO DRAVO_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, TIPO_DESTINO, PRIORIDADE) "
                             "VALUES (2, 'MERCADO INTERNO', 'MI', 'P', 2)"));
     }
-    QStringList linhas(const QString &sql)
-    {
-        QSqlQuery q(fx->tdb->connection());
-        q.exec(sql);
-        QStringList l;
-        while (q.next())
-            l << q.value(0).toString();
-        return l;
-    }
 
 private Q_SLOTS:
     void init()
@@ -408,9 +399,12 @@ private Q_SLOTS:
                                                 "WHERE ID_REGISTRO_ABATE = 1001"))
                      .toInt(),
                  classificado);
-        QCOMPARE(linhas(QStringLiteral("SELECT ID_REGISTRO_ABATE || ' ' || BANDA || ' ' || MOTIVO_DESCLASSIFICACAO FROM "
-                                       "\"DRAVO_PEC.HISTORICO_ANOMALIA\" ORDER BY 1")),
-                 historico);
+        QStringList lido;
+        for (const QVariantList &l : fx->linhas(QStringLiteral("SELECT ID_REGISTRO_ABATE || ' ' || BANDA || ' ' || "
+                                                               "MOTIVO_DESCLASSIFICACAO FROM DRAVO_PEC.HISTORICO_ANOMALIA ORDER BY 1"),
+                                                1))
+            lido << l.value(0).toString();
+        QCOMPARE(lido, historico);
         QCOMPARE(form->pnlCamara->text(), painel);
     }
 };

@@ -29,20 +29,6 @@ class TstClassificacaoServicos : public QObject {
     std::unique_ptr<ServicoFalso> eco;
     std::unique_ptr<TF_ClassificacaoFinal> form;
 
-    QList<QVariantList> linhas(const QString &sql, int colunas)
-    {
-        db::Query q{QString(NomeDBXConnection)};
-        q.setSql(sql);
-        q.open();
-        QList<QVariantList> r;
-        for (q.first(); !q.eof(); q.next()) {
-            QVariantList l;
-            for (int i = 0; i < colunas; ++i)
-                l << q.field(i).value();
-            r << l;
-        }
-        return r;
-    }
     QStringList corpos(const QByteArray &caminho)
     {
         QStringList r;
@@ -93,7 +79,7 @@ class TstClassificacaoServicos : public QObject {
     }
     QList<QVariantList> logRedsoft()
     {
-        return linhas(QStringLiteral("SELECT ID_INTEGRACAO_RECURSO, IDENTIFICADOR, CHAVE_CARACTER, SITUACAO, JSON_ENVIO, "
+        return fx->linhas(QStringLiteral("SELECT ID_INTEGRACAO_RECURSO, IDENTIFICADOR, CHAVE_CARACTER, SITUACAO, JSON_ENVIO, "
                                      "JSON_RETORNO, MENSAGEM_RETORNO FROM DRAVO_MAT.INTEGRACAO_LOG "
                                      "WHERE ID_INTEGRACAO_RECURSO = 203 ORDER BY ID_INTEGRACAO_LOG"),
                       7);
@@ -168,7 +154,7 @@ private Q_SLOTS:
         classificacao::EnviaClassificacaoEcotrace(*form, banda);
         QCOMPARE(corpos("/Ecotrace/EnviaClassificacaoAbate"), esperados);
         QStringList identificadores;
-        for (const auto &l : linhas(QStringLiteral("SELECT IDENTIFICADOR FROM DRAVO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"), 1))
+        for (const auto &l : fx->linhas(QStringLiteral("SELECT IDENTIFICADOR FROM DRAVO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"), 1))
             identificadores << l[0].toString();
         QCOMPARE(identificadores.first(), QStringLiteral("Lote 7003-6 - Sequêncial 1 - Banda 1"));
         QCOMPARE(identificadores.size(), esperados.size());
@@ -201,7 +187,7 @@ private Q_SLOTS:
                                           "\"in_nr_lote_abate\":\"7003-6\"}").arg(d));
             QCOMPARE(c[1], QStringLiteral("{\"in_dt_abate\":\"%1\",\"in_nr_sequencial\":1,\"in_nr_banda\":2,\"in_peso\":\"119.50\","
                                           "\"in_nr_lote_abate\":\"7003-6\"}").arg(d));
-            QCOMPARE(linhas(QStringLiteral("SELECT IDENTIFICADOR FROM DRAVO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Banda 2%'"), 1)
+            QCOMPARE(fx->linhas(QStringLiteral("SELECT IDENTIFICADOR FROM DRAVO_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Banda 2%'"), 1)
                          .size(),
                      1);
         }
