@@ -26,8 +26,8 @@ class TGravacaoClassificacao {
 public:
     explicit TGravacaoClassificacao(TF_ClassificacaoFinal &form);
 
-    // "&Gravar" (F9, Enter in the badge edit, the save command); a second call while one runs
-    // its dialogs does nothing.
+    // The save of B_GravaClick ("&Gravar", F9, the choice code "9", a badge read with automatic
+    // printing); a second call while one runs its dialogs does nothing.
     void Grava();
     // The record's dataset events: after its post (inside the transaction), and a row the apply
     // could not write.
