@@ -491,9 +491,6 @@ void TF_PesagemAbateDetalhe::FormCreateDetalhe()
     d->stringbalanca.clear();
     d->stringbalancaLog.clear();
     d->integracaoEcotrece = 0;
-    d->UltimaTag = QStringLiteral("0");
-    d->TagAtual = QStringLiteral("0");
-    d->gravou_rfid = false;
     setarDecimaisGlobal();
     CriarObjetosPesagem();
     d->vIgnorarInteracoesBufferBalanca = 5;
@@ -510,7 +507,6 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     d->Q_TestaMetodo->close();
     d->Q_TestaMetodo->open();
     d->ativarBalanca = true;
-    d->utiliza_rfid = false;
     d->v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
     LeParametrizacaoPeriferico(Empresa(), Estacao(), d->parametroPeriferico);
     VerificaTerminalDIF = d->parametroPeriferico.terminalDIF == 1;

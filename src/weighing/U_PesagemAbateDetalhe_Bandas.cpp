@@ -112,7 +112,6 @@ void TF_PesagemAbateDetalhe::DBEdit2Exit()
             GravarPesoBanda1();
     }
     d->gerando_Estorno = false;
-    d->ultimoEditComFocu = DBEdit2;
 }
 
 void TF_PesagemAbateDetalhe::DBEdit4Exit()
@@ -132,7 +131,6 @@ void TF_PesagemAbateDetalhe::DBEdit4Exit()
     }
     d->gerando_Estorno = false;
     AbrirProximoRegistroAbate();
-    d->ultimoEditComFocu = DBEdit4;
 }
 
 bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)

@@ -164,11 +164,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
             s.port = porta;
             ConfiguraPorta(s, QString(),
                            {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000});
-            d->BaudRate = s.baudRate;
-            d->DataBits = s.dataBits;
-            d->StopBits = s.stopBits;
-            d->Parity = s.parity;
-            d->FlowControl = s.flowControl;
             try {
                 ComPort->open();
                 ComPort->clearBuffers();

@@ -71,19 +71,12 @@ struct TF_PesagemAbateDetalheEstado {
     int vIgnorarInteracoesBufferBalanca = 5;
     int atualizar_parametros_pesagem = 0;
     QString vCodigoBarraUSB;
-    QVariant UltimaTag = QStringLiteral("0"), TagAtual = QStringLiteral("0");
-    bool gravou_rfid = false, utiliza_rfid = false;
     TParametrizacaoPeriferico parametroPeriferico;
     int BandaTicket = 1;
     // Weight-file and Líder/Toledo history.
     int ligou = 0;
     TRepeticaoPeso repeticaoPeso;
     QByteArray linha;
-    // Serial settings chosen for the scale port (also kept in the port).
-    int BaudRate = 2400, DataBits = 8;
-    io::StopBits StopBits = io::StopBits::One;
-    io::Parity Parity = io::Parity::None;
-    io::FlowControl FlowControl = io::FlowControl::None;
 
     // Raw scale strings of the band being weighed.
     QStringList stringbalanca;
@@ -109,7 +102,6 @@ struct TF_PesagemAbateDetalheEstado {
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
     double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
     bool existe_registro_abate = false;
-    QWidget *ultimoEditComFocu = nullptr;
 
     // The carcass-label printer, and whether the last configuration of the simultaneous traced
     // labels passed its checks (a warning leaves it unusable until configured again).
@@ -124,13 +116,11 @@ struct TF_PesagemAbateDetalheEstado {
     std::unique_ptr<TTicketPesagem> Ticket;
     TRDprint RDprint1;          // the lot romaneio's text report
     QString portaImpressora;    // the ticket port, found when weighing opens
-    bool romaneio = false;      // a full reprint was made
     QImage LogoRomaneio;        // the company logo, read once per form life
     bool LogoRomaneioLido = false;
     std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     bool balancaConectada = false; // the network scale's socket has been connected
-    bool m_fechando = false;
     // The band save under way and the one whose after-commit work runs.
     GravacaoBanda *m_gravacao = nullptr;
     GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs

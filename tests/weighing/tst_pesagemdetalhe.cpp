@@ -713,11 +713,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BITS_SEGUNDOS = 19200, BITS_DADOS = 7, BITS_PARADA = 1.5, "
                   "PARIDADE = 'Par', CONTROLE_FLUXO = 'Xyz'");
         abre();
-        QCOMPARE(form->estado().BaudRate, 19200);
-        QCOMPARE(form->estado().DataBits, 7);
-        QCOMPARE(form->estado().StopBits, io::StopBits::OneAndHalf);
-        QCOMPARE(form->estado().Parity, io::Parity::Even);
-        QCOMPARE(form->estado().FlowControl, io::FlowControl::None); // unknown text: unchanged
+        QCOMPARE(form->ComPort->settings.baudRate, 19200);
+        QCOMPARE(form->ComPort->settings.dataBits, 7);
+        QCOMPARE(form->ComPort->settings.stopBits, io::StopBits::OneAndHalf);
+        QCOMPARE(form->ComPort->settings.parity, io::Parity::Even);
+        QCOMPARE(form->ComPort->settings.flowControl, io::FlowControl::None); // unknown text: unchanged
         QVERIFY(!form->ComPort->isOpen());
         QVERIFY2(form->LabelStatusBalanca->isVisible() && form->LabelStatusBalanca->text().contains(u"COM3"),
                  qPrintable(form->LabelStatusBalanca->text()));
@@ -901,7 +901,7 @@ private Q_SLOTS:
         abre();
         QVERIFY2(form->ComPort->isOpen(), qPrintable(form->LabelStatusBalanca->text()));
         QVERIFY(!form->LabelStatusBalanca->isVisible());
-        QCOMPARE(form->estado().BaudRate, 9600);
+        QCOMPARE(form->ComPort->settings.baudRate, 9600);
         abrePesagem();
         form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
         form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);

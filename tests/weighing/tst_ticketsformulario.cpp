@@ -315,7 +315,8 @@ private Q_SLOTS:
         QCOMPARE(form->estado().Q_Principal->sql(), sql);
         QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
         QCOMPARE(form->estado().reimpressao, 0);
-        QVERIFY(form->estado().romaneio);
+        // The new carcass follows the lot's last numbers again.
+        QCOMPARE(form->estado().Q_Principal->fieldByName(u"Número Carcaça1"_s).asFloat(), 5.0);
     }
 
     // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
