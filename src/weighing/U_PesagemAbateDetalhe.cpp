@@ -47,7 +47,6 @@
 #include <malloc.h>
 #include <stdexcept>
 
-double UltimoNumeroCarcaca = 0;
 TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe = nullptr;
 
 namespace {

@@ -311,6 +311,13 @@ private:
     double SequenciaAbateVinculada(double idCarcaca);
     void CopiarClassificacaoRegistroAbate();
     double MaiorNumeroCarcaca();
+    // The carcass numbers of the lot: UltimoNumeroCarcaca, the last one given, is kept by these
+    // only. Read again from the lot's carcasses; set after numbers used or put back; the next
+    // two for the current row; the current row's two given back.
+    void LerUltimoNumeroCarcaca();
+    void DefinirUltimoNumeroCarcaca(double ultimo);
+    void NumerarCarcaca();
+    void DevolverNumerosCarcaca();
 
     // Band saves.
     void DBEdit2Enter();
@@ -482,5 +489,4 @@ private:
     void FecharPesagemLote();
 };
 
-extern double UltimoNumeroCarcaca;
 extern TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe;

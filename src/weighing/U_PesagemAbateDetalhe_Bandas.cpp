@@ -284,7 +284,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         }
         for (int i = 0; i < foto.nomes.size(); ++i)
             d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
-        UltimoNumeroCarcaca = foto.ultimo;
+        DefinirUltimoNumeroCarcaca(foto.ultimo);
         d->leu_peso1 = foto.leu1;
         d->leu_peso2 = foto.leu2;
     };
@@ -294,7 +294,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         for (const QString &n : foto.nomes)
             foto.valores << d->Q_Principal->fieldByName(n).value();
         foto.id = C("ID_CARCACA_PESAGEM").asFloat();
-        foto.ultimo = UltimoNumeroCarcaca;
+        foto.ultimo = d->UltimoNumeroCarcaca;
         foto.leu1 = d->leu_peso1;
         foto.leu2 = d->leu_peso2;
         for (int tentativa = 1;; ++tentativa) {

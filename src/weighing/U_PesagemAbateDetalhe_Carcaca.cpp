@@ -270,6 +270,19 @@ double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
     return q.isEmpty() ? 0 : q.field(0).asFloat();
 }
 
+void TF_PesagemAbateDetalhe::LerUltimoNumeroCarcaca() { d->UltimoNumeroCarcaca = MaiorNumeroCarcaca(); }
+
+void TF_PesagemAbateDetalhe::DefinirUltimoNumeroCarcaca(double ultimo) { d->UltimoNumeroCarcaca = ultimo; }
+
+void TF_PesagemAbateDetalhe::NumerarCarcaca()
+{
+    C("Número Carcaça1").setAsFloat(d->UltimoNumeroCarcaca + 1);
+    C("Número Carcaça2").setAsFloat(d->UltimoNumeroCarcaca + 2);
+    d->UltimoNumeroCarcaca += 2;
+}
+
+void TF_PesagemAbateDetalhe::DevolverNumerosCarcaca() { d->UltimoNumeroCarcaca -= 2; }
+
 void TF_PesagemAbateDetalhe::AbrirPrincipal()
 {
     d->Q_Principal->close();
@@ -304,7 +317,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AbrirPrincipal();
     d->vazio = d->Q_Principal->isEmpty();
     AtualizaGrids();
-    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    LerUltimoNumeroCarcaca();
     d->qde_linha = 0;
     d->Q_Principal->last();
     const bool retomaBanda2 =
@@ -398,9 +411,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     if (!d->m_restaurando)
         C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
-    C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
-    C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
-    UltimoNumeroCarcaca += 2;
+    NumerarCarcaca();
     C("Peso").setAsFloat(0);
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(0);
@@ -563,10 +574,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
     }
     // The numbers of a new carcass come from the database again.
     if (novo) {
-        UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-        C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
-        C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
-        UltimoNumeroCarcaca += 2;
+        LerUltimoNumeroCarcaca();
+        NumerarCarcaca();
         if (EnderecamentoEmUso())
             ValidarEnderecoCarcaca(C("ID_ESPECIE_GADO").asFloat(), C("ID_ENDERECO_ALMOXARIFADO").asFloat());
     }
@@ -651,7 +660,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     // A carcass without a band-1 weight is not kept.
     if (C("Peso").asFloat() == 0) {
         d->Q_Principal->remove();
-        UltimoNumeroCarcaca -= 2;
+        DevolverNumerosCarcaca();
         d->Q_Principal->append();
         ui::Abort();
     }

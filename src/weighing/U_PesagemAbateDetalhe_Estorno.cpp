@@ -218,7 +218,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     } else if (DBLookupComboBoxEndereco->isVisible()) {
         AbrirListasClassificacao();
     }
-    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    LerUltimoNumeroCarcaca();
     d->gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
@@ -322,7 +322,7 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
     q.paramByName(QStringLiteral("id_registro_abate")).setValue(idRegistroAbate);
     q.paramByName(QStringLiteral("estacao_trabalho")).setAsString(Estacao());
     q.execSQL();
-    UltimoNumeroCarcaca = ultimo + 2;
+    DefinirUltimoNumeroCarcaca(ultimo + 2);
 }
 
 void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()

@@ -245,7 +245,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         d->Q_Principal->setSql(sqlPrincipal);
         AbrirPrincipal();
         if (d->Q_Principal->state() != db::DataSetState::Insert) {
-            UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+            LerUltimoNumeroCarcaca();
             d->Q_Principal->append();
             if (!CheckBox2->isChecked())
                 Foca(DBLookupComboBox1);

@@ -101,6 +101,7 @@ struct TF_PesagemAbateDetalheEstado {
     int qde_linha = 0;
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
     double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
+    double UltimoNumeroCarcaca = 0;   // the last carcass number given in the lot
     bool existe_registro_abate = false;
 
     // The carcass-label printer, and whether the last configuration of the simultaneous traced
