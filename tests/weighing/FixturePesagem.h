@@ -68,6 +68,24 @@ struct FixturePesagem {
         QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
     }
 
+    // The weighing form of the lot list (`F`: the fixture's form or a subclass of it), shown and
+    // active.
+    template <class F = Form>
+    void mostraForm()
+    {
+        form = std::make_unique<F>(lista.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    // "&Abrir Pesagem" on a lot with carcasses to weigh: the form edits a new carcass row.
+    void abreEdicao()
+    {
+        form->SpeedButton1->click();
+        QVERIFY(form->Editando());
+    }
+
     QString mensagens() const
     {
         QStringList m;

@@ -97,16 +97,9 @@ class TstEntradaBalanca : public QObject, public FixturePesagem<FormEstacao> {
     void abre()
     {
         abreLista(101);
-        form = std::make_unique<FormEstacao>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mostraForm();
     }
-    void abrePesagem()
-    {
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
-    }
+    void abrePesagem() { abreEdicao(); }
     void foca(QWidget *w)
     {
         w->setFocus();

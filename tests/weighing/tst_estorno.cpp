@@ -56,11 +56,12 @@ class TstEstorno : public QObject, public FixturePesagem<> {
     void abre(int lote = 101, bool totaliza = false)
     {
         abreLista(lote);
-        form.reset(totaliza ? new FormTotaliza(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
-        form->show();
+        if (totaliza)
+            mostraForm<FormTotaliza>();
+        else
+            mostraForm();
         form->CheckBox2->setChecked(false);
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        abreEdicao();
     }
     QStringList linhas(const QString &sql)
     {

@@ -65,12 +65,8 @@ class TstSequencia : public QObject, public FixturePesagem<> {
     void abre(int lote)
     {
         abreLista(lote);
-        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        mostraForm();
+        abreEdicao();
     }
     void pesa(double p1, double p2)
     {

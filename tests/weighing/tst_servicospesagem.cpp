@@ -76,8 +76,7 @@ class TstServicosPesagem : public QObject, public FixturePesagem<> {
     void abrePesagem()
     {
         form->CheckBox2->setChecked(false);
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        abreEdicao();
         // The slaughter sequence of the carcass, as the lot sequence work sets it.
         form->estado().Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
     }

@@ -30,10 +30,7 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
     void abre(int lote)
     {
         abreLista(lote);
-        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mostraForm();
         form->SpeedButton1->click();
     }
     // One band saved as the automatic weighing does: the weight in, the focus out.
