@@ -104,10 +104,6 @@ public:
     explicit TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent = nullptr);
     ~TF_PesagemAbateDetalhe() override;
 
-    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
-    // the scale's parser and history, the ticket and the outside-service clients.
-    TF_PesagemAbateDetalheEstado &estado() { return *d; }
-
     TF_PesagemAbate *Lista;
 
     // Properties set by the lot list.
@@ -152,6 +148,11 @@ public:
     // Scale log.
     void AcumularStringBalanca(const QByteArray &frame);
     void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
+
+    // A column of the company's weighing parameters read at opening.
+    db::Field &CampoParametro(const QString &coluna) const;
+    // The heads a romaneio reprint covers, as the head-count dialog leaves them.
+    void DefinirCabecasReimpressao(double qde);
 
     // The lot row and company of the lot list.
     QVariant Lote(const QString &coluna) const;
@@ -230,7 +231,11 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
+    // the scale's parser and history, the ticket and the outside-service clients. Tests and
+    // benchmarks read it through AcessoTestePesagem.
     std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
+    friend struct AcessoTestePesagem;
 
     void Exibe(double bruto, double liquido, double deducao);
     void ExibeFator(double deducao);

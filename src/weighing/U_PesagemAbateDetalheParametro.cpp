@@ -56,7 +56,6 @@ int TF_PesagemAbateDetalheParametro::exec()
 
 void TF_PesagemAbateDetalheParametro::done(int r)
 {
-    Pesagem->estado().qde_cabeca = NumEdit1->GetValue();
-    Pesagem->estado().conta_cabeca = int(NumEdit1->GetValue());
+    Pesagem->DefinirCabecasReimpressao(NumEdit1->GetValue());
     ui::Guarded<QDialog>::done(r);
 }

@@ -97,7 +97,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         TF_PesagemAbateDetalhe *f;
         ~Fim()
         {
-            f->estado().gerando_Estorno = false;
+            f->d->gerando_Estorno = false;
             ui::guard([this] { f->AbrirProximoRegistroAbate(); });
         }
     } fim{this};

@@ -130,6 +130,11 @@ void TF_PesagemAbateDetalhe::Foca(QWidget *w)
 // ---------------------------------------------------------------------------------------
 // Parameters
 
+db::Field &TF_PesagemAbateDetalhe::CampoParametro(const QString &coluna) const
+{
+    return d->Q_Parametro->fieldByName(coluna);
+}
+
 QVariant TF_PesagemAbateDetalhe::ValorParametroPesagem(const QString &nome, int ativo)
 {
     const QString coluna = nome.toUpper();

@@ -230,6 +230,12 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     PintarRomaneioLayoutA(impressora, principal, dados);
 }
 
+void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
+{
+    d->qde_cabeca = qde;
+    d->conta_cabeca = int(qde);
+}
+
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();

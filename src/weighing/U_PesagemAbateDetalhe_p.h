@@ -158,3 +158,32 @@ struct TF_PesagemAbateDetalheEstado {
     QVariantList proxRegistroParametros;
     QVariant proxRegistroVersao;
 };
+
+// What tests and benchmarks read of the form's state, and the few states they set where nothing
+// they can do drives it: the scale routines' outcome stood in for, a setting changed after opening.
+struct AcessoTestePesagem {
+    static const TF_PesagemAbateDetalheEstado &estado(const TF_PesagemAbateDetalhe &f) { return *f.d; }
+    // A band's weight as the scale routines leave it: read, with these lines as its scale log.
+    static void pesoLido(TF_PesagemAbateDetalhe &f, int banda) { (banda == 1 ? f.d->leu_peso1 : f.d->leu_peso2) = true; }
+    static void logBalanca(TF_PesagemAbateDetalhe &f, const QStringList &linhas) { f.d->stringbalancaLog = linhas; }
+    // The "ready for a weight" state of a new carcass, and the least weight taken.
+    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->Nova_Pesagem = true; }
+    static void pesoMinimo(TF_PesagemAbateDetalhe &f, double kg) { f.d->PesoMinimo = kg; }
+    // The tares and the band the data frame written back to the scale carries.
+    static void taraInformada(TF_PesagemAbateDetalhe &f, double kg) { f.d->taraInformada = kg; }
+    static void tara(TF_PesagemAbateDetalhe &f, double kg) { f.d->valorTara = kg; }
+    static void banda(TF_PesagemAbateDetalhe &f, int banda) { f.d->peso = banda; }
+    // Settings read at opening.
+    static void ignorarQuadrosIniciais(TF_PesagemAbateDetalhe &f, int n) { f.d->vIgnorarInteracoesBufferBalanca = n; }
+    static void rotinaBalanca(TF_PesagemAbateDetalhe &f, const QString &tipo)
+    {
+        f.d->parametroPeriferico.TipoRotinaBalanca = tipo;
+    }
+    static void tempoEspera(TF_PesagemAbateDetalhe &f, int ms) { f.d->parametroPeriferico.TempoEspera = ms; }
+    static void portasEtiquetasSimultaneas(TF_PesagemAbateDetalhe &f, const QString &p1, const QString &p2)
+    {
+        f.d->parametroPeriferico.portaImpressora1 = p1;
+        f.d->parametroPeriferico.portaImpressora2 = p2;
+    }
+    static void enderecoRastreado(TF_PesagemAbateDetalhe &f, bool usa) { f.d->utiliza_endereco_rastr = usa; }
+};
