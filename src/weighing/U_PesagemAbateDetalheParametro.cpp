@@ -1,7 +1,6 @@
 #include "U_PesagemAbateDetalheParametro.h"
 
 #include "U_PesagemAbateDetalhe.h"
-#include "U_PesagemAbateDetalhe_p.h"
 
 #include "framework/numedit/NumEdit.h"
 #include "platform/rtl/Numbers.h"

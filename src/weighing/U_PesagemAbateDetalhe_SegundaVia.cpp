@@ -3,7 +3,6 @@
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
-#include "U_PesagemAbateDetalhe_p.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
