@@ -436,8 +436,8 @@ END;)"));
     ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
         if (automatico) {
-            d->Nova_Pesagem = true;
-            d->leu_peso1 = false;
+            d->abrirNovaPesagem();
+            d->definirPesoLido(1, false);
         }
     });
     ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
@@ -512,8 +512,8 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    d->Nova_Pesagem = true;
-    d->pausa_leitura = true;
+    d->abrirNovaPesagem();
+    d->pausarLeitura();
     d->arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
     d->layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
     d->fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
@@ -655,7 +655,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         ComPortLeitor->close();
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     TimerReconexao->stop();
     TimerSilencioBalanca->stop();
     if (ComPort->isOpen())
@@ -702,6 +702,6 @@ bool TF_PesagemAbateDetalhe::event(QEvent *e)
 
 void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 {
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     close();
 }

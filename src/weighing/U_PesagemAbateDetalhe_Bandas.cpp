@@ -61,7 +61,7 @@ void TF_PesagemAbateDetalhe::DBEdit2Enter()
 {
     // Automatic weighing goes on with the band still to weigh of the carcass on the hook.
     if (CheckBox2->isChecked() && BandaUmGravada() && !EspecieUnica() && C("Peso2").asFloat() == 0) {
-        d->leu_peso1 = true;
+        d->marcarPesoLido(1);
         Foca(DBEdit4);
         return;
     }
@@ -285,8 +285,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         for (int i = 0; i < foto.nomes.size(); ++i)
             d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
         DefinirUltimoNumeroCarcaca(foto.ultimo);
-        d->leu_peso1 = foto.leu1;
-        d->leu_peso2 = foto.leu2;
+        d->definirPesosLidos(foto.leu1, foto.leu2);
     };
     try {
         antes();
@@ -328,7 +327,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         d->ImprimindoEtiquetaPrimeirabanda = false;
         if (gravando && !foto.nomes.isEmpty())
             ui::guard(restaura);
-        d->pausa_leitura = true;
+        d->pausarLeitura();
         Foca(CbImpressora1);
         ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
                                             : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
@@ -342,9 +341,9 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             // stays on screen to be saved again (leaving the edit); frames that came during
             // the box were dropped, and the next band is weighed from a frame received once
             // the weighing is opened again.
-            d->Nova_Pesagem = true;
+            d->abrirNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
-            d->pausa_leitura = true;
+            d->pausarLeitura();
             return;
         }
         // The weight stays on screen, and the focus where the save started: the operator
@@ -372,7 +371,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
     if (RecusaPesoSemBalanca(C("Peso").asFloat()))
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
@@ -518,7 +517,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
         return;
     if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     const double w2 = C("Peso2").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
     const double r = C("Rastreabilidade").asFloat();
@@ -573,8 +572,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                 else
                     Foca(DBEdit2);
             }
-            d->leu_peso1 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
-            d->leu_peso2 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            const bool linha = d->Q_Principal->active() && !d->Q_Principal->isEmpty();
+            d->definirPesosLidos(linha && C("Peso").asFloat() > 0, linha && C("Peso2").asFloat() > 0);
             d->gerando_Estorno = false;
             GravarLogBalanca(d->stringbalancaLog, id, 2);
         },

@@ -333,7 +333,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         // must not take it for a band still to weigh.
         if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
             d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        d->leu_peso1 = !EspecieUnica();
+        d->definirPesoLido(1, !EspecieUnica());
         Foca(DBEdit4);
     } else {
         d->Q_Principal->append();
@@ -368,10 +368,13 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     NumEdit1->setEnabled(false);
     // A carcass taken up on band 2 is where a band-1 save leaves it: the half on the scale may
     // still be band 1's, so band 2 waits for the scale to empty first.
-    d->Nova_Pesagem = !(retomaBanda2 && CheckBox2->isChecked());
+    if (retomaBanda2 && CheckBox2->isChecked())
+        d->fecharNovaPesagem();
+    else
+        d->abrirNovaPesagem();
     if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
-        d->pausa_leitura = true;
+        d->pausarLeitura();
     }
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
@@ -380,7 +383,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     LiberaLeituraBalanca();
 }
 
@@ -404,8 +407,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
-    d->leu_peso1 = false;
-    d->leu_peso2 = false;
+    d->definirPesosLidos(false, false);
     // A carcass put back after a failed save keeps the id it had: it needs no write, so it
     // comes back also while the database is busy or full.
     if (!d->m_restaurando)
@@ -691,7 +693,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     } else {
         DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
     }
-    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
+    d->arquivoCarcacaGravada();
     if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
         RestanteCamara() <= 0) {
         const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
@@ -716,7 +718,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
         d->Q_Principal->cancel();
     if (!d->arquivo_balanca.isEmpty())
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     SomErro();
     ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
 }

@@ -117,8 +117,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
-        d->leu_peso1 = false;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(false, false);
         return;
     }
     // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
@@ -134,8 +133,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (banda2NaoGravada) {
         C("Peso2").setAsFloat(0);
         C("TAG_PESO2").clear();
-        d->leu_peso1 = true;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(true, false);
         return;
     }
     d->Q_UltimoPeso->close();
@@ -222,13 +220,11 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     d->gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
-        d->leu_peso1 = true;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(true, false);
         d->Q_Principal->edit();
         C("TAG_PESO2").clear();
     } else {
-        d->leu_peso1 = false;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(false, false);
         d->Q_Principal->append();
     }
 }
@@ -349,7 +345,7 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         }
         SomOK();
     }
-    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
+    d->arquivoCarcacaGravada();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -45,6 +45,45 @@ struct GravacaoBanda {
 
 // The form's state: what its units share that is not a control on screen.
 struct TF_PesagemAbateDetalheEstado {
+    // ---- The "ready for a weight" gate and what the bands have read: the flags below change
+    // through these only.
+    // Scale frames are not looked at while the form opens a lot, a carcass or a save.
+    void pausarLeitura() { pausa_leitura = true; }
+    void retomarLeitura() { pausa_leitura = false; }
+    // The next stable weight may fill a band (a new carcass, or the scale emptied), or not.
+    void abrirNovaPesagem() { Nova_Pesagem = true; }
+    void fecharNovaPesagem() { Nova_Pesagem = false; }
+    // A band's weight came from the scale (and may be saved), or the band waits for one.
+    void marcarPesoLido(int banda) { (banda == 1 ? leu_peso1 : leu_peso2) = true; }
+    void definirPesosLidos(bool banda1, bool banda2)
+    {
+        leu_peso1 = banda1;
+        leu_peso2 = banda2;
+    }
+    void definirPesoLido(int banda, bool lido) { (banda == 1 ? leu_peso1 : leu_peso2) = lido; }
+    // The weight file: the band it fills first when switched on, then its carcass not yet
+    // saved; a band filled, the carcass saved, and the scale emptied (which lets the next band,
+    // or the next carcass, in).
+    void ligarArquivoPeso(bool aguardaBanda2)
+    {
+        xleu_peso1 = aguardaBanda2;
+        xleu_peso2 = !aguardaBanda2;
+    }
+    void arquivoCarcacaPorGravar() { gravou = false; }
+    void arquivoBandaLida(int banda) { (banda == 1 ? xleu_peso1 : xleu_peso2) = true; }
+    void arquivoCarcacaGravada() { xleu_peso1 = xleu_peso2 = gravou = true; }
+    void arquivoBalancaVazia()
+    {
+        if (!(xleu_peso1 && xleu_peso2))
+            return;
+        if (gravou) {
+            xleu_peso1 = false;
+            gravou = false;
+        } else {
+            xleu_peso2 = false;
+        }
+    }
+
     // Weighing.
     bool ativarBalanca = false;
     bool pausa_leitura = true;
@@ -164,10 +203,10 @@ struct TF_PesagemAbateDetalheEstado {
 struct AcessoTestePesagem {
     static const TF_PesagemAbateDetalheEstado &estado(const TF_PesagemAbateDetalhe &f) { return *f.d; }
     // A band's weight as the scale routines leave it: read, with these lines as its scale log.
-    static void pesoLido(TF_PesagemAbateDetalhe &f, int banda) { (banda == 1 ? f.d->leu_peso1 : f.d->leu_peso2) = true; }
+    static void pesoLido(TF_PesagemAbateDetalhe &f, int banda) { f.d->marcarPesoLido(banda); }
     static void logBalanca(TF_PesagemAbateDetalhe &f, const QStringList &linhas) { f.d->stringbalancaLog = linhas; }
     // The "ready for a weight" state of a new carcass, and the least weight taken.
-    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->Nova_Pesagem = true; }
+    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->abrirNovaPesagem(); }
     static void pesoMinimo(TF_PesagemAbateDetalhe &f, double kg) { f.d->PesoMinimo = kg; }
     // The tares and the band the data frame written back to the scale carries.
     static void taraInformada(TF_PesagemAbateDetalhe &f, double kg) { f.d->taraInformada = kg; }
