@@ -172,7 +172,7 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
     if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
         GravarPesoBanda2();
         // After a failed save the focus stays here, on the weight to save again.
-        if (d->m_ultimaGravacaoOk)
+        if (d->gravacao.ultimaGravacaoOk())
             Foca(DBEdit2);
         return true;
     }
@@ -237,14 +237,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
                                          const std::function<void()> &gravar, const std::function<void()> &depois)
 {
     // A focus change inside a save (a message, a moved focus) must not start another save.
-    if (d->m_emGravacao)
+    if (!d->gravacao.iniciar())
         return;
-    d->m_emGravacao = true;
     struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{d->m_emGravacao};
-    d->m_ultimaGravacaoOk = false;
+        TGravacaoBanda &g;
+        ~Fim() { g.encerrar(); }
+    } fim{d->gravacao};
     QPointer<QWidget> focoAntes = QApplication::focusWidget();
     db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
     GravacaoBanda g;
@@ -278,9 +276,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         if (achou) {
             d->Q_Principal->edit();
         } else {
-            d->m_restaurando = true;
-            const Fim fimRestauro{d->m_restaurando};
-            d->Q_Principal->append();
+            d->gravacao.restaurar([this] { d->Q_Principal->append(); });
         }
         for (int i = 0; i < foto.nomes.size(); ++i)
             d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
@@ -297,19 +293,16 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         foto.leu1 = d->leu_peso1;
         foto.leu2 = d->leu_peso2;
         for (int tentativa = 1;; ++tentativa) {
-            g.aposGravar.clear();
-            g.avisoCamara.clear();
-            g.gridsPendentes = false;
-            d->m_gravacao = &g;
+            d->gravacao.abrirTransacao(g);
             try {
                 base.startTransaction();
                 ExigeLoteAberto();
                 gravar();
                 base.commit();
-                d->m_gravacao = nullptr;
+                d->gravacao.fecharTransacao();
                 break;
             } catch (const ConflitoNumeroCarcaca &) {
-                d->m_gravacao = nullptr;
+                d->gravacao.fecharTransacao();
                 if (base.inTransaction())
                     base.rollback();
                 if (tentativa == 3)
@@ -319,8 +312,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             }
         }
     } catch (const std::exception &e) {
-        const bool gravando = d->m_gravacao != nullptr || base.inTransaction();
-        d->m_gravacao = nullptr;
+        const bool gravando = d->gravacao.transacaoAberta() || base.inTransaction();
+        d->gravacao.fecharTransacao();
         if (base.inTransaction())
             base.rollback();
         d->integracaoEcotrece = 0;
@@ -352,12 +345,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             Foca(focoAntes);
         return;
     }
-    d->m_ultimaGravacaoOk = true;
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
-    d->m_concluindo = &g;
-    for (const auto &f : g.aposGravar)
-        ui::guard(f);
-    d->m_concluindo = nullptr;
+    d->gravacao.concluir(g);
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });
     if (!g.avisoCamara.isEmpty()) {

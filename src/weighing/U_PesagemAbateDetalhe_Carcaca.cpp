@@ -410,7 +410,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     d->definirPesosLidos(false, false);
     // A carcass put back after a failed save keeps the id it had: it needs no write, so it
     // comes back also while the database is busy or full.
-    if (!d->m_restaurando)
+    if (!d->gravacao.restaurando())
         C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
     NumerarCarcaca();
@@ -642,9 +642,7 @@ void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
 
 void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 {
-    if (d->m_gravacao)
-        d->m_gravacao->aposGravar.push_back(std::move(f));
-    else
+    if (!d->gravacao.adiar(f))
         f();
 }
 
@@ -698,10 +696,9 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         RestanteCamara() <= 0) {
         const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
                               QStringLiteral(" está Esgotada! ");
-        if (d->m_gravacao) {
-            // The band is still saved and its follow-up still runs; the warning comes after.
-            d->m_gravacao->avisoCamara = aviso;
-        } else {
+        // Inside a save the band is still saved and its follow-up still runs; the warning
+        // comes after.
+        if (!d->gravacao.adiarAvisoCamara(aviso)) {
             ui::Dialogs::messageDlg(aviso, ui::DialogType::Error, ui::Button::OK);
             MoverEnderecosCamaraEsgotada();
             ui::Abort();

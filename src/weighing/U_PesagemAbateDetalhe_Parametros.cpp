@@ -119,10 +119,8 @@ void TF_PesagemAbateDetalhe::Foca(QWidget *w)
 {
     // Inside a band's save the focus moves once the band is committed: what the control's
     // entry runs (the grids, the next record's reads) does not hold the write lock.
-    if (d->m_gravacao) {
-        d->m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
+    if (d->gravacao.adiar([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); }))
         return;
-    }
     if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
         w->setFocus(Qt::OtherFocusReason);
 }

@@ -2,6 +2,7 @@
 // The weighing form's private parts, for its own U_PesagemAbateDetalhe*.cpp files and the tests
 // that look inside; other units use U_PesagemAbateDetalhe.h only.
 
+#include "GravacaoBanda.h"
 #include "U_PesagemAbateDetalhe.h"
 #include "U_RotinaBalanca.h"
 #include "U_TicketPesagem.h"
@@ -32,15 +33,6 @@ class TFMXEcoTrace;
 class ConflitoNumeroCarcaca : public db::DbError {
 public:
     using db::DbError::DbError;
-};
-
-// One band save: the database work in one transaction, what waits on devices and the
-// network after the commit; a failure puts the carcass back as it was before the save.
-struct GravacaoBanda {
-    int banda = 1;
-    std::vector<std::function<void()>> aposGravar;
-    QString avisoCamara;
-    bool gridsPendentes = false; // the grids are refreshed after aposGravar
 };
 
 // The form's state: what its units share that is not a control on screen.
@@ -161,12 +153,8 @@ struct TF_PesagemAbateDetalheEstado {
     std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     bool balancaConectada = false; // the network scale's socket has been connected
-    // The band save under way and the one whose after-commit work runs.
-    GravacaoBanda *m_gravacao = nullptr;
-    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
-    bool m_emGravacao = false;
-    bool m_ultimaGravacaoOk = false;
-    bool m_restaurando = false; // a failed save puts its carcass back, with the id it had
+    // The band saves: the one under way, its work after the commit, how the last one ended.
+    TGravacaoBanda gravacao;
 
     // The form's queries (children of the form): the record set of the carcasses and its update
     // statements, the parameters read at opening, the lists, totals and lot sequence.
