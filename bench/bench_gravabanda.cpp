@@ -73,7 +73,7 @@ void GravaBanda(benchmark::State &state)
     form.activateWindow();
     QApplication::processEvents();
     form.CheckBox2->setChecked(false);
-    form.estado().parametroPeriferico.TempoEspera = 0;
+    AcessoTestePesagem::tempoEspera(form, 0);
     form.SpeedButton1->click();
     std::vector<double> ms, ateCommit, porBanda[2];
     int carcaca = 0;
@@ -86,10 +86,10 @@ void GravaBanda(benchmark::State &state)
         t.start();
         medicao::marca(&t);
         form.ProcessarStringBalanca(quadro(kg));
-        if (form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
+        if (AcessoTestePesagem::estado(form).Q_Principal->fieldByName(QString::fromUtf8(campo)).asFloat() <= 0) {
             // The frame did not reach the band: weigh as the routine would have.
-            form.estado().Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
-            (edit == form.DBEdit2 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
+            AcessoTestePesagem::estado(form).Q_Principal->fieldByName(QString::fromUtf8(campo)).setAsFloat(kg);
+            AcessoTestePesagem::pesoLido(form, edit == form.DBEdit2 ? 1 : 2);
         }
         edit == form.DBEdit2 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -217,8 +217,9 @@ void Planos(const QSqlDatabase &db)
 {
     TF_PesagemAbate lista;
     TF_PesagemAbateDetalhe form(&lista);
-    for (const QString &s : {form.estado().Q_Principal->sqlText(), form.estado().Upd_Principal->insertSQL, form.estado().Upd_Principal->modifySQL,
-                             form.estado().Q_ClassifPeso->sqlText(), form.estado().Q_LogBalanca->sqlText()})
+    const TF_PesagemAbateDetalheEstado &e = AcessoTestePesagem::estado(form);
+    for (const QString &s : {e.Q_Principal->sqlText(), e.Upd_Principal->insertSQL, e.Upd_Principal->modifySQL,
+                             e.Q_ClassifPeso->sqlText(), e.Q_LogBalanca->sqlText()})
         medicao::planoOracle(db, s, kTabelasGrandes);
     medicao::planosRastreados(db, kTabelasGrandes);
 }

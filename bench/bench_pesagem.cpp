@@ -59,9 +59,9 @@ struct Estacao {
         form->activateWindow();
         QApplication::processEvents();
         form->SpeedButton1->click();
-        form->estado().Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(101);
-        form->estado().Q_Principal->open();
-        form->estado().Q_Principal->append();
+        AcessoTestePesagem::estado(*form).Q_Principal->paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsInteger(101);
+        AcessoTestePesagem::estado(*form).Q_Principal->open();
+        AcessoTestePesagem::estado(*form).Q_Principal->append();
         // Manual weighing: the band field follows every frame.
         form->CheckBox2->setChecked(false);
         form->DBEdit2->setFocus();
@@ -87,7 +87,7 @@ void Dispatcher(benchmark::State &state)
         ++n;
     }
     state.counters["frames/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
-    state.counters["ultimo_peso"] = e.form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat();
+    state.counters["ultimo_peso"] = AcessoTestePesagem::estado(*e.form).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat();
 }
 BENCHMARK(Dispatcher)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,6 @@
 #include <malloc.h>
 #include <stdexcept>
 
-double UltimoNumeroCarcaca = 0;
 TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe = nullptr;
 
 namespace {
@@ -437,8 +436,8 @@ END;)"));
     ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
         if (automatico) {
-            d->Nova_Pesagem = true;
-            d->leu_peso1 = false;
+            d->abrirNovaPesagem();
+            d->definirPesoLido(1, false);
         }
     });
     ui::connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
@@ -491,9 +490,6 @@ void TF_PesagemAbateDetalhe::FormCreateDetalhe()
     d->stringbalanca.clear();
     d->stringbalancaLog.clear();
     d->integracaoEcotrece = 0;
-    d->UltimaTag = QStringLiteral("0");
-    d->TagAtual = QStringLiteral("0");
-    d->gravou_rfid = false;
     setarDecimaisGlobal();
     CriarObjetosPesagem();
     d->vIgnorarInteracoesBufferBalanca = 5;
@@ -510,15 +506,14 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     d->Q_TestaMetodo->close();
     d->Q_TestaMetodo->open();
     d->ativarBalanca = true;
-    d->utiliza_rfid = false;
     d->v_gerar_abate_estoque = ValorConfiguracao(QStringLiteral("gerar_estoque_abate"), NomeDataBase).toString();
     LeParametrizacaoPeriferico(Empresa(), Estacao(), d->parametroPeriferico);
     VerificaTerminalDIF = d->parametroPeriferico.terminalDIF == 1;
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    d->Nova_Pesagem = true;
-    d->pausa_leitura = true;
+    d->abrirNovaPesagem();
+    d->pausarLeitura();
     d->arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
     d->layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
     d->fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
@@ -660,7 +655,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         ComPortLeitor->close();
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     TimerReconexao->stop();
     TimerSilencioBalanca->stop();
     if (ComPort->isOpen())
@@ -707,6 +702,6 @@ bool TF_PesagemAbateDetalhe::event(QEvent *e)
 
 void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 {
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     close();
 }

@@ -104,10 +104,6 @@ public:
     explicit TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *parent = nullptr);
     ~TF_PesagemAbateDetalhe() override;
 
-    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
-    // the scale's parser and history, the ticket and the outside-service clients.
-    TF_PesagemAbateDetalheEstado &estado() { return *d; }
-
     TF_PesagemAbate *Lista;
 
     // Properties set by the lot list.
@@ -153,13 +149,19 @@ public:
     void AcumularStringBalanca(const QByteArray &frame);
     void GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda);
 
+    // A column of the company's weighing parameters read at opening.
+    db::Field &CampoParametro(const QString &coluna) const;
+    // The heads a romaneio reprint covers, as the head-count dialog leaves them.
+    void DefinirCabecasReimpressao(double qde);
+
     // The lot row and company of the lot list.
     QVariant Lote(const QString &coluna) const;
     int Empresa() const;
     bool Editando() const;
 
-    // ---- Steps of the weighing kept virtual: the tests replace some of them (a band save, the
-    // chamber's room, the port dialog, the outside-service calls) to watch the form around them.
+    // ---- Steps of the weighing. The virtual ones are those a test replaces (a band save, a reader
+    // code, the chamber's room, the port dialog, the outside-service calls, the lot totals) to
+    // watch the form around them.
     // Band saves when a band edit loses the focus or takes Enter.
     virtual void GravarPesoBanda1();
     virtual void GravarPesoBanda2();
@@ -167,20 +169,20 @@ public:
     virtual void ProcessarCodigoLeitor(const QString &codigo);
     // Whether the production store has storage addresses with room for the slaughter date
     //.
-    virtual bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
+    bool ExisteEnderecamento(const QVariant &codigoAlmoxarifado, const QDate &dataAbate);
     // Simultaneous traced labels: their configuration.
-    virtual void ConfigurarImpressaoSimultanea();
-    virtual void DigitarLote();
+    void ConfigurarImpressaoSimultanea();
+    void DigitarLote();
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
-    virtual void AtualizaGrids();
-    virtual double RestantesLote();
+    void AtualizaGrids();
+    double RestantesLote();
     // The rule of the same classification for band 2.
-    virtual void AplicarMesmaClassificacao();
+    void AplicarMesmaClassificacao();
     // Storage address of a new carcass and the room left in its chamber.
     virtual bool ValidarEnderecoCarcaca(double idEspecie, double idEndereco);
     virtual double RestanteCamara();
-    virtual bool VerificarCarcacaForaSequencia(int modoClassificacao);
+    bool VerificarCarcacaForaSequencia(int modoClassificacao);
     // Outside services: the carcass typification and the weight of a band.
     virtual void BuscarTipificacaoRedsoft(int banda);
     virtual void EnviarPesoServicos(int banda, double peso, double sequenciaAbate, double idCarcaca);
@@ -229,7 +231,11 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
+    // the scale's parser and history, the ticket and the outside-service clients. Tests and
+    // benchmarks read it through AcessoTestePesagem.
     std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
+    friend struct AcessoTestePesagem;
 
     void Exibe(double bruto, double liquido, double deducao);
     void ExibeFator(double deducao);
@@ -311,6 +317,13 @@ private:
     double SequenciaAbateVinculada(double idCarcaca);
     void CopiarClassificacaoRegistroAbate();
     double MaiorNumeroCarcaca();
+    // The carcass numbers of the lot: UltimoNumeroCarcaca, the last one given, is kept by these
+    // only. Read again from the lot's carcasses; set after numbers used or put back; the next
+    // two for the current row; the current row's two given back.
+    void LerUltimoNumeroCarcaca();
+    void DefinirUltimoNumeroCarcaca(double ultimo);
+    void NumerarCarcaca();
+    void DevolverNumerosCarcaca();
 
     // Band saves.
     void DBEdit2Enter();
@@ -368,42 +381,42 @@ private:
     QString Estacao() const;
     QVariant ParametroBalanca(const QString &coluna) const;
 
-    // Steps kept virtual, as the public ones.
+    // More steps; the virtual ones are replaced by tests, as the public ones.
     // Species list of the lot and the classification lookups.
-    virtual void atualiza_especie_combo(int modo = 0);
+    void atualiza_especie_combo(int modo = 0);
     // The other choice lists of band 1 and band 2: destination, quality, typification,
     // storage addresses, breed, age, market, occurrence.
-    virtual void AbrirListasClassificacao();
+    void AbrirListasClassificacao();
     // Objects the form's other units use: the carcass-label printer, the ECOTRACE client and
     // the rendering-plant head-count form.
-    virtual void CriarObjetosPesagem();
-    virtual void ConfigurarEnderecamento();
+    void CriarObjetosPesagem();
+    void ConfigurarEnderecamento();
     // Next slaughter record of the lot.
-    virtual void AbrirProximoRegistroAbate();
+    void AbrirProximoRegistroAbate();
     // Summary panels and grid headers.
-    virtual void ConfigurarPaineisResumo();
+    void ConfigurarPaineisResumo();
     // GRF packages of the label layouts.
-    virtual void AbrirPacotesGRF();
+    void AbrirPacotesGRF();
     // Subtotal and lot totals on the ticket printer.
     // `Total_geral`: "Totalizar Lote" (the grand total); false: the form's close.
     virtual void ImprimirTotalizacaoLote(bool Total_geral = false);
     // Lot choice shortcuts and second copy.
-    virtual void SelecionaLote();
-    virtual void ProximoLote();
-    virtual void SegundaVia();
+    void SelecionaLote();
+    void ProximoLote();
+    void SegundaVia();
 
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     void RecarregaGrids();
     virtual void MoverEnderecosCamaraEsgotada();
     // Wait for the classification before slaughter and the out-of-sequence check;
     // the first says whether weighing may go on, the second whether the carcass may be weighed.
-    virtual bool AguardarClassificacaoAntesAbate(int modoClassificacao);
+    bool AguardarClassificacaoAntesAbate(int modoClassificacao);
     // Labels: one carcass label of a band (0: completion label) and the traced labels of a badge.
-    virtual void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
-    virtual void ImprimirEtiquetasCracha(const QString &cracha);
+    void ImprimirEtiquetaCarcaca(double idCarcaca, int banda);
+    void ImprimirEtiquetasCracha(const QString &cracha);
     // Ticket lines of a weighed band and the ticket header.
-    virtual void ImprimirLinhasTicket(int banda);
-    virtual void ImprimirCabecalhoTicket();
+    void ImprimirLinhasTicket(int banda);
+    void ImprimirCabecalhoTicket();
     // The ticket takes each band's line as it is saved: a user who prints the ticket, a layout
     // of the ticket port, and the lines not left for the romaneio at the end of the lot.
     bool LinhasTicketNaPesagem() const;
@@ -417,7 +430,7 @@ private:
     void atualiza_estoque_estornos(double sequencial);
     bool EcoTraceAtivo();
     // ECOTRACE cancellation of a reversed band; runs before the reversal's transaction.
-    virtual void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
+    void CancelarPesoEcotraceEstorno(int banda, double sequenciaAbate);
     void AjustarCabecalhoGrade();
     // Outside-service calls (U_PesagemAbateDetalhe_Servicos.cpp).
     void CriarClientesServicos();
@@ -482,5 +495,4 @@ private:
     void FecharPesagemLote();
 };
 
-extern double UltimoNumeroCarcaca;
 extern TF_PesagemAbateDetalhe *F_PesagemAbateDetalhe;

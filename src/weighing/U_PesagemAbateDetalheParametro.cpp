@@ -1,7 +1,6 @@
 #include "U_PesagemAbateDetalheParametro.h"
 
 #include "U_PesagemAbateDetalhe.h"
-#include "U_PesagemAbateDetalhe_p.h"
 
 #include "framework/numedit/NumEdit.h"
 #include "platform/rtl/Numbers.h"
@@ -56,7 +55,6 @@ int TF_PesagemAbateDetalheParametro::exec()
 
 void TF_PesagemAbateDetalheParametro::done(int r)
 {
-    Pesagem->estado().qde_cabeca = NumEdit1->GetValue();
-    Pesagem->estado().conta_cabeca = int(NumEdit1->GetValue());
+    Pesagem->DefinirCabecasReimpressao(NumEdit1->GetValue());
     ui::Guarded<QDialog>::done(r);
 }

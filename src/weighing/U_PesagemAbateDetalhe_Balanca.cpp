@@ -115,7 +115,7 @@ void TF_PesagemAbateDetalhe::AbaixoDoMinimo()
 {
     CorLiquido(Vermelho);
     AcendeLed(false);
-    d->Nova_Pesagem = true;
+    d->abrirNovaPesagem();
     if (d->atualizar_parametros_pesagem == 1)
         AtualizaParametrosPesagem(false);
     d->atualizar_parametros_pesagem = 0;
@@ -147,7 +147,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         if (d->balancaPerdida)
             return;
         d->nSequencia1 = fatorRegistrado;
-        d->leu_peso1 = true;
+        d->marcarPesoLido(1);
         if (automatico)
             Foca(DBEdit4);
         return;
@@ -162,7 +162,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         if (d->balancaPerdida)
             return;
         d->nSequencia2 = fatorRegistrado;
-        d->leu_peso2 = true;
+        d->marcarPesoLido(2);
         if (automatico)
             Foca(DBEdit2);
     } else {
@@ -173,7 +173,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         ui::processMessages();
         if (d->balancaPerdida)
             return;
-        d->leu_peso2 = true;
+        d->marcarPesoLido(2);
         Foca(DBEdit2);
     }
 }
@@ -313,7 +313,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
         Q_UNUSED(bruto);
         if (automatico) {
             if (v > d->PesoMinimo && d->Nova_Pesagem) {
-                d->Nova_Pesagem = false; // used up even when nothing below is written
+                d->fecharNovaPesagem(); // used up even when nothing below is written
                 if (Editando())
                     PreencherBanda(v, entregue, d->fator_gravar, true);
             }
@@ -421,7 +421,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
                 d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
                 Exibe(entregue, liquido, deducao);
                 d->nSequencia1 = d->fator;
-                d->leu_peso1 = true;
+                d->marcarPesoLido(1);
             } else if (FocoEm(DBEdit4)) {
                 if (especiePesagem() != QLatin1String("U")) {
                     d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(liquido);
@@ -433,7 +433,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
                     Label19->setText(QStringLiteral("0.0"));
                     Label22->setText(peso4(0));
                 }
-                d->leu_peso2 = true;
+                d->marcarPesoLido(2);
             }
         }
         d->linha.clear();
@@ -466,7 +466,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
     }
     double semFator = 0;
     if (ler(textoPeso, semFator) && semFator < d->PesoMinimo) {
-        d->Nova_Pesagem = true;
+        d->abrirNovaPesagem();
         d->repeticaoPeso.reinicia();
         LimpaBuffersPorta();
     }
@@ -502,7 +502,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
             d->linha.clear();
     }
     if (v > d->PesoMinimo && d->Nova_Pesagem) {
-        d->Nova_Pesagem = false;
+        d->fecharNovaPesagem();
         if (Editando())
             PreencherBanda(v, entregue, d->fator, true);
     }

@@ -61,7 +61,7 @@ void TF_PesagemAbateDetalhe::DBEdit2Enter()
 {
     // Automatic weighing goes on with the band still to weigh of the carcass on the hook.
     if (CheckBox2->isChecked() && BandaUmGravada() && !EspecieUnica() && C("Peso2").asFloat() == 0) {
-        d->leu_peso1 = true;
+        d->marcarPesoLido(1);
         Foca(DBEdit4);
         return;
     }
@@ -112,7 +112,6 @@ void TF_PesagemAbateDetalhe::DBEdit2Exit()
             GravarPesoBanda1();
     }
     d->gerando_Estorno = false;
-    d->ultimoEditComFocu = DBEdit2;
 }
 
 void TF_PesagemAbateDetalhe::DBEdit4Exit()
@@ -132,7 +131,6 @@ void TF_PesagemAbateDetalhe::DBEdit4Exit()
     }
     d->gerando_Estorno = false;
     AbrirProximoRegistroAbate();
-    d->ultimoEditComFocu = DBEdit4;
 }
 
 bool TF_PesagemAbateDetalhe::DBEdit2KeyDown(QKeyEvent *e)
@@ -174,7 +172,7 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
     if (enter && C("Peso2").asFloat() > 0 && !LoteCompletamentePesado()) {
         GravarPesoBanda2();
         // After a failed save the focus stays here, on the weight to save again.
-        if (d->m_ultimaGravacaoOk)
+        if (d->gravacao.ultimaGravacaoOk())
             Foca(DBEdit2);
         return true;
     }
@@ -239,14 +237,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
                                          const std::function<void()> &gravar, const std::function<void()> &depois)
 {
     // A focus change inside a save (a message, a moved focus) must not start another save.
-    if (d->m_emGravacao)
+    if (!d->gravacao.iniciar())
         return;
-    d->m_emGravacao = true;
     struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{d->m_emGravacao};
-    d->m_ultimaGravacaoOk = false;
+        TGravacaoBanda &g;
+        ~Fim() { g.encerrar(); }
+    } fim{d->gravacao};
     QPointer<QWidget> focoAntes = QApplication::focusWidget();
     db::Database &base = db::Database::byName(d->Q_Principal->databaseName());
     GravacaoBanda g;
@@ -280,15 +276,12 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         if (achou) {
             d->Q_Principal->edit();
         } else {
-            d->m_restaurando = true;
-            const Fim fimRestauro{d->m_restaurando};
-            d->Q_Principal->append();
+            d->gravacao.restaurar([this] { d->Q_Principal->append(); });
         }
         for (int i = 0; i < foto.nomes.size(); ++i)
             d->Q_Principal->fieldByName(foto.nomes.at(i)).setValue(foto.valores.at(i));
-        UltimoNumeroCarcaca = foto.ultimo;
-        d->leu_peso1 = foto.leu1;
-        d->leu_peso2 = foto.leu2;
+        DefinirUltimoNumeroCarcaca(foto.ultimo);
+        d->definirPesosLidos(foto.leu1, foto.leu2);
     };
     try {
         antes();
@@ -296,23 +289,20 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         for (const QString &n : foto.nomes)
             foto.valores << d->Q_Principal->fieldByName(n).value();
         foto.id = C("ID_CARCACA_PESAGEM").asFloat();
-        foto.ultimo = UltimoNumeroCarcaca;
+        foto.ultimo = d->UltimoNumeroCarcaca;
         foto.leu1 = d->leu_peso1;
         foto.leu2 = d->leu_peso2;
         for (int tentativa = 1;; ++tentativa) {
-            g.aposGravar.clear();
-            g.avisoCamara.clear();
-            g.gridsPendentes = false;
-            d->m_gravacao = &g;
+            d->gravacao.abrirTransacao(g);
             try {
                 base.startTransaction();
                 ExigeLoteAberto();
                 gravar();
                 base.commit();
-                d->m_gravacao = nullptr;
+                d->gravacao.fecharTransacao();
                 break;
             } catch (const ConflitoNumeroCarcaca &) {
-                d->m_gravacao = nullptr;
+                d->gravacao.fecharTransacao();
                 if (base.inTransaction())
                     base.rollback();
                 if (tentativa == 3)
@@ -322,15 +312,15 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             }
         }
     } catch (const std::exception &e) {
-        const bool gravando = d->m_gravacao != nullptr || base.inTransaction();
-        d->m_gravacao = nullptr;
+        const bool gravando = d->gravacao.transacaoAberta() || base.inTransaction();
+        d->gravacao.fecharTransacao();
         if (base.inTransaction())
             base.rollback();
         d->integracaoEcotrece = 0;
         d->ImprimindoEtiquetaPrimeirabanda = false;
         if (gravando && !foto.nomes.isEmpty())
             ui::guard(restaura);
-        d->pausa_leitura = true;
+        d->pausarLeitura();
         Foca(CbImpressora1);
         ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
                                             : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
@@ -344,9 +334,9 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             // stays on screen to be saved again (leaving the edit); frames that came during
             // the box were dropped, and the next band is weighed from a frame received once
             // the weighing is opened again.
-            d->Nova_Pesagem = true;
+            d->abrirNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
-            d->pausa_leitura = true;
+            d->pausarLeitura();
             return;
         }
         // The weight stays on screen, and the focus where the save started: the operator
@@ -355,12 +345,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             Foca(focoAntes);
         return;
     }
-    d->m_ultimaGravacaoOk = true;
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
-    d->m_concluindo = &g;
-    for (const auto &f : g.aposGravar)
-        ui::guard(f);
-    d->m_concluindo = nullptr;
+    d->gravacao.concluir(g);
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });
     if (!g.avisoCamara.isEmpty()) {
@@ -374,7 +360,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
     if (RecusaPesoSemBalanca(C("Peso").asFloat()))
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
@@ -520,7 +506,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
         return;
     if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     const double w2 = C("Peso2").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
     const double r = C("Rastreabilidade").asFloat();
@@ -575,8 +561,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
                 else
                     Foca(DBEdit2);
             }
-            d->leu_peso1 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0;
-            d->leu_peso2 = d->Q_Principal->active() && !d->Q_Principal->isEmpty() && C("Peso2").asFloat() > 0;
+            const bool linha = d->Q_Principal->active() && !d->Q_Principal->isEmpty();
+            d->definirPesosLidos(linha && C("Peso").asFloat() > 0, linha && C("Peso2").asFloat() > 0);
             d->gerando_Estorno = false;
             GravarLogBalanca(d->stringbalancaLog, id, 2);
         },

@@ -270,6 +270,19 @@ double TF_PesagemAbateDetalhe::MaiorNumeroCarcaca()
     return q.isEmpty() ? 0 : q.field(0).asFloat();
 }
 
+void TF_PesagemAbateDetalhe::LerUltimoNumeroCarcaca() { d->UltimoNumeroCarcaca = MaiorNumeroCarcaca(); }
+
+void TF_PesagemAbateDetalhe::DefinirUltimoNumeroCarcaca(double ultimo) { d->UltimoNumeroCarcaca = ultimo; }
+
+void TF_PesagemAbateDetalhe::NumerarCarcaca()
+{
+    C("Número Carcaça1").setAsFloat(d->UltimoNumeroCarcaca + 1);
+    C("Número Carcaça2").setAsFloat(d->UltimoNumeroCarcaca + 2);
+    d->UltimoNumeroCarcaca += 2;
+}
+
+void TF_PesagemAbateDetalhe::DevolverNumerosCarcaca() { d->UltimoNumeroCarcaca -= 2; }
+
 void TF_PesagemAbateDetalhe::AbrirPrincipal()
 {
     d->Q_Principal->close();
@@ -304,7 +317,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AbrirPrincipal();
     d->vazio = d->Q_Principal->isEmpty();
     AtualizaGrids();
-    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    LerUltimoNumeroCarcaca();
     d->qde_linha = 0;
     d->Q_Principal->last();
     const bool retomaBanda2 =
@@ -320,7 +333,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         // must not take it for a band still to weigh.
         if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
             d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        d->leu_peso1 = !EspecieUnica();
+        d->definirPesoLido(1, !EspecieUnica());
         Foca(DBEdit4);
     } else {
         d->Q_Principal->append();
@@ -355,10 +368,13 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     NumEdit1->setEnabled(false);
     // A carcass taken up on band 2 is where a band-1 save leaves it: the half on the scale may
     // still be band 1's, so band 2 waits for the scale to empty first.
-    d->Nova_Pesagem = !(retomaBanda2 && CheckBox2->isChecked());
+    if (retomaBanda2 && CheckBox2->isChecked())
+        d->fecharNovaPesagem();
+    else
+        d->abrirNovaPesagem();
     if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
-        d->pausa_leitura = true;
+        d->pausarLeitura();
     }
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
@@ -367,7 +383,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     LiberaLeituraBalanca();
 }
 
@@ -391,16 +407,13 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterOpen()
 
 void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
 {
-    d->leu_peso1 = false;
-    d->leu_peso2 = false;
+    d->definirPesosLidos(false, false);
     // A carcass put back after a failed save keeps the id it had: it needs no write, so it
     // comes back also while the database is busy or full.
-    if (!d->m_restaurando)
+    if (!d->gravacao.restaurando())
         C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
-    C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
-    C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
-    UltimoNumeroCarcaca += 2;
+    NumerarCarcaca();
     C("Peso").setAsFloat(0);
     C("Peso2").setAsFloat(0);
     C("Total").setAsFloat(0);
@@ -563,10 +576,8 @@ void TF_PesagemAbateDetalhe::Q_PrincipalBeforePost()
     }
     // The numbers of a new carcass come from the database again.
     if (novo) {
-        UltimoNumeroCarcaca = MaiorNumeroCarcaca();
-        C("Número Carcaça1").setAsFloat(UltimoNumeroCarcaca + 1);
-        C("Número Carcaça2").setAsFloat(UltimoNumeroCarcaca + 2);
-        UltimoNumeroCarcaca += 2;
+        LerUltimoNumeroCarcaca();
+        NumerarCarcaca();
         if (EnderecamentoEmUso())
             ValidarEnderecoCarcaca(C("ID_ESPECIE_GADO").asFloat(), C("ID_ENDERECO_ALMOXARIFADO").asFloat());
     }
@@ -631,9 +642,7 @@ void TF_PesagemAbateDetalhe::CopiarClassificacaoRegistroAbate()
 
 void TF_PesagemAbateDetalhe::DepoisDeGravar(std::function<void()> f)
 {
-    if (d->m_gravacao)
-        d->m_gravacao->aposGravar.push_back(std::move(f));
-    else
+    if (!d->gravacao.adiar(f))
         f();
 }
 
@@ -651,7 +660,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     // A carcass without a band-1 weight is not kept.
     if (C("Peso").asFloat() == 0) {
         d->Q_Principal->remove();
-        UltimoNumeroCarcaca -= 2;
+        DevolverNumerosCarcaca();
         d->Q_Principal->append();
         ui::Abort();
     }
@@ -682,15 +691,14 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
     } else {
         DepoisDeGravar([this] { ImprimirLinhasTicket(2); });
     }
-    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
+    d->arquivoCarcacaGravada();
     if (EnderecamentoEmUso() && DBLookupComboBoxEndereco->currentIndex() >= 0 &&
         RestanteCamara() <= 0) {
         const QString aviso = QStringLiteral("A Capacidade da Câmara ") + DBLookupComboBoxEndereco->currentText() +
                               QStringLiteral(" está Esgotada! ");
-        if (d->m_gravacao) {
-            // The band is still saved and its follow-up still runs; the warning comes after.
-            d->m_gravacao->avisoCamara = aviso;
-        } else {
+        // Inside a save the band is still saved and its follow-up still runs; the warning
+        // comes after.
+        if (!d->gravacao.adiarAvisoCamara(aviso)) {
             ui::Dialogs::messageDlg(aviso, ui::DialogType::Error, ui::Button::OK);
             MoverEnderecosCamaraEsgotada();
             ui::Abort();
@@ -707,7 +715,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
         d->Q_Principal->cancel();
     if (!d->arquivo_balanca.isEmpty())
         return;
-    d->pausa_leitura = true;
+    d->pausarLeitura();
     SomErro();
     ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
 }

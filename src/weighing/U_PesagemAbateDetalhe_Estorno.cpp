@@ -97,7 +97,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         TF_PesagemAbateDetalhe *f;
         ~Fim()
         {
-            f->estado().gerando_Estorno = false;
+            f->d->gerando_Estorno = false;
             ui::guard([this] { f->AbrirProximoRegistroAbate(); });
         }
     } fim{this};
@@ -117,8 +117,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (inserindo && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0) {
         C("Peso").setAsFloat(0);
         C("TAG_PESO1").clear();
-        d->leu_peso1 = false;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(false, false);
         return;
     }
     // A band 2 read on a carcass whose band 1 is stored: only the unsaved band 2 goes.
@@ -134,8 +133,7 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     if (banda2NaoGravada) {
         C("Peso2").setAsFloat(0);
         C("TAG_PESO2").clear();
-        d->leu_peso1 = true;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(true, false);
         return;
     }
     d->Q_UltimoPeso->close();
@@ -218,17 +216,15 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
     } else if (DBLookupComboBoxEndereco->isVisible()) {
         AbrirListasClassificacao();
     }
-    UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+    LerUltimoNumeroCarcaca();
     d->gerando_Estorno = true;
     AtualizaGrids();
     if (peso2Estornado != 0) {
-        d->leu_peso1 = true;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(true, false);
         d->Q_Principal->edit();
         C("TAG_PESO2").clear();
     } else {
-        d->leu_peso1 = false;
-        d->leu_peso2 = false;
+        d->definirPesosLidos(false, false);
         d->Q_Principal->append();
     }
 }
@@ -322,7 +318,7 @@ void TF_PesagemAbateDetalhe::GerarCarcacaGraxaria(const QVariant &idRegistroAbat
     q.paramByName(QStringLiteral("id_registro_abate")).setValue(idRegistroAbate);
     q.paramByName(QStringLiteral("estacao_trabalho")).setAsString(Estacao());
     q.execSQL();
-    UltimoNumeroCarcaca = ultimo + 2;
+    DefinirUltimoNumeroCarcaca(ultimo + 2);
 }
 
 void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
@@ -349,7 +345,7 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         }
         SomOK();
     }
-    d->xleu_peso1 = d->xleu_peso2 = d->gravou = true;
+    d->arquivoCarcacaGravada();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -119,16 +119,19 @@ void TF_PesagemAbateDetalhe::Foca(QWidget *w)
 {
     // Inside a band's save the focus moves once the band is committed: what the control's
     // entry runs (the grids, the next record's reads) does not hold the write lock.
-    if (d->m_gravacao) {
-        d->m_gravacao->aposGravar.push_back([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); });
+    if (d->gravacao.adiar([this, alvo = QPointer<QWidget>(w)] { Foca(alvo); }))
         return;
-    }
     if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus)
         w->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------
 // Parameters
+
+db::Field &TF_PesagemAbateDetalhe::CampoParametro(const QString &coluna) const
+{
+    return d->Q_Parametro->fieldByName(coluna);
+}
 
 QVariant TF_PesagemAbateDetalhe::ValorParametroPesagem(const QString &nome, int ativo)
 {

@@ -164,11 +164,6 @@ void TF_PesagemAbateDetalhe::ConfigurarPortasComunicacao()
             s.port = porta;
             ConfiguraPorta(s, QString(),
                            {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000});
-            d->BaudRate = s.baudRate;
-            d->DataBits = s.dataBits;
-            d->StopBits = s.stopBits;
-            d->Parity = s.parity;
-            d->FlowControl = s.flowControl;
             try {
                 ComPort->open();
                 ComPort->clearBuffers();
@@ -291,7 +286,7 @@ void TF_PesagemAbateDetalhe::LiberaLeituraBalanca()
 {
     if (d->pausa_leitura)
         DescartaEntradaBalanca();
-    d->pausa_leitura = false;
+    d->retomarLeitura();
 }
 
 void TF_PesagemAbateDetalhe::DescartaEntradaBalanca()
@@ -382,18 +377,16 @@ void TF_PesagemAbateDetalhe::b_LigaOn()
     if (d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
         d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
         d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
-        d->xleu_peso1 = true;
-        d->xleu_peso2 = false;
+        d->ligarArquivoPeso(true);
         Foca(DBEdit4);
     } else {
-        d->xleu_peso1 = false;
-        d->xleu_peso2 = true;
+        d->ligarArquivoPeso(false);
         Foca(DBEdit2);
     }
-    d->gravou = false;
+    d->arquivoCarcacaPorGravar();
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
-    d->Nova_Pesagem = true;
+    d->abrirNovaPesagem();
     ExcluiArquivoPeso();
 }
 
@@ -404,7 +397,7 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
     CorLiquido(Qt::red);
     AcendeLed(false);
     Foca(DBLookupComboBox1);
-    d->Nova_Pesagem = false;
+    d->fecharNovaPesagem();
     const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
                          d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
     if (imprime) {
@@ -421,7 +414,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
 {
     if (FocoEm(DBEdit4) && especiePesagem() == QLatin1String("U")) {
         d->repeticaoPeso.segundoVazio();
-        d->xleu_peso2 = true;
+        d->arquivoBandaLida(2);
         PreencherBandaArquivo();
         return;
     }
@@ -469,14 +462,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
             CorLiquido(Qt::red);
             AcendeLed(false);
             d->repeticaoPeso.reinicia();
-            if (d->xleu_peso1 && d->xleu_peso2) {
-                if (d->gravou) {
-                    d->xleu_peso1 = false;
-                    d->gravou = false;
-                } else {
-                    d->xleu_peso2 = false;
-                }
-            }
+            d->arquivoBalancaVazia();
         } else {
             CorLiquido(Qt::red);
             AcendeLed(false);
@@ -527,7 +513,7 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
         repaint();
         if (automatico)
             Foca(DBEdit4);
-        d->xleu_peso1 = true;
+        d->arquivoBandaLida(1);
     }
 }
 
@@ -614,7 +600,7 @@ void TF_PesagemAbateDetalhe::SpeedButton3Click()
     DialogoConfiguracaoPorta(ComPort);
     if (Lista && !Lista->parametrizado)
         ComPort->storeSettings(ArquivoPortaPesagem());
-    d->pausa_leitura = true;
+    d->pausarLeitura();
 }
 
 void TF_PesagemAbateDetalhe::SpeedButton6Click()

@@ -3,7 +3,6 @@
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalhe.h"
-#include "U_PesagemAbateDetalhe_p.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -160,8 +159,8 @@ void TF_PesagemAbateDetalheSegundaVia::BuscarCarcacaSegundaVia()
         etq.numeroCaixa = QStringLiteral("ISENTO");
         etq.idCarcacaPesagem = campo("ID_CARCACA_PESAGEM").value();
         etq.dataAbate = QVariant(dataAbate.startOfDay());
-        etq.idLayoutImpressao = db::Field::variantToFloat(Pesagem->estado().Q_Parametro->fieldByName(QStringLiteral("ID_LAYOUT_ETQ_ABATE")).value());
-        etq.portaImpressora = Pesagem->estado().Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ETQ_ABATE")).asString();
+        etq.idLayoutImpressao = db::Field::variantToFloat(Pesagem->CampoParametro(QStringLiteral("ID_LAYOUT_ETQ_ABATE")).value());
+        etq.portaImpressora = Pesagem->CampoParametro(QStringLiteral("PORTA_IMPRESSAO_ETQ_ABATE")).asString();
     }
 }
 

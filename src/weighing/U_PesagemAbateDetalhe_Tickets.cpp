@@ -81,7 +81,6 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
     t.ArqPrn.Atribui(d->portaImpressora);
     t.linhasInteiras = io::printerShared(d->portaImpressora);
     t.estacao = Estacao();
-    d->romaneio = d->romaneio || t.romaneio;
     return t;
 }
 
@@ -231,6 +230,12 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     PintarRomaneioLayoutA(impressora, principal, dados);
 }
 
+void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
+{
+    d->qde_cabeca = qde;
+    d->conta_cabeca = int(qde);
+}
+
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
@@ -246,11 +251,10 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         d->Q_Principal->setSql(sqlPrincipal);
         AbrirPrincipal();
         if (d->Q_Principal->state() != db::DataSetState::Insert) {
-            UltimoNumeroCarcaca = MaiorNumeroCarcaca();
+            LerUltimoNumeroCarcaca();
             d->Q_Principal->append();
             if (!CheckBox2->isChecked())
                 Foca(DBLookupComboBox1);
-            d->romaneio = true;
         }
     };
     try {
@@ -261,7 +265,6 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                 ImprimirRomaneioAbate(d->RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
         } else if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
             t.ImprimeRomaneioFita2();
-            d->romaneio = d->romaneio || t.romaneio;
         } else {
             // The number of heads the reprint covers: asked, or the whole lot.
             if (t.imprimir == 1 && t.romaneioFinal == 0) {

@@ -191,10 +191,8 @@ void TF_PesagemAbateDetalhe::AtualizaGrids()
 {
     // Read-only: a band's save (with what follows its commit) refreshes them once, at its end,
     // so the write lock is not held for them and a band rolled back is never shown.
-    if (GravacaoBanda *g = d->m_gravacao ? d->m_gravacao : d->m_concluindo) {
-        g->gridsPendentes = true;
+    if (d->gravacao.adiarGrids())
         return;
-    }
     RecarregaGrids();
 }
 

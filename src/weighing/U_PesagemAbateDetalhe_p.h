@@ -2,6 +2,7 @@
 // The weighing form's private parts, for its own U_PesagemAbateDetalhe*.cpp files and the tests
 // that look inside; other units use U_PesagemAbateDetalhe.h only.
 
+#include "GravacaoBanda.h"
 #include "U_PesagemAbateDetalhe.h"
 #include "U_RotinaBalanca.h"
 #include "U_TicketPesagem.h"
@@ -34,17 +35,47 @@ public:
     using db::DbError::DbError;
 };
 
-// One band save: the database work in one transaction, what waits on devices and the
-// network after the commit; a failure puts the carcass back as it was before the save.
-struct GravacaoBanda {
-    int banda = 1;
-    std::vector<std::function<void()>> aposGravar;
-    QString avisoCamara;
-    bool gridsPendentes = false; // the grids are refreshed after aposGravar
-};
-
 // The form's state: what its units share that is not a control on screen.
 struct TF_PesagemAbateDetalheEstado {
+    // ---- The "ready for a weight" gate and what the bands have read: the flags below change
+    // through these only.
+    // Scale frames are not looked at while the form opens a lot, a carcass or a save.
+    void pausarLeitura() { pausa_leitura = true; }
+    void retomarLeitura() { pausa_leitura = false; }
+    // The next stable weight may fill a band (a new carcass, or the scale emptied), or not.
+    void abrirNovaPesagem() { Nova_Pesagem = true; }
+    void fecharNovaPesagem() { Nova_Pesagem = false; }
+    // A band's weight came from the scale (and may be saved), or the band waits for one.
+    void marcarPesoLido(int banda) { (banda == 1 ? leu_peso1 : leu_peso2) = true; }
+    void definirPesosLidos(bool banda1, bool banda2)
+    {
+        leu_peso1 = banda1;
+        leu_peso2 = banda2;
+    }
+    void definirPesoLido(int banda, bool lido) { (banda == 1 ? leu_peso1 : leu_peso2) = lido; }
+    // The weight file: the band it fills first when switched on, then its carcass not yet
+    // saved; a band filled, the carcass saved, and the scale emptied (which lets the next band,
+    // or the next carcass, in).
+    void ligarArquivoPeso(bool aguardaBanda2)
+    {
+        xleu_peso1 = aguardaBanda2;
+        xleu_peso2 = !aguardaBanda2;
+    }
+    void arquivoCarcacaPorGravar() { gravou = false; }
+    void arquivoBandaLida(int banda) { (banda == 1 ? xleu_peso1 : xleu_peso2) = true; }
+    void arquivoCarcacaGravada() { xleu_peso1 = xleu_peso2 = gravou = true; }
+    void arquivoBalancaVazia()
+    {
+        if (!(xleu_peso1 && xleu_peso2))
+            return;
+        if (gravou) {
+            xleu_peso1 = false;
+            gravou = false;
+        } else {
+            xleu_peso2 = false;
+        }
+    }
+
     // Weighing.
     bool ativarBalanca = false;
     bool pausa_leitura = true;
@@ -71,19 +102,12 @@ struct TF_PesagemAbateDetalheEstado {
     int vIgnorarInteracoesBufferBalanca = 5;
     int atualizar_parametros_pesagem = 0;
     QString vCodigoBarraUSB;
-    QVariant UltimaTag = QStringLiteral("0"), TagAtual = QStringLiteral("0");
-    bool gravou_rfid = false, utiliza_rfid = false;
     TParametrizacaoPeriferico parametroPeriferico;
     int BandaTicket = 1;
     // Weight-file and Líder/Toledo history.
     int ligou = 0;
     TRepeticaoPeso repeticaoPeso;
     QByteArray linha;
-    // Serial settings chosen for the scale port (also kept in the port).
-    int BaudRate = 2400, DataBits = 8;
-    io::StopBits StopBits = io::StopBits::One;
-    io::Parity Parity = io::Parity::None;
-    io::FlowControl FlowControl = io::FlowControl::None;
 
     // Raw scale strings of the band being weighed.
     QStringList stringbalanca;
@@ -108,8 +132,8 @@ struct TF_PesagemAbateDetalheEstado {
     int qde_linha = 0;
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
     double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
+    double UltimoNumeroCarcaca = 0;   // the last carcass number given in the lot
     bool existe_registro_abate = false;
-    QWidget *ultimoEditComFocu = nullptr;
 
     // The carcass-label printer, and whether the last configuration of the simultaneous traced
     // labels passed its checks (a warning leaves it unusable until configured again).
@@ -124,19 +148,13 @@ struct TF_PesagemAbateDetalheEstado {
     std::unique_ptr<TTicketPesagem> Ticket;
     TRDprint RDprint1;          // the lot romaneio's text report
     QString portaImpressora;    // the ticket port, found when weighing opens
-    bool romaneio = false;      // a full reprint was made
     QImage LogoRomaneio;        // the company logo, read once per form life
     bool LogoRomaneioLido = false;
     std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     bool balancaConectada = false; // the network scale's socket has been connected
-    bool m_fechando = false;
-    // The band save under way and the one whose after-commit work runs.
-    GravacaoBanda *m_gravacao = nullptr;
-    GravacaoBanda *m_concluindo = nullptr; // committed; its aposGravar runs
-    bool m_emGravacao = false;
-    bool m_ultimaGravacaoOk = false;
-    bool m_restaurando = false; // a failed save puts its carcass back, with the id it had
+    // The band saves: the one under way, its work after the commit, how the last one ended.
+    TGravacaoBanda gravacao;
 
     // The form's queries (children of the form): the record set of the carcasses and its update
     // statements, the parameters read at opening, the lists, totals and lot sequence.
@@ -166,4 +184,33 @@ struct TF_PesagemAbateDetalheEstado {
     // version read just before (empty when it could not be read).
     QVariantList proxRegistroParametros;
     QVariant proxRegistroVersao;
+};
+
+// What tests and benchmarks read of the form's state, and the few states they set where nothing
+// they can do drives it: the scale routines' outcome stood in for, a setting changed after opening.
+struct AcessoTestePesagem {
+    static const TF_PesagemAbateDetalheEstado &estado(const TF_PesagemAbateDetalhe &f) { return *f.d; }
+    // A band's weight as the scale routines leave it: read, with these lines as its scale log.
+    static void pesoLido(TF_PesagemAbateDetalhe &f, int banda) { f.d->marcarPesoLido(banda); }
+    static void logBalanca(TF_PesagemAbateDetalhe &f, const QStringList &linhas) { f.d->stringbalancaLog = linhas; }
+    // The "ready for a weight" state of a new carcass, and the least weight taken.
+    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->abrirNovaPesagem(); }
+    static void pesoMinimo(TF_PesagemAbateDetalhe &f, double kg) { f.d->PesoMinimo = kg; }
+    // The tares and the band the data frame written back to the scale carries.
+    static void taraInformada(TF_PesagemAbateDetalhe &f, double kg) { f.d->taraInformada = kg; }
+    static void tara(TF_PesagemAbateDetalhe &f, double kg) { f.d->valorTara = kg; }
+    static void banda(TF_PesagemAbateDetalhe &f, int banda) { f.d->peso = banda; }
+    // Settings read at opening.
+    static void ignorarQuadrosIniciais(TF_PesagemAbateDetalhe &f, int n) { f.d->vIgnorarInteracoesBufferBalanca = n; }
+    static void rotinaBalanca(TF_PesagemAbateDetalhe &f, const QString &tipo)
+    {
+        f.d->parametroPeriferico.TipoRotinaBalanca = tipo;
+    }
+    static void tempoEspera(TF_PesagemAbateDetalhe &f, int ms) { f.d->parametroPeriferico.TempoEspera = ms; }
+    static void portasEtiquetasSimultaneas(TF_PesagemAbateDetalhe &f, const QString &p1, const QString &p2)
+    {
+        f.d->parametroPeriferico.portaImpressora1 = p1;
+        f.d->parametroPeriferico.portaImpressora2 = p2;
+    }
+    static void enderecoRastreado(TF_PesagemAbateDetalhe &f, bool usa) { f.d->utiliza_endereco_rastr = usa; }
 };

@@ -18,6 +18,9 @@
 #include <QtTest>
 #include <memory>
 
+// The form's state, read only; AcessoTestePesagem sets what a test cannot drive.
+inline const TF_PesagemAbateDetalheEstado &estado(const TF_PesagemAbateDetalhe &f) { return AcessoTestePesagem::estado(f); }
+
 template <class Form = TF_PesagemAbateDetalhe>
 struct FixturePesagem {
     QTemporaryDir pasta;
@@ -68,6 +71,24 @@ struct FixturePesagem {
         QVERIFY(lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {lote}));
     }
 
+    // The weighing form of the lot list (`F`: the fixture's form or a subclass of it), shown and
+    // active.
+    template <class F = Form>
+    void mostraForm()
+    {
+        form = std::make_unique<F>(lista.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    // "&Abrir Pesagem" on a lot with carcasses to weigh: the form edits a new carcass row.
+    void abreEdicao()
+    {
+        form->SpeedButton1->click();
+        QVERIFY(form->Editando());
+    }
+
     QString mensagens() const
     {
         QStringList m;
@@ -75,16 +96,16 @@ struct FixturePesagem {
             m << r.text;
         return m.join(u'\n');
     }
-    db::Field &campo(const char *nome) const { return form->estado().Q_Principal->fieldByName(QString::fromUtf8(nome)); }
+    db::Field &campo(const char *nome) const { return estado(*form).Q_Principal->fieldByName(QString::fromUtf8(nome)); }
 };
 
 // One band of the carcass in `form` saved as the scale routines leave it: the weight in, read,
 // with `log` as its scale log (unchanged when empty).
 inline void pesaBanda(TF_PesagemAbateDetalhe &form, int banda, double w, const QString &log = QString())
 {
-    form.estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-    (banda == 1 ? form.estado().leu_peso1 : form.estado().leu_peso2) = true;
+    estado(form).Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+    AcessoTestePesagem::pesoLido(form, banda);
     if (!log.isEmpty())
-        form.estado().stringbalancaLog = {log};
+        AcessoTestePesagem::logBalanca(form, {log});
     banda == 1 ? form.GravarPesoBanda1() : form.GravarPesoBanda2();
 }

@@ -97,16 +97,9 @@ class TstEntradaBalanca : public QObject, public FixturePesagem<FormEstacao> {
     void abre()
     {
         abreLista(101);
-        form = std::make_unique<FormEstacao>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mostraForm();
     }
-    void abrePesagem()
-    {
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
-    }
+    void abrePesagem() { abreEdicao(); }
     void foca(QWidget *w)
     {
         w->setFocus();
@@ -167,9 +160,9 @@ private Q_SLOTS:
 
         abre();
         abrePesagem();
-        QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat(), id);
+        QCOMPARE(estado(*form).Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat(), id);
         QTRY_COMPARE(foco(), QStringLiteral("DBEdit4"));
-        QVERIFY(form->estado().leu_peso1);
+        QVERIFY(estado(*form).leu_peso1);
         if (cliqueNaBanda1) {
             form->DBEdit2->setFocus();
             QTRY_COMPARE(foco(), QStringLiteral("DBEdit4"));
@@ -310,11 +303,11 @@ private Q_SLOTS:
         form->CheckBox2->setChecked(false);
         foca(form->DBEdit2);
         balanca.peso = 150;
-        db::Field &peso = form->estado().Q_Principal->fieldByName(QStringLiteral("Peso"));
+        db::Field &peso = estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso"));
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 148.0, 30000);
 
         balanca.ligada = false;
-        QTRY_VERIFY_WITH_TIMEOUT(form->estado().balancaPerdida, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 30000);
         QVERIFY(rede ? balanca.socket->state() == QAbstractSocket::ConnectedState : form->ComPort->isOpen());
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(form->Label22->text(), QStringLiteral("----.-"));
@@ -323,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(peso.asFloat(), 0.0);
         // The old weight put back in the band is not saved with Enter.
         peso.setAsFloat(148);
-        form->estado().leu_peso1 = true;
+        AcessoTestePesagem::pesoLido(*form, 1);
         QTest::keyClick(form->DBEdit2, Qt::Key_Return);
         QVERIFY2(mensagens().contains(u"A balança está sem comunicação: o peso não foi gravado."), qPrintable(mensagens()));
         QCOMPARE(bandas(), QStringList{});
@@ -331,7 +324,7 @@ private Q_SLOTS:
         balanca.peso = 160;
         balanca.ligada = true;
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 158.0, 30000);
-        QVERIFY(!form->estado().balancaPerdida);
+        QVERIFY(!estado(*form).balancaPerdida);
         QVERIFY(!form->LabelStatusBalanca->isVisible());
     }
 
@@ -347,7 +340,7 @@ private Q_SLOTS:
         foca(form->DBEdit2);
         form->duranteServico = [&] {
             balanca.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(form->estado().balancaPerdida, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 30000);
         };
         balanca->peso = 150;
         QTRY_VERIFY_WITH_TIMEOUT(!mensagens().isEmpty(), 30000);

@@ -44,7 +44,7 @@ class FormTotaliza : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
     QList<double> impressoes; // ultima_cabeca at each totalisation print
-    void ImprimirTotalizacaoLote(bool) override { impressoes << estado().ultima_cabeca; }
+    void ImprimirTotalizacaoLote(bool) override { impressoes << AcessoTestePesagem::estado(*this).ultima_cabeca; }
 };
 
 } // namespace
@@ -56,11 +56,12 @@ class TstEstorno : public QObject, public FixturePesagem<> {
     void abre(int lote = 101, bool totaliza = false)
     {
         abreLista(lote);
-        form.reset(totaliza ? new FormTotaliza(lista.get()) : new TF_PesagemAbateDetalhe(lista.get()));
-        form->show();
+        if (totaliza)
+            mostraForm<FormTotaliza>();
+        else
+            mostraForm();
         form->CheckBox2->setChecked(false);
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        abreEdicao();
     }
     QStringList linhas(const QString &sql)
     {
@@ -215,27 +216,27 @@ private Q_SLOTS:
         carcacasGravadas(peso2Gravado, seq2, especie);
         abre();
         if (bandaLida == 1) {
-            QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
+            QCOMPARE(estado(*form).Q_Principal->state(), db::DataSetState::Insert);
             campo("Peso").setAsFloat(155);
-            form->estado().leu_peso1 = true;
+            AcessoTestePesagem::pesoLido(*form, 1);
         } else if (bandaLida == 2) {
             QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
             campo("Peso2").setAsFloat(158);
-            form->estado().leu_peso2 = true;
+            AcessoTestePesagem::pesoLido(*form, 2);
         }
         estorna();
         QVERIFY2(mensagens() == QStringLiteral("Deseja estornar a ultima pesagem?"), qPrintable(mensagens()));
         QTEST(carcacas(), "carcacas");
         QTEST(movimentos(), "movimentos");
         QFETCH(bool, editando);
-        QCOMPARE(form->estado().Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
+        QCOMPARE(estado(*form).Q_Principal->state(), editando ? db::DataSetState::Edit : db::DataSetState::Insert);
         if (editando)
             QCOMPARE(campo("ID_CARCACA_PESAGEM").asFloat(), 51.0);
-        QTEST(form->estado().leu_peso1, "leu1");
-        QCOMPARE(form->estado().leu_peso2, false);
+        QTEST(estado(*form).leu_peso1, "leu1");
+        QCOMPARE(estado(*form).leu_peso2, false);
         QCOMPARE(campo("Peso").asFloat(), editando ? 160.0 : 0.0);
         QTEST(campo("Peso2").asFloat(), "pesoTela2");
-        QVERIFY(!form->estado().gerando_Estorno);
+        QVERIFY(!estado(*form).gerando_Estorno);
         QTEST(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO WHERE ID_CARCACA_PESAGEM = 51")).toInt(),
               "quarteios");
         // The next carcass of this station takes the numbers after the highest left.
@@ -253,12 +254,12 @@ private Q_SLOTS:
         QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 0 1 -"), QStringLiteral("51 160 148 3 4")}));
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.CARCACA_PESAGEM SET NOME_TERMINAL = 'OUTRA'"));
         dialogos->clear();
-        form->estado().Q_Principal->cancel();
-        form->estado().Q_Principal->append();
+        estado(*form).Q_Principal->cancel();
+        estado(*form).Q_Principal->append();
         estorna();
         QVERIFY2(mensagens().contains(QStringLiteral("Não foi possível localizar pesagens realizadas por esta Estação")),
                  qPrintable(mensagens()));
-        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
+        QCOMPARE(estado(*form).Q_Principal->state(), db::DataSetState::Insert);
     }
 
     // A statement that fails undoes the whole reversal: weights, quartering and stock stay.
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 148 1 2"), QStringLiteral("51 160 0 3 -")}));
         QCOMPARE(movimentos().size(), 4);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PCP.QUARTEIO_ESTORNO")).toInt(), 0);
-        QVERIFY(!form->estado().gerando_Estorno);
+        QVERIFY(!estado(*form).gerando_Estorno);
         QVERIFY(!base->inTransaction());
     }
 
@@ -390,11 +391,11 @@ private Q_SLOTS:
                  1);
         QVERIFY(tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 901"))
                     .isNull());
-        QCOMPARE(form->estado().conta_cabeca, 1);
-        QCOMPARE(form->estado().ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
+        QCOMPARE(estado(*form).conta_cabeca, 1);
+        QCOMPARE(estado(*form).ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
-        QCOMPARE(form->estado().Q_Principal->state(), db::DataSetState::Insert);
-        QVERIFY(form->estado().gravou);
+        QCOMPARE(estado(*form).Q_Principal->state(), db::DataSetState::Insert);
+        QVERIFY(estado(*form).gravou);
     }
 
     // A badge typed by hand that belongs to another lot is refused and nothing is written.
@@ -625,8 +626,8 @@ private Q_SLOTS:
         else
             d.close();
         QVERIFY(!d.isVisible());
-        QCOMPARE(form->estado().qde_cabeca, 12.0);
-        QCOMPARE(form->estado().conta_cabeca, 12);
+        QCOMPARE(estado(*form).qde_cabeca, 12.0);
+        QCOMPARE(estado(*form).conta_cabeca, 12);
     }
 
     // "Totalizar Lote": the lot's end is stamped, the totals print with its first and last
@@ -648,9 +649,9 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QVERIFY(!tdb->scalar(QStringLiteral("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101")).isNull());
         QCOMPARE(static_cast<FormTotaliza *>(form.get())->impressoes, QList<double>{comCarcacas ? 51.0 : 0.0});
-        QCOMPARE(form->estado().primeira_cabeca, comCarcacas ? 50.0 : 0.0);
+        QCOMPARE(estado(*form).primeira_cabeca, comCarcacas ? 50.0 : 0.0);
         QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 102);
-        QVERIFY(!form->estado().Q_Principal->active());
+        QVERIFY(!estado(*form).Q_Principal->active());
         QVERIFY(form->SpeedButton1->isEnabled());
         // Nothing else of the lot changed.
         QCOMPARE(carcacas().size(), comCarcacas ? 2 : 0);

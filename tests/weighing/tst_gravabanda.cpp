@@ -164,9 +164,9 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        f->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
-        (banda == 1 ? f->estado().leu_peso1 : f->estado().leu_peso2) = true;
-        f->estado().stringbalancaLog = {QStringLiteral("quadro da banda %1").arg(banda)};
+        estado(*f).Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).setAsFloat(w);
+        AcessoTestePesagem::pesoLido(*f, banda);
+        AcessoTestePesagem::logBalanca(*f, {QStringLiteral("quadro da banda %1").arg(banda)});
         if (automatico)
             (banda == 1 ? f->DBEdit4 : f->DBEdit2)->setFocus();
         else
@@ -270,7 +270,7 @@ private Q_SLOTS:
             QSqlQuery q = bruto(QStringLiteral("SELECT COUNT(*) FROM escritas"));
             return q.next() ? q.value(0).toInt() : -1;
         };
-        db::DataSet *ds = form()->estado().Q_Principal;
+        db::DataSet *ds = estado(*form()).Q_Principal;
         auto embrulha = [&](db::DataSet::Event &ev, const QString &nome) {
             db::DataSet::Event antigo = ev;
             ev = [&log, &conta, antigo, nome](db::DataSet &d) {
@@ -298,7 +298,7 @@ private Q_SLOTS:
         // The scale log has one row per band.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), 2);
         // The next carcass takes the next two numbers.
-        QCOMPARE(form()->estado().Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
+        QCOMPARE(estado(*form()).Q_Principal->fieldByName(QStringLiteral("Número Carcaça1")).asFloat(), 3.0);
     }
 
     void salvaBandas_data()
@@ -381,16 +381,16 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("0 0 0") : QStringLiteral("1 120 0"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(estado(*form()).Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 120.0 : 118.0);
         bruto(QStringLiteral("DROP TRIGGER falha"));
         dialogos->clear();
-        form()->estado().stringbalancaLog = {QStringLiteral("de novo")};
+        AcessoTestePesagem::logBalanca(*form(), {QStringLiteral("de novo")});
         QTest::keyClick(banda == 1 ? form()->DBEdit2 : form()->DBEdit4, Qt::Key_Return);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(guardado).toString(), banda == 1 ? QStringLiteral("1 120 0") : QStringLiteral("1 120 118"));
         if (banda == 2) // the lot's totals refreshed once the band is committed
-            QCOMPARE(form()->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
+            QCOMPARE(estado(*form()).Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(), 238.0);
     }
 
     // Another station closes the lot while this one weighs it: the next band is refused with
@@ -436,7 +436,7 @@ private Q_SLOTS:
                  gravado);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), banda - 1);
         QVERIFY(form()->Editando());
-        QCOMPARE(form()->estado().Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
+        QCOMPARE(estado(*form()).Q_Principal->fieldByName(banda == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat(),
                  banda == 1 ? 130.0 : 118.0);
     }
 
@@ -492,18 +492,17 @@ private Q_SLOTS:
             tdb->exec(preparo);
         abre();
         dialogos->clear();
-        form()->estado().parametroPeriferico.portaImpressora1 = QStringLiteral("LPT1");
-        form()->estado().parametroPeriferico.portaImpressora2 = porta2;
+        AcessoTestePesagem::portasEtiquetasSimultaneas(*form(), QStringLiteral("LPT1"), porta2);
         form()->ConfigurarImpressaoSimultanea();
-        const TImprimeEtqClass &c = *form()->estado().vImpressaoEtq;
+        const TImprimeEtqClass &c = *estado(*form()).vImpressaoEtq;
         if (esperado.contains(u'|')) {
             QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-            QVERIFY(form()->estado().vImpressaoEtqPronta);
+            QVERIFY(estado(*form()).vImpressaoEtqPronta);
             QCOMPARE(c.Config[0].Pecas + u'|' + c.Config[1].Pecas, esperado);
             QCOMPARE(c.IDLayout, 77);
         } else {
             QCOMPARE(mensagens(), esperado);
-            QVERIFY(!form()->estado().vImpressaoEtqPronta);
+            QVERIFY(!estado(*form()).vImpressaoEtqPronta);
         }
     }
 
@@ -563,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
                      .toString(),
                  QStringLiteral("120 %1").arg(peso2));
-        QVERIFY(!form()->estado().pausa_leitura);
+        QVERIFY(!estado(*form()).pausa_leitura);
     }
 
     // The traced labels of the carcass's badge after band 2 (layout 2, ZPL): the hindquarter on
@@ -596,10 +595,10 @@ private Q_SLOTS:
         salvaBanda(1, 120.0, true);
         // The badge of the animal on the hook (in place of the demo record the carcass took).
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL WHERE ID_CARCACA_PESAGEM = :ID"),
-                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), estado(*form()).Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, "
                                  "SEQUENCIA_ABATE, ID_CARCACA_PESAGEM, CRACHA) VALUES (5001, 1, 101, TRUNC(SYSDATE), 1, :ID, '0042')"),
-                  {{QStringLiteral("ID"), form()->estado().Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
+                  {{QStringLiteral("ID"), estado(*form()).Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat()}});
         salvaBanda(2, 118.0, true);
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         auto zpl = [](const char *peca, const char *codigo) {
@@ -620,7 +619,7 @@ private Q_SLOTS:
     void carregarGRF()
     {
         abre();
-        QCOMPARE(form()->estado().Q_GRF->recordCount(), 2);
+        QCOMPARE(estado(*form()).Q_GRF->recordCount(), 2);
         QList<qint64> marcados;
         int layouts = -1;
         quandoModal([&](QWidget *w) {
@@ -710,7 +709,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
         };
         focaBanda1();
-        db::Field &peso = f->estado().Q_Principal->fieldByName(QStringLiteral("Peso"));
+        db::Field &peso = estado(*f).Q_Principal->fieldByName(QStringLiteral("Peso"));
         const QString gravadas = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
                                                 "AND PESO1 > 0");
         const int antes = tdb->scalar(gravadas).toInt();
@@ -720,7 +719,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(com3));
         primeira.kill();
         primeira.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(f->estado().balancaPerdida, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*f).balancaPerdida, 20000);
         QVERIFY(!f->ComPort->isOpen());
         QCOMPARE(f->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(f->Label22->text(), QStringLiteral("----.-"));
@@ -734,7 +733,7 @@ private Q_SLOTS:
         // A weight put back in the band by hand is refused as well, with the reason.
         focaBanda1();
         peso.setAsFloat(243.6);
-        f->estado().leu_peso1 = true;
+        AcessoTestePesagem::pesoLido(*f, 1);
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);
         QVERIFY2(mensagens().contains(u"A balança está sem comunicação: o peso não foi gravado."), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(gravadas).toInt(), antes);
@@ -748,7 +747,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
         focaBanda1();
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
-        QVERIFY(!f->estado().balancaPerdida);
+        QVERIFY(!estado(*f).balancaPerdida);
         QVERIFY(!f->LabelStatusBalanca->isVisible());
         QCOMPARE(f->Label22->text(), QStringLiteral("0248.0"));
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);
@@ -866,7 +865,7 @@ private Q_SLOTS:
         }
         abre();
         TF_PesagemAbateDetalhe *f = form();
-        auto campo = [f](const char *nome) -> db::Field & { return f->estado().Q_Principal->fieldByName(QString::fromUtf8(nome)); };
+        auto campo = [f](const char *nome) -> db::Field & { return estado(*f).Q_Principal->fieldByName(QString::fromUtf8(nome)); };
         const double id = campo("ID_CARCACA_PESAGEM").asFloat();
         if (cheio) {
             QVERIFY(id > 50000000);

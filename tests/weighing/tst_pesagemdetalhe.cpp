@@ -1,6 +1,6 @@
-// The carcass-weighing form over the demo day: weight rounding and factor tables, the scale
-// routines over frame sequences, the weight file, the data frame written back to the scale,
-// the scale log, start-up and closing, and real scales played by scale-sim.
+// The carcass-weighing form over the demo day: the scale routines over frame sequences, the
+// weight file, the data frame written back to the scale, the scale log, start-up and closing,
+// and real scales played by scale-sim.
 
 #include "platform/io/PtyPair.h"
 #include "framework/ModalHelper.h"
@@ -97,12 +97,12 @@ public:
     // Stands for the band save, which is not part of this form's scale work.
     void GravarPesoBanda1() override
     {
-        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
+        if (Editando() && AcessoTestePesagem::estado(*this).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0)
             bandasGravadas << 1;
     }
     void GravarPesoBanda2() override
     {
-        if (Editando() && estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
+        if (Editando() && AcessoTestePesagem::estado(*this).Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() > 0)
             bandasGravadas << 2;
     }
 };
@@ -126,26 +126,22 @@ class TstPesagemDetalhe : public QObject, public FixturePesagem<DetalheSondado> 
     {
         abreLista(lote);
         QVERIFY(QTest::qWaitForWindowExposed(lista.get()));
-        form = std::make_unique<DetalheSondado>(lista.get());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mostraForm();
     }
 
     // Opens the weighing: the opening puts a new carcass row in the buffer.
     void abrePesagem(bool comRegistro = true)
     {
         form->SpeedButton1->click();
-        QVERIFY(!form->estado().pausa_leitura);
+        QVERIFY(!estado(*form).pausa_leitura);
         if (comRegistro) {
             QVERIFY(form->Editando());
-            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
-            QCOMPARE(form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
+            QCOMPARE(estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
+            QCOMPARE(estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat(), 0.0);
         }
     }
 
-    double campo(const char *nome) { return form->estado().Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
+    double campo(const char *nome) { return estado(*form).Q_Principal->fieldByName(QLatin1String(nome)).asFloat(); }
     QString cor() { return form->Label22->property("cor").toString(); }
 
 private Q_SLOTS:
@@ -156,120 +152,22 @@ private Q_SLOTS:
     }
     void cleanup() { encerra(); }
 
-    // ---- Rules without a form
-
-    void arredondarPeso_data()
-    {
-        QTest::addColumn<int>("decimais");
-        QTest::addColumn<int>("intervalo");
-        QTest::addColumn<double>("peso");
-        QTest::addColumn<double>("esperado");
-        QTest::newRow("1 casa, intervalo 2, já par") << 1 << 2 << 123.4 << 123.4;
-        QTest::newRow("1 casa, intervalo 2, meio sobe e vai ao par") << 1 << 2 << 123.45 << 123.6;
-        QTest::newRow("1 casa, intervalo 2, ímpar sobe") << 1 << 2 << 250.25 << 250.4;
-        QTest::newRow("1 casa, intervalo 2, negativo") << 1 << 2 << -1.3 << -1.2;
-        QTest::newRow("1 casa, intervalo 1") << 1 << 1 << 0.05 << 0.1;
-        QTest::newRow("2 casas, intervalo 1: decimal, não binário") << 2 << 1 << 1.005 << 1.01;
-        QTest::newRow("2 casas, intervalo 1: 2.675") << 2 << 1 << 2.675 << 2.68;
-        QTest::newRow("2 casas, intervalo 2: 1.015") << 2 << 2 << 1.015 << 1.02;
-        QTest::newRow("1 casa, intervalo 5, não múltiplo") << 1 << 5 << 123.34 << 123.0;
-        QTest::newRow("1 casa, intervalo 5, múltiplo") << 1 << 5 << 123.46 << 123.5;
-        QTest::newRow("3 casas, intervalo 5, uma casa a menos") << 3 << 5 << 1.2344 << 1.23;
-        QTest::newRow("intervalo 5 com 0 casas: sem mudança") << 0 << 5 << 123.34 << 123.34;
-        QTest::newRow("intervalo 5 com 4 casas: sem mudança") << 4 << 5 << 123.34 << 123.34;
-        QTest::newRow("intervalo 3: sem mudança") << 1 << 3 << 123.45 << 123.45;
-        QTest::newRow("0 casas, intervalo 2") << 0 << 2 << 244.5 << 246.0;
-        QTest::newRow("ruído minúsculo fica zero") << 2 << 1 << 5e-324 << 0.0;
-    }
-    void arredondarPeso()
-    {
-        QFETCH(int, decimais);
-        QFETCH(int, intervalo);
-        QFETCH(double, peso);
-        QFETCH(double, esperado);
-        QCOMPARE(pesagem::ArredondarPeso(decimais, intervalo, peso), esperado);
-    }
-
-    void fator_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<int>("fator");
-        QTest::addColumn<double>("k");
-        QTest::addColumn<double>("macho");
-        QTest::addColumn<double>("femea");
-        QTest::addColumn<bool>("sexoMacho");
-        QTest::addColumn<double>("peso");
-        QTest::addColumn<double>("esperado");
-        QTest::addColumn<double>("deduzido");
-        QTest::newRow("K 5: 14 fica") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 14.0 << 14.0 << 0.0;
-        QTest::newRow("K 5: 15 fica (guarda estrita)") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 15.0 << 15.0 << 0.0;
-        QTest::newRow("K 5: 16 vira 11") << "K" << 5 << 0.0 << 0.0 << 0.0 << true << 16.0 << 11.0 << 5.0;
-        QTest::newRow("K 2: decimal exato") << "K" << 2 << 0.0 << 0.0 << 0.0 << true << 129.3 << 127.3 << 2.0;
-        QTest::newRow("P 40: guarda nunca passa") << "P" << 40 << 1.0 << 0.0 << 0.0 << true << 300.0 << 300.0 << 0.0;
-        QTest::newRow("P 2 k 1") << "P" << 2 << 1.0 << 0.0 << 0.0 << true << 120.0 << 117.6 << 2.0;
-        QTest::newRow("P 2 k 0.5: registra o fator, não fator × k") << "P" << 2 << 0.5 << 0.0 << 0.0 << true << 120.0 << 118.8 << 2.0;
-        QTest::newRow("A macho: meio vai ao par (252.5 -> 252)") << "A" << 1 << 0.0 << 2.5 << 9.0 << true << 101.0 << 98.48 << 2.5;
-        QTest::newRow("A fêmea: meio vai ao par (50.75 -> 51)") << "A" << 1 << 0.0 << 9.0 << 0.5 << false << 101.5 << 100.99 << 0.5;
-        QTest::newRow("A: guarda pelo fator") << "A" << 40 << 0.0 << 2.0 << 2.0 << true << 100.0 << 100.0 << 0.0;
-        QTest::newRow("outro tipo: sem fator") << "X" << 5 << 1.0 << 1.0 << 1.0 << true << 100.0 << 100.0 << 0.0;
-    }
-    void fator()
-    {
-        QFETCH(QString, tipo);
-        QFETCH(int, fator);
-        QFETCH(double, k);
-        QFETCH(double, macho);
-        QFETCH(double, femea);
-        QFETCH(bool, sexoMacho);
-        QFETCH(double, peso);
-        QFETCH(double, esperado);
-        QFETCH(double, deduzido);
-        pesagem::FatorPeso f;
-        f.tipo = tipo.at(0);
-        f.fator = fator;
-        f.k = k;
-        f.macho = macho;
-        f.femea = femea;
-        double d = -1;
-        QCOMPARE(pesagem::AplicarFatorPeso(peso, f, sexoMacho, &d), esperado);
-        QCOMPARE(d, deduzido);
-    }
-
-    void extrairUltimoQuadro_data()
-    {
-        QTest::addColumn<QByteArray>("origem");
-        QTest::addColumn<QByteArray>("esperado");
-        QTest::newRow("um par") << QByteArray("\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("dois pares: o segundo") << QByteArray("\x02" "01000E\x03\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("fim antes do início: pula") << QByteArray("9E\x03\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("par incompleto no fim") << QByteArray("\x02" "02456E\x03\x02" "031") << QByteArray("02456E");
-        QTest::newRow("sem par") << QByteArray("02456E") << QByteArray();
-    }
-    void extrairUltimoQuadro()
-    {
-        QFETCH(QByteArray, origem);
-        QFETCH(QByteArray, esperado);
-        QByteArray r = "lixo";
-        TF_PesagemAbateDetalhe::ExtrairUltimoQuadro("\x02", "\x03", origem, r);
-        QCOMPARE(r, esperado);
-    }
-
     // ---- Start-up
 
     void inicio()
     {
         abre();
         QCOMPARE(form->windowTitle(), QStringLiteral("Detalhes da Pesagem da Carcaça "));
-        QVERIFY(form->estado().ativarBalanca);
-        QVERIFY(form->estado().pausa_leitura);
-        QVERIFY(form->estado().Nova_Pesagem);
-        QCOMPARE(form->estado().tipo_fator, QStringLiteral("K"));
-        QCOMPARE(form->estado().fator, 2);
-        QCOMPARE(form->estado().permite_peso, 1);
-        QCOMPARE(form->estado().atualizar_parametros_pesagem, 1);
-        QCOMPARE(form->estado().parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
-        QCOMPARE(form->estado().objBalanca.PosicaoInicioPeso, qint16(4));
-        QCOMPARE(form->estado().objBalanca.CaracterPesoEstavel, QByteArray("E"));
+        QVERIFY(estado(*form).ativarBalanca);
+        QVERIFY(estado(*form).pausa_leitura);
+        QVERIFY(estado(*form).Nova_Pesagem);
+        QCOMPARE(estado(*form).tipo_fator, QStringLiteral("K"));
+        QCOMPARE(estado(*form).fator, 2);
+        QCOMPARE(estado(*form).permite_peso, 1);
+        QCOMPARE(estado(*form).atualizar_parametros_pesagem, 1);
+        QCOMPARE(estado(*form).parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
+        QCOMPARE(estado(*form).objBalanca.PosicaoInicioPeso, qint16(4));
+        QCOMPARE(estado(*form).objBalanca.CaracterPesoEstavel, QByteArray("E"));
         QCOMPARE(form->LabelNumeroLote->text(), QStringLiteral("0101"));
         QVERIFY(!form->B_SelecionaLote->isEnabled());
         // Without the second band tab the first reads "Carcaça #1/#2" and the check box is hidden.
@@ -283,8 +181,8 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         // Opening the weighing starts a carcass, whose band 1 the form's own save stores.
         abrePesagem();
-        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
-        form->estado().leu_peso1 = true;
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(120);
+        AcessoTestePesagem::pesoLido(*form, 1);
         form->TF_PesagemAbateDetalhe::GravarPesoBanda1();
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toDouble(), 120.0);
@@ -324,21 +222,21 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET TARA_PESAGEM_CARCACA = 1.5");
         abre();
         QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt(), 3);
-        QCOMPARE(form->estado().tipo_fator, QStringLiteral("P"));
-        QCOMPARE(form->estado().valorTara, 1.5);
+        QCOMPARE(estado(*form).tipo_fator, QStringLiteral("P"));
+        QCOMPARE(estado(*form).valorTara, 1.5);
         QVERIFY_THROWS_EXCEPTION(std::exception, form->ValorParametroPesagem(QStringLiteral("fator; drop"), 1));
-        form->estado().taraInformada = 3;
+        AcessoTestePesagem::taraInformada(*form, 3);
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->estado().valorTara, 3.0);
+        QCOMPARE(estado(*form).valorTara, 3.0);
         tdb->exec("INSERT INTO DRAVO_PEC.TARA_GRUPO_ESPECIE (ID_GRUPO_ESPECIE, CODIGO_EMPRESA, TARA) VALUES (1, 1, 2.25)");
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->estado().valorTara, 2.25);
+        QCOMPARE(estado(*form).valorTara, 2.25);
         // No row at all: nothing to deduct.
         tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM");
         tdb->exec("DELETE FROM DRAVO_PEC.PARAMETRO_PESAGEM_ASSESSOR");
         QCOMPARE(form->ValorParametroPesagem(QStringLiteral("Fator"), 0), QVariant(0));
         form->AtualizaParametrosPesagem();
-        QCOMPARE(form->estado().fator, 0);
+        QCOMPARE(estado(*form).fator, 0);
         QVERIFY(!form->LabelIndicadorFator->isVisible());
     }
 
@@ -366,7 +264,7 @@ private Q_SLOTS:
         form->close();
         QVERIFY2(mensagens().contains(u"Deseja Totalizar o Lote?"), qPrintable(mensagens()));
         QVERIFY(tdb->scalar("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101").isNull());
-        QVERIFY(form->estado().pausa_leitura);
+        QVERIFY(estado(*form).pausa_leitura);
     }
 
     // "Detalhes" opens the form modally for the selected lot and releases it afterwards.
@@ -449,7 +347,7 @@ private Q_SLOTS:
         abrePesagem();
         // Two carcasses weighed as the saves leave them on screen (posted, then a new row),
         // and two of another station in the summaries.
-        db::Query &q = *form->estado().Q_Principal;
+        db::Query &q = *estado(*form).Q_Principal;
         for (const auto &[peso1, peso2] : {std::pair{245.6, 243.8}, std::pair{499.6, 498.8}}) {
             q.fieldByName(QStringLiteral("Peso")).setAsFloat(peso1);
             q.fieldByName(QStringLiteral("Peso2")).setAsFloat(peso2);
@@ -573,10 +471,10 @@ private Q_SLOTS:
         abre();
         abrePesagem(editando);
         form->CheckBox2->setChecked(automatico);
-        form->estado().Nova_Pesagem = true;
-        form->estado().PesoMinimo = 40;
+        AcessoTestePesagem::novaPesagem(*form);
+        AcessoTestePesagem::pesoMinimo(*form, 40);
         if (foco == 2)
-            form->estado().leu_peso1 = true;
+            AcessoTestePesagem::pesoLido(*form, 1);
         (foco == 1 ? form->DBEdit2 : form->DBEdit4)->setFocus();
         for (const QByteArray &q : quadros(seq))
             form->ProcessarStringBalanca(q);
@@ -584,7 +482,7 @@ private Q_SLOTS:
             QCOMPARE(campo("Peso"), peso1);
             QCOMPARE(campo("Peso2"), peso2);
         }
-        QCOMPARE(form->estado().Nova_Pesagem, nova);
+        QCOMPARE(estado(*form).Nova_Pesagem, nova);
         QCOMPARE(this->cor(), cor);
         // The weight the scale delivered stays on screen with the deduction beside it.
         if (pesagem != QLatin1String("U"))
@@ -595,7 +493,7 @@ private Q_SLOTS:
         form->ProcessarStringBalanca(quadros({QStringLiteral("0.0E")}).constFirst());
         QVERIFY2(form->LabelFatorDeducao->isHidden(), qPrintable(form->LabelFatorDeducao->text()));
         if (peso1 > 0 && automatico) {
-            QCOMPARE(form->estado().nSequencia1, 2.0);
+            QCOMPARE(estado(*form).nSequencia1, 2.0);
             QCOMPARE(form->bandasGravadas.value(0), 1); // leaving band 1 saves it
         }
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
@@ -627,8 +525,8 @@ private Q_SLOTS:
         abre();
         abrePesagem();
         form->CheckBox2->setChecked(true);
-        form->estado().Nova_Pesagem = true;
-        form->estado().PesoMinimo = 40;
+        AcessoTestePesagem::novaPesagem(*form);
+        AcessoTestePesagem::pesoMinimo(*form, 40);
         form->DBEdit2->setFocus();
         form->ProcessarStringBalanca(quadro(245.6));
         QVERIFY(campo("Peso") > 200);
@@ -643,12 +541,12 @@ private Q_SLOTS:
     {
         abre();
         form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100)));
-        QVERIFY(form->estado().stringbalanca.isEmpty());
+        QVERIFY(estado(*form).stringbalanca.isEmpty());
         abrePesagem(false);
-        form->estado().vIgnorarInteracoesBufferBalanca = 0;
+        AcessoTestePesagem::ignorarQuadrosIniciais(*form, 0);
         for (int i = 0; i < 6; ++i)
             form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100 + i)));
-        QCOMPARE(form->estado().stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
+        QCOMPARE(estado(*form).stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
     }
 
     // ---- Líder and Toledo
@@ -688,17 +586,17 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BALANCA = :b, CARACTER_ESTAB = 'E'", {{"B", modelo}});
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET AGUARDA_ESTABILIZACAO = :a", {{"A", aguarda}});
         abre();
-        form->estado().parametroPeriferico.TipoRotinaBalanca = QStringLiteral("L");
+        AcessoTestePesagem::rotinaBalanca(*form, QStringLiteral("L"));
         abrePesagem();
         form->CheckBox2->setChecked(automatico);
-        form->estado().Nova_Pesagem = true;
-        form->estado().PesoMinimo = 40;
+        AcessoTestePesagem::novaPesagem(*form);
+        AcessoTestePesagem::pesoMinimo(*form, 40);
         form->DBEdit2->setFocus();
         for (const QByteArray &q : seq)
             form->ProcessarStringBalanca(q);
         QCOMPARE(campo("Peso"), peso1);
         if (peso1 > 0)
-            QCOMPARE(form->estado().nSequencia1, 2.0);
+            QCOMPARE(estado(*form).nSequencia1, 2.0);
     }
 
     // ---- Ports, reader and set-up buttons
@@ -713,11 +611,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA SET BITS_SEGUNDOS = 19200, BITS_DADOS = 7, BITS_PARADA = 1.5, "
                   "PARIDADE = 'Par', CONTROLE_FLUXO = 'Xyz'");
         abre();
-        QCOMPARE(form->estado().BaudRate, 19200);
-        QCOMPARE(form->estado().DataBits, 7);
-        QCOMPARE(form->estado().StopBits, io::StopBits::OneAndHalf);
-        QCOMPARE(form->estado().Parity, io::Parity::Even);
-        QCOMPARE(form->estado().FlowControl, io::FlowControl::None); // unknown text: unchanged
+        QCOMPARE(form->ComPort->settings.baudRate, 19200);
+        QCOMPARE(form->ComPort->settings.dataBits, 7);
+        QCOMPARE(form->ComPort->settings.stopBits, io::StopBits::OneAndHalf);
+        QCOMPARE(form->ComPort->settings.parity, io::Parity::Even);
+        QCOMPARE(form->ComPort->settings.flowControl, io::FlowControl::None); // unknown text: unchanged
         QVERIFY(!form->ComPort->isOpen());
         QVERIFY2(form->LabelStatusBalanca->isVisible() && form->LabelStatusBalanca->text().contains(u"COM3"),
                  qPrintable(form->LabelStatusBalanca->text()));
@@ -735,7 +633,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 1);
         form->ComDataPacket1Packet(QStringLiteral(" 1X0002\r"));
         QCOMPARE(form->DBLookupComboBox1->currentData().toInt(), 2);
-        QCOMPARE(form->estado().Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
+        QCOMPARE(estado(*form).Q_Especie->fieldByName(QStringLiteral("ID_ESPECIE_GADO")).asInteger(), 2);
     }
 
     // The scale's set-up button keeps the settings in PORT_PESAGEM.INI when the workstation has
@@ -752,7 +650,7 @@ private Q_SLOTS:
         form->escolhida.baudRate = 4800;
         lista->parametrizado = false;
         form->SpeedButton3->click();
-        QVERIFY(form->estado().pausa_leitura);
+        QVERIFY(estado(*form).pausa_leitura);
         io::IniFile pesagem(form->ArquivoPortaPesagem());
         QVERIFY(pesagem.exists());
         QCOMPARE(pesagem.value(QStringLiteral("ComPort"), QStringLiteral("BaudRate")), QStringLiteral("4800"));
@@ -784,14 +682,14 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(arquivo));
         };
         le("PB 002456\r\n");
-        QCOMPARE(form->estado().Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
+        QCOMPARE(estado(*form).Q_ClassificacaoPesagem->field(0).asFloat(), 20.0); // the lightest class of BOI
         le("PB 002456\r\n");
         QCOMPARE(campo("Peso"), 0.0); // on the scale before the switch: taken as 0
         le("PB 000000\r\n");
         le("PB 001234\r\n");
         le("PB 001235\r\n"); // 0.1 kg apart: stable
         QCOMPARE(campo("Peso"), 121.5); // K 2: 123.5 - 2, not rounded
-        QCOMPARE(form->estado().nSequencia1, 2.0);
+        QCOMPARE(estado(*form).nSequencia1, 2.0);
         QCOMPARE(form->Label8->text(), QStringLiteral("0123.5"));
         QCOMPARE(form->bandasGravadas, QList<int>{1});
         le("PB 000000\r\n"); // the carcass left: band 2 opens
@@ -868,10 +766,10 @@ private Q_SLOTS:
         abrePesagem(false);
         for (int i = 0; i < 10; ++i)
             form->AcumularStringBalanca(quadro(100));
-        QCOMPARE(form->estado().stringbalanca.size(), 10);
-        QCOMPARE(form->estado().stringbalancaLog.size(), 1);
+        QCOMPARE(estado(*form).stringbalanca.size(), 10);
+        QCOMPARE(estado(*form).stringbalancaLog.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} \x02"))
-                    .match(form->estado().stringbalancaLog.first())
+                    .match(estado(*form).stringbalancaLog.first())
                     .hasMatch());
 
         QStringList linhas;
@@ -901,14 +799,14 @@ private Q_SLOTS:
         abre();
         QVERIFY2(form->ComPort->isOpen(), qPrintable(form->LabelStatusBalanca->text()));
         QVERIFY(!form->LabelStatusBalanca->isVisible());
-        QCOMPARE(form->estado().BaudRate, 9600);
+        QCOMPARE(form->ComPort->settings.baudRate, 9600);
         abrePesagem();
-        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
-        form->estado().Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
-        form->estado().valorTara = 1.5;
-        form->estado().peso = 1;
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso")).setAsFloat(243.6);
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(1240.25);
+        AcessoTestePesagem::tara(*form, 1.5);
+        AcessoTestePesagem::banda(*form, 1);
         form->EnviaDados();
-        form->estado().peso = 2;
+        AcessoTestePesagem::banda(*form, 2);
         form->EnviaDados();
         auto capturado = [&] {
             QFile f(captura);
@@ -965,14 +863,14 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :p WHERE ID_PARAMETRO_BALANCA_ITEM = 2",
                   {{"P", onde.section(u':', 1).toInt()}});
         abre();
-        QCOMPARE(form->estado().parametroPeriferico.balancaComunicacao, QStringLiteral("T"));
+        QCOMPARE(estado(*form).parametroPeriferico.balancaComunicacao, QStringLiteral("T"));
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0231.4"), 5000);
         sim.kill();
         sim.waitForFinished();
         // The scale going away shows on the form, with no weight left on it.
         QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(form->estado().balancaPerdida, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 5000);
         QVERIFY2(form->LabelStatusBalanca->text().contains(u"O computador remoto fechou a conexão"),
                  qPrintable(form->LabelStatusBalanca->text()));
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
@@ -1004,8 +902,8 @@ private Q_SLOTS:
         QElapsedTimer relogio;
         relogio.start();
         abre();
-        QVERIFY(form->estado().oTruTest);
-        QCOMPARE(form->estado().oTruTest->intervaloMs(), intervalo);
+        QVERIFY(estado(*form).oTruTest);
+        QCOMPARE(estado(*form).oTruTest->intervaloMs(), intervalo);
         auto pedidos = [&] {
             QFile f(captura);
             return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("{RW}")) : 0;
@@ -1034,11 +932,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = 30, "
                   "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1");
         abre();
-        QVERIFY(form->estado().oTruTest);
+        QVERIFY(estado(*form).oTruTest);
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0310.2"), 5000);
         form->close();
-        QVERIFY(!form->estado().oTruTest);
+        QVERIFY(!estado(*form).oTruTest);
         QVERIFY(!form->ComPort->isOpen());
         sim.kill();
         sim.waitForFinished();

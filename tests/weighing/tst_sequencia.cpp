@@ -65,12 +65,8 @@ class TstSequencia : public QObject, public FixturePesagem<> {
     void abre(int lote)
     {
         abreLista(lote);
-        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        mostraForm();
+        abreEdicao();
     }
     void pesa(double p1, double p2)
     {
@@ -173,7 +169,7 @@ private Q_SLOTS:
     void aberturaPortaEEndereco()
     {
         abre(101);
-        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT3"));
+        QCOMPARE(estado(*form).portaImpressora, QStringLiteral("LPT3"));
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
         auto reabre = [&] {
             form->SpeedButton1->setEnabled(true);
@@ -181,15 +177,15 @@ private Q_SLOTS:
             QVERIFY(form->Editando());
         };
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = 'LPT2' WHERE CODIGO_EMPRESA = 1");
-        form->estado().utiliza_endereco_rastr = true; // the lot has slaughter records
+        AcessoTestePesagem::enderecoRastreado(*form, true); // the lot has slaughter records
         reabre();
-        QCOMPARE(form->estado().portaImpressora, QStringLiteral("LPT2"));
-        QVERIFY(form->estado().existe_registro_abate);
+        QCOMPARE(estado(*form).portaImpressora, QStringLiteral("LPT2"));
+        QVERIFY(estado(*form).existe_registro_abate);
         QVERIFY(!form->DBLookupComboBoxEndereco->isEnabled());
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = NULL WHERE CODIGO_EMPRESA = 1");
-        form->estado().utiliza_endereco_rastr = false;
+        AcessoTestePesagem::enderecoRastreado(*form, false);
         reabre();
-        QCOMPARE(form->estado().portaImpressora, PortaImpressoraPadrao());
+        QCOMPARE(estado(*form).portaImpressora, PortaImpressoraPadrao());
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
     }
 
@@ -256,11 +252,11 @@ private Q_SLOTS:
         abre(101);
         QVERIFY(form->VerificarCarcacaForaSequencia(0)); // parameter off: no query at all
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_CARCACA_FORA_SEQUENCIA = 1");
-        form->estado().Q_Parametro->close();
-        form->estado().Q_Parametro->open();
+        estado(*form).Q_Parametro->close();
+        estado(*form).Q_Parametro->open();
         QVERIFY(form->VerificarCarcacaForaSequencia(0));
-        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
-        QCOMPARE(form->estado().Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
+        QCOMPARE(estado(*form).Q_ProxRegistroAbate->fieldByName(QStringLiteral("PRIMEIRA_SEQUENCIA_LOTE")).asInteger(), 1);
+        QCOMPARE(estado(*form).Q_ProxRegistroAbate->fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asInteger(), 1);
     }
 
     // ---- Waiting for the classification
@@ -276,7 +272,7 @@ private Q_SLOTS:
         form->CheckBox2->setFocus();
         QTRY_VERIFY(form->CheckBox2->hasFocus());
         campo("Peso").setAsFloat(150.0);
-        form->estado().leu_peso1 = true;
+        AcessoTestePesagem::pesoLido(*form, 1);
         form->DBEdit2->setFocus();
         QTRY_VERIFY(form->pnlClassficacaoAntesAbate->isVisible());
         // Centred on the form with its text in it.
@@ -285,7 +281,7 @@ private Q_SLOTS:
                                 .arg(form->pnlClassficacaoAntesAbate->x())
                                 .arg(form->pnlClassficacaoAntesAbate->geometry().right())
                                 .arg(form->width())));
-        QVERIFY(form->estado().pausa_leitura);
+        QVERIFY(estado(*form).pausa_leitura);
         QVERIFY(form->TimerRegistroSemClassificacao->isActive());
         QVERIFY(form->lblClassficacaoAntesAbate->text().startsWith(u"Atenção!\nFoi identificado"));
 
@@ -300,7 +296,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form->Lote(QStringLiteral("Lote")).toInt(), 102, 20000);
         QVERIFY(!form->pnlClassficacaoAntesAbate->isVisible());
         QCOMPARE(campo("Peso").asFloat(), 150.0);
-        QVERIFY(form->estado().leu_peso1);
+        QVERIFY(estado(*form).leu_peso1);
         QTRY_VERIFY(form->DBEdit4->hasFocus());
         form->GravarPesoBanda1();
         QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 "
@@ -330,9 +326,9 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 0 WHERE ID_REGISTRO_ABATE = 1203");
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET EXIBIR_CARCACA_FORA_SEQUENCIA = 1");
         abre(101);
-        form->estado().Q_Parametro->close();
-        form->estado().Q_Parametro->open();
-        db::Query *q = form->estado().Q_ProxRegistroAbate;
+        estado(*form).Q_Parametro->close();
+        estado(*form).Q_Parametro->open();
+        db::Query *q = estado(*form).Q_ProxRegistroAbate;
         QVERIFY(form->VerificarCarcacaForaSequencia(0));
         const int antes = q->recordCount();
         QVERIFY(antes >= 2);
@@ -499,9 +495,9 @@ private Q_SLOTS:
         form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
         form->show();
         form->AtualizaGrids();
-        QCOMPARE(form->estado().Q_Total->recordCount(), 1);
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
+        QCOMPARE(estado(*form).Q_Total->recordCount(), 1);
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), pesadas);
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), restantes);
         QCOMPARE(form->RestantesLote(), restantes);
         QVERIFY(form->LabelResumoLote->text().contains(QStringLiteral("Restantes: ") + QString::number(restantes)));
     }
@@ -514,23 +510,23 @@ private Q_SLOTS:
         pesa(130, 128);
         pesa(210, 205);
         campo("Peso").setAsFloat(150);
-        form->estado().leu_peso1 = true;
+        AcessoTestePesagem::pesoLido(*form, 1);
         form->GravarPesoBanda1();
         // Band 1 of the third carcass: advanced locally to 2.5.
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral("Restantes")).asFloat(), 1.5);
         form->AtualizaGrids();
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
-        QCOMPARE(form->estado().Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral("Pesadas")).asFloat(), 2.5);
+        QCOMPARE(estado(*form).Q_Total->fieldByName(QStringLiteral(" Total Peso")).asFloat(),
                  tdb->scalar("SELECT SUM(PESO1 + PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble());
         // The day on line 1: the complete carcasses of the other lots of the line, and these.
-        QCOMPARE(form->estado().Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
+        QCOMPARE(estado(*form).Q_TotalDia->fieldByName(QStringLiteral("PESADAS")).asFloat(),
                  2.5 + tdb->scalar("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE IN (102, 103, 104, 105)").toDouble());
         // The weight-class grid: two complete carcasses (the third has band 1 only).
         double cabecas = 0, total = 0;
-        for (int r = 0; r < form->estado().Q_Classificacao->recordCount(); ++r) {
-            cabecas += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
-            total += form->estado().Q_Classificacao->rowValue(r, form->estado().Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
+        for (int r = 0; r < estado(*form).Q_Classificacao->recordCount(); ++r) {
+            cabecas += estado(*form).Q_Classificacao->rowValue(r, estado(*form).Q_Classificacao->fieldByName(QStringLiteral("Cabeças")).index()).toDouble();
+            total += estado(*form).Q_Classificacao->rowValue(r, estado(*form).Q_Classificacao->fieldByName(QStringLiteral("Total")).index()).toDouble();
         }
         QCOMPARE(cabecas, 2.0);
         QCOMPARE(total, 130.0 + 128 + 210 + 205);
@@ -546,9 +542,9 @@ private Q_SLOTS:
         abre(101);
         form->AtualizaGrids();
         QStringList linhas;
-        for (int r = 0; r < form->estado().Q_Tipificacao->recordCount(); ++r)
-            linhas << QStringLiteral("%1 %2").arg(form->estado().Q_Tipificacao->rowValue(r, 0).toString())
-                          .arg(form->estado().Q_Tipificacao->rowValue(r, 1).toDouble());
+        for (int r = 0; r < estado(*form).Q_Tipificacao->recordCount(); ++r)
+            linhas << QStringLiteral("%1 %2").arg(estado(*form).Q_Tipificacao->rowValue(r, 0).toString())
+                          .arg(estado(*form).Q_Tipificacao->rowValue(r, 1).toDouble());
         QCOMPARE(linhas, (QStringList{QStringLiteral("EXPORTACAO 0.5"), QStringLiteral("MERCADO INTERNO 0.5")}));
     }
 };

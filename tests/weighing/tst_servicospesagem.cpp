@@ -76,10 +76,9 @@ class TstServicosPesagem : public QObject, public FixturePesagem<> {
     void abrePesagem()
     {
         form->CheckBox2->setChecked(false);
-        form->SpeedButton1->click();
-        QVERIFY(form->Editando());
+        abreEdicao();
         // The slaughter sequence of the carcass, as the lot sequence work sets it.
-        form->estado().Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("Rastreabilidade")).setAsFloat(915);
     }
     void pesa(int banda, double w) { pesaBanda(*form, banda, w, QStringLiteral("banda %1").arg(banda)); }
     QStringList log(const QString &servico)
@@ -215,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(form->Editando());
         form->DBEdit2->setFocus();
         QTRY_VERIFY(form->DBEdit2->hasFocus());
-        db::Query &prox = *form->estado().Q_ProxRegistroAbate;
+        db::Query &prox = *estado(*form).Q_ProxRegistroAbate;
         QVERIFY(prox.active());
         prox.first();
         QCOMPARE(prox.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asInteger(), 201);
@@ -275,7 +274,7 @@ private Q_SLOTS:
         QVERIFY2(dialogos->last().text.contains(QStringLiteral("AtualizaPeso , Recurso não encontrado/não cadastrado")),
                  qPrintable(dialogos->last().text));
         QCOMPARE(red->em("/redsoft/carcacas/peso/" + hoje.toString(Qt::ISODate).toUtf8() + "/915/1").size(), 1);
-        QVERIFY(!form->estado().pausa_leitura);
+        QVERIFY(!estado(*form).pausa_leitura);
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
     }
 
@@ -304,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(!form->LabelAguardaServico->isVisible());
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
         QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
-        QVERIFY(!form->estado().pausa_leitura);
+        QVERIFY(!estado(*form).pausa_leitura);
         QCOMPARE(dialogos->count(), 0);
         QSqlQuery q(tdb->connection());
         q.exec(QStringLiteral("SELECT L.MENSAGEM_RETORNO FROM \"DRAVO_MAT.INTEGRACAO_LOG\" L JOIN \"DRAVO_MAT.INTEGRACAO_RECURSO\" R "
@@ -347,13 +346,13 @@ private Q_SLOTS:
         abrePesagem();
         form->DBLookupComboBox3->setCurrentIndex(-1);
         form->DBLookupComboBox5->setCurrentIndex(-1);
-        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
-        form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).clear();
+        estado(*form).Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).clear();
         form->BuscarTipificacaoRedsoft(1);
         QTEST(int(dialogos->count()), "avisos");
         QTEST(registro(1), "registro");
-        const QVariantList lido{form->estado().Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
-                                form->estado().Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
+        const QVariantList lido{estado(*form).Q_Principal->fieldByName(QStringLiteral("ID_TIPIFICACAO_CARCACA")).value(),
+                                estado(*form).Q_Principal->fieldByName(QStringLiteral("ID_QUALIDADE_CARCACA")).value()};
         QFETCH(QVariantList, carcaca);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(lido[i].isNull(), carcaca[i].isNull());

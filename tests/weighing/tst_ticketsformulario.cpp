@@ -30,10 +30,7 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
     void abre(int lote)
     {
         abreLista(lote);
-        form = std::make_unique<TF_PesagemAbateDetalhe>(lista.get());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        mostraForm();
         form->SpeedButton1->click();
     }
     // One band saved as the automatic weighing does: the weight in, the focus out.
@@ -44,11 +41,11 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
             edit->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
         }
-        form->estado().Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
-        (n == 1 ? form->estado().leu_peso1 : form->estado().leu_peso2) = true;
-        form->estado().stringbalancaLog = {u"quadro"_s};
+        estado(*form).Q_Principal->fieldByName(n == 1 ? u"Peso"_s : u"Peso2"_s).setAsFloat(w);
+        AcessoTestePesagem::pesoLido(*form, n);
+        AcessoTestePesagem::logBalanca(*form, {u"quadro"_s});
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
-        QTRY_VERIFY(!form->estado().pausa_leitura);
+        QTRY_VERIFY(!estado(*form).pausa_leitura);
     }
 
 private Q_SLOTS:
@@ -129,7 +126,7 @@ private Q_SLOTS:
         // The catch-up marked what it printed.
         if (lote == 102 && imprimir == 1 && final == 0)
             QCOMPARE(tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND IMPRESSO = 0"_s).toInt(), 0);
-        QCOMPARE(form->estado().reimpressao, 0);
+        QCOMPARE(estado(*form).reimpressao, 0);
     }
 
     // The ticket port fails for a while and comes back: what did not reach the paper prints at
@@ -305,17 +302,18 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1"_s);
         abre(102);
-        const QStringList sql = form->estado().Q_Principal->sql();
+        const QStringList sql = estado(*form).Q_Principal->sql();
         form->SpeedButton11->click();
         const QString t = ticket();
         QVERIFY2(t.startsWith(u"\r\nPECUARISTA : JOAO CARLOS PEREIRA"_s), qPrintable(t));
         QVERIFY(t.contains(u"0001   141.5"_s) && t.contains(u"0003   150.2"_s));
         QVERIFY(t.contains(u"TOTALIZACAO DE LOTE"_s));
         QVERIFY(t.contains(u"Total Pecas: 00004"_s));
-        QCOMPARE(form->estado().Q_Principal->sql(), sql);
-        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->estado().reimpressao, 0);
-        QVERIFY(form->estado().romaneio);
+        QCOMPARE(estado(*form).Q_Principal->sql(), sql);
+        QVERIFY(estado(*form).Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(estado(*form).reimpressao, 0);
+        // The new carcass follows the lot's last numbers again.
+        QCOMPARE(estado(*form).Q_Principal->fieldByName(u"Número Carcaça1"_s).asFloat(), 5.0);
     }
 
     // The reprint asks how many of the last heads to print in the head-count dialog, which keeps
@@ -351,14 +349,14 @@ private Q_SLOTS:
         form->SpeedButton11->click();
         QCOMPARE(dialogos->count(), 1);
         QCOMPARE(dialogos->last().caption, u"Informe a Quantidade de Cabeças"_s);
-        QCOMPARE(form->estado().qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
-        QCOMPARE(form->estado().conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
+        QCOMPARE(estado(*form).qde_cabeca, valor.isEmpty() ? 0.0 : valor.toDouble());
+        QCOMPARE(estado(*form).conta_cabeca, valor.isEmpty() ? 0 : valor.toInt());
         const QString t = ticket();
         for (const QString &l : impressas)
             QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
         for (const QString &l : ausentes)
             QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
-        QCOMPARE(form->estado().reimpressao, 0);
+        QCOMPARE(estado(*form).reimpressao, 0);
     }
 
     // A reprint whose port fails still gives the carcass query back, and says why.
@@ -367,11 +365,11 @@ private Q_SLOTS:
         tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
         tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 1, PORTA_IMPRESSAO_ROMANEIO_ABATE = '/sem/pasta/t.prn'"_s);
         abre(102);
-        const QStringList sql = form->estado().Q_Principal->sql();
+        const QStringList sql = estado(*form).Q_Principal->sql();
         form->SpeedButton11->click();
-        QCOMPARE(form->estado().Q_Principal->sql(), sql);
-        QVERIFY(form->estado().Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(form->estado().reimpressao, 0);
+        QCOMPARE(estado(*form).Q_Principal->sql(), sql);
+        QVERIFY(estado(*form).Q_Principal->state() == db::DataSetState::Insert);
+        QCOMPARE(estado(*form).reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
     }
     // "Imprimir Romaneio" by layout: the graphic romaneio, the lot romaneio as the operator's
@@ -412,7 +410,7 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo(pasta.filePath(arquivo)).size() > 0);
         }
         QVERIFY2(dialogos->requests().size() <= 1, qPrintable(dialogos->last().text));
-        QTRY_COMPARE(form->estado().reimpressao, 0);
+        QTRY_COMPARE(estado(*form).reimpressao, 0);
     }
 };
 
