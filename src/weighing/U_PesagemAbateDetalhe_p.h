@@ -78,7 +78,6 @@ struct TF_PesagemAbateDetalheEstado {
     // Weight-file and Líder/Toledo history.
     int ligou = 0;
     TRepeticaoPeso repeticaoPeso;
-    QByteArray linha;
     // Serial settings chosen for the scale port (also kept in the port).
     int BaudRate = 2400, DataBits = 8;
     io::StopBits StopBits = io::StopBits::One;
