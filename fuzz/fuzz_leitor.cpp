@@ -47,6 +47,15 @@ const QDate DiaAbate(2026, 3, 2);
 // Enough for any badge or command; longer inputs only repeat the same paths slower.
 constexpr size_t MaximoTeclas = 96;
 
+class SemPintura : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        return e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint;
+    }
+};
+
 struct Estacao {
     int argc = 1;
     char nome[16] = "fuzz_leitor";
@@ -73,6 +82,9 @@ struct Estacao {
             }
         });
         app = new QApplication(argc, argv);
+        // What the reader's input does, not how the windows paint it: with no screen to paint
+        // for, no window paints.
+        app->installEventFilter(new SemPintura(app));
         // Labels go to files of a private folder; no serial port is opened.
         QFile mapa(pasta.filePath(QStringLiteral("dravo-io.ini")));
         if (!mapa.open(QIODevice::WriteOnly))

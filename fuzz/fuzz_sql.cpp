@@ -1,7 +1,7 @@
 // The SQL stand-in on any text: translated and run on the demo plant, every bind given a
 // value. A text yields rows or an OracleError; anything else is a fault. Each text runs in a
-// transaction that is rolled back; one that commits by itself (COMMIT, a block) puts the
-// database and the session back as they were built, so the runs never pile up data. What a
+// transaction that is rolled back; one that commits a change by itself (COMMIT, a block) puts
+// the database and the session back as they were built, so the runs never pile up data. What a
 // text gave (its error, or its columns and rows) is its result for the reset check.
 
 #include "BancoDemo.h"
@@ -35,18 +35,32 @@ struct Banco {
         copia = std::make_unique<fuzz::CopiaBanco>(Conexao);
         sessao = oracle::sessionState(db);
         const QVariant h = db.driver()->handle();
-        sqlite3_commit_hook(*static_cast<sqlite3 *const *>(h.constData()), [](void *) {
+        handle = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3_commit_hook(handle, [](void *) {
             comitou = true;
             return 0;
         }, nullptr);
     }
-    void restaura() const
+    // Rows written or the schema changed: a commit without either (a bare COMMIT) leaves
+    // nothing to put back, and a restore costs a new read of the whole schema.
+    qint64 marca() const
     {
-        copia->restaura();
+        sqlite3_stmt *st = nullptr;
+        qint64 versao = 0;
+        if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            versao = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return sqlite3_total_changes64(handle) * 1000003 + versao;
+    }
+    void restaura(bool dados) const
+    {
+        if (dados)
+            copia->restaura();
         oracle::restoreSessionState(QSqlDatabase::database(Conexao, false), sessao);
     }
     std::unique_ptr<fuzz::CopiaBanco> copia;
     QVariantMap sessao;
+    sqlite3 *handle = nullptr;
 };
 
 // The kinds of value the stations bind, in turn.
@@ -83,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const oracle::OracleError &) {
         }
         comitou = false;
+        const qint64 antes = banco.marca();
         oracle::beginTransaction(db);
         try {
             QSqlQuery q = oracle::execute(db, sql, binds);
@@ -101,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (oracle::inTransaction(db))
             oracle::rollback(db);
         if (comitou)
-            banco.restaura();
+            banco.restaura(banco.marca() != antes);
         return resultado;
     });
     return 0;
