@@ -2,12 +2,16 @@
 // reader's bytes through the form's own packet framer (badges, and commands with an "A" or
 // "B"), or the keys a keyboard-wedge reader types ("X" + a command, or a badge, then Enter).
 // The form runs headless on the demo plant, whose day is moved to 02/03/2026 so the badges of
-// the corpus ("0001" + "02032026") find their animals. Each input gets a fresh form; the
-// database keeps what earlier inputs saved (a badge read again: "Crachá inexistente ou Já foi Lido !").
+// the corpus ("0001" + "02032026") find their animals. One form serves every input: before
+// each, what an input changes is set back (the database, when the input wrote to it, and the
+// form by its own opening routine, as when it is shown again), so an input's result does not
+// depend on the ones before it. The result of an input, for the reset check: the messages the
+// form gave and what its controls show.
 //
 // Input: the first byte picks the reader (even: serial, odd: keyboard), the rest is what it sends.
 
 #include "BancoDemo.h"
+#include "Conferencia.h"
 
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_ClassificacaoFinal_Comandos.h"
@@ -16,10 +20,15 @@
 #include "platform/oracle/Oracle.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -29,12 +38,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const QDate DiaAbate(2026, 3, 2);
 // Enough for any badge or command; longer inputs only repeat the same paths slower.
 constexpr size_t MaximoTeclas = 96;
+
+class SemPintura : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        return e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint;
+    }
+};
 
 struct Estacao {
     int argc = 1;
@@ -43,6 +63,12 @@ struct Estacao {
     QApplication *app; // lives until the process ends: Qt's own globals go before it would
     QTemporaryDir pasta;
     std::unique_ptr<ui::ScriptedAnswerer> dialogos;
+    QString conexao = QStringLiteral("fuzz-leitor");
+    std::unique_ptr<fuzz::CopiaBanco> copia;
+    QVariant versao;
+    std::unique_ptr<TF_ClassificacaoFinal> form;
+    // The form's boxes as it opened (F4 ticks automatic printing, F3 manual typing).
+    std::vector<std::pair<QCheckBox *, bool>> caixas;
 
     Estacao()
     {
@@ -56,6 +82,9 @@ struct Estacao {
             }
         });
         app = new QApplication(argc, argv);
+        // What the reader's input does, not how the windows paint it: with no screen to paint
+        // for, no window paints.
+        app->installEventFilter(new SemPintura(app));
         // Labels go to files of a private folder; no serial port is opened.
         QFile mapa(pasta.filePath(QStringLiteral("dravo-io.ini")));
         if (!mapa.open(QIODevice::WriteOnly))
@@ -69,7 +98,6 @@ struct Estacao {
         qputenv("DRAVO_ROLE_PASSWORD", "FUZZ2026");
         qputenv("ClientName", "DEMO-CLASSIFICACAO");
 
-        const QString conexao = QStringLiteral("fuzz-leitor");
         const QString caminho = fuzz::bancoDemo(conexao);
         QVariantMap nada;
         const QSqlDatabase db = QSqlDatabase::database(conexao, false);
@@ -79,10 +107,78 @@ struct Estacao {
                  "UPDATE DRAVO_PEC.ORDEM_COMPRA_GADO SET DATA_ABATE = DATE '2026-03-02' WHERE DATA_ABATE = TRUNC(SYSDATE)",
                  "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2026-03-02' WHERE DATA_ABATE = TRUNC(SYSDATE)"})
             oracle::execute(db, QString::fromLatin1(sql), nada);
+        copia = std::make_unique<fuzz::CopiaBanco>(conexao);
+        versao = oracle::dataVersion(db);
 
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
         classificacao::CarregaBiblioteca();
         classificacao::DBSyncXE(QStringLiteral("SERVER NAME=%1\nDEFAULT COMPANY=1\n").arg(caminho).toUtf8());
+        form = std::make_unique<TF_ClassificacaoFinal>();
+        form->show();
+        ativa();
+        for (QCheckBox *c : form->findChildren<QCheckBox *>())
+            caixas.emplace_back(c, c->isChecked());
+        reinicia();
+    }
+
+    // The form in front with the keyboard's focus, as the operator works it: a reader's badge
+    // goes to the badge edit only when it has the focus.
+    void ativa()
+    {
+        form->activateWindow();
+        QDeadlineTimer prazo(5000);
+        while (!form->isActiveWindow() && !prazo.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!form->isActiveWindow()) {
+            std::fprintf(stderr, "a janela de classificação não ficou ativa\n");
+            std::abort();
+        }
+    }
+
+    // The database as built when an input wrote to it; the form as when it opens on the day.
+    void reinicia()
+    {
+        const QSqlDatabase db = QSqlDatabase::database(conexao, false);
+        if (oracle::dataVersion(db) != versao) {
+            copia->restaura();
+            versao = oracle::dataVersion(db);
+        }
+        dialogos->clear();
+        form->EditCracha->clear();
+        for (const auto &[caixa, marcada] : caixas)
+            caixa->setChecked(marcada);
+        form->FormShow();
+        form->cxDateEditDataAbate->setDate(DiaAbate);
+        classificacao::RecarregaDataAbate(*form);
+        if (!form->isActiveWindow())
+            ativa();
+        form->EditCracha->setFocus();
+        QApplication::processEvents();
+    }
+
+    // The messages and what the form's controls show.
+    QByteArray resultado() const
+    {
+        QString r;
+        for (const ui::DialogRequest &p : dialogos->requests())
+            r += QStringLiteral("mensagem: %1\n").arg(p.text);
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(form.get()))
+                continue;
+            QString texto;
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                texto = e->text();
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                texto = l->text();
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                texto = c->currentText();
+            else if (auto *b = qobject_cast<QCheckBox *>(w))
+                texto = b->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+            else
+                continue;
+            r += QStringLiteral("%1: %2\n").arg(w->objectName(), texto);
+        }
+        return r.toUtf8();
     }
 };
 
@@ -120,26 +216,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool teclado = data[0] & 1;
     const QByteArray lido(reinterpret_cast<const char *>(data + 1), qsizetype(std::min(size - 1, MaximoTeclas)));
 
-    estacao.dialogos->clear();
-    auto form = std::make_unique<TF_ClassificacaoFinal>();
-    form->show();
-    form->activateWindow();
-    form->cxDateEditDataAbate->setDate(DiaAbate);
-    classificacao::RecarregaDataAbate(*form);
-    form->EditCracha->setFocus();
-    QApplication::processEvents();
-
-    if (teclado) {
-        for (char c : lido)
-            tecla(uint8_t(c));
-        tecla('\r');
-    } else {
-        // The stop character the station sets when it opens the reader's port.
-        if (form->DataPacketLeitor->stopString.isEmpty())
-            form->DataPacketLeitor->stopString = QStringLiteral("\r");
-        form->DataPacketLeitor->feed(lido + '\r');
-    }
-    QApplication::processEvents();
-    form.reset();
+    fuzz::executaConferindo([&] {
+        estacao.reinicia();
+        TF_ClassificacaoFinal &form = *estacao.form;
+        if (teclado) {
+            for (char c : lido)
+                tecla(uint8_t(c));
+            tecla('\r');
+        } else {
+            // The stop character the station sets when it opens the reader's port.
+            if (form.DataPacketLeitor->stopString.isEmpty())
+                form.DataPacketLeitor->stopString = QStringLiteral("\r");
+            form.DataPacketLeitor->feed(lido + '\r');
+        }
+        // What the input left queued (a message shown after the work that raised it) is its own.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        return estacao.resultado();
+    });
     return 0;
 }

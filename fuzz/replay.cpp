@@ -1,5 +1,6 @@
-// Without libFuzzer (the GCC build): runs a fuzz target once on each file named, or on each
-// file of each folder named, so the seed corpus is a quick regression of the normal suite.
+// Without libFuzzer (the GCC build): runs a fuzz target on each file named, or on each file of
+// each folder named, so the seed corpus is a quick regression of the normal suite. Each input
+// runs twice, to check that a target keeping its form or database between inputs resets it.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv)
 {
+    qputenv("DRAVO_FUZZ_CONFERE", "1");
     int vistos = 0;
     for (int i = 1; i < argc; ++i) {
         const QFileInfo alvo(QString::fromLocal8Bit(argv[i]));

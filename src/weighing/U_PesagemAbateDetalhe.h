@@ -32,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class TF_PesagemAbate;
 class TTicketPesagem;
+struct TModeloBalanca;
 
 namespace db {
 class Query;
@@ -133,8 +134,6 @@ public:
 
     // Scale routines.
     void ProcessarStringBalanca(const QByteArray &frame);
-    static void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
-                                    QByteArray &resultado);
 
     // Connections.
     void ComDataPacketBalancaPacket(const QString &str);
@@ -272,10 +271,9 @@ private:
     QString especieSexo() const;
     QString especiePesagem() const;
 
-    // The Líder and Toledo routines share everything but the frame reading.
-    enum class Modelo { Lider, Toledo };
-    void RotinaBalancaModelo(Modelo modelo, const QByteArray &frame);
-    bool LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso, QByteArray &estab);
+    // The routine of a scale model of the table (Líder, Toledo): the models differ in their
+    // frame reader, repetition window and manual weighing only.
+    void RotinaBalancaModelo(const TModeloBalanca &modelo, const QByteArray &frame);
 
     // Carcass record helpers.
     db::Field &C(const char *campo) const;
@@ -341,15 +339,12 @@ private:
 
     // Parameters.
     static void setarDecimaisGlobal();
-    static bool TestaReal(const QString &texto);
     void SomOK();
     void SomErro();
     void LiberarMemoriaProcesso();
 
     // Scale routines.
     void RotinaBalancaGenerica(const QByteArray &frame);
-    void RotinaBalancaLider(const QByteArray &frame);
-    void RotinaBalancaToledo(const QByteArray &frame);
     double ArredondarPeso(int decimais, int intervalo, double peso) const;
     // The weight factor on `w`; `aplicado` (may be null) receives what was deducted by:
     // the kilograms for "K", the percent for "P" and "A", 0 when nothing was deducted.

@@ -1,6 +1,6 @@
 // The weighing form's scale routines: the dispatcher, the generic routine over TBalanca, the
-// Líder and Toledo routines, the weight factor, the weight rounding, the display, the band
-// filling and the scale log.
+// routine of the scale models of the table beside it (Líder, Toledo), the weight factor, the
+// weight rounding, the display, the band filling and the scale log.
 
 #include "U_PesagemAbateDetalhe.h"
 #include "U_PesagemAbateDetalhe_p.h"
@@ -188,7 +188,6 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     CorLiquido(Vermelho);
     AcendeLed(false);
     d->repeticaoPeso.reinicia();
-    d->linha.clear();
     // Half a frame from before must not join the first bytes after the scale comes back.
     ComDataPacketBalanca->resetBuffer();
     d->objBalanca.descartarLeituras();
@@ -244,12 +243,8 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
     setarDecimaisGlobal();
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
         RotinaBalancaGenerica(frame);
-    } else {
-        const QString modelo = ParametroBalanca(QStringLiteral("BALANCA")).toString().trimmed().toUpper();
-        if (modelo == QLatin1String("LIDER"))
-            RotinaBalancaLider(frame);
-        else if (modelo == QLatin1String("TOLEDO"))
-            RotinaBalancaToledo(frame);
+    } else if (const TModeloBalanca *modelo = ModeloBalanca(ParametroBalanca(QStringLiteral("BALANCA")).toString())) {
+        RotinaBalancaModelo(*modelo, frame);
     }
     ui::processMessages();
     // Lost while this frame was being handled (the screen refresh lets events in): what the
@@ -329,90 +324,31 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
 // ---------------------------------------------------------------------------------------
 // Líder and Toledo
 
-void TF_PesagemAbateDetalhe::ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim,
-                                                 const QByteArray &origem, QByteArray &resultado)
-{
-    QByteArray copia = origem;
-    resultado.clear();
-    if (inicio.isEmpty() || fim.isEmpty())
-        return;
-    for (;;) {
-        const qsizetype b = copia.indexOf(inicio) + 1;
-        const qsizetype e = copia.indexOf(fim) + 1;
-        if (b > 0 && e > 0 && e > b) {
-            resultado = copia.mid(b, e - b - 1);
-            copia.remove(0, e);
-        } else if (e > b || e <= 0) {
-            return;
-        } else {
-            copia.remove(0, e);
-        }
-    }
-}
-
-bool TF_PesagemAbateDetalhe::LerQuadroModelo(Modelo modelo, const QByteArray &frame, QByteArray &textoPeso,
-                                              QByteArray &estab)
-{
-    const QByteArray inicio(1, char(int(LerParametroBalancaF(QStringLiteral("INICIO_STRING")))));
-    const QByteArray fim(1, char(int(LerParametroBalancaF(QStringLiteral("FIM_STRING")))));
-    const qsizetype b = frame.indexOf(inicio) + 1;
-    const qsizetype e = frame.indexOf(fim) + 1;
-    textoPeso.clear();
-    estab.clear();
-    if (!(b > 0 && b < e)) {
-        d->linha.clear();
-        return false;
-    }
-    if (modelo == Modelo::Lider) {
-        ExtrairUltimoQuadro(inicio, fim, frame, d->linha);
-        if (d->linha.isEmpty())
-            return true;
-        estab = d->linha.right(1);
-        textoPeso = d->linha.left(d->linha.indexOf(estab)).replace(',', '.').trimmed();
-    } else {
-        d->linha = frame.mid(b + 3, qMax<qsizetype>(0, e - b - 2));
-        estab = frame.mid(b + 1, 1);
-        textoPeso = d->linha.left(6).trimmed();
-    }
-    return true;
-}
-
-void TF_PesagemAbateDetalhe::RotinaBalancaLider(const QByteArray &frame) { RotinaBalancaModelo(Modelo::Lider, frame); }
-
-void TF_PesagemAbateDetalhe::RotinaBalancaToledo(const QByteArray &frame) { RotinaBalancaModelo(Modelo::Toledo, frame); }
-
-void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray &frame)
+void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, const QByteArray &frame)
 {
     const bool automatico = CheckBox2->isChecked();
     const int decimais = int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS")));
     const int intervalo = int(LerParametroBalancaF(QStringLiteral("INTERVALO_PESO")));
-    const QByteArray caracterEstab = ParametroBalanca(QStringLiteral("CARACTER_ESTAB")).toString().toLatin1();
-    const double divisor = std::pow(10.0, decimais);
-    auto ler = [&](const QByteArray &texto, double &w) {
-        const QString t = QString::fromLatin1(texto);
-        if (t.isEmpty() || !TestaReal(t))
-            return false;
-        w = rtl::StrToFloat(t) / divisor;
-        return true;
-    };
+    TParametrosQuadro parametros;
+    parametros.inicio = char(int(LerParametroBalancaF(QStringLiteral("INICIO_STRING"))));
+    parametros.fim = char(int(LerParametroBalancaF(QStringLiteral("FIM_STRING"))));
+    parametros.caracterEstavel = ParametroBalanca(QStringLiteral("CARACTER_ESTAB")).toString().toLatin1();
+    parametros.decimais = decimais;
     auto fatorEArredonda = [&](double x, double &deducao) {
         const double f = AplicarFator(x);
         deducao = diferenca(x, f);
         return ArredondarPeso(decimais, intervalo, f);
     };
-    const int janela = modelo == Modelo::Lider ? 2 : 3;
 
     Espera(int(LerParametroBalancaF(QStringLiteral("SLEEP"))));
-    d->linha = frame;
-    QByteArray textoPeso, estab;
-    const bool achou = LerQuadroModelo(modelo, frame, textoPeso, estab);
+    const TLeituraQuadro lido = modelo.ler(frame, parametros);
+    // The weight read, 0 when the frame's text does not convert.
+    const double entregue = lido.temPeso ? lido.peso : 0;
 
-    if (modelo == Modelo::Lider && !automatico) {
-        // Manual Líder: the weight as in automatic mode (scaled, and only when it converts);
-        // no colours, no stability, no minimum, no focus moves.
-        double w = 0, deducao = 0;
-        if (achou && ler(textoPeso, w) && Editando()) {
-            const double entregue = w;
+    if (modelo.manualDireto && !automatico) {
+        // The weight as in automatic mode (scaled, and only when it converts).
+        double w = entregue, deducao = 0;
+        if (lido.achou && lido.temPeso && Editando()) {
             if (w > 0)
                 w = fatorEArredonda(w, deducao);
             const double liquido = quatroCasas(diferenca(w, d->valorTara));
@@ -436,26 +372,24 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
                 d->marcarPesoLido(2);
             }
         }
-        d->linha.clear();
         return;
     }
-    if (!achou)
+    if (!lido.achou)
         return;
 
     // The weight shown; below the minimum the next carcass starts a new weighing.
-    double w = 0, deducao = 0;
-    const bool estavel = estab == caracterEstab;
-    if (ler(textoPeso, w)) {
-        const double entregue = w;
+    double deducao = 0;
+    if (lido.temPeso) {
+        double w = entregue;
         if (automatico)
-            d->repeticaoPeso.registra(w, janela);
+            d->repeticaoPeso.registra(w, modelo.janela);
         if (w > 0)
             w = fatorEArredonda(w, deducao);
         const double liquido = diferenca(w, d->valorTara);
         Exibe(entregue, automatico ? liquido : (liquido < 0 ? 0 : liquido), deducao);
         ui::processMessages();
         if (w >= d->PesoMinimo) {
-            const bool verde = automatico && estavel;
+            const bool verde = automatico && lido.estavel;
             CorLiquido(verde ? Verde : Amarelo);
             AcendeLed(verde);
         } else {
@@ -463,43 +397,39 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(Modelo modelo, const QByteArray
             AcendeLed(false);
         }
         ui::processMessages();
-    }
-    double semFator = 0;
-    if (ler(textoPeso, semFator) && semFator < d->PesoMinimo) {
-        d->abrirNovaPesagem();
-        d->repeticaoPeso.reinicia();
-        LimpaBuffersPorta();
+        if (entregue < d->PesoMinimo) {
+            d->abrirNovaPesagem();
+            d->repeticaoPeso.reinicia();
+            LimpaBuffersPorta();
+        }
     }
 
     if (!automatico) {
-        // Manual Toledo: the focused band follows the scale.
+        // Manual: the focused band follows the scale.
         double v = 0;
-        double bruto = 0;
-        if (ler(textoPeso, bruto) && bruto > 0) {
-            const double f = fatorEArredonda(bruto, deducao);
+        if (entregue > 0) {
+            const double f = fatorEArredonda(entregue, deducao);
             const double liquido = diferenca(f, d->valorTara);
             v = liquido > 0 ? quatroCasas(liquido) : 0;
         }
         if (Editando())
-            PreencherBanda(v, bruto, d->fator, false);
+            PreencherBanda(v, entregue, d->fator, false);
         return;
     }
 
     // Is the frame's weight taken? A net shown green by an earlier stable frame also counts
     // where the company does not wait for the stability character.
     const bool aguarda = LerParametroAguarda() != 0;
-    const bool usado = d->repeticaoPeso.usado(estavel, aguarda, janela) ||
+    const bool usado = d->repeticaoPeso.usado(lido.estavel, aguarda, modelo.janela) ||
                        (!aguarda && Label22->property("cor").toString() == Verde.name());
     if (!usado)
         return;
-    double v = 0, entregue = 0;
-    if (ler(textoPeso, entregue) && entregue > 0) {
+    double v = 0;
+    if (entregue > 0) {
         const double bruto = fatorEArredonda(entregue, deducao);
         const double liquido = diferenca(bruto, d->valorTara);
         if (d->Nova_Pesagem && liquido > 0)
             v = quatroCasas(liquido);
-        else
-            d->linha.clear();
     }
     if (v > d->PesoMinimo && d->Nova_Pesagem) {
         d->fecharNovaPesagem();

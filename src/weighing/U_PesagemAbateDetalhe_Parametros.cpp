@@ -232,12 +232,6 @@ void TF_PesagemAbateDetalhe::setarDecimaisGlobal()
     rtl::formatSettings().ThousandSeparator = QLatin1Char(',');
 }
 
-bool TF_PesagemAbateDetalhe::TestaReal(const QString &texto)
-{
-    double v = 0;
-    return rtl::TryStrToFloat(texto, v);
-}
-
 void TF_PesagemAbateDetalhe::SomOK() { io::playSound(QStringLiteral("c:\\work\\ok.wav")); }
 
 void TF_PesagemAbateDetalhe::SomErro() { io::playSound(QStringLiteral("c:\\work\\erro.wav")); }

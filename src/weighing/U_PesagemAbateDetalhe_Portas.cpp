@@ -428,9 +428,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         d->Q_ClassificacaoPesagem->open();
         const double menorClasse = d->Q_ClassificacaoPesagem->field(0).asFloat();
 
-        // Characters 4 to 9: the weight in tenths of a kilogram.
-        const QString campo = QString::fromLatin1(primeira.mid(3, 6));
-        const qint64 r = rtl::StrToInt(campo.trimmed());
+        const qint64 r = DecimosArquivoPeso(primeira);
         const double lido = double(r) / 10;
         double w = lido;
         const double tara = d->valorTara;
@@ -466,7 +464,7 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         } else {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            d->repeticaoPeso.registra(w, 2);
+            d->repeticaoPeso.registra(w, JanelaArquivoPeso);
         }
         Label8->setText(rtl::FormatFloat(QStringLiteral("0000.0"), lido));
         Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), tara));

@@ -107,7 +107,6 @@ struct TF_PesagemAbateDetalheEstado {
     // Weight-file and Líder/Toledo history.
     int ligou = 0;
     TRepeticaoPeso repeticaoPeso;
-    QByteArray linha;
 
     // Raw scale strings of the band being weighed.
     QStringList stringbalanca;

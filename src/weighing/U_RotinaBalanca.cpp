@@ -347,3 +347,112 @@ bool TRepeticaoPeso::repetido(int janela) const
 {
     return std::trunc(m_peso[0]) == std::trunc(m_peso[1]) && (janela < 3 || std::trunc(m_peso[1]) == std::trunc(m_peso[2]));
 }
+
+// ---------------------------------------------------------------------------------------
+// Líder and Toledo frames
+
+namespace {
+
+// The weight text over 10^decimais, when it converts ("." the decimal separator).
+void lerPesoModelo(const QByteArray &texto, const TParametrosQuadro &p, TLeituraQuadro &r)
+{
+    const QString t = QString::fromLatin1(texto);
+    double valor = 0;
+    if (t.isEmpty() || !rtl::TryStrToFloat(t, valor, separadorPonto()))
+        return;
+    r.temPeso = true;
+    r.peso = valor / std::pow(10.0, p.decimais);
+}
+
+// Where the first opening and closing characters are (1-based, 0: none), and whether the frame
+// holds an opening one with a closing one after it.
+bool delimitado(QByteArrayView frame, const TParametrosQuadro &p, qsizetype &b, qsizetype &e)
+{
+    b = frame.indexOf(p.inicio) + 1;
+    e = frame.indexOf(p.fim) + 1;
+    return b > 0 && b < e;
+}
+
+} // namespace
+
+TLeituraQuadro LerQuadroLider(QByteArrayView frame, const TParametrosQuadro &p)
+{
+    TLeituraQuadro r;
+    qsizetype b = 0, e = 0;
+    r.achou = delimitado(frame, p, b, e);
+    if (!r.achou)
+        return r;
+    QByteArray linha;
+    ExtrairUltimoQuadro(QByteArray(1, p.inicio), QByteArray(1, p.fim), frame.toByteArray(), linha);
+    QByteArray estab;
+    QByteArray texto;
+    if (!linha.isEmpty()) {
+        estab = linha.right(1);
+        texto = linha.left(linha.indexOf(estab)).replace(',', '.').trimmed();
+    }
+    r.estavel = estab == p.caracterEstavel;
+    lerPesoModelo(texto, p, r);
+    return r;
+}
+
+TLeituraQuadro LerQuadroToledo(QByteArrayView frame, const TParametrosQuadro &p)
+{
+    TLeituraQuadro r;
+    qsizetype b = 0, e = 0;
+    r.achou = delimitado(frame, p, b, e);
+    if (!r.achou)
+        return r;
+    const QByteArray quadro = frame.toByteArray();
+    const QByteArray linha = quadro.mid(b + 3, qMax<qsizetype>(0, e - b - 2));
+    r.estavel = quadro.mid(b + 1, 1) == p.caracterEstavel;
+    lerPesoModelo(linha.left(6).trimmed(), p, r);
+    return r;
+}
+
+void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem, QByteArray &resultado)
+{
+    QByteArray copia = origem;
+    resultado.clear();
+    if (inicio.isEmpty() || fim.isEmpty())
+        return;
+    for (;;) {
+        const qsizetype b = copia.indexOf(inicio) + 1;
+        const qsizetype e = copia.indexOf(fim) + 1;
+        if (b > 0 && e > 0 && e > b) {
+            resultado = copia.mid(b, e - b - 1);
+            copia.remove(0, e);
+        } else if (e > b || e <= 0) {
+            return;
+        } else {
+            copia.remove(0, e);
+        }
+    }
+}
+
+namespace {
+
+constexpr TModeloBalanca Modelos[] = {
+    {"LIDER", LerQuadroLider, 2, true},
+    {"TOLEDO", LerQuadroToledo, 3, false},
+};
+
+} // namespace
+
+std::span<const TModeloBalanca> ModelosBalanca() { return Modelos; }
+
+const TModeloBalanca *ModeloBalanca(const QString &nome)
+{
+    const QString chave = nome.trimmed().toUpper();
+    for (const TModeloBalanca &m : Modelos)
+        if (chave == QLatin1String(m.nome))
+            return &m;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Weight file
+
+qint64 DecimosArquivoPeso(QByteArrayView linha)
+{
+    return rtl::StrToInt(QString::fromLatin1(linha.toByteArray().mid(3, 6)).trimmed());
+}

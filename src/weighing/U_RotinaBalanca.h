@@ -1,7 +1,9 @@
-// TBalanca: the parser behind the generic scale routine. It turns one frame of a scale into a
-// weight, a stability flag and a flag telling whether the frame produced a reading, and cuts
-// a network scale's byte stream into frames. Frames are bytes as the scale sent them: no
-// character-set conversion happens anywhere on the way. No input/output, no database.
+// The scale's frame readers: TBalanca, the parser behind the generic scale routine, which
+// turns one frame of a scale into a weight, a stability flag and a flag telling whether the
+// frame produced a reading, and cuts a network scale's byte stream into frames; the Líder and
+// Toledo readers and the table of the models named in the workstation's scale row; the weight
+// file's line. Frames are bytes as the scale sent them: no character-set conversion happens
+// anywhere on the way. No input/output, no database.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <span>
 #include <string>
 
 namespace rtl {
@@ -113,3 +116,61 @@ private:
     // Distinct values: a fresh window never matches.
     double m_peso[3] = {1, 2, 3};
 };
+
+// ---------------------------------------------------------------------------------------
+// Líder and Toledo frames
+
+// What a Líder or Toledo frame is read with: the workstation's scale row.
+struct TParametrosQuadro {
+    char inicio = 0;            // INICIO_STRING: the character that opens a frame
+    char fim = 0;               // FIM_STRING: the one that closes it
+    QByteArray caracterEstavel; // CARACTER_ESTAB: the stability character of a stable weight
+    int decimais = 0;           // NUMERO_DECIMAIS: implied decimals of the weight field
+};
+
+// One frame read. `achou`: an opening character with a closing one after it (without them
+// the frame is no reading at all); `temPeso`: its weight text converts.
+struct TLeituraQuadro {
+    bool achou = false;
+    bool temPeso = false;
+    double peso = 0;
+    bool estavel = false;
+};
+
+// Líder: of the complete frames a read holds, the last; the weight (a "," read as ".") up to
+// the stability character, which ends the frame.
+TLeituraQuadro LerQuadroLider(QByteArrayView frame, const TParametrosQuadro &p);
+// Toledo: the character after the opening one is the stability character; the weight is the
+// six characters from the fourth.
+TLeituraQuadro LerQuadroToledo(QByteArrayView frame, const TParametrosQuadro &p);
+
+// The text between the last `inicio` ... `fim` pair of `origem` (empty without one); an end
+// before a start is skipped.
+void ExtrairUltimoQuadro(const QByteArray &inicio, const QByteArray &fim, const QByteArray &origem,
+                         QByteArray &resultado);
+
+// A scale model the workstation's scale row names (BALANCA) when its routine is not the
+// generic one.
+struct TModeloBalanca {
+    const char *nome; // as the row names it, upper case
+    TLeituraQuadro (*ler)(QByteArrayView frame, const TParametrosQuadro &p);
+    int janela;        // weights compared for stability by repetition (TRepeticaoPeso)
+    // Manual weighing writes the weight straight into the focused band: no colours, no
+    // stability, no minimum, no focus moves.
+    bool manualDireto;
+};
+
+// Every model, in the order of the table.
+std::span<const TModeloBalanca> ModelosBalanca();
+// The model of `nome` (blanks around and case aside); null when no model has that name.
+const TModeloBalanca *ModeloBalanca(const QString &nome);
+
+// ---------------------------------------------------------------------------------------
+// Weight file
+
+// Weights of the weight file compared for stability by repetition.
+constexpr int JanelaArquivoPeso = 2;
+
+// The weight on the first line of the weight file, in tenths of a kilogram: characters 4 to 9,
+// blanks around aside. Throws rtl's conversion error when they are no integer.
+qint64 DecimosArquivoPeso(QByteArrayView linha);

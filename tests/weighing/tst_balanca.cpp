@@ -1,8 +1,10 @@
-// TBalanca: frame sequences per mode, socket framing, and real traffic from scale-sim.
+// The scale's frame readers: TBalanca's frame sequences per mode, socket framing and real
+// traffic from scale-sim; the readers of the scale models and of the weight file.
 
 #include "weighing/U_RotinaBalanca.h"
 
 #include "platform/io/SerialPort.h"
+#include "platform/rtl/ConvertError.h"
 
 #include <QProcess>
 #include <QSerialPort>
@@ -53,6 +55,16 @@ const QString Caracter = QStringLiteral("posEst=2 posPeso=4 tam=6 dec=1 est=1 ca
 const QString Indicador = QStringLiteral("forma=1 posInd=2 tam=6 dec=1 est=1");
 const QString TruTest = QStringLiteral("proto=2 est=1");
 
+// What a model's frame gave: "-" (no frame), "sem peso" or "peso e|i".
+QString leitura(const TLeituraQuadro &l)
+{
+    if (!l.achou)
+        return QStringLiteral("-");
+    if (!l.temPeso)
+        return QStringLiteral("sem peso");
+    return QString::number(l.peso, 'g', 10) + (l.estavel ? QStringLiteral(" e") : QStringLiteral(" i"));
+}
+
 // Reads the one line scale-sim prints (device path or host:port).
 QString endereco(QProcess &sim)
 {
@@ -76,6 +88,14 @@ private Q_SLOTS:
     void simuladorPtyTruTest();
     void repeticaoPeso_data();
     void repeticaoPeso();
+    void leitorModelo_data();
+    void leitorModelo();
+    void modeloPeloNome_data();
+    void modeloPeloNome();
+    void extrairUltimoQuadro_data();
+    void extrairUltimoQuadro();
+    void arquivoPeso_data();
+    void arquivoPeso();
 };
 
 void tst_Balanca::processarString_data()
@@ -329,6 +349,111 @@ void tst_Balanca::repeticaoPeso()
         vistas += r.usado(q.endsWith(u'E'), aguarda, janela) ? u'S' : u'N';
     }
     QCOMPARE(vistas, decisoes);
+}
+
+// Every model's reader, with STX and ETX around the frame and "E" as the stable character.
+void tst_Balanca::leitorModelo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<int>("decimais");
+    QTest::addColumn<QByteArray>("quadro");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("Líder estável") << "LIDER" << 1 << QByteArray("\x02" "02456E\x03") << "245.6 e";
+    QTest::newRow("Líder instável") << "LIDER" << 1 << QByteArray("\x02" "02456I\x03") << "245.6 i";
+    QTest::newRow("Líder: de dois quadros, o último") << "LIDER" << 1 << QByteArray("\x02" "01000E\x03\x02" "02456I\x03")
+                                                      << "245.6 i";
+    QTest::newRow("Líder: vírgula decimal, brancos") << "LIDER" << 0 << QByteArray("\x02" " 245,6 E\x03") << "245.6 e";
+    QTest::newRow("Líder: texto inválido") << "LIDER" << 1 << QByteArray("\x02" "2A4E\x03") << "sem peso";
+    QTest::newRow("Líder: quadro vazio") << "LIDER" << 1 << QByteArray("\x02\x03") << "sem peso";
+    QTest::newRow("Líder: sem fim") << "LIDER" << 1 << QByteArray("\x02" "02456E") << "-";
+    QTest::newRow("Líder: fim antes do início") << "LIDER" << 1 << QByteArray("\x03\x02" "02456E") << "-";
+    QTest::newRow("Toledo estável") << "TOLEDO" << 1 << QByteArray("\x02" "AEB002456000000\x03") << "245.6 e";
+    QTest::newRow("Toledo instável") << "TOLEDO" << 1 << QByteArray("\x02" "AIB002456000000\x03") << "245.6 i";
+    QTest::newRow("Toledo: seis caracteres, brancos") << "TOLEDO" << 2 << QByteArray("\x02" "AEB  2456000000\x03") << "24.56 e";
+    QTest::newRow("Toledo: peso curto leva o fim") << "TOLEDO" << 1 << QByteArray("\x02" "AEB12\x03") << "sem peso";
+    QTest::newRow("Toledo: sinal de menos") << "TOLEDO" << 1 << QByteArray("\x02" "AIB-00012000000\x03") << "-1.2 i";
+    QTest::newRow("Toledo: sem início") << "TOLEDO" << 1 << QByteArray("AEB002456000000\x03") << "-";
+}
+
+void tst_Balanca::leitorModelo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(int, decimais);
+    QFETCH(QByteArray, quadro);
+    QFETCH(QString, esperado);
+    const TModeloBalanca *m = ModeloBalanca(modelo);
+    QVERIFY(m);
+    TParametrosQuadro p;
+    p.inicio = '\x02';
+    p.fim = '\x03';
+    p.caracterEstavel = "E";
+    p.decimais = decimais;
+    QCOMPARE(leitura(m->ler(quadro, p)), esperado);
+}
+
+// The workstation's scale row names the model: its reader and repetition window.
+void tst_Balanca::modeloPeloNome_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("LIDER") << "LIDER" << "LIDER 2";
+    QTest::newRow("minúsculas e brancos") << " lider " << "LIDER 2";
+    QTest::newRow("Toledo") << "Toledo" << "TOLEDO 3";
+    QTest::newRow("vazio") << "" << "-";
+    QTest::newRow("outro") << "FILIZOLA" << "-";
+}
+
+void tst_Balanca::modeloPeloNome()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, esperado);
+    const TModeloBalanca *m = ModeloBalanca(nome);
+    QCOMPARE(m ? QStringLiteral("%1 %2").arg(QLatin1String(m->nome)).arg(m->janela) : QStringLiteral("-"), esperado);
+}
+
+void tst_Balanca::extrairUltimoQuadro_data()
+{
+    QTest::addColumn<QByteArray>("origem");
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("um par") << QByteArray("\x02" "02456E\x03") << QByteArray("02456E");
+    QTest::newRow("dois pares: o segundo") << QByteArray("\x02" "01000E\x03\x02" "02456E\x03") << QByteArray("02456E");
+    QTest::newRow("fim antes do início: pula") << QByteArray("9E\x03\x02" "02456E\x03") << QByteArray("02456E");
+    QTest::newRow("par incompleto no fim") << QByteArray("\x02" "02456E\x03\x02" "031") << QByteArray("02456E");
+    QTest::newRow("sem par") << QByteArray("02456E") << QByteArray();
+}
+
+void tst_Balanca::extrairUltimoQuadro()
+{
+    QFETCH(QByteArray, origem);
+    QFETCH(QByteArray, esperado);
+    QByteArray r = "lixo";
+    ExtrairUltimoQuadro("\x02", "\x03", origem, r);
+    QCOMPARE(r, esperado);
+}
+
+// The weight file's first line: characters 4 to 9 in tenths of a kilogram.
+void tst_Balanca::arquivoPeso_data()
+{
+    QTest::addColumn<QByteArray>("linha");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("peso") << QByteArray("P01002456XYZ\r\n") << "2456";
+    QTest::newRow("brancos em volta") << QByteArray("P01  245 \r\n") << "245";
+    QTest::newRow("linha curta") << QByteArray("P0124") << "24";
+    QTest::newRow("sem peso") << QByteArray("P01") << "erro";
+    QTest::newRow("letra") << QByteArray("P0102A456") << "erro";
+}
+
+void tst_Balanca::arquivoPeso()
+{
+    QFETCH(QByteArray, linha);
+    QFETCH(QString, esperado);
+    QString obtido;
+    try {
+        obtido = QString::number(DecimosArquivoPeso(linha));
+    } catch (const rtl::EConvertError &) {
+        obtido = QStringLiteral("erro");
+    }
+    QCOMPARE(obtido, esperado);
 }
 
 QTEST_GUILESS_MAIN(tst_Balanca)

@@ -1,8 +1,7 @@
-// The weighing's pure rules as plain tables, without a form or a database: the weight rounding,
-// the weight factor and the last frame of a scale buffer.
+// The weighing's pure rules as plain tables, without a form or a database: the weight rounding
+// and the weight factor (the scale's frame readers are tst_balanca's).
 
 #include "weighing/PesoDecimal.h"
-#include "weighing/U_PesagemAbateDetalhe.h"
 
 #include <QtTest>
 
@@ -84,25 +83,6 @@ private Q_SLOTS:
         double d = -1;
         QCOMPARE(pesagem::AplicarFatorPeso(peso, f, sexoMacho, &d), esperado);
         QCOMPARE(d, deduzido);
-    }
-
-    void extrairUltimoQuadro_data()
-    {
-        QTest::addColumn<QByteArray>("origem");
-        QTest::addColumn<QByteArray>("esperado");
-        QTest::newRow("um par") << QByteArray("\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("dois pares: o segundo") << QByteArray("\x02" "01000E\x03\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("fim antes do início: pula") << QByteArray("9E\x03\x02" "02456E\x03") << QByteArray("02456E");
-        QTest::newRow("par incompleto no fim") << QByteArray("\x02" "02456E\x03\x02" "031") << QByteArray("02456E");
-        QTest::newRow("sem par") << QByteArray("02456E") << QByteArray();
-    }
-    void extrairUltimoQuadro()
-    {
-        QFETCH(QByteArray, origem);
-        QFETCH(QByteArray, esperado);
-        QByteArray r = "lixo";
-        TF_PesagemAbateDetalhe::ExtrairUltimoQuadro("\x02", "\x03", origem, r);
-        QCOMPARE(r, esperado);
     }
 };
 
