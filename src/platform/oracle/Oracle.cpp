@@ -7,11 +7,13 @@
 #include "Translator.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -370,25 +372,47 @@ QString checkPlantDatabase(const QString &file)
 {
     const QString novo = QStringLiteral("Crie um banco de dados novo com: dravo-host --init ARQUIVO_NOVO --demo");
     const QString outro = QStringLiteral("O arquivo %1 não é um banco de dados da planta. %2").arg(file, novo);
-    // Read-only: a file refused here is never written to.
-    sqlite3 *h = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(h);
-        return outro;
-    }
-    auto pragma = [h](const char *nome, bool &ok) -> qint64 {
-        sqlite3_stmt *st = nullptr;
-        ok = sqlite3_prepare_v2(h, nome, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
-        const qint64 v = ok ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_finalize(st);
-        return v;
+    // Another station opening or writing the file at the same moment may hold it for an
+    // instant (its log's recovery, a write): that is waited for, as a write waits, and never
+    // taken for a file that is not the plant's.
+    auto ocupado = [](int rc) {
+        const int primario = rc & 0xff;
+        return primario == SQLITE_BUSY || primario == SQLITE_LOCKED || primario == SQLITE_PROTOCOL;
     };
-    bool ok1 = false, ok2 = false;
-    const qint64 aplicacao = pragma("PRAGMA application_id", ok1);
-    const qint64 versao = pragma("PRAGMA user_version", ok2);
-    sqlite3_close(h);
-    if (!ok1 || !ok2 || aplicacao != kPlantApplicationId)
+    QElapsedTimer espera;
+    espera.start();
+    qint64 aplicacao = 0, versao = 0;
+    for (;;) {
+        // Read-only: a file refused here is never written to.
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 2000);
+            auto pragma = [h, &rc](const char *nome) -> qint64 {
+                sqlite3_stmt *st = nullptr;
+                rc = sqlite3_prepare_v2(h, nome, -1, &st, nullptr);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_step(st);
+                const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+                sqlite3_finalize(st);
+                return v;
+            };
+            aplicacao = pragma("PRAGMA application_id");
+            if (rc == SQLITE_ROW)
+                versao = pragma("PRAGMA user_version");
+        }
+        sqlite3_close(h);
+        if (rc == SQLITE_ROW)
+            break;
+        if (!ocupado(rc))
+            return outro;
+        if (espera.elapsed() > 3000)
+            return QStringLiteral("O banco de dados %1 está em uso por outra estação e não pôde ser lido agora. "
+                                  "Tente de novo em alguns segundos.")
+                .arg(file);
+        QThread::msleep(50);
+    }
+    if (aplicacao != kPlantApplicationId)
         return outro;
     if (versao != schemaVersion())
         return QStringLiteral("O banco de dados %1 é de outra versão do esquema (%2; esta versão usa %3). %4")

@@ -129,6 +129,60 @@ private Q_SLOTS:
         QVERIFY(waited >= 0);
         QCOMPARE(value(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN")), qint64(2));
     }
+
+    // A station checking the file at start-up while another holds it for a moment (its opening,
+    // a write in exclusive mode) waits instead of calling it "not a plant database"; one held
+    // past the wait is said to be in use, not refused as another file.
+    void verificacaoComArquivoOcupado_data()
+    {
+        QTest::addColumn<int>("segura"); // ms the other connection holds the file
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("por um instante") << 600 << QString();
+        QTest::newRow("além da espera") << 6000 << QStringLiteral("está em uso por outra estação");
+    }
+    void verificacaoComArquivoOcupado()
+    {
+        QFETCH(int, segura);
+        QFETCH(QString, esperado);
+        OracleTestDb t(false);
+        const QString path = t.path();
+        {
+            // Nobody else has it open: the other connection may take it whole.
+            QSqlDatabase db = t.db();
+            db.close();
+        }
+        std::atomic<bool> preso{false};
+        QThread *outra = QThread::create([&] {
+            const QString nome = QStringLiteral("exclusiva");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+                db.setDatabaseName(path);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+                    if (q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                        preso = true;
+                        QThread::msleep(segura);
+                        q.exec(QStringLiteral("COMMIT"));
+                    }
+                    q.finish();
+                    db.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(nome);
+        });
+        outra->start();
+        QTRY_VERIFY(preso.load());
+        const QString resposta = oracle::checkPlantDatabase(path);
+        QVERIFY(outra->wait(20000));
+        delete outra;
+        QVERIFY2(!resposta.contains(QStringLiteral("não é um banco de dados da planta")), qPrintable(resposta));
+        if (esperado.isEmpty())
+            QCOMPARE(resposta, QString());
+        else
+            QVERIFY2(resposta.contains(esperado), qPrintable(resposta));
+        QCOMPARE(oracle::checkPlantDatabase(path), QString());
+    }
 };
 
 int main(int argc, char **argv)
