@@ -2,6 +2,7 @@
 // of a temporary folder, and a scripted answerer for its dialogs.
 #pragma once
 
+#include "support/LinhasConsulta.h"
 #include "support/TestDatabase.h"
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_ClassificacaoFinal_p.h"
@@ -95,17 +96,7 @@ struct FixtureClassificacao {
     // The rows of `sql` (Oracle text) on the library's connection, `colunas` values each.
     QList<QVariantList> linhas(const QString &sql, int colunas) const
     {
-        db::Query q{QString(NomeDBXConnection)};
-        q.setSql(sql);
-        q.open();
-        QList<QVariantList> r;
-        for (q.first(); !q.eof(); q.next()) {
-            QVariantList l;
-            for (int i = 0; i < colunas; ++i)
-                l << q.field(i).value();
-            r << l;
-        }
-        return r;
+        return linhasConsulta(QString(NomeDBXConnection), sql, colunas);
     }
     int carimbos(int layout) const
     {

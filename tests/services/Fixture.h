@@ -1,6 +1,7 @@
 #pragma once
 // Database and service double shared by the service-client tests.
 
+#include "support/LinhasConsulta.h"
 #include "ServicoFalso.h"
 #include "framework/U_DataModule_Library.h"
 #include "support/TestDatabase.h"
@@ -31,17 +32,7 @@ struct Fixture {
     }
     QList<QVariantList> linhas(const QString &sql, int colunas)
     {
-        db::Query q(NomeDataBase);
-        q.setSql(sql);
-        q.open();
-        QList<QVariantList> r;
-        for (q.first(); !q.eof(); q.next()) {
-            QVariantList l;
-            for (int i = 0; i < colunas; ++i)
-                l << q.field(i).value();
-            r << l;
-        }
-        return r;
+        return linhasConsulta(NomeDataBase, sql, colunas);
     }
     QStringList situacoes()
     {
