@@ -45,7 +45,10 @@ function(dravo_pch_links target lib out foreign)
         if(NOT TARGET ${l})
           continue()
         endif()
-        if(NOT link_only AND current IN_LIST compiled AND NOT l MATCHES "^Qt6::")
+        # The target's own links (private ones too) and what their interfaces pass on reach
+        # its compile; a library's private links do not.
+        if(NOT link_only AND current IN_LIST compiled AND NOT l MATCHES "^Qt6::"
+           AND (current STREQUAL target OR prop STREQUAL "INTERFACE_LINK_LIBRARIES"))
           list(APPEND compiled ${l})
           get_target_property(options ${l} INTERFACE_COMPILE_OPTIONS)
           if(options)

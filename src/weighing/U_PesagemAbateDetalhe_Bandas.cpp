@@ -346,6 +346,8 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         return;
     }
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
+    qCInfo(lcPesagem).noquote() << "banda" << banda << "gravada: carcaça" << C("ID_CARCACA_PESAGEM").asString() << "peso"
+                                << C(banda == 1 ? "Peso" : "Peso2").asString();
     d->gravacao.concluir(g);
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });

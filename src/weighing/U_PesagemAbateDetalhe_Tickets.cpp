@@ -15,6 +15,7 @@
 
 #include "framework/U_FuncoesBanco.h"
 #include "labels/RomaneioAbateTexto.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/WindowsNames.h"
 #include "platform/rtl/Numbers.h"
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <limits>
@@ -57,9 +59,21 @@ private:
 
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
 {
-    if (!d->Ticket)
+    if (!d->Ticket) {
         d->Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{d->qde_linha, d->BandaTicket, d->imprime_total, d->totalizou_lote,
                                                                 d->primeira_cabeca, d->ultima_cabeca, d->reimpressao});
+        // A printed line whose mark the busy database refused is marked again every few
+        // seconds (another station's totals wait for it), never inside a band's transaction.
+        auto *marcas = new QTimer(this);
+        marcas->setInterval(3000);
+        ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
+            if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
+                return;
+            if (d->Ticket->GravaMarcasPendentes())
+                marcas->stop();
+        });
+        d->Ticket->aoAdiarMarca = [marcas] { marcas->start(); };
+    }
     TTicketPesagem &t = *d->Ticket;
     t.layout = d->layout_pesagem;
     t.imprimir = ImprimirPesagemCarcaca();
@@ -95,7 +109,12 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
     d->portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
     // Lines this station took and never marked (it was stopped in between) go back to the lot.
-    LiberaLinhasEstacao(t.estacao, t.cab.idLote);
+    t.GravaMarcasPendentes();
+    QList<double> naoMarcadas;
+    for (const TTicketPesagem::TMarcaPendente &m : std::as_const(t.marcasPendentes))
+        if (m.idLote == t.cab.idLote)
+            naoMarcadas << m.id;
+    LiberaLinhasEstacao(t.estacao, t.cab.idLote, naoMarcadas);
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         t.ImprimeCabecalhoFita1(DataHoraServidor(NomeDataBase));
         t.ImprimeCabecalhoLoteFita1();

@@ -8,6 +8,7 @@
 #include "framework/U_DataModule_Library.h"
 
 #include "framework/Rotinas.h"
+#include "framework/U_Log.h"
 #include "framework/U_FuncoesBanco.h"
 #include "platform/db/Query.h"
 #include "platform/io/Printers.h"
@@ -353,17 +354,60 @@ void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double i
     q.execSQL();
 }
 
-void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote)
+void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter)
 {
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
    SET ESTACAO_IMPRESSAO = NULL
  WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND IMPRESSO = 0
-   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"));
+   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO
+   /*MANTER*/)"));
+    // Lines on paper whose mark is still to be stored stay held.
+    QStringList ids;
+    for (double id : manter)
+        ids << Fmt("0", id);
+    if (!ids.isEmpty())
+        SubstituiTextoSQL(q, QStringLiteral("/*MANTER*/"),
+                          QStringLiteral("AND ID_CARCACA_PESAGEM NOT IN (") + ids.join(QLatin1Char(',')) + QStringLiteral(")"));
     q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
     q.execSQL();
+}
+
+void TTicketPesagem::MarcaImpressa(double id)
+{
+    try {
+        if (marcasPendentes.isEmpty() || GravaMarcasPendentes()) {
+            updt_impresso_carcaca(imprimir, cab.idLote, id);
+            return;
+        }
+    } catch (const std::exception &erro) {
+        qCWarning(lcPesagem).noquote() << "linha da carcaça" << id << "impressa; marca de impressão adiada:" << erro.what();
+    }
+    marcasPendentes.append({cab.idLote, id});
+    if (aoAdiarMarca)
+        aoAdiarMarca();
+}
+
+bool TTicketPesagem::GravaMarcasPendentes()
+{
+    while (!marcasPendentes.isEmpty()) {
+        const TMarcaPendente &m = marcasPendentes.constFirst();
+        try {
+            updt_impresso_carcaca(imprimir, m.idLote, m.id);
+        } catch (const std::exception &erro) {
+            qCWarning(lcPesagem).noquote() << "marca de impressão da carcaça" << m.id << "ainda adiada:" << erro.what();
+            return false;
+        }
+        marcasPendentes.removeFirst();
+    }
+    return true;
+}
+
+bool TTicketPesagem::MarcaPendente(double id) const
+{
+    return std::any_of(marcasPendentes.cbegin(), marcasPendentes.cend(), [id](const TMarcaPendente &m) { return m.id == id; });
 }
 
 QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLote)
@@ -394,6 +438,7 @@ QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLot
 
 int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
 {
+    GravaMarcasPendentes();
     if (cabecalhoDevido)
         ImprimeCabecalhoPesagem();
     // A carcass still being weighed (here or at another station) waits for its last band; one
@@ -411,7 +456,8 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
     ids.open();
     QStringList lista;
     for (ids.first(); !ids.eof() && lista.size() < numero - 1; ids.next())
-        lista << Fmt("0", ids.field(0).asFloat());
+        if (!MarcaPendente(ids.field(0).asFloat()))
+            lista << Fmt("0", ids.field(0).asFloat());
     // Nothing left unprinted: no list (an empty IN list is not SQL).
     if (lista.isEmpty())
         return 0;
@@ -466,7 +512,7 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
         }
         if (meiaLinha == c.id)
             meiaLinha = 0;
-        updt_impresso_carcaca(imprimir, cab.idLote, c.id);
+        MarcaImpressa(c.id);
     }
     return inteiras;
 }
@@ -521,7 +567,7 @@ void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
             throw;
         }
         meiaLinha = 0;
-        updt_impresso_carcaca(imprimir, cab.idLote, c.id);
+        MarcaImpressa(c.id);
         return;
     }
     const int inteiras = ImprimeAnteriores(std::numeric_limits<double>::infinity());

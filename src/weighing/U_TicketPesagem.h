@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace db {
 class DataSet;
 }
@@ -73,7 +75,7 @@ bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double 
 void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
 // Every line of the lot the workstation still holds unprinted (its earlier run's, when it was
 // stopped between taking a line and marking it).
-void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote);
+void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter = {});
 // Why the lot's totals cannot be printed at this workstation yet: a carcass of the lot another
 // workstation is still weighing (band 2 missing) or still holds the line of. Empty when nothing
 // is owed elsewhere.
@@ -159,6 +161,19 @@ public:
         return meiaLinha != 0 && (id == 0 || meiaLinha == id) && meiaLinhaEnvio == ArqPrn.Envios();
     }
 
+    // A line is on paper once written: when its IMPRESSO mark cannot be stored (the database
+    // busy), the mark waits here and is stored again before the next print and by `aoAdiarMarca`'s
+    // retry; meanwhile no catch-up prints the line again and no hold on it is given back.
+    struct TMarcaPendente {
+        QVariant idLote;
+        double id;
+    };
+    QList<TMarcaPendente> marcasPendentes;
+    std::function<void()> aoAdiarMarca;
+    // Stores the waiting marks; false while some still cannot be stored.
+    bool GravaMarcasPendentes();
+    bool MarcaPendente(double id) const;
+
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();
     void QuebraPaginaTicket();
@@ -186,4 +201,5 @@ private:
     void Fita1(const QString &texto);
     TTotaisLote Totalizacao(const QVariant &especie) const;
     QString Separador() const;
+    void MarcaImpressa(double id);
 };

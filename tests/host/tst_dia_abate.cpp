@@ -62,6 +62,17 @@ class TstDiaAbate : public QObject {
                 p->kill();
                 p->waitForFinished();
             }
+            // A failed run shows what its stations logged and asked: CI keeps no folder.
+            if (QTest::currentTestFailed() || qEnvironmentVariableIsSet("DRAVO_DIA_LOGS"))
+                for (const QString &nome : QDir(dir.path()).entryList({QStringLiteral("*.err"), QStringLiteral("dialogos-*.log")},
+                                                                      QDir::Files, QDir::Name)) {
+                    const QList<QByteArray> linhas = le(nome).split('\n');
+                    const qsizetype de = std::max<qsizetype>(0, linhas.size() - 80);
+                    qWarning("--- %s (últimas %d linhas)", qPrintable(nome), int(linhas.size() - de));
+                    for (qsizetype i = de; i < linhas.size(); ++i)
+                        if (!linhas[i].contains("propagateSizeHints"))
+                            qWarning("%s", linhas[i].constData());
+                }
         }
         QString arq(const QString &nome) const { return dir.filePath(nome); }
         void marca(const QString &nome) const
@@ -111,12 +122,21 @@ class TstDiaAbate : public QObject {
                                                  "WHERE R.ID_REGISTRO_ABATE IN (1101,1102,1103,1104,1203,1204) AND C.PESO2 > 0")));
     }
 
+    // Stored bands of the day's carcasses.
+    static int bandas(const Dia &d)
+    {
+        return int(valor(d.banco, QStringLiteral("SELECT NVL(SUM(SIGN(NVL(PESO1, 0)) + SIGN(NVL(PESO2, 0))), 0) "
+                                                 "FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8")));
+    }
+
+    // Each half swings onto the hook, settles, and stays there until the test has seen its band
+    // stored (the file "<cabeca>-1" or "-2"), as a line waits for its weighing, however slow
+    // the machine.
     static QString roteiroBalanca()
     {
         QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
         for (int i = 0; i < kCabecas.size(); ++i) {
             const Cabeca &c = kCabecas[i];
-            // Each half swings onto the hook, settles for a second, and leaves.
             r << QStringLiteral("until \"cabeca%1\"; weight 0 x20; swing %2 6 x4").arg(i + 1).arg(c.banda1);
             // A noisy line on the third head: frames whose weight is no number, and a stable
             // frame cut short, before the weight settles.
@@ -127,7 +147,9 @@ class TstDiaAbate : public QObject {
             // lifted off and hung again once classified.
             if (i == kCabecas.size() - 1)
                 r << QStringLiteral("until \"retira%1\"; weight 0 x20; swing %2 6 x4; weight %2 x10").arg(i + 1).arg(c.banda1);
-            r << QStringLiteral("weight 0 x8; swing %1 6 x4; weight %1 x10; weight 0 x10").arg(c.banda2);
+            r << QStringLiteral("until \"cabeca%1-1\"; weight 0 x8; swing %2 6 x4; weight %2 x10; until \"cabeca%1-2\"; weight 0 x10")
+                     .arg(i + 1)
+                     .arg(c.banda2);
         }
         r << QStringLiteral("until \"fim\"");
         return r.join(QStringLiteral("; "));
@@ -163,6 +185,7 @@ class TstDiaAbate : public QObject {
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(QStringLiteral("dravo-io.ini")));
         e.insert(QStringLiteral("DRAVO_ROLE_PASSWORD"), QStringLiteral("SENHAPAPEL2026"));
+        e.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
         e.insert(QStringLiteral("QT_LOGGING_RULES"),
                  QStringLiteral("dravo.pesagem.info=true\ndravo.classificacao.info=true"));
         const QString nome = classificacao ? QStringLiteral("classificacao") : QStringLiteral("pesagem");
@@ -255,10 +278,20 @@ class TstDiaAbate : public QObject {
     {
         abreClassificacao(d);
         abrePesagem(d);
+        // Each half leaves the scale once its band is stored.
+        auto pesaCabeca = [&](int n) {
+            QTRY_VERIFY_WITH_TIMEOUT(bandas(d) == 2 * n - 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
+            QCOMPARE(bandas(d), 2 * n - 1);
+            d.marca(QStringLiteral("cabeca%1-1").arg(n));
+            QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == n || d.pesagem.state() == QProcess::NotRunning, kEspera);
+            QCOMPARE(pesadas(d), n);
+            d.marca(QStringLiteral("cabeca%1-2").arg(n));
+        };
         for (int i = 0; i < 5; ++i) {
             d.marca(QStringLiteral("cabeca%1").arg(i + 1));
-            QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == i + 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
-            QCOMPARE(pesadas(d), i + 1);
+            pesaCabeca(i + 1);
+            if (QTest::currentTestFailed())
+                return;
             if (aoPesar)
                 aoPesar(i + 1);
         }
@@ -275,7 +308,9 @@ class TstDiaAbate : public QObject {
         if (aoPesar)
             aoPesar(-1); // the badge of the last head read
         d.marca(QStringLiteral("retira6"));
-        QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == 6, kEspera);
+        pesaCabeca(6);
+        if (QTest::currentTestFailed())
+            return;
         if (aoPesar)
             aoPesar(6);
         // The heads of line 2.
@@ -387,7 +422,8 @@ class TstDiaAbate : public QObject {
     // workstation with a scale and a ticket paper of its own.
 
     // Both weighing stations' scales: head after head, each band behind a file of its own
-    // ("<estacao>N" for band 1, "<estacao>Nb" for band 2), the scale empty in between. After
+    // ("<estacao>N" for band 1, "<estacao>Nb" for band 2), the scale empty in between; each
+    // half stays on the hook until the test has seen its band stored ("<estacao>N-1", "-2"). After
     // the band 1 of head `travada` (1-based; 0: none), once the file "travado" is there (the
     // database locked), the scale shows kTravada for half a second, then the same band again
     // until the file "destravado".
@@ -395,8 +431,8 @@ class TstDiaAbate : public QObject {
     {
         QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
         for (int i = 0; i < cabecas.size(); ++i)
-            r << QStringLiteral("until \"%1%2\"; weight 0 x20; swing %3 6 x4; weight %3 x10; %5weight 0 x8; "
-                                "until \"%1%2b\"; swing %4 6 x4; weight %4 x10; weight 0 x10")
+            r << QStringLiteral("until \"%1%2\"; weight 0 x20; swing %3 6 x4; weight %3 x10; %5until \"%1%2-1\"; weight 0 x8; "
+                                "until \"%1%2b\"; swing %4 6 x4; weight %4 x10; until \"%1%2-2\"; weight 0 x10")
                      .arg(estacao)
                      .arg(i + 1)
                      .arg(cabecas[i].banda1)
@@ -469,6 +505,7 @@ class TstDiaAbate : public QObject {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(mapa));
+        e.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
         e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dravo.pesagem.info=true"));
         e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
         e.insert(QStringLiteral("ClientName"), estacao);
@@ -714,8 +751,11 @@ private Q_SLOTS:
                                               "AND PESO1 > 0 AND NVL(PESO2, 0) = 0");
         auto cabeca = [&](const QString &estacao, int n, int antes) {
             d.marca(QStringLiteral("%1%2").arg(estacao).arg(n));
+            QTRY_VERIFY_WITH_TIMEOUT(bandas(d) == 2 * antes + 1, kEspera);
+            d.marca(QStringLiteral("%1%2-1").arg(estacao).arg(n));
             d.marca(QStringLiteral("%1%2b").arg(estacao).arg(n));
             QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == antes + 1, kEspera);
+            d.marca(QStringLiteral("%1%2-2").arg(estacao).arg(n));
         };
         cabeca(QStringLiteral("a"), 1, 0);
         // The second station's printer out for its first head.
@@ -725,6 +765,7 @@ private Q_SLOTS:
         // The first station: band 1 of its second head, killed before band 2, started again.
         d.marca(QStringLiteral("a2"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1, kEspera);
+        d.marca(QStringLiteral("a2-1"));
         ::kill(pid_t(d.pesagem.processId()), SIGKILL);
         QVERIFY(d.pesagem.waitForFinished(kEspera));
         abrePesagemComo(d, d.pesagem, QStringLiteral("DEMO-PESAGEM"), QStringLiteral("dravo-io-1.ini"), QStringLiteral("pesagem"));
@@ -732,6 +773,7 @@ private Q_SLOTS:
             return;
         d.marca(QStringLiteral("a2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 3, kEspera);
+        d.marca(QStringLiteral("a2-2"));
         // The second station's printer back for its second head, whose band-1 save runs into
         // the write lock another connection holds for a few seconds (the station says so), while
         // the scale shows a weight nobody may store.
@@ -770,8 +812,10 @@ private Q_SLOTS:
             QCOMPARE(valor(d.banco, banda1), 1.0);
         }
         d.marca(QStringLiteral("destravado"));
+        d.marca(QStringLiteral("b2-1"));
         d.marca(QStringLiteral("b2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 4, kEspera);
+        d.marca(QStringLiteral("b2-2"));
         QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ROUND(PESO1, 1) IN (%1, %2) "
                                                "OR ROUND(PESO2, 1) IN (%1, %2)")
                                     .arg(kTravada)
@@ -818,6 +862,7 @@ private:
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         e.insert(QStringLiteral("DRAVO_IO_MAP"), d.arq(QStringLiteral("dravo-io.ini")));
         e.insert(QStringLiteral("DRAVO_ROLE_PASSWORD"), QStringLiteral("SENHAPAPEL2026"));
+        e.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
         e.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dravo.classificacao.info=true"));
         e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
         e.insert(QStringLiteral("ClientName"), estacao);

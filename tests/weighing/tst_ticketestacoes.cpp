@@ -2,11 +2,20 @@
 // station prints a carcass's line, and where on the paper each line goes when a port fails and
 // comes back, when lines are caught up between live ones and when a half line is reversed.
 #include "FixtureTicket.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -278,6 +287,77 @@ private Q_SLOTS:
         banda2(2, 1, 128.0, 130.0);
         QCOMPARE(papel(u"a"_s), esperado);
         QCOMPARE(marca(2), u"1/PESAGEM-A"_s);
+    }
+
+    // The database gets busy while a line is on its way to the paper (another station's write
+    // lock, held longer than a write waits): the line is on paper once, and its mark is not
+    // lost. Until the mark is stored, neither station prints the line again and a reopened
+    // weighing does not give it back; once the lock is gone the mark is stored. A's port is a
+    // pipe read by another thread, which takes the lock as soon as A holds the line.
+    void marcaComBancoOcupado()
+    {
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        a.layout = b.layout = u"LAYOUT_B"_s;
+        const QString pipe = papeis.filePath(u"a/ticket.prn"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        QByteArray papelLido;
+        std::atomic<bool> travado{false}, soltar{false};
+        std::thread leitor([&] {
+            const QString nome = u"trava-marca"_s;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
+                db.setDatabaseName(fx->tdb->path());
+                db.open();
+                oracle::setupConnection(db);
+                for (;;) {
+                    QVariantMap binds;
+                    QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                                      "WHERE ID_CARCACA_PESAGEM = 10"_s,
+                                                  binds);
+                    if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
+                        break;
+                    l.finish();
+                    QThread::msleep(5);
+                }
+                QSqlQuery q(db);
+                travado = q.exec(u"BEGIN IMMEDIATE"_s);
+                QFile f(pipe);
+                if (f.open(QIODevice::ReadOnly))
+                    papelLido = f.readAll();
+                while (!soltar)
+                    QThread::msleep(5);
+                q.exec(u"ROLLBACK"_s);
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        });
+        auto solta = qScopeGuard([&] {
+            soltar = true;
+            leitor.join();
+        });
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QVERIFY(travado);
+        QVERIFY(QFile::remove(pipe)); // from here on the port is a plain file
+        QCOMPARE(int(a.marcasPendentes.size()), 1);
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
+        QVERIFY(!a.GravaMarcasPendentes());
+        solta.dismiss();
+        soltar = true;
+        leitor.join();
+        QCOMPARE(int(QString::fromLatin1(papelLido).count(u"0001   120.0"_s)), 1);
+        LiberaLinhasEstacao(a.estacao, 101, {10});
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QVERIFY(a.GravaMarcasPendentes());
+        QVERIFY(a.marcasPendentes.isEmpty());
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
+        QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
+        QCOMPARE(papel(u"a"_s), QString());
+        QCOMPARE(papel(u"b"_s), QString());
     }
 };
 
