@@ -546,15 +546,21 @@ private Q_SLOTS:
         // The scale waits with nothing on it until the operator is in the band-1 weight, and
         // again, empty, until the station has changed to lot 102 before the fifth head.
         const QString pronto = dir.filePath("sequencia-pronto"), lote102 = dir.filePath("sequencia-102");
+        // Each half hangs until the test has seen its band stored, however slow the machine.
+        auto gravada = [this](int cabeca, int banda) { return dir.filePath(QString("sequencia-%1-%2").arg(cabeca).arg(banda)); };
         QFile::remove(pronto);
         QFile::remove(lote102);
         QStringList roteiro{QString("weight 0 x1; until \"%1\"").arg(pronto)};
         for (int i = 0; i < 5; ++i) {
+            QFile::remove(gravada(i, 1));
+            QFile::remove(gravada(i, 2));
             if (i == 4)
                 roteiro << QString("weight 0 x20; until \"%1\"").arg(lote102);
-            // Each half hangs 0.8 s: long enough for a save on a busy machine (frames that come
-            // during a save are dropped, as on the plant's line).
-            roteiro << QString("weight 0 x20; weight %1 x80; weight 0 x40; weight %2 x80").arg(100 + 2 * i).arg(120 + 2 * i);
+            roteiro << QString("weight 0 x20; weight %1 x80; until \"%2\"; weight 0 x40; weight %3 x80; until \"%4\"")
+                           .arg(100 + 2 * i)
+                           .arg(gravada(i, 1))
+                           .arg(120 + 2 * i)
+                           .arg(gravada(i, 2));
         }
         roteiro << "weight 0 x3000";
         QProcess sim;
@@ -590,15 +596,29 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase("conta");
             return v;
         };
+        const QString bandas = "SELECT NVL(SUM(SIGN(NVL(PESO1, 0)) + SIGN(NVL(PESO2, 0))), 0) FROM DRAVO_PEC.CARCACA_PESAGEM";
+        const double antes = conta(bandas);
         const Execucao r = rodaControlada({"--db", banco, "--print-labels"}, {{"ClientName", "DEMO-PESAGEM"}, {"DRAVO_IO_MAP", mapa}},
                                           [&](QProcess &p) {
                                               operador::abrePesagem(p, true);
                                               QFile(pronto).open(QIODevice::WriteOnly);
+                                              // Each half leaves once its band is in.
+                                              auto cabeca = [&](int i) {
+                                                  for (int banda = 1; banda <= 2; ++banda) {
+                                                      QTRY_VERIFY_WITH_TIMEOUT(conta(bandas) == antes + 2 * i + banda ||
+                                                                                   p.state() != QProcess::Running,
+                                                                               120000);
+                                                      QFile(gravada(i, banda)).open(QIODevice::WriteOnly);
+                                                  }
+                                              };
+                                              for (int i = 0; i < 4; ++i)
+                                                  cabeca(i);
                                               QTRY_VERIFY_WITH_TIMEOUT(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM "
                                                                              "WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0") == 4,
                                                                        120000);
                                               QVERIFY(operador::rotuloAparece(p, "rótulo: LabelNumeroLote=0102"));
                                               QFile(lote102).open(QIODevice::WriteOnly);
+                                              cabeca(4);
                                               QTRY_VERIFY_WITH_TIMEOUT(conta("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM "
                                                                              "WHERE ID_LOTE_ABATE = 102 AND PESO2 > 0") == 3 ||
                                                                            p.state() != QProcess::Running,
