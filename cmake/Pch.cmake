@@ -111,5 +111,13 @@ function(dravo_precompile_headers dir group)
     else()
       target_precompile_headers(${t} PRIVATE ${headers})
     endif()
+    # Most targets' moc unit is empty (their .moc is included by the source itself): loading
+    # the headers into it would cost seconds for nothing.
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      get_target_property(bindir ${t} BINARY_DIR)
+      set_source_files_properties(${bindir}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
