@@ -4,7 +4,6 @@
 
 #include "PesoDecimal.h"
 #include "U_PesagemAbate.h"
-#include "U_TruTest.h"
 
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_Log.h"
@@ -14,7 +13,6 @@
 #include "platform/io/ClientSocket.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/Sound.h"
-#include "platform/io/TextosErro.h"
 #include "platform/io/WindowsNames.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -269,10 +267,6 @@ TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe(TF_PesagemAbate *lista, QWidget *
     ComDataPacket1->setPort(ComPortLeitor);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    TimerReconexao = new QTimer(this);
-    TimerReconexao->setInterval(2000);
-    TimerSilencioBalanca = new QTimer(this);
-    TimerSilencioBalanca->setSingleShot(true);
 
     d->Q_Parametro = new db::Query(NomeDataBase, this);
     d->Q_Parametro->setObjectName(QStringLiteral("Q_Parametro"));
@@ -401,34 +395,12 @@ END;)"));
     ui::connectGuarded(ComDataPacketBalanca, &io::DataPacket::packet, this,
                        &TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket);
     ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
-    ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this, [this](const QString &m) { PerdaBalanca(m); });
-    // Whatever the open connection delivers shows the scale is there.
-    ui::connectGuarded(ComPort, &io::SerialPort::dataReceived, this, [this] { VigiaSilencioBalanca(true); });
-    ui::connectGuarded(ComPort, &io::SerialPort::opened, this, [this] { VigiaSilencioBalanca(false); });
-    ui::connectGuarded(ComPort, &io::SerialPort::closed, this, [this] { TimerSilencioBalanca->stop(); });
-    ui::connectGuarded(TimerSilencioBalanca, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::BalancaSilenciosa);
+    // The scale input watches the connections; the form shows what it reports.
+    d->entrada.usarPortas(ComPort, ComDataPacketBalanca, ssClientBalanca);
+    ui::connectGuarded(&d->entrada, &TEntradaBalanca::conexaoPerdida, this, &TF_PesagemAbateDetalhe::PerdaBalanca);
+    ui::connectGuarded(&d->entrada, &TEntradaBalanca::recuperada, this, [this] { StatusBalanca(QString()); });
+    ui::connectGuarded(&d->entrada, &TEntradaBalanca::aviso, this, &TF_PesagemAbateDetalhe::StatusBalanca);
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::readyRead, this, &TF_PesagemAbateDetalhe::ssClientBalancaRead);
-    ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
-        d->balancaConectada = true;
-        VigiaSilencioBalanca(false);
-        // After a loss the reason stays on screen until a weight comes again.
-        if (!d->balancaPerdida)
-            StatusBalanca(QString());
-    });
-    ui::connectGuarded(ssClientBalanca, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError erro) {
-        TimerSilencioBalanca->stop();
-        const QString m = QStringLiteral("Balança em rede %1:%2 sem conexão: %3.")
-                              .arg(ssClientBalanca->host)
-                              .arg(ssClientBalanca->port)
-                              .arg(io::textoErro(erro, ssClientBalanca->errorString()));
-        if (d->balancaConectada) {
-            d->balancaConectada = false;
-            PerdaBalanca(m);
-        } else if (!d->balancaPerdida) {
-            StatusBalanca(m);
-        }
-    });
-    ui::connectGuarded(TimerReconexao, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::ReconectaBalanca);
     ui::connectGuarded(ComPortLeitor, &io::SerialPort::aboutToOpen, this,
                        &TF_PesagemAbateDetalhe::ComPortLeitorBeforeOpen);
     ui::connectGuarded(ComDataPacket1, &io::DataPacket::packet, this, &TF_PesagemAbateDetalhe::ComDataPacket1Packet);
@@ -436,7 +408,7 @@ END;)"));
     ui::connectGuarded(Timer2, &QTimer::timeout, this, &TF_PesagemAbateDetalhe::Timer2Timer);
     ui::connectGuarded(CheckBox2, &QCheckBox::toggled, this, [this](bool automatico) {
         if (automatico) {
-            d->abrirNovaPesagem();
+            d->entrada.abrirNovaPesagem();
             d->definirPesoLido(1, false);
         }
     });
@@ -469,11 +441,8 @@ END;)"));
 TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 {
     try {
-        TimerReconexao->stop();
-        TimerSilencioBalanca->stop();
-        if (d->oTruTest)
-            d->oTruTest->Terminate();
-        d->oTruTest.reset();
+        d->entrada.pararVigia();
+        d->entrada.pararTruTest();
         ComPort->close();
         ComPortLeitor->close();
         ssClientBalanca->abort();
@@ -487,12 +456,11 @@ TF_PesagemAbateDetalhe::~TF_PesagemAbateDetalhe()
 
 void TF_PesagemAbateDetalhe::FormCreateDetalhe()
 {
-    d->stringbalanca.clear();
-    d->stringbalancaLog.clear();
+    d->entrada.limparLog();
     d->integracaoEcotrece = 0;
     setarDecimaisGlobal();
     CriarObjetosPesagem();
-    d->vIgnorarInteracoesBufferBalanca = 5;
+    d->entrada.ignorarQuadros(5);
 }
 
 void TF_PesagemAbateDetalhe::FormActivateDetalhe() { setarDecimaisGlobal(); }
@@ -512,8 +480,8 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         ConfigurarBalancaGenerica();
     ComPortBeforeOpen();
-    d->abrirNovaPesagem();
-    d->pausarLeitura();
+    d->entrada.abrirNovaPesagem();
+    d->entrada.pausarLeitura();
     d->arquivo_balanca = ValorConfiguracao(QStringLiteral("arquivo_balanca"), NomeDataBase).toString();
     d->layout_pesagem = ValorConfiguracao(QStringLiteral("layout_pesagem_carcaca"), NomeDataBase).toString();
     d->fator = ValorParametroPesagem(QStringLiteral("Fator"), 1).toInt();
@@ -655,9 +623,8 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         ComPortLeitor->close();
         SalvaConfiguracaoPorta(ComPortLeitor, io::workingFolder(), QStringLiteral("PORT.INI"));
     }
-    d->pausarLeitura();
-    TimerReconexao->stop();
-    TimerSilencioBalanca->stop();
+    d->entrada.pausarLeitura();
+    d->entrada.pararVigia();
     if (ComPort->isOpen())
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
@@ -666,13 +633,9 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
 
 void TF_PesagemAbateDetalhe::FormCloseQuery()
 {
-    TimerReconexao->stop();
-    TimerSilencioBalanca->stop();
+    d->entrada.pararVigia();
     // The requester stops before the port it writes to closes.
-    if (d->oTruTest) {
-        d->oTruTest->Terminate();
-        d->oTruTest.reset();
-    }
+    d->entrada.pararTruTest();
     if (ComPort->isOpen()) {
         ComPort->clearBuffers();
         ComPort->close();
@@ -702,6 +665,6 @@ bool TF_PesagemAbateDetalhe::event(QEvent *e)
 
 void TF_PesagemAbateDetalhe::B_SairClickDetalhe()
 {
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     close();
 }

@@ -119,10 +119,6 @@ public:
     io::SerialPort *ComPortLeitor;
     io::DataPacket *ComDataPacket1;
     QTimer *Timer2;
-    // While the scale's connection is lost: the port or socket is tried again on each tick.
-    QTimer *TimerReconexao;
-    // Runs out when the open scale connection has delivered nothing for a while.
-    QTimer *TimerSilencioBalanca;
 
     // Band saves.
     bool ImprimirEtiquetaRastreadaSimultanea();
@@ -231,7 +227,7 @@ protected:
 
 private:
     // The form's state (U_PesagemAbateDetalhe_p.h): flags, counters, the settings read at opening,
-    // the scale's parser and history, the ticket and the outside-service clients. Tests and
+    // the scale input (TEntradaBalanca), the band saves (TGravacaoBanda), the ticket and the outside-service clients. Tests and
     // benchmarks read it through AcessoTestePesagem.
     std::unique_ptr<TF_PesagemAbateDetalheEstado> d;
     friend struct AcessoTestePesagem;
@@ -247,12 +243,7 @@ private:
     void AtualizaIndicadorFator();
     void StatusBalanca(const QString &texto);
     void PerdaBalanca(const QString &motivo);
-    void BalancaRetomada();
-    void ReconectaBalanca();
-    void VigiaSilencioBalanca(bool recebeu);
-    void BalancaSilenciosa();
     void LiberaLeituraBalanca();
-    void DescartaEntradaBalanca();
     void ExigeBalancaAtiva();
     bool BandaUmGravada() const;
     bool RecusaPesoSemBalanca(double peso);

@@ -14,11 +14,9 @@
 #include "platform/io/SerialPort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
@@ -115,7 +113,7 @@ void TF_PesagemAbateDetalhe::AbaixoDoMinimo()
 {
     CorLiquido(Vermelho);
     AcendeLed(false);
-    d->abrirNovaPesagem();
+    d->entrada.abrirNovaPesagem();
     if (d->atualizar_parametros_pesagem == 1)
         AtualizaParametrosPesagem(false);
     d->atualizar_parametros_pesagem = 0;
@@ -144,7 +142,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         d->Q_Principal->fieldByName(QStringLiteral("PESAGEM_UNICA")).setAsString(especiePesagem());
         MostraBanda(bruto, v);
         // The scale was lost while the screen was refreshed: this reading no longer counts.
-        if (d->balancaPerdida)
+        if (d->entrada.perdida())
             return;
         d->nSequencia1 = fatorRegistrado;
         d->marcarPesoLido(1);
@@ -159,7 +157,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
     if (especiePesagem() != QLatin1String("U")) {
         d->Q_Principal->fieldByName(QStringLiteral("Peso2")).setAsFloat(v);
         MostraBanda(bruto, v);
-        if (d->balancaPerdida)
+        if (d->entrada.perdida())
             return;
         d->nSequencia2 = fatorRegistrado;
         d->marcarPesoLido(2);
@@ -171,7 +169,7 @@ void TF_PesagemAbateDetalhe::PreencherBanda(double v, double bruto, double fator
         Label19->setText(QStringLiteral("0.0"));
         Label22->setText(peso4(0));
         ui::processMessages();
-        if (d->balancaPerdida)
+        if (d->entrada.perdida())
             return;
         d->marcarPesoLido(2);
         Foca(DBEdit2);
@@ -187,10 +185,7 @@ void TF_PesagemAbateDetalhe::DescartaLeituras()
     LabelFatorDeducao->setVisible(false);
     CorLiquido(Vermelho);
     AcendeLed(false);
-    d->repeticaoPeso.reinicia();
-    // Half a frame from before must not join the first bytes after the scale comes back.
-    ComDataPacketBalanca->resetBuffer();
-    d->objBalanca.descartarLeituras();
+    d->entrada.descartaLeituras();
     VoltaBandasGuardadas();
 }
 
@@ -217,7 +212,7 @@ void TF_PesagemAbateDetalhe::VoltaBandasGuardadas()
 // A band weight is saved only from a live scale.
 bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double w)
 {
-    if (!d->balancaPerdida || w == 0)
+    if (!d->entrada.perdida() || w == 0)
         return false;
     ui::Dialogs::messageDlg(QStringLiteral("A balança está sem comunicação: o peso não foi gravado.\r"
                                            "Aguarde a balança voltar e enviar um peso novo."),
@@ -230,15 +225,11 @@ bool TF_PesagemAbateDetalhe::RecusaPesoSemBalanca(double w)
 
 void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
 {
-    if (!d->ativarBalanca || d->pausa_leitura)
+    if (!d->ativarBalanca || d->entrada.leituraPausada())
         return;
-    if (d->balancaPerdida)
-        BalancaRetomada();
-    d->tratandoQuadro = true;
-    struct Fim {
-        bool &f;
-        ~Fim() { f = false; }
-    } fim{d->tratandoQuadro};
+    if (d->entrada.perdida())
+        d->entrada.recuperar();
+    const auto tratamento = d->entrada.tratarQuadro();
     AcumularStringBalanca(frame);
     setarDecimaisGlobal();
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
@@ -249,7 +240,7 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
     ui::processMessages();
     // Lost while this frame was being handled (the screen refresh lets events in): what the
     // frame put on screen or in a band is undone.
-    if (d->balancaPerdida)
+    if (d->entrada.perdida())
         DescartaLeituras();
 }
 
@@ -260,13 +251,13 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
 {
     try {
         Espera(d->parametroPeriferico.TempoEspera);
-        d->objBalanca.processarString(frame);
-        if (!d->objBalanca.StringProcessada)
+        d->entrada.objBalanca.processarString(frame);
+        if (!d->entrada.objBalanca.StringProcessada)
             return;
         const int decimais = d->parametroPeriferico.NumeroDecimais;
         const int intervalo = d->parametroPeriferico.IntervaloPeso;
-        const double entregue = d->objBalanca.Peso();
-        const bool estavel = d->objBalanca.PesoEstavel();
+        const double entregue = d->entrada.objBalanca.Peso();
+        const bool estavel = d->entrada.objBalanca.PesoEstavel();
         double w = entregue;
         double s = entregue;
         double deducao = 0;
@@ -302,13 +293,13 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
             s = fatorEArredonda(s, true);
             bruto = s;
             const double liquido = diferenca(s, d->valorTara);
-            if ((!automatico || d->Nova_Pesagem) && liquido > 0)
+            if ((!automatico || d->entrada.novaPesagem()) && liquido > 0)
                 v = quatroCasas(liquido);
         }
         Q_UNUSED(bruto);
         if (automatico) {
-            if (v > d->PesoMinimo && d->Nova_Pesagem) {
-                d->fecharNovaPesagem(); // used up even when nothing below is written
+            if (v > d->PesoMinimo && d->entrada.novaPesagem()) {
+                d->entrada.fecharNovaPesagem(); // used up even when nothing below is written
                 if (Editando())
                     PreencherBanda(v, entregue, d->fator_gravar, true);
             }
@@ -382,7 +373,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, c
     if (lido.temPeso) {
         double w = entregue;
         if (automatico)
-            d->repeticaoPeso.registra(w, modelo.janela);
+            d->entrada.repeticaoPeso.registra(w, modelo.janela);
         if (w > 0)
             w = fatorEArredonda(w, deducao);
         const double liquido = diferenca(w, d->valorTara);
@@ -398,8 +389,8 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, c
         }
         ui::processMessages();
         if (entregue < d->PesoMinimo) {
-            d->abrirNovaPesagem();
-            d->repeticaoPeso.reinicia();
+            d->entrada.abrirNovaPesagem();
+            d->entrada.repeticaoPeso.reinicia();
             LimpaBuffersPorta();
         }
     }
@@ -420,7 +411,7 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, c
     // Is the frame's weight taken? A net shown green by an earlier stable frame also counts
     // where the company does not wait for the stability character.
     const bool aguarda = LerParametroAguarda() != 0;
-    const bool usado = d->repeticaoPeso.usado(lido.estavel, aguarda, modelo.janela) ||
+    const bool usado = d->entrada.repeticaoPeso.usado(lido.estavel, aguarda, modelo.janela) ||
                        (!aguarda && Label22->property("cor").toString() == Verde.name());
     if (!usado)
         return;
@@ -428,11 +419,11 @@ void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, c
     if (entregue > 0) {
         const double bruto = fatorEArredonda(entregue, deducao);
         const double liquido = diferenca(bruto, d->valorTara);
-        if (d->Nova_Pesagem && liquido > 0)
+        if (d->entrada.novaPesagem() && liquido > 0)
             v = quatroCasas(liquido);
     }
-    if (v > d->PesoMinimo && d->Nova_Pesagem) {
-        d->fecharNovaPesagem();
+    if (v > d->PesoMinimo && d->entrada.novaPesagem()) {
+        d->entrada.fecharNovaPesagem();
         if (Editando())
             PreencherBanda(v, entregue, d->fator, true);
     }
@@ -448,15 +439,7 @@ int TF_PesagemAbateDetalhe::LerParametroAguarda() const
 // ---------------------------------------------------------------------------------------
 // Scale log
 
-void TF_PesagemAbateDetalhe::AcumularStringBalanca(const QByteArray &frame)
-{
-    const QString texto = QString::fromLatin1(frame);
-    const QString anterior = d->stringbalanca.isEmpty() ? QStringLiteral("X") : d->stringbalanca.constLast();
-    d->stringbalanca.append(texto);
-    if (texto != anterior)
-        d->stringbalancaLog.append(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:zzz"), QDateTime::currentDateTime()) +
-                                QLatin1Char(' ') + texto);
-}
+void TF_PesagemAbateDetalhe::AcumularStringBalanca(const QByteArray &frame) { d->entrada.registrarQuadro(frame); }
 
 void TF_PesagemAbateDetalhe::GravarLogBalanca(const QStringList &linhas, double idCarcacaPesagem, int banda)
 {

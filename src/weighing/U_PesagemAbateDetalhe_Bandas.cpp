@@ -320,7 +320,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         d->ImprimindoEtiquetaPrimeirabanda = false;
         if (gravando && !foto.nomes.isEmpty())
             ui::guard(restaura);
-        d->pausarLeitura();
+        d->entrada.pausarLeitura();
         Foca(CbImpressora1);
         ui::Dialogs::messageDlg((banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!\r")
                                             : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!\r")) +
@@ -334,9 +334,9 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             // stays on screen to be saved again (leaving the edit); frames that came during
             // the box were dropped, and the next band is weighed from a frame received once
             // the weighing is opened again.
-            d->abrirNovaPesagem();
+            d->entrada.abrirNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
-            d->pausarLeitura();
+            d->entrada.pausarLeitura();
             return;
         }
         // The weight stays on screen, and the focus where the save started: the operator
@@ -362,7 +362,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
 {
     if (RecusaPesoSemBalanca(C("Peso").asFloat()))
         return;
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
@@ -448,7 +448,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                 }
                 d->integracaoEcotrece = 0;
             }
-            GravarLogBalanca(d->stringbalancaLog, id, 1);
+            GravarLogBalanca(d->entrada.logBalanca(), id, 1);
             // The outside services hear the animal the carcass is linked to, as ECOTRACE's
             // weight record reads it.
             if (const double sequencia = SequenciaAbateVinculada(id); sequencia > 0) {
@@ -470,11 +470,10 @@ void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
 {
     if (CheckBox2->isChecked())
         Espera(300);
-    d->stringbalanca.clear();
-    d->stringbalancaLog.clear();
+    d->entrada.limparLog();
     LiberaLeituraBalanca();
     if (CheckBox2->isChecked())
-        d->vIgnorarInteracoesBufferBalanca = 0;
+        d->entrada.ignorarQuadros();
 }
 
 void TF_PesagemAbateDetalhe::ClassificarPesoCarcaca()
@@ -508,7 +507,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
         return;
     if (RecusaPesoSemBalanca(C("Peso2").asFloat()))
         return;
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     const double w2 = C("Peso2").asFloat();
     const double id = C("ID_CARCACA_PESAGEM").asFloat();
     const double r = C("Rastreabilidade").asFloat();
@@ -566,7 +565,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             const bool linha = d->Q_Principal->active() && !d->Q_Principal->isEmpty();
             d->definirPesosLidos(linha && C("Peso").asFloat() > 0, linha && C("Peso2").asFloat() > 0);
             d->gerando_Estorno = false;
-            GravarLogBalanca(d->stringbalancaLog, id, 2);
+            GravarLogBalanca(d->entrada.logBalanca(), id, 2);
         },
         [&] {
             if (envia && ComPort->isOpen() && enviaBalanca)

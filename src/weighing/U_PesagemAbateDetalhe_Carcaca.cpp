@@ -369,12 +369,12 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     // A carcass taken up on band 2 is where a band-1 save leaves it: the half on the scale may
     // still be band 1's, so band 2 waits for the scale to empty first.
     if (retomaBanda2 && CheckBox2->isChecked())
-        d->fecharNovaPesagem();
+        d->entrada.fecharNovaPesagem();
     else
-        d->abrirNovaPesagem();
+        d->entrada.abrirNovaPesagem();
     if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") || !ssClientBalanca->active()) {
         ConfigurarPortasComunicacao();
-        d->pausarLeitura();
+        d->entrada.pausarLeitura();
     }
     if (Par("IMPRIME_ROMANEIO_FINAL") == 1 || ImprimirPesagemCarcaca() == 1)
         SpeedButton11->setEnabled(true);
@@ -383,7 +383,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     DBLookupComboBoxEndereco->setEnabled(!(d->utiliza_endereco_rastr && d->existe_registro_abate));
     PageControlBandas->setEnabled(true);
     B_SegundaVia->setVisible(Par("LOCAL_IMP_ETQ_RASTREABILIDADE") == 1);
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     LiberaLeituraBalanca();
 }
 
@@ -715,7 +715,7 @@ void TF_PesagemAbateDetalhe::Q_PrincipalUpdateError(const std::exception &e)
         d->Q_Principal->cancel();
     if (!d->arquivo_balanca.isEmpty())
         return;
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     SomErro();
     ui::Dialogs::messageDlg(QString::fromUtf8(e.what()), ui::DialogType::Error, ui::Button::OK);
 }

@@ -7,7 +7,6 @@
 
 #include "PesoDecimal.h"
 #include "U_PesagemAbate.h"
-#include "U_TruTest.h"
 
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_Log.h"
@@ -84,26 +83,7 @@ qint64 decimos(double kg) { return qint64(pesagem::arredondaLonge(pesagem::PesoD
 // ---------------------------------------------------------------------------------------
 // Set-up from the workstation's parameters
 
-void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica()
-{
-    const TParametrizacaoPeriferico &p = d->parametroPeriferico;
-    d->objBalanca.PosicaoCaracterEstabilizacao = qint16(p.PosicoesInicioEstab);
-    d->objBalanca.CaracterPesoEstavel = p.CaracterEstab.toLatin1();
-    d->objBalanca.PosicaoInicioPeso = qint16(p.PosicoesInicioPeso);
-    d->objBalanca.TamanhoPeso = qint16(p.TamanhoString);
-    d->objBalanca.CasasDecimaisPeso = qint16(p.NumeroDecimais);
-    d->objBalanca.UtilizaEstabilizacaoBalanca = qint16(p.UtilizaEstabilizacaoBalanca);
-    d->objBalanca.QuantidadeVerificacoesPeso = qint16(p.QuantidadeVerificacaoPeso);
-    d->objBalanca.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
-    d->objBalanca.CaracterInicioString = p.CaracterInicio;
-    d->objBalanca.FormaEnvioPeso = qint16(p.FormaEnvioPeso);
-    d->objBalanca.PosicaoInicioIndicadorPesagem = qint16(p.PosicaoInicioIndicadorPesagem);
-    d->objBalanca.TamanhoIndicadorPesagem = qint16(p.TamanhoIndicadorPesagem);
-    if (d->objBalanca.ProtocoloCapturaPeso == 2) {
-        d->oTruTest.reset();
-        d->oTruTest = std::make_unique<TTruTest>(ComPort, p.TempoEspera);
-    }
-}
+void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica() { d->entrada.configurarGenerica(); }
 
 void TF_PesagemAbateDetalhe::StatusBalanca(const QString &texto)
 {
@@ -220,140 +200,37 @@ void TF_PesagemAbateDetalhe::PerdaBalanca(const QString &motivo)
         StatusBalanca(motivo);
         return;
     }
-    d->balancaPerdida = true;
+    d->entrada.perder();
     StatusBalanca(motivo + QStringLiteral(" Sem peso da balança: nenhuma banda é preenchida ou gravada até chegar "
                                           "uma leitura nova."));
     DescartaLeituras();
-    TimerReconexao->start();
 }
 
 // A scale lost while a save waited (on a service, a message) leaves no weight to store.
 void TF_PesagemAbateDetalhe::ExigeBalancaAtiva()
 {
-    if (d->balancaPerdida)
+    if (d->entrada.perdida())
         throw std::runtime_error(QStringLiteral("A balança ficou sem comunicação durante a gravação: o peso não foi gravado. "
                                                 "Aguarde a balança voltar e enviar um peso novo.")
                                      .toStdString());
 }
 
-// A frame came after a loss: the scale is read as usual again.
-void TF_PesagemAbateDetalhe::BalancaRetomada()
-{
-    d->balancaPerdida = false;
-    TimerReconexao->stop();
-    StatusBalanca(QString());
-}
-
-// Called when the scale connection opens and whenever it delivers: the time it may stay
-// silent starts again. Bytes from a lost scale show it is back.
-void TF_PesagemAbateDetalhe::VigiaSilencioBalanca(bool recebeu)
-{
-    const bool serial = d->parametroPeriferico.balancaComunicacao == QLatin1String("S");
-    if (serial ? !ComPort->isOpen() : !ssClientBalanca->active()) {
-        TimerSilencioBalanca->stop();
-        return;
-    }
-    if (!TimerSilencioBalanca->isActive())
-        TimerSilencioBalanca->setInterval(d->oTruTest ? io::scaleSilenceMsPolled(d->oTruTest->intervaloMs())
-                                                      : io::scaleSilenceMs());
-    TimerSilencioBalanca->start();
-    d->desdeUltimoDado.start();
-    if (recebeu && d->balancaPerdida)
-        BalancaRetomada();
-}
-
-// A scale that stops sending (cable pulled, indicator off, a peer that keeps its socket open)
-// is as lost as one whose port failed.
-void TF_PesagemAbateDetalhe::BalancaSilenciosa()
-{
-    if (d->balancaPerdida)
-        return;
-    // Run out long after its time: the station itself was busy (a long write, a blocked
-    // device), and what the scale sent meanwhile has not been read yet.
-    if (d->desdeUltimoDado.isValid() && d->desdeUltimoDado.elapsed() > TimerSilencioBalanca->interval() + 1000) {
-        d->desdeUltimoDado.start();
-        TimerSilencioBalanca->start();
-        return;
-    }
-    const int segundos = (TimerSilencioBalanca->interval() + 999) / 1000;
-    PerdaBalanca(d->oTruTest ? QStringLiteral("A balança não responde aos pedidos de peso há %1 s.").arg(segundos)
-                             : QStringLiteral("A balança não envia dados há %1 s.").arg(segundos));
-}
-
 // The station takes weights again: what the scale sent while it could not is stale, so only
 // frames received from now on fill a band.
-void TF_PesagemAbateDetalhe::LiberaLeituraBalanca()
-{
-    if (d->pausa_leitura)
-        DescartaEntradaBalanca();
-    d->retomarLeitura();
-}
-
-void TF_PesagemAbateDetalhe::DescartaEntradaBalanca()
-{
-    if (ComPort->isOpen())
-        ComPort->clearInput();
-    ComDataPacketBalanca->resetBuffer();
-    if (ssClientBalanca->bytesAvailable() > 0)
-        ssClientBalanca->readAll();
-    // Stability and repetitions are counted over fresh frames only.
-    d->objBalanca.descartarLeituras();
-    if (d->arquivo_balanca.isEmpty())
-        d->repeticaoPeso.reinicia();
-}
-
-void TF_PesagemAbateDetalhe::ReconectaBalanca()
-{
-    if (!d->balancaPerdida) {
-        TimerReconexao->stop();
-        return;
-    }
-    if (d->parametroPeriferico.balancaComunicacao != QLatin1String("S")) {
-        if (ssClientBalanca->state() == QAbstractSocket::UnconnectedState && !ssClientBalanca->host.isEmpty())
-            ssClientBalanca->open();
-        return;
-    }
-    if (ComPort->isOpen() || !PortaExiste(ComPort->settings.port))
-        return;
-    try {
-        ComPort->open();
-        ComPort->clearBuffers();
-    } catch (const io::PortError &e) {
-        qCWarning(lcPesagem).noquote() << e.message();
-    }
-}
+void TF_PesagemAbateDetalhe::LiberaLeituraBalanca() { d->entrada.liberarLeitura(!d->arquivo_balanca.isEmpty()); }
 
 // ---------------------------------------------------------------------------------------
 // Scale input
 
 void TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket(const QString &str)
 {
-    if (d->pausa_leitura)
-        return;
-    if (d->vIgnorarInteracoesBufferBalanca > 4)
+    if (d->entrada.aceitaPacote())
         ProcessarStringBalanca(str.toLatin1());
-    else
-        ++d->vIgnorarInteracoesBufferBalanca;
 }
 
 void TF_PesagemAbateDetalhe::ssClientBalancaRead()
 {
-    VigiaSilencioBalanca(true);
-    const QByteArray recebido = ssClientBalanca->readAll();
-    // Input is held off, not queued: what arrives while reading is paused is dropped.
-    if (d->pausa_leitura)
-        return;
-    // Not queued behind the frame being handled; of what came at once, only the newest counts.
-    if (d->tratandoQuadro)
-        return;
-    QByteArray frame, seguinte;
-    d->objBalanca.geraStringLeitura(recebido, frame);
-    while (!frame.isEmpty()) {
-        d->objBalanca.geraStringLeitura(QByteArray(), seguinte);
-        if (seguinte.isEmpty())
-            break;
-        frame = seguinte;
-    }
+    const QByteArray frame = d->entrada.quadroDoSocket();
     if (!frame.isEmpty())
         ProcessarStringBalanca(frame);
 }
@@ -373,7 +250,7 @@ void TF_PesagemAbateDetalhe::b_LigaOn()
 {
     Timer2->start();
     d->ligou = 1;
-    d->repeticaoPeso.reinicia();
+    d->entrada.repeticaoPeso.reinicia();
     if (d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Edit &&
         d->Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat() > 0 &&
         d->Q_Principal->fieldByName(QStringLiteral("Peso2")).asFloat() == 0) {
@@ -386,7 +263,7 @@ void TF_PesagemAbateDetalhe::b_LigaOn()
     d->arquivoCarcacaPorGravar();
     SpeedButton4->setEnabled(false);
     SpeedButton11->setEnabled(false);
-    d->abrirNovaPesagem();
+    d->entrada.abrirNovaPesagem();
     ExcluiArquivoPeso();
 }
 
@@ -397,7 +274,7 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
     CorLiquido(Qt::red);
     AcendeLed(false);
     Foca(DBLookupComboBox1);
-    d->fecharNovaPesagem();
+    d->entrada.fecharNovaPesagem();
     const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
                          d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
     if (imprime) {
@@ -413,7 +290,7 @@ void TF_PesagemAbateDetalhe::b_LigaOff()
 void TF_PesagemAbateDetalhe::Timer2Timer()
 {
     if (FocoEm(DBEdit4) && especiePesagem() == QLatin1String("U")) {
-        d->repeticaoPeso.segundoVazio();
+        d->entrada.repeticaoPeso.segundoVazio();
         d->arquivoBandaLida(2);
         PreencherBandaArquivo();
         return;
@@ -459,12 +336,12 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
         if (decimos(w) < decimos(menorClasse)) {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            d->repeticaoPeso.reinicia();
+            d->entrada.repeticaoPeso.reinicia();
             d->arquivoBalancaVazia();
         } else {
             CorLiquido(Qt::red);
             AcendeLed(false);
-            d->repeticaoPeso.registra(w, JanelaArquivoPeso);
+            d->entrada.repeticaoPeso.registra(w, JanelaArquivoPeso);
         }
         Label8->setText(rtl::FormatFloat(QStringLiteral("0000.0"), lido));
         Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), tara));
@@ -474,12 +351,12 @@ void TF_PesagemAbateDetalhe::Timer2Timer()
                        ? (pesagem::PesoDecimal{r, 1} - pesagem::PesoDecimal::deDouble(w)).paraDouble()
                        : 0);
         // The weight file's two last weights within 0.2 kg.
-        if (qAbs(decimos(d->repeticaoPeso.peso1()) - decimos(d->repeticaoPeso.peso2())) <= 2) {
+        if (qAbs(decimos(d->entrada.repeticaoPeso.peso1()) - decimos(d->entrada.repeticaoPeso.peso2())) <= 2) {
             if (d->xleu_peso1 || d->xleu_peso2)
                 CorLiquido(Qt::green);
             AcendeLed(true);
             PreencherBandaArquivo();
-            d->repeticaoPeso.reinicia();
+            d->entrada.repeticaoPeso.reinicia();
         }
         ExcluiArquivoPeso();
     } catch (const std::exception &e) {
@@ -496,7 +373,7 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
     db::Field &p2 = d->Q_Principal->fieldByName(QStringLiteral("Peso2"));
     if (p1.asFloat() != 0 && p2.asFloat() != 0)
         return;
-    const double v = (pesagem::PesoDecimal::deDouble(d->repeticaoPeso.peso2()) - pesagem::PesoDecimal::deDouble(d->valorTara)).paraDouble();
+    const double v = (pesagem::PesoDecimal::deDouble(d->entrada.repeticaoPeso.peso2()) - pesagem::PesoDecimal::deDouble(d->valorTara)).paraDouble();
     const bool automatico = CheckBox2->isChecked();
     if (p1.asFloat() != 0 && !d->xleu_peso2) {
         p2.setAsFloat(v);
@@ -598,7 +475,7 @@ void TF_PesagemAbateDetalhe::SpeedButton3Click()
     DialogoConfiguracaoPorta(ComPort);
     if (Lista && !Lista->parametrizado)
         ComPort->storeSettings(ArquivoPortaPesagem());
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
 }
 
 void TF_PesagemAbateDetalhe::SpeedButton6Click()

@@ -198,7 +198,7 @@ void TF_PesagemAbateDetalhe::SelecionarLoteDoProximoRegistro()
     if (lote == db::Field::variantToFloat(Lote(QStringLiteral("Lote"))) || lote <= 0 ||
         campo("LINHA_PRODUCAO_REGISTRO_ABATE") != (Lista ? Lista->LinhaProducao() : 0))
         return;
-    d->fecharNovaPesagem();
+    d->entrada.fecharNovaPesagem();
     SelecionarLote(int(campo("SEQUENCIA")));
 }
 
@@ -242,14 +242,14 @@ bool TF_PesagemAbateDetalhe::AguardarClassificacaoAntesAbate(int modoClassificac
                                     pnlClassficacaoAntesAbate->y());
     pnlClassficacaoAntesAbate->setVisible(true);
     pnlClassficacaoAntesAbate->raise();
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     LiberarMemoriaProcesso();
     if (d->parametroPeriferico.balancaComunicacao == QLatin1String("S") && ComPort->isOpen())
         ComPort->clearBuffers();
-    d->vIgnorarInteracoesBufferBalanca = 0;
+    d->entrada.ignorarQuadros();
     btnClassficacaoAntesAbate->setFocus(Qt::OtherFocusReason);
     // Leaving the band-1 edit may have saved a band and resumed reading: held again.
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     TimerRegistroSemClassificacao->start();
     return false;
 }
@@ -282,7 +282,7 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
     const qint64 ultima = campo("ULTIMA_SEQUENCIA_ABATE_PESADA").asInteger();
     const qint64 esperada = ultima != 0 ? ultima + 1 : campo("PRIMEIRA_SEQUENCIA_LOTE").asInteger();
     if (campo("LINHA_PRODUCAO_REGISTRO_ABATE").asInteger() != (Lista ? Lista->LinhaProducao() : 0)) {
-        d->fecharNovaPesagem();
+        d->entrada.fecharNovaPesagem();
         d->ativarBalanca = false;
         MostraMensagemPadrao(QStringLiteral("Atenção! O Animal Sequência ") + campo("SEQUENCIA_ABATE").asString() +
                                  QStringLiteral(" não pertence à Linha de Produção Selecionada.") + QLatin1Char('\r') +
@@ -297,7 +297,7 @@ bool TF_PesagemAbateDetalhe::VerificarCarcacaForaSequencia(int)
         return true;
     bool pesar = false;
     auto corrige = [this] {
-        d->pausarLeitura();
+        d->entrada.pausarLeitura();
         Foca(DBEdit4);
         ui::Dialogs::messageDlg(QStringLiteral("Corrija a Sequência no porgrama Classificação Final, bipando as "
                                                "etiquetas na Ordem Correta."),
@@ -460,11 +460,11 @@ void TF_PesagemAbateDetalhe::FecharPesagemLote()
 
 void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
 {
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     struct Retoma {
-        TF_PesagemAbateDetalheEstado &e;
+        TEntradaBalanca &e;
         ~Retoma() { e.retomarLeitura(); }
-    } retoma{*d};
+    } retoma{d->entrada};
     const QString sql = SqlBuscaLote();
     QVariant idLote;
     if (sequencia == 0) {
@@ -503,7 +503,7 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        d->pausarLeitura();
+        d->entrada.pausarLeitura();
     ImprimirFimLote();
     Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote});
     LabelLoteId->setText(Lote(QStringLiteral("Lote")).toString());
@@ -516,7 +516,7 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     if (!d->leu_peso1)
         pesoLembrado = 0;
     SpeedButton1Click();
-    d->fecharNovaPesagem();
+    d->entrada.fecharNovaPesagem();
     Foca(DBEdit2);
     if (pesoLembrado > 0 && Editando()) {
         // The half carcass already on the scale's record goes into the new lot's carcass.
@@ -559,7 +559,7 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     if (!d->arquivo_balanca.isEmpty())
         b_Liga->setChecked(false);
     else
-        d->pausarLeitura();
+        d->entrada.pausarLeitura();
     ImprimirFimLote();
     FecharPesagemLote();
     Lista->Q_PesagemCarcaca->next();
@@ -569,7 +569,7 @@ void TF_PesagemAbateDetalhe::ProximoLote()
     AtualizaGrids();
     SpeedButton1->setEnabled(true);
     SpeedButton1Click();
-    d->pausarLeitura();
+    d->entrada.pausarLeitura();
     HabilitaProximoLote();
 }
 

@@ -2,6 +2,7 @@
 // The weighing form's private parts, for its own U_PesagemAbateDetalhe*.cpp files and the tests
 // that look inside; other units use U_PesagemAbateDetalhe.h only.
 
+#include "EntradaBalanca.h"
 #include "GravacaoBanda.h"
 #include "U_PesagemAbateDetalhe.h"
 #include "U_RotinaBalanca.h"
@@ -14,7 +15,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QVariant>
 
@@ -24,7 +24,6 @@
 
 class TF_PesagemAbateQuantidadeGraxaria;
 class TImprimeRomaneio;
-class TTruTest;
 class TFMXAutenticacao;
 class TFMXEcoTrace;
 
@@ -37,14 +36,8 @@ public:
 
 // The form's state: what its units share that is not a control on screen.
 struct TF_PesagemAbateDetalheEstado {
-    // ---- The "ready for a weight" gate and what the bands have read: the flags below change
-    // through these only.
-    // Scale frames are not looked at while the form opens a lot, a carcass or a save.
-    void pausarLeitura() { pausa_leitura = true; }
-    void retomarLeitura() { pausa_leitura = false; }
-    // The next stable weight may fill a band (a new carcass, or the scale emptied), or not.
-    void abrirNovaPesagem() { Nova_Pesagem = true; }
-    void fecharNovaPesagem() { Nova_Pesagem = false; }
+    // ---- What the bands have read: the flags below change through these only (the "ready for
+    // a weight" gate is the scale input's, `entrada`).
     // A band's weight came from the scale (and may be saved), or the band waits for one.
     void marcarPesoLido(int banda) { (banda == 1 ? leu_peso1 : leu_peso2) = true; }
     void definirPesosLidos(bool banda1, bool banda2)
@@ -78,8 +71,6 @@ struct TF_PesagemAbateDetalheEstado {
 
     // Weighing.
     bool ativarBalanca = false;
-    bool pausa_leitura = true;
-    bool Nova_Pesagem = false;
     bool leu_peso1 = false, leu_peso2 = false;
     bool xleu_peso1 = false, xleu_peso2 = false, gravou = false;
     int peso = 1;
@@ -99,28 +90,15 @@ struct TF_PesagemAbateDetalheEstado {
     int reimpressao = 0;
     double qde_cabeca = 0;
     int integracaoEcotrece = 0;
-    int vIgnorarInteracoesBufferBalanca = 5;
     int atualizar_parametros_pesagem = 0;
     QString vCodigoBarraUSB;
     TParametrizacaoPeriferico parametroPeriferico;
     int BandaTicket = 1;
-    // Weight-file and Líder/Toledo history.
+    // The weight file: until the scale has been seen empty once, a carcass on it counts as 0.
     int ligou = 0;
-    TRepeticaoPeso repeticaoPeso;
+    // The scale input: its parser and history, lost and silent state, log and "ready" gate.
+    TEntradaBalanca entrada{parametroPeriferico};
 
-    // Raw scale strings of the band being weighed.
-    QStringList stringbalanca;
-    QStringList stringbalancaLog;
-
-    TBalanca objBalanca;
-    std::unique_ptr<TTruTest> oTruTest;
-    // The scale's serial peer or socket went away: no weight shows, and no band is filled or
-    // saved from a reading taken before, until a frame arrives again.
-    bool balancaPerdida = false;
-    // A scale frame is being handled: what arrives meanwhile is not queued behind it.
-    bool tratandoQuadro = false;
-    // Since the scale connection last delivered (or opened).
-    QElapsedTimer desdeUltimoDado;
     // Carcass record state.
     bool gerando_Estorno = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;
@@ -151,7 +129,6 @@ struct TF_PesagemAbateDetalheEstado {
     bool LogoRomaneioLido = false;
     std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
-    bool balancaConectada = false; // the network scale's socket has been connected
     // The band saves: the one under way, its work after the commit, how the last one ended.
     TGravacaoBanda gravacao;
 
@@ -191,16 +168,16 @@ struct AcessoTestePesagem {
     static const TF_PesagemAbateDetalheEstado &estado(const TF_PesagemAbateDetalhe &f) { return *f.d; }
     // A band's weight as the scale routines leave it: read, with these lines as its scale log.
     static void pesoLido(TF_PesagemAbateDetalhe &f, int banda) { f.d->marcarPesoLido(banda); }
-    static void logBalanca(TF_PesagemAbateDetalhe &f, const QStringList &linhas) { f.d->stringbalancaLog = linhas; }
+    static void logBalanca(TF_PesagemAbateDetalhe &f, const QStringList &linhas) { f.d->entrada.stringbalancaLog = linhas; }
     // The "ready for a weight" state of a new carcass, and the least weight taken.
-    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->abrirNovaPesagem(); }
+    static void novaPesagem(TF_PesagemAbateDetalhe &f) { f.d->entrada.abrirNovaPesagem(); }
     static void pesoMinimo(TF_PesagemAbateDetalhe &f, double kg) { f.d->PesoMinimo = kg; }
     // The tares and the band the data frame written back to the scale carries.
     static void taraInformada(TF_PesagemAbateDetalhe &f, double kg) { f.d->taraInformada = kg; }
     static void tara(TF_PesagemAbateDetalhe &f, double kg) { f.d->valorTara = kg; }
     static void banda(TF_PesagemAbateDetalhe &f, int banda) { f.d->peso = banda; }
     // Settings read at opening.
-    static void ignorarQuadrosIniciais(TF_PesagemAbateDetalhe &f, int n) { f.d->vIgnorarInteracoesBufferBalanca = n; }
+    static void ignorarQuadrosIniciais(TF_PesagemAbateDetalhe &f, int n) { f.d->entrada.ignorarQuadros(n); }
     static void rotinaBalanca(TF_PesagemAbateDetalhe &f, const QString &tipo)
     {
         f.d->parametroPeriferico.TipoRotinaBalanca = tipo;

@@ -307,7 +307,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 148.0, 30000);
 
         balanca.ligada = false;
-        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).entrada.perdida(), 30000);
         QVERIFY(rede ? balanca.socket->state() == QAbstractSocket::ConnectedState : form->ComPort->isOpen());
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(form->Label22->text(), QStringLiteral("----.-"));
@@ -324,7 +324,7 @@ private Q_SLOTS:
         balanca.peso = 160;
         balanca.ligada = true;
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 158.0, 30000);
-        QVERIFY(!estado(*form).balancaPerdida);
+        QVERIFY(!estado(*form).entrada.perdida());
         QVERIFY(!form->LabelStatusBalanca->isVisible());
     }
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
         foca(form->DBEdit2);
         form->duranteServico = [&] {
             balanca.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(estado(*form).entrada.perdida(), 30000);
         };
         balanca->peso = 150;
         QTRY_VERIFY_WITH_TIMEOUT(!mensagens().isEmpty(), 30000);

@@ -562,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 || ' ' || PESO2 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"))
                      .toString(),
                  QStringLiteral("120 %1").arg(peso2));
-        QVERIFY(!estado(*form()).pausa_leitura);
+        QVERIFY(!estado(*form()).entrada.leituraPausada());
     }
 
     // The traced labels of the carcass's badge after band 2 (layout 2, ZPL): the hindquarter on
@@ -719,7 +719,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(com3));
         primeira.kill();
         primeira.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(estado(*f).balancaPerdida, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*f).entrada.perdida(), 20000);
         QVERIFY(!f->ComPort->isOpen());
         QCOMPARE(f->Label8->text(), QStringLiteral("----.-"));
         QCOMPARE(f->Label22->text(), QStringLiteral("----.-"));
@@ -747,7 +747,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f->ComPort->isOpen(), 30000);
         focaBanda1();
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 248.0, 20000);
-        QVERIFY(!estado(*f).balancaPerdida);
+        QVERIFY(!estado(*f).entrada.perdida());
         QVERIFY(!f->LabelStatusBalanca->isVisible());
         QCOMPARE(f->Label22->text(), QStringLiteral("0248.0"));
         QTest::keyClick(f->DBEdit2, Qt::Key_Return);

@@ -133,7 +133,7 @@ class TstPesagemDetalhe : public QObject, public FixturePesagem<DetalheSondado> 
     void abrePesagem(bool comRegistro = true)
     {
         form->SpeedButton1->click();
-        QVERIFY(!estado(*form).pausa_leitura);
+        QVERIFY(!estado(*form).entrada.leituraPausada());
         if (comRegistro) {
             QVERIFY(form->Editando());
             QCOMPARE(estado(*form).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
@@ -159,15 +159,15 @@ private Q_SLOTS:
         abre();
         QCOMPARE(form->windowTitle(), QStringLiteral("Detalhes da Pesagem da Carcaça "));
         QVERIFY(estado(*form).ativarBalanca);
-        QVERIFY(estado(*form).pausa_leitura);
-        QVERIFY(estado(*form).Nova_Pesagem);
+        QVERIFY(estado(*form).entrada.leituraPausada());
+        QVERIFY(estado(*form).entrada.novaPesagem());
         QCOMPARE(estado(*form).tipo_fator, QStringLiteral("K"));
         QCOMPARE(estado(*form).fator, 2);
         QCOMPARE(estado(*form).permite_peso, 1);
         QCOMPARE(estado(*form).atualizar_parametros_pesagem, 1);
         QCOMPARE(estado(*form).parametroPeriferico.TipoRotinaBalanca, QStringLiteral("G"));
-        QCOMPARE(estado(*form).objBalanca.PosicaoInicioPeso, qint16(4));
-        QCOMPARE(estado(*form).objBalanca.CaracterPesoEstavel, QByteArray("E"));
+        QCOMPARE(estado(*form).entrada.objBalanca.PosicaoInicioPeso, qint16(4));
+        QCOMPARE(estado(*form).entrada.objBalanca.CaracterPesoEstavel, QByteArray("E"));
         QCOMPARE(form->LabelNumeroLote->text(), QStringLiteral("0101"));
         QVERIFY(!form->B_SelecionaLote->isEnabled());
         // Without the second band tab the first reads "Carcaça #1/#2" and the check box is hidden.
@@ -264,7 +264,7 @@ private Q_SLOTS:
         form->close();
         QVERIFY2(mensagens().contains(u"Deseja Totalizar o Lote?"), qPrintable(mensagens()));
         QVERIFY(tdb->scalar("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101").isNull());
-        QVERIFY(estado(*form).pausa_leitura);
+        QVERIFY(estado(*form).entrada.leituraPausada());
     }
 
     // "Detalhes" opens the form modally for the selected lot and releases it afterwards.
@@ -482,7 +482,7 @@ private Q_SLOTS:
             QCOMPARE(campo("Peso"), peso1);
             QCOMPARE(campo("Peso2"), peso2);
         }
-        QCOMPARE(estado(*form).Nova_Pesagem, nova);
+        QCOMPARE(estado(*form).entrada.novaPesagem(), nova);
         QCOMPARE(this->cor(), cor);
         // The weight the scale delivered stays on screen with the deduction beside it.
         if (pesagem != QLatin1String("U"))
@@ -541,12 +541,12 @@ private Q_SLOTS:
     {
         abre();
         form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100)));
-        QVERIFY(estado(*form).stringbalanca.isEmpty());
+        QVERIFY(estado(*form).entrada.quadrosBalanca().isEmpty());
         abrePesagem(false);
         AcessoTestePesagem::ignorarQuadrosIniciais(*form, 0);
         for (int i = 0; i < 6; ++i)
             form->ComDataPacketBalancaPacket(QString::fromLatin1(quadro(100 + i)));
-        QCOMPARE(estado(*form).stringbalanca, QStringList{QString::fromLatin1(quadro(105))});
+        QCOMPARE(estado(*form).entrada.quadrosBalanca(), QStringList{QString::fromLatin1(quadro(105))});
     }
 
     // ---- Líder and Toledo
@@ -650,7 +650,7 @@ private Q_SLOTS:
         form->escolhida.baudRate = 4800;
         lista->parametrizado = false;
         form->SpeedButton3->click();
-        QVERIFY(estado(*form).pausa_leitura);
+        QVERIFY(estado(*form).entrada.leituraPausada());
         io::IniFile pesagem(form->ArquivoPortaPesagem());
         QVERIFY(pesagem.exists());
         QCOMPARE(pesagem.value(QStringLiteral("ComPort"), QStringLiteral("BaudRate")), QStringLiteral("4800"));
@@ -766,10 +766,10 @@ private Q_SLOTS:
         abrePesagem(false);
         for (int i = 0; i < 10; ++i)
             form->AcumularStringBalanca(quadro(100));
-        QCOMPARE(estado(*form).stringbalanca.size(), 10);
-        QCOMPARE(estado(*form).stringbalancaLog.size(), 1);
+        QCOMPARE(estado(*form).entrada.quadrosBalanca().size(), 10);
+        QCOMPARE(estado(*form).entrada.logBalanca().size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3} \x02"))
-                    .match(estado(*form).stringbalancaLog.first())
+                    .match(estado(*form).entrada.logBalanca().first())
                     .hasMatch());
 
         QStringList linhas;
@@ -870,7 +870,7 @@ private Q_SLOTS:
         sim.waitForFinished();
         // The scale going away shows on the form, with no weight left on it.
         QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatusBalanca->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).balancaPerdida, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(estado(*form).entrada.perdida(), 5000);
         QVERIFY2(form->LabelStatusBalanca->text().contains(u"O computador remoto fechou a conexão"),
                  qPrintable(form->LabelStatusBalanca->text()));
         QCOMPARE(form->Label8->text(), QStringLiteral("----.-"));
@@ -902,8 +902,8 @@ private Q_SLOTS:
         QElapsedTimer relogio;
         relogio.start();
         abre();
-        QVERIFY(estado(*form).oTruTest);
-        QCOMPARE(estado(*form).oTruTest->intervaloMs(), intervalo);
+        QVERIFY(estado(*form).entrada.oTruTest);
+        QCOMPARE(estado(*form).entrada.oTruTest->intervaloMs(), intervalo);
         auto pedidos = [&] {
             QFile f(captura);
             return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("{RW}")) : 0;
@@ -932,11 +932,11 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PCP.PARAMETRO_BALANCA_ITEM SET PROTOCOLO_CAPTURA_PESO = 2, SLEEP = 30, "
                   "INICIO_STRING = 91, FIM_STRING = 93 WHERE ID_PARAMETRO_BALANCA_ITEM = 1");
         abre();
-        QVERIFY(estado(*form).oTruTest);
+        QVERIFY(estado(*form).entrada.oTruTest);
         abrePesagem(false);
         QTRY_COMPARE_WITH_TIMEOUT(form->Label8->text(), QStringLiteral("0310.2"), 5000);
         form->close();
-        QVERIFY(!estado(*form).oTruTest);
+        QVERIFY(!estado(*form).entrada.oTruTest);
         QVERIFY(!form->ComPort->isOpen());
         sim.kill();
         sim.waitForFinished();

@@ -281,7 +281,7 @@ private Q_SLOTS:
                                 .arg(form->pnlClassficacaoAntesAbate->x())
                                 .arg(form->pnlClassficacaoAntesAbate->geometry().right())
                                 .arg(form->width())));
-        QVERIFY(estado(*form).pausa_leitura);
+        QVERIFY(estado(*form).entrada.leituraPausada());
         QVERIFY(form->TimerRegistroSemClassificacao->isActive());
         QVERIFY(form->lblClassficacaoAntesAbate->text().startsWith(u"Atenção!\nFoi identificado"));
 

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY2(dialogos->last().text.contains(QStringLiteral("AtualizaPeso , Recurso não encontrado/não cadastrado")),
                  qPrintable(dialogos->last().text));
         QCOMPARE(red->em("/redsoft/carcacas/peso/" + hoje.toString(Qt::ISODate).toUtf8() + "/915/1").size(), 1);
-        QVERIFY(!estado(*form).pausa_leitura);
+        QVERIFY(!estado(*form).entrada.leituraPausada());
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(!form->LabelAguardaServico->isVisible());
         QCOMPARE(tdb->scalar("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101").toDouble(), 251.4);
         QCOMPARE(registro(1), (QVariantList{QVariant(), 5, 6}));
-        QVERIFY(!estado(*form).pausa_leitura);
+        QVERIFY(!estado(*form).entrada.leituraPausada());
         QCOMPARE(dialogos->count(), 0);
         QSqlQuery q(tdb->connection());
         q.exec(QStringLiteral("SELECT L.MENSAGEM_RETORNO FROM \"DRAVO_MAT.INTEGRACAO_LOG\" L JOIN \"DRAVO_MAT.INTEGRACAO_RECURSO\" R "

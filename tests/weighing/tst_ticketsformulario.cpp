@@ -45,7 +45,7 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
         AcessoTestePesagem::pesoLido(*form, n);
         AcessoTestePesagem::logBalanca(*form, {u"quadro"_s});
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
-        QTRY_VERIFY(!estado(*form).pausa_leitura);
+        QTRY_VERIFY(!estado(*form).entrada.leituraPausada());
     }
 
 private Q_SLOTS:
