@@ -155,6 +155,7 @@ struct Estacao {
             bool igual = estadoForm() == base;
             if (!igual) {
                 classificacao::DescartaLeitura(*form);
+                form->EditCracha->setFocus();
                 igual = estadoForm() == base;
             }
             if (igual) {

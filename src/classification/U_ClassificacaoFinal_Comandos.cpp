@@ -384,6 +384,9 @@ void DescartaLeitura(TF_ClassificacaoFinal &f)
     e.vCodigoBarraUSB.clear();
     e.vEndereco = QVariant();
     fechaRegistro(f);
+    // The record's badge, band, date and company are set each time it opens.
+    for (db::Param &p : f.cds_Registro->params())
+        p.clear();
     f.EditCracha->clear();
 }
 
