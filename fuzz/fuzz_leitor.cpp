@@ -3,10 +3,13 @@
 // "B"), or the keys a keyboard-wedge reader types ("X" + a command, or a badge, then Enter).
 // The form runs headless on the demo plant, whose day is moved to 02/03/2026 so the badges of
 // the corpus ("0001" + "02032026") find their animals. One form serves every input: before
-// each, what an input changes is set back (the database, when the input wrote to it, and the
-// form by its own opening routine, as when it is shown again), so an input's result does not
-// depend on the ones before it. The result of an input, for the reset check: the messages the
-// form gave and what its controls show.
+// each, what an input changes is set back, so an input's result does not depend on the ones
+// before it. What the form holds (its widgets, lists, timers and reading state) is compared with
+// what it held after its last full reset: equal, nothing is done; else the form forgets the
+// reading (`DescartaLeitura`) and is compared again; still different, or the database written,
+// the database is restored and the form runs its own opening routine, as when it is shown
+// again. The result of an input, for the reset check: the messages the form gave and what its
+// controls show.
 //
 // Input: the first byte picks the reader (even: serial, odd: keyboard), the rest is what it sends.
 
@@ -15,12 +18,15 @@
 
 #include "classification/U_ClassificacaoFinal.h"
 #include "classification/U_ClassificacaoFinal_Comandos.h"
+#include "classification/U_ClassificacaoFinal_p.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
+#include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
 #include "platform/oracle/Oracle.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +38,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +76,8 @@ struct Estacao {
     std::unique_ptr<TF_ClassificacaoFinal> form;
     // The form's boxes as it opened (F4 ticks automatic printing, F3 manual typing).
     std::vector<std::pair<QCheckBox *, bool>> caixas;
+    // What the form held after its last full reset (`estadoForm`).
+    QByteArray base;
 
     Estacao()
     {
@@ -135,16 +144,34 @@ struct Estacao {
         }
     }
 
-    // The database as built when an input wrote to it; the form as when it opens on the day.
+    // The form as after its last full reset: as it was, or once the reading is forgotten;
+    // otherwise the database as built when an input wrote to it and the form as when it opens on
+    // the day.
     void reinicia()
     {
+        dialogos->clear();
         const QSqlDatabase db = QSqlDatabase::database(conexao, false);
+        if (oracle::dataVersion(db) == versao && !base.isEmpty()) {
+            bool igual = estadoForm() == base;
+            if (!igual) {
+                classificacao::DescartaLeitura(*form);
+                form->EditCracha->setFocus();
+                igual = estadoForm() == base;
+            }
+            if (igual) {
+                // The timers the opening routine starts count from each reset, as they did.
+                for (QTimer *t : {form->TimerClassificados, form->TimerFocoAutomatico})
+                    if (t->isActive())
+                        t->start();
+                QApplication::processEvents();
+                return;
+            }
+        }
         if (oracle::dataVersion(db) != versao) {
             copia->restaura();
             versao = oracle::dataVersion(db);
         }
-        dialogos->clear();
-        form->EditCracha->clear();
+        classificacao::DescartaLeitura(*form);
         for (const auto &[caixa, marcada] : caixas)
             caixa->setChecked(marcada);
         form->FormShow();
@@ -154,6 +181,107 @@ struct Estacao {
             ativa();
         form->EditCracha->setFocus();
         QApplication::processEvents();
+        base = estadoForm();
+    }
+
+    // Everything of the form an input can change and a later input can see: each widget's
+    // visibility, enabling and content, the focus, the window's size, the open windows, the
+    // form's timers, each data set's state, position, rows, SQL and parameters, and the reading
+    // state of the form (band, badge, keyboard command, address, occurrence mode).
+    QByteArray estadoForm() const
+    {
+        // Each value with its end mark, so that no text can pass for another field.
+        QString r;
+        auto campo = [&r](const QString &t) {
+            r += t;
+            r += QChar(0x1f);
+        };
+        auto numero = [&campo](qint64 n) { campo(QString::number(n)); };
+        auto valor = [&campo](const QVariant &v) {
+            campo(QLatin1String(v.isValid() ? v.typeName() : "-"));
+            campo(v.toString());
+        };
+        auto nome = [&campo](const QObject *o) {
+            campo(QLatin1String(o->metaObject()->className()));
+            campo(o->objectName());
+        };
+        numero(form->width());
+        numero(form->height());
+        numero(form->isActiveWindow());
+        if (QWidget *foco = QApplication::focusWidget())
+            nome(foco);
+        else
+            campo(QStringLiteral("-"));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                nome(w);
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            r += QLatin1Char('\n');
+            nome(w);
+            numero(w->isHidden());
+            numero(w->isEnabled());
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                campo(e->text());
+                numero(e->isReadOnly());
+                campo(e->styleSheet());
+                numero(e->font().pointSize());
+                numero(e->height());
+            } else if (auto *l = qobject_cast<QLabel *>(w)) {
+                campo(l->text());
+                campo(l->toolTip());
+            } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+                numero(c->currentIndex());
+                numero(c->count());
+                campo(c->currentText());
+            } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+                numero(b->isChecked());
+                campo(b->text());
+            } else if (auto *de = qobject_cast<QDateEdit *>(w)) {
+                campo(de->date().toString(Qt::ISODate));
+            } else if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
+                numero(v->currentIndex().row());
+                numero(v->currentIndex().column());
+            }
+        }
+        for (QTimer *t : form->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+            r += QLatin1Char('\n');
+            campo(t->objectName());
+            numero(t->isActive());
+            numero(t->interval());
+        }
+        for (db::DataSet *ds : form->findChildren<db::DataSet *>()) {
+            r += QLatin1Char('\n');
+            nome(ds);
+            campo(QLatin1String(db::stateName(ds->state())));
+            numero(ds->recNo());
+            numero(ds->recordCount());
+            numero(ds->modified());
+            if (auto *q = qobject_cast<db::Query *>(ds)) {
+                campo(q->sqlText());
+                for (const db::Param &p : q->params()) {
+                    campo(p.name());
+                    numero(p.bound());
+                    valor(p.value());
+                }
+            }
+            for (int i = 0; i < ds->recordCount(); ++i)
+                for (int c = 0; c < ds->fieldCount(); ++c)
+                    valor(ds->rowValue(i, c));
+            if (ds->active() && !ds->isEmpty())
+                for (int c = 0; c < ds->fieldCount(); ++c)
+                    valor(ds->field(c).value());
+        }
+        r += QLatin1Char('\n');
+        const ClassificacaoFinalEstado &e = form->estado();
+        for (const QString *t : {&e.vBanda, &e.vCracha, &e.vSequencia, &e.vCodigoBarraUSB, &e.banda})
+            campo(*t);
+        for (bool b : {e.vAtualizarScroll, e.ModoExclusaoOcorrenciaAtivo, e.leitorSerial, e.painelCamaraParado,
+                       e.FVerificaTerminalDIF})
+            numero(b);
+        numero(e.solicita_senha_class_final);
+        valor(e.vEndereco);
+        valor(e.vTipoSequenciaAbate);
+        return r.toUtf8();
     }
 
     // The messages and what the form's controls show.

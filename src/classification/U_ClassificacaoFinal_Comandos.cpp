@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace classificacao {
@@ -191,6 +192,14 @@ void codigoDireto(TF_ClassificacaoFinal &f, const QString &comando)
     }
 }
 
+// No record at hand, and none shown.
+void fechaRegistro(TF_ClassificacaoFinal &f)
+{
+    f.cds_Registro->close();
+    for (QLabel *l : {f.lblSequenciaLote, f.lblNumeroLote, f.lblSequenciaAbate})
+        l->clear();
+}
+
 } // namespace
 
 bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
@@ -351,9 +360,7 @@ void AlteraDataAbate(TF_ClassificacaoFinal &f)
 void RecarregaDataAbate(TF_ClassificacaoFinal &f)
 {
     // A record identified for the old date is never saved or labelled under the new one.
-    f.cds_Registro->close();
-    for (QLabel *l : {f.lblSequenciaLote, f.lblNumeroLote, f.lblSequenciaAbate})
-        l->clear();
+    fechaRegistro(f);
     f.Q_LinhaProducao->close();
     f.Q_LinhaProducao->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(f.Empresa());
     f.Q_LinhaProducao->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
@@ -365,6 +372,22 @@ void RecarregaDataAbate(TF_ClassificacaoFinal &f)
         f.AbreEndereco();
     f.AtualizaPaineisClassificados();
     CarregaConfiguracaoEtiqueta(f);
+}
+
+void DescartaLeitura(TF_ClassificacaoFinal &f)
+{
+    // A message's closing timer and the keyboard reader's clearing timer belong to the reading.
+    f.Timer2->stop();
+    f.TimerLeitorUSB->stop();
+    ClassificacaoFinalEstado &e = f.estado();
+    e.vBanda = QStringLiteral("AB");
+    e.vCodigoBarraUSB.clear();
+    e.vEndereco = QVariant();
+    fechaRegistro(f);
+    // The record's badge, band, date and company are set each time it opens.
+    for (db::Param &p : f.cds_Registro->params())
+        p.clear();
+    f.EditCracha->clear();
 }
 
 void LigaComandos(TF_ClassificacaoFinal &f)

@@ -19,6 +19,10 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
 void AlteraDataAbate(TF_ClassificacaoFinal &f);
 // After a date change: the labels and the lists of the form follow the new date.
 void RecarregaDataAbate(TF_ClassificacaoFinal &f);
+// Forgets the badge or command being read, as the form's opening does: no record, band "AB",
+// no keyboard command or address, the badge edit empty and the reading's timers stopped. For a
+// harness that keeps one form over many readings; the station never calls it.
+void DescartaLeitura(TF_ClassificacaoFinal &f);
 
 // Wires the automatic-printing box of `f`.
 void LigaComandos(TF_ClassificacaoFinal &f);
