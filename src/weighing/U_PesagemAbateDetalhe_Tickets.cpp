@@ -108,13 +108,7 @@ void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 {
     d->portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
-    // Lines this station took and never marked (it was stopped in between) go back to the lot.
-    t.GravaMarcasPendentes();
-    QList<double> naoMarcadas;
-    for (const TTicketPesagem::TMarcaPendente &m : std::as_const(t.marcasPendentes))
-        if (m.idLote == t.cab.idLote)
-            naoMarcadas << m.id;
-    LiberaLinhasEstacao(t.estacao, t.cab.idLote, naoMarcadas);
+    t.DevolveLinhas();
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
         t.ImprimeCabecalhoFita1(DataHoraServidor(NomeDataBase));
         t.ImprimeCabecalhoLoteFita1();

@@ -405,6 +405,16 @@ bool TTicketPesagem::GravaMarcasPendentes()
     return true;
 }
 
+void TTicketPesagem::DevolveLinhas()
+{
+    GravaMarcasPendentes();
+    QList<double> naoMarcadas;
+    for (const TMarcaPendente &m : std::as_const(marcasPendentes))
+        if (m.idLote == cab.idLote)
+            naoMarcadas << m.id;
+    LiberaLinhasEstacao(estacao, cab.idLote, naoMarcadas);
+}
+
 bool TTicketPesagem::MarcaPendente(double id) const
 {
     return std::any_of(marcasPendentes.cbegin(), marcasPendentes.cend(), [id](const TMarcaPendente &m) { return m.id == id; });

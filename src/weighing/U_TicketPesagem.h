@@ -172,6 +172,9 @@ public:
     std::function<void()> aoAdiarMarca;
     // Stores the waiting marks; false while some still cannot be stored.
     bool GravaMarcasPendentes();
+    // The lot's lines this station took and never marked (it was stopped in between) go back to
+    // the lot; those on paper whose mark still waits stay held.
+    void DevolveLinhas();
     bool MarcaPendente(double id) const;
 
     void SubTotal(bool Total_geral);
