@@ -272,7 +272,7 @@ struct Estacao {
                     valor(ds->field(c).value());
         }
         r += QLatin1Char('\n');
-        const ClassificacaoFinalEstado &e = form->estado();
+        const ClassificacaoFinalEstado &e = AcessoTesteClassificacao::estado(*form);
         for (const QString *t : {&e.vBanda, &e.vCracha, &e.vSequencia, &e.vCodigoBarraUSB, &e.banda})
             campo(*t);
         for (bool b : {e.vAtualizarScroll, e.ModoExclusaoOcorrenciaAtivo, e.leitorSerial, e.painelCamaraParado,

@@ -93,10 +93,6 @@ public:
     explicit TF_ClassificacaoFinal(QWidget *parent = nullptr);
     ~TF_ClassificacaoFinal() override;
 
-    // The form's working state, for the form's own units (U_ClassificacaoFinal_p.h).
-    ClassificacaoFinalEstado &estado() { return *d; }
-    const ClassificacaoFinalEstado &estado() const { return *d; }
-
     // ---- reader port
     io::SerialPort *ComPortLeitor;
     io::DataPacket *DataPacketLeitor;
@@ -214,6 +210,8 @@ protected:
 
 private:
     friend class classificacao::TGravacaoClassificacao; // the save works on the form's record and state
+    friend struct EstadoClassificacao;      // the form's own units that are not members
+    friend struct AcessoTesteClassificacao; // tests and the fuzzer read the state, never write it
     std::unique_ptr<ClassificacaoFinalEstado> d;
 
     // Events, data components and start-up (U_ClassificacaoFinal.cpp, U_ClassificacaoFinal_Tela.cpp).

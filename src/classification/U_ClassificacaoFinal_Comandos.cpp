@@ -263,20 +263,20 @@ bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
 
     // The keyboard-wedge reader types a command as "X" + key name + Enter.
     const QString t = e->text();
-    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !f.estado().vCodigoBarraUSB.startsWith(QLatin1Char('X'))) {
-        f.estado().vCodigoBarraUSB = t;
+    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !EstadoClassificacao::de(f).vCodigoBarraUSB.startsWith(QLatin1Char('X'))) {
+        EstadoClassificacao::de(f).vCodigoBarraUSB = t;
         return true;
     }
-    if (!f.estado().vCodigoBarraUSB.isEmpty()) {
+    if (!EstadoClassificacao::de(f).vCodigoBarraUSB.isEmpty()) {
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            const QString comando = f.estado().vCodigoBarraUSB.toUpper();
-            f.estado().vCodigoBarraUSB.clear(); // a failing command must not leave the keyboard captured
+            const QString comando = EstadoClassificacao::de(f).vCodigoBarraUSB.toUpper();
+            EstadoClassificacao::de(f).vCodigoBarraUSB.clear(); // a failing command must not leave the keyboard captured
             ExecutaComandoCodigoBarras(f, comando);
             return true;
         }
         if (t.isEmpty())
             return false; // modifiers and other keys without a character
-        f.estado().vCodigoBarraUSB += t;
+        EstadoClassificacao::de(f).vCodigoBarraUSB += t;
         return true;
     }
     return false;
@@ -286,7 +286,7 @@ void ExecutaComandoCodigoBarras(TF_ClassificacaoFinal &f, const QString &comando
 {
     struct Limpa {
         TF_ClassificacaoFinal &f;
-        ~Limpa() { f.estado().vCodigoBarraUSB.clear(); }
+        ~Limpa() { EstadoClassificacao::de(f).vCodigoBarraUSB.clear(); }
     } limpa{f};
     QString comando = comandoLido;
     const QString alt = comando.mid(1, 4);
@@ -366,7 +366,7 @@ void RecarregaDataAbate(TF_ClassificacaoFinal &f)
     f.Q_LinhaProducao->paramByName(QStringLiteral("DATA_ABATE")).setAsDate(f.DataAbate());
     f.Q_LinhaProducao->open();
     // The last label is the new day's last badge, never another day's animal of that number.
-    f.estado().vCracha.clear();
+    EstadoClassificacao::de(f).vCracha.clear();
     f.CarregaUltimoCracha();
     if (f.cds_Endereco->active())
         f.AbreEndereco();
@@ -379,7 +379,7 @@ void DescartaLeitura(TF_ClassificacaoFinal &f)
     // A message's closing timer and the keyboard reader's clearing timer belong to the reading.
     f.Timer2->stop();
     f.TimerLeitorUSB->stop();
-    ClassificacaoFinalEstado &e = f.estado();
+    ClassificacaoFinalEstado &e = EstadoClassificacao::de(f);
     e.vBanda = QStringLiteral("AB");
     e.vCodigoBarraUSB.clear();
     e.vEndereco = QVariant();

@@ -3,6 +3,7 @@
 // form's own units (U_ClassificacaoFinal*.cpp) and by tests that look inside; the library's other
 // units reach the form through its public header.
 
+#include "U_ClassificacaoFinal.h"
 #include "U_ClassificacaoFinal_Gravacao.h"
 #include "U_Rotinas7.h"
 
@@ -35,6 +36,25 @@ struct ClassificacaoFinalEstado {
     bool leitorSerial = false;
     bool painelCamaraParado = false; // the address list reopens without moving the chamber panel
     std::unique_ptr<classificacao::TGravacaoClassificacao> gravacao;
+};
+
+// The form's state for the form's own units that are not its members (the command reader).
+struct EstadoClassificacao {
+    static ClassificacaoFinalEstado &de(TF_ClassificacaoFinal &f) { return *f.d; }
+};
+
+// What tests and the fuzzer see of the state, read only, and the few states a test sets where
+// nothing it does on the screen drives them.
+struct AcessoTesteClassificacao {
+    static const ClassificacaoFinalEstado &estado(const TF_ClassificacaoFinal &f) { return *f.d; }
+    // The badge and band the last label is printed for.
+    static void ultimoCracha(TF_ClassificacaoFinal &f, const QString &cracha, const QString &banda)
+    {
+        f.d->vCracha = cracha;
+        f.d->vBanda = banda;
+    }
+    // The address the save's choices gave.
+    static void endereco(TF_ClassificacaoFinal &f, const QVariant &endereco) { f.d->vEndereco = endereco; }
 };
 
 namespace classificacao {

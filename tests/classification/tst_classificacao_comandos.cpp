@@ -112,7 +112,7 @@ class TstClassificacaoComandos : public QObject {
                 {QStringLiteral("destino"), form->DBEditTipificacao->text()},
                 {QStringLiteral("cliques"), cliques.join(QLatin1Char(','))},
                 {QStringLiteral("ocorr"), ocorrencias.join(QLatin1Char(','))},
-                {QStringLiteral("buffer"), form->estado().vCodigoBarraUSB}};
+                {QStringLiteral("buffer"), AcessoTesteClassificacao::estado(*form).vCodigoBarraUSB}};
     }
     void confere(const QString &esperado)
     {
@@ -215,7 +215,7 @@ private Q_SLOTS:
             digita(comando);
         confere(esperado);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
+        QVERIFY(AcessoTesteClassificacao::estado(*form).vCodigoBarraUSB.isEmpty());
         if (!serial)
             QVERIFY(form->EditCracha->text().isEmpty()); // a typed command never reaches the badge
     }
@@ -247,7 +247,7 @@ private Q_SLOTS:
         abreForm<FormOcorrenciasFalham>(QString());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         digita(QStringLiteral("XF12-EX"));
-        QVERIFY(form->estado().vCodigoBarraUSB.isEmpty());
+        QVERIFY(AcessoTesteClassificacao::estado(*form).vCodigoBarraUSB.isEmpty());
         QTest::keyClicks(form->EditCracha, QStringLiteral("0001"));
         QCOMPARE(form->EditCracha->text(), QStringLiteral("0001"));
     }
@@ -406,10 +406,10 @@ private Q_SLOTS:
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 1 WHERE ID_REGISTRO_ABATE = 1001; "
                                 "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_CLASSIFICACAO = SYSDATE, USUARIO_CLASSIFICACAO = 'X', "
                                 "CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1003"));
-        QCOMPARE(form->estado().vCracha, QStringLiteral("0003"));
+        QCOMPARE(AcessoTesteClassificacao::estado(*form).vCracha, QStringLiteral("0003"));
         fx->dialogos->answerInput(ontem.toString(QStringLiteral("dd/MM/yyyy")));
         QTest::keyClick(form->EditCracha, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(form->estado().vCracha.isEmpty());
+        QVERIFY(AcessoTesteClassificacao::estado(*form).vCracha.isEmpty());
         fx->dialogos->clear();
         form->DataPacketLeitorPacket(QStringLiteral("0001") + ontem.toString(QStringLiteral("ddMMyyyy")));
         QCOMPARE(fx->mensagens(), QStringList());

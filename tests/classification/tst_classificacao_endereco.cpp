@@ -176,7 +176,7 @@ private Q_SLOTS:
         form->AbreEndereco();
         QCOMPARE(form->DBEditEndereco->text(), QStringLiteral("TRILHO 3"));
         QCOMPARE(form->pnlCamara->text(), QStringLiteral("Câmara: 01 - RESFRIAMENTO   Capacidade: 4   Endereçado: 3   Restante: 1"));
-        form->estado().vEndereco = 77;
+        AcessoTesteClassificacao::endereco(*form, 77);
         QVERIFY(classificacao::CapacidadeCamara(*form));
         enderecados(1, false, false, 3);
         QVERIFY(!classificacao::CapacidadeCamara(*form));

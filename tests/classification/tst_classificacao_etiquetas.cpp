@@ -733,8 +733,7 @@ private Q_SLOTS:
         if (segundaVia) {
             form.B_SegundaVia->click();
         } else {
-            form.estado().vCracha = QStringLiteral("0001");
-            form.estado().vBanda = QStringLiteral("AB");
+            AcessoTesteClassificacao::ultimoCracha(form, QStringLiteral("0001"), QStringLiteral("AB"));
             form.B_UltimaEtiqueta->click();
         }
         QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), lpt1);

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(form->DBEditQualidade->isEnabled(), qualidade);
         QCOMPARE(form->DBEditTipificacao->text(), destino);
         QCOMPARE(form->lblEstacaoTrabalhoDIF->text(), legenda);
-        QCOMPARE(form->estado().solicita_senha_class_final, 1);
+        QCOMPARE(AcessoTesteClassificacao::estado(*form).solicita_senha_class_final, 1);
     }
 
     // The printer row: missing, the station goes on without ports; port 1 empty, asked once
@@ -282,7 +282,7 @@ private Q_SLOTS:
         respostas->clear();
         form->DataPacketLeitorPacket(pacote);
         QCOMPARE(mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QCOMPARE(form->estado().vBanda, banda);
+        QCOMPARE(AcessoTesteClassificacao::estado(*form).vBanda, banda);
         for (int r : {1001, 1002, 1003})
             QCOMPARE(classificadoDe(r), r == classificado ? 1 : 0);
     }

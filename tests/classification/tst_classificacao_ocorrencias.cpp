@@ -105,7 +105,7 @@ private Q_SLOTS:
         comandos(lidos);
         QCOMPARE(escolhidas(), lista);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
-        QVERIFY(!form->estado().ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(!AcessoTesteClassificacao::estado(*form).ModoExclusaoOcorrenciaAtivo);
         QVERIFY(form->btnAdicionarOcorrencia->isEnabled());
         // After an add or a delete the badge edit is ready; an unknown code leaves the code list.
         QCOMPARE(QApplication::focusWidget(), mensagem == kNaoLocalizado ? static_cast<QWidget *>(form->cmbOcorrencia)
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form->cmbOcorrencia);
         QVERIFY(!form->ComandoOcorrencia(QStringLiteral("XF9")));
         comandos({QStringLiteral("XF12-EX")});
-        QVERIFY(form->estado().ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(AcessoTesteClassificacao::estado(*form).ModoExclusaoOcorrenciaAtivo);
         QVERIFY(!form->btnAdicionarOcorrencia->isEnabled());
 
         form.reset();
@@ -130,7 +130,7 @@ private Q_SLOTS:
         fx->abreForm(form, EsperaForm::Ativa);
         QVERIFY(!form->TeclaOcorrencia(false));
         comandos({QStringLiteral("XF12-EX"), QStringLiteral("XALT+F12 HEMATOMA")});
-        QVERIFY(!form->estado().ModoExclusaoOcorrenciaAtivo);
+        QVERIFY(!AcessoTesteClassificacao::estado(*form).ModoExclusaoOcorrenciaAtivo);
         QCOMPARE(escolhidas(), QString());
         QCOMPARE(fx->mensagens(), QStringList());
     }

@@ -378,7 +378,7 @@ private Q_SLOTS:
             livre.start();
         };
         connect(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida, this, [&](bool confirmada) {
-            vistos << QStringLiteral("gravada ") + form->estado().vCracha + (confirmada ? QString() : QStringLiteral(" (não)")) +
+            vistos << QStringLiteral("gravada ") + AcessoTesteClassificacao::estado(*form).vCracha + (confirmada ? QString() : QStringLiteral(" (não)")) +
                           (esperando ? QStringLiteral(" durante a espera") : QString());
         });
         const ui::Dialogs::Answerer roteiro = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
