@@ -20,7 +20,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -170,13 +169,19 @@ class TstDiaAbate : public QObject {
         return QString::fromLatin1(p.readLine()).trimmed();
     }
 
+    // The services on the day's ports; the first time (ports 0) on ports they take themselves,
+    // so that no other test can take one between its choice and their start.
     void iniciaServicos(Dia &d)
     {
         d.servicos.start(QStringLiteral(SERVICOS_SIM),
                          {QStringLiteral("--ecotrace"), QString::number(d.portas[0]), QStringLiteral("--redsoft"),
                           QString::number(d.portas[1]), QStringLiteral("--talvoren"), QString::number(d.portas[2]),
                           QStringLiteral("--saida"), d.arq(QStringLiteral("servicos.log"))});
-        QCOMPARE(primeiraLinha(d.servicos), QStringLiteral("pronto"));
+        const QStringList pronto = primeiraLinha(d.servicos).split(u' ');
+        QCOMPARE(pronto.size(), 4);
+        QCOMPARE(pronto[0], QStringLiteral("pronto"));
+        for (int i = 0; i < 3; ++i)
+            d.portas[i] = quint16(pronto[i + 1].toUInt());
     }
 
     void iniciaEstacao(Dia &d, QProcess &p, bool classificacao)
@@ -209,11 +214,9 @@ class TstDiaAbate : public QObject {
         esperaForaDaVirada(240);
         d.banco = d.arq(QStringLiteral("planta.db"));
         QCOMPARE(QProcess::execute(QStringLiteral(DRAVO_HOST), {QStringLiteral("--init"), d.banco, QStringLiteral("--demo")}), 0);
-        for (quint16 &porta : d.portas) {
-            QTcpServer s;
-            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-            porta = s.serverPort();
-        }
+        iniciaServicos(d);
+        if (QTest::currentTestFailed())
+            return;
         const QString eco = QStringLiteral("http://127.0.0.1:%1").arg(d.portas[0]);
         consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = DECODE(NOME, 'ECOTRACE', '%1', "
                                          "'REDSOFT', 'http://127.0.0.1:%2', 'http://127.0.0.1:%3')")
@@ -223,7 +226,6 @@ class TstDiaAbate : public QObject {
         consulta(d.banco, QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
                                          "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', '%1')")
                               .arg(eco));
-        iniciaServicos(d);
 
         QString lpt1 = QStringLiteral("file:") + d.arq(QStringLiteral("lpt1.prn"));
         if (comCups) {
@@ -605,6 +607,8 @@ private Q_SLOTS:
             QSKIP("corre na sua própria entrada do ctest");
         Dia d;
         preparaDia(d, !foraDoAr && !derruba);
+        if (QTest::currentTestFailed())
+            return;
         if (filaParada && !d.cups)
             QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível: ") + d.semCups));
         if (!foraDoAr && !derruba && !d.semCups.isEmpty())
@@ -882,6 +886,8 @@ private Q_SLOTS:
     {
         Dia d;
         preparaDia(d, true);
+        if (QTest::currentTestFailed())
+            return;
         if (!d.cups)
             QSKIP(qPrintable(QStringLiteral("CUPS de teste indisponível: ") + d.semCups));
         // The labels print at the classification; line 1's records are the weighing's (printed).

@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -468,31 +467,28 @@ private Q_SLOTS:
     {
         const QString banco2 = dir.filePath("servicos.db");
         QVERIFY(roda({"--init", banco2, "--demo"}).codigo == 0);
-        QList<quint16> portas;
-        for (int i = 0; i < 3; ++i) {
-            QTcpServer s;
-            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-            portas << s.serverPort();
-        }
+        // The services take free ports themselves: a port chosen here could be another test's
+        // by the time they start.
+        const QString recebidas = dir.filePath("servicos.log");
+        QProcess servicos;
+        servicos.start(SERVICOS_SIM, {"--ecotrace", "0", "--redsoft", "0", "--talvoren", "0", "--saida", recebidas});
+        QVERIFY(servicos.waitForReadyRead(5000));
+        const QList<QByteArray> pronto = servicos.readLine().trimmed().split(' ');
+        QCOMPARE(pronto.size(), 4);
+        QCOMPARE(pronto[0], QByteArray("pronto"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "servicos");
             db.setDatabaseName(banco2);
             QVERIFY(db.open());
             oracle::setupConnection(db);
-            QVariantMap b{{"ECO", QString("http://127.0.0.1:%1").arg(portas[0])},
-                          {"RED", QString("http://127.0.0.1:%1").arg(portas[1])}};
+            QVariantMap b{{"ECO", QString("http://127.0.0.1:%1").arg(QString::fromLatin1(pronto[1]))},
+                          {"RED", QString("http://127.0.0.1:%1").arg(QString::fromLatin1(pronto[2]))}};
             oracle::execute(db, "UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = DECODE(NOME, 'ECOTRACE', :ECO, :RED) "
                                 "WHERE NOME IN ('ECOTRACE', 'REDSOFT')", b);
             oracle::execute(db, "UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = "
                                 "REPLACE(STORED_PROCEDURE, 'http://127.0.0.1:8081', :ECO) WHERE ID_INTEGRACAO_API = 1", b);
         }
         QSqlDatabase::removeDatabase("servicos");
-        const QString recebidas = dir.filePath("servicos.log");
-        QProcess servicos;
-        servicos.start(SERVICOS_SIM, {"--ecotrace", QString::number(portas[0]), "--redsoft", QString::number(portas[1]),
-                                      "--talvoren", QString::number(portas[2]), "--saida", recebidas});
-        QVERIFY(servicos.waitForReadyRead(5000));
-        QCOMPARE(servicos.readLine().trimmed(), QByteArray("pronto"));
         QProcess sim;
         // Half carcasses on and off the scale every two seconds.
         sim.start(SCALE_SIM, {"--pty", "--every", "50", "weight 0 x40; weight 245.6 x40; loop"});

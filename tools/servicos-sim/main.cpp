@@ -5,8 +5,9 @@
 //
 //   servicos-sim [--ecotrace PORT] [--redsoft PORT] [--talvoren PORT] [--saida FILE]
 //
-// Defaults: 8081, 8082, 8083 (the ports of the demo database) and standard output. Prints
-// "pronto" once all three listen; a port that cannot be taken ends it with an error.
+// Defaults: 8081, 8082, 8083 (the ports of the demo database) and standard output. Port 0 takes
+// any free port. Prints "pronto" and the three ports once all three listen; a port that cannot
+// be taken ends it with an error.
 
 #include "ServicoFalso.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
         const QString texto = portaDe(s.opcao, s.deslocamento);
         const uint porta = texto.toUInt(&ok);
         auto servico = std::make_unique<ServicoFalso>(ok && porta <= 65535 ? quint16(porta) : quint16(0));
-        if (!ok || porta == 0 || porta > 65535 || !servico->escutando()) {
+        if (!ok || porta > 65535 || !servico->escutando()) {
             std::fprintf(stderr, "servicos-sim: porta %s do %s indisponível\n", qPrintable(texto), s.nome);
             return 1;
         }
@@ -147,7 +148,7 @@ int main(int argc, char **argv)
         };
         ativos.push_back(std::move(servico));
     }
-    std::fprintf(stdout, "pronto\n");
+    std::fprintf(stdout, "pronto %u %u %u\n", ativos[0]->porta(), ativos[1]->porta(), ativos[2]->porta());
     std::fflush(stdout);
     return app.exec();
 }
