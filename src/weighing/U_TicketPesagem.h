@@ -121,7 +121,6 @@ public:
     TCabecalhoLote cab;
     QString usuario;       // the database user
     int sequencia_unica = 0;
-    bool romaneio = false;
 
     TCanalImpressora ArqPrn;   // the ticket port
     TCanalImpressora ArqConf;  // "LPT1", the tape

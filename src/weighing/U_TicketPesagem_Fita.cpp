@@ -150,5 +150,4 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         x += FIM;
     ArqConf2.Escreve(x);
     t.Fecha();
-    romaneio = true;
 }

@@ -322,7 +322,6 @@ private Q_SLOTS:
         fx.ticket.layout = u"LAYOUT_F"_s;
         fx.ticket.ImprimeRomaneioFita2();
         QVERIFY(fx.porta(u"lpt2.prn"_s).isEmpty());
-        QVERIFY(!fx.ticket.romaneio);
         fx.carcaca(2, 2, 3, 30.2, 0, 2);
         fx.carcaca(1, 1, 1, 141.5, 139.0);
         fx.ticket.ImprimeRomaneioFita2();
@@ -333,7 +332,6 @@ private Q_SLOTS:
         QVERIFY(t.contains(u"PECAS: 0003"_s));
         QVERIFY(t.contains(B(18) + L(u"0002"_s, 6) + L(u"310.7"_s, 8)));
         QVERIFY(t.contains(QString(45, u'.')));
-        QVERIFY(fx.ticket.romaneio);
         QCOMPARE(fx.primeira, 1.0);
         QCOMPARE(fx.ultima, 2.0);
     }
