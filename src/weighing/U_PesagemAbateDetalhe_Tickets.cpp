@@ -57,24 +57,24 @@ private:
     QPointer<TF_PesagemAbateDetalhe> m_form;
 };
 
+void TF_PesagemAbateDetalhe::CriarMarcasPendentes()
+{
+    // A printed line whose mark the busy database refused is marked again every few seconds
+    // (another station's totals wait for it), never inside a band's transaction.
+    auto *marcas = new QTimer(this);
+    marcas->setInterval(3000);
+    ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
+        if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
+            return;
+        if (d->Ticket.GravaMarcasPendentes())
+            marcas->stop();
+    });
+    d->Ticket.aoAdiarMarca = [marcas] { marcas->start(); };
+}
+
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
 {
-    if (!d->Ticket) {
-        d->Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{d->qde_linha, d->BandaTicket, d->imprime_total, d->totalizou_lote,
-                                                                d->primeira_cabeca, d->ultima_cabeca, d->reimpressao});
-        // A printed line whose mark the busy database refused is marked again every few
-        // seconds (another station's totals wait for it), never inside a band's transaction.
-        auto *marcas = new QTimer(this);
-        marcas->setInterval(3000);
-        ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
-            if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
-                return;
-            if (d->Ticket->GravaMarcasPendentes())
-                marcas->stop();
-        });
-        d->Ticket->aoAdiarMarca = [marcas] { marcas->start(); };
-    }
-    TTicketPesagem &t = *d->Ticket;
+    TTicketPesagem &t = d->Ticket;
     t.layout = d->layout_pesagem;
     t.imprimir = ImprimirPesagemCarcaca();
     t.romaneioFinal = int(Par("IMPRIME_ROMANEIO_FINAL"));
@@ -236,8 +236,8 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     dados.usuario = t.usuario;
     dados.logo = d->LogoRomaneio;
     dados.emissao = DataHoraServidor(NomeDataBase);
-    dados.primeira_cabeca = d->primeira_cabeca;
-    dados.ultima_cabeca = d->ultima_cabeca;
+    dados.primeira_cabeca = t.primeira_cabeca;
+    dados.ultima_cabeca = t.ultima_cabeca;
     QPrinter impressora(QPrinter::HighResolution);
     ConfiguraImpressoraGrafica(impressora);
     PintarRomaneioLayoutA(impressora, principal, dados);
@@ -252,7 +252,7 @@ void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
-    d->reimpressao = 1;
+    t.IniciaReimpressao();
     const QStringList sqlPrincipal = d->Q_Principal->sql();
     bool filtrado = false;
     bool novoCabecalho = false;
@@ -308,7 +308,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
-                    d->BandaTicket = 1;
+                    t.ReiniciaPar();
                     if (t.imprimir != 0) {
                         t.ArqPrn.Abre();
                         if (t.imprimir == 1) {
@@ -317,9 +317,9 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                         }
                     }
                     d->Q_Principal->first();
-                    d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+                    t.ComecaEm(C("ID_CARCACA_PESAGEM").asFloat());
                     for (; !d->Q_Principal->eof(); d->Q_Principal->next()) {
-                        d->BandaTicket = d->BandaTicket == 2 ? 1 : 2;
+                        t.AvancaPar();
                         if (t.imprimir == 1 || t.romaneioFinal == 1) {
                             const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
                             t.ImprimePesosCarcaca1(c);
@@ -336,13 +336,13 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         }
     } catch (...) {
         t.ArqPrn.FechaSemErro();
-        d->reimpressao = 0;
+        t.EncerraReimpressao();
         ui::guard(restaura);
         throw;
     }
     restaura();
     // What was written reaches the port here: a port that refuses it is reported.
-    d->reimpressao = 0;
+    t.EncerraReimpressao();
     t.ArqPrn.Fecha();
     // The reprint's header starts a new ticket: no header is owed, no half line continues.
     if (novoCabecalho) {

@@ -86,14 +86,11 @@ struct TF_PesagemAbateDetalheEstado {
     QString arquivo_balanca;
     QString v_gerar_abate_estoque;
     int permite_peso = 0;
-    bool totalizou_lote = true;
-    int reimpressao = 0;
     double qde_cabeca = 0;
     int integracaoEcotrece = 0;
     int atualizar_parametros_pesagem = 0;
     QString vCodigoBarraUSB;
     TParametrizacaoPeriferico parametroPeriferico;
-    int BandaTicket = 1;
     // The weight file: until the scale has been seen empty once, a carcass on it counts as 0.
     int ligou = 0;
     // The scale input: its parser and history, lost and silent state, log and "ready" gate.
@@ -102,11 +99,8 @@ struct TF_PesagemAbateDetalheEstado {
     // Carcass record state.
     bool gerando_Estorno = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;
-    double ultima_cabeca = 0, primeira_cabeca = 0;
     int conta_cabeca = 0;
     bool vazio = true;
-    int imprime_total = 0;
-    int qde_linha = 0;
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
     double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
     double UltimoNumeroCarcaca = 0;   // the last carcass number given in the lot
@@ -122,7 +116,8 @@ struct TF_PesagemAbateDetalheEstado {
     std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
     std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
     std::shared_ptr<db::DataSet> CDS_CancelaPeso;
-    std::unique_ptr<TTicketPesagem> Ticket;
+    // The weighing ticket, with its line count, pair counter, totals range and marks.
+    TTicketPesagem Ticket;
     TRDprint RDprint1;          // the lot romaneio's text report
     QString portaImpressora;    // the ticket port, found when weighing opens
     QImage LogoRomaneio;        // the company logo, read once per form life

@@ -1,9 +1,9 @@
 // The weighing ticket on character printers: the lot header, the carcass lines of each band,
 // the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F".
 //
-// The weighing form owns the state these routines share (line count, pair counter, the id
-// range of the totals, the reprint flag): the ticket works on references to it, so the form's
-// own routines and the ticket see one value.
+// The ticket owns the state its lines share (line count, pair counter, the id range of the
+// totals, the reprint flag); the weighing form holds one ticket for its life and changes that
+// state through the named operations below.
 #pragma once
 
 #include <QDateTime>
@@ -98,20 +98,41 @@ enum class TTabelaTotal { Especie, Classificacao, Tipificacao, Qualidade };
 QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVariant &especie, double primeira,
                             double ultima);
 
-// The weighing form's fields these routines share.
-struct TEstadoTicket {
-    int &qde_linha;
-    int &par;             // the pair counter (1 or 2)
-    int &imprime_total;
-    bool &totalizou_lote;
-    double &primeira_cabeca;
-    double &ultima_cabeca;
-    int &reimpressao;
-};
-
 class TTicketPesagem {
 public:
-    explicit TTicketPesagem(TEstadoTicket estado) : e(estado) {}
+    // The ticket's state. The print routines keep it; the form changes it through the
+    // operations that follow.
+    int qde_linha = 0;        // lines on the current page
+    int BandaTicket = 1;      // the pair counter (1 or 2): "LAYOUT_A"/"LAYOUT_K" start a line at 2
+    int imprime_total = 0;    // 1: the totals print their overall-pieces line
+    bool totalizou_lote = true; // the lot's totals are on paper (read by the form's close)
+    double primeira_cabeca = 0, ultima_cabeca = 0; // the id range of the totals
+    int reimpressao = 0;      // "&Imprimir Romaneio" under way: it opens and closes the port
+
+    // The form is shown: no reprint under way, no totals owed.
+    void MostraFormulario()
+    {
+        reimpressao = 0;
+        totalizou_lote = true;
+    }
+    // Weighing opens: the lot owes its totals, and the ticket starts a page.
+    void AbrePesagem()
+    {
+        imprime_total = 1;
+        totalizou_lote = false;
+    }
+    void ComecaPagina() { qde_linha = 0; }
+    // The pair counter back at 1 (the form shown, a reprint or an extract starts), and
+    // advanced for each carcass (a band 1 saved, a carcass reprinted).
+    void ReiniciaPar() { BandaTicket = 1; }
+    void AvancaPar() { BandaTicket = BandaTicket == 1 ? 2 : 1; }
+    // The range of the totals starts at carcass `id` (weighing opens), or ends at the carcass
+    // just saved.
+    void ComecaEm(double id) { primeira_cabeca = id; }
+    void CarcacaGravada(double id) { ultima_cabeca = id; }
+    // "&Imprimir Romaneio" runs between these two: the routines write into the port it opened.
+    void IniciaReimpressao() { reimpressao = 1; }
+    void EncerraReimpressao() { reimpressao = 0; }
 
     // Read at every print.
     QString layout;        // layout_pesagem
@@ -179,8 +200,10 @@ public:
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();
     void QuebraPaginaTicket();
-    // primeira_cabeca / ultima_cabeca := the lot's lowest and highest carcass id.
+    // primeira_cabeca / ultima_cabeca := the lot's lowest and highest carcass id (of the
+    // header's lot, or of `lote`).
     void PegaTotal();
+    void PegaTotal(const QVariant &lote);
 
     // The tape ("LAYOUT_F").
     void ImprimeCabecalhoFita1(double agora);
@@ -195,7 +218,6 @@ public:
     static QString Sigla(const QVariant &idTipificacao, QString *descricao = nullptr);
 
 private:
-    TEstadoTicket e;
     QString NumeroCarcaca(const TCarcacaTicket &c, double numero, int n);
     void Linha(const QString &texto);      // text, line end, one more line
     void Conferida(const QString &texto);  // text, line end, one more line, page check
