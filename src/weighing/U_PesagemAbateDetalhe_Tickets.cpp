@@ -1,6 +1,7 @@
-// The weighing form's tickets: the header when weighing opens, the lines of each saved band,
-// the lot totalisation, the tape of "LAYOUT_F", and "&Imprimir Romaneio" with its layouts (the
-// text ticket again, the graphic romaneio, the lot romaneio as text, the slaughter extract).
+// The weighing form's side of its ticket (TTicketPesagem): the header when weighing opens, the
+// lines of each saved band, the lot totalisation, the tape of "LAYOUT_F", and "&Imprimir
+// Romaneio" with its layouts (the text ticket again, the graphic romaneio, the lot romaneio as
+// text, the slaughter extract). The form reads the switches and its queries; the ticket prints.
 //
 // Everything here runs after the band's commit or outside any save: no write transaction is
 // open while a printer port is written.
@@ -11,10 +12,8 @@
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalheParametro.h"
-#include "U_RomaneioLayoutA.h"
 
 #include "framework/U_FuncoesBanco.h"
-#include "labels/RomaneioAbateTexto.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/WindowsNames.h"
@@ -24,38 +23,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
-#include <QPrinter>
 #include <QSpinBox>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <limits>
 #include <stdexcept>
-
-// Hands "&Imprimir Romaneio" to the main thread, behind the handler that started it.
-class TImprimeRomaneio : public QThread {
-public:
-    explicit TImprimeRomaneio(TF_PesagemAbateDetalhe *form) : m_form(form) {}
-    ~TImprimeRomaneio() override
-    {
-        requestInterruption();
-        wait();
-    }
-
-protected:
-    void run() override
-    {
-        if (isInterruptionRequested() || !m_form)
-            return;
-        QMetaObject::invokeMethod(m_form, [f = m_form] { ui::guard([f] { f->SpeedButton11Click(); }); },
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<TF_PesagemAbateDetalhe> m_form;
-};
 
 void TF_PesagemAbateDetalhe::CriarMarcasPendentes()
 {
@@ -90,10 +63,10 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
         t.cabecalhoDevido = false;
         t.meiaLinha = 0;
     }
-    if (d->portaImpressora.isEmpty())
+    if (t.portaImpressora.isEmpty())
         DefinirPortaRomaneio();
-    t.ArqPrn.Atribui(d->portaImpressora);
-    t.linhasInteiras = io::printerShared(d->portaImpressora);
+    t.ArqPrn.Atribui(t.portaImpressora);
+    t.linhasInteiras = io::printerShared(t.portaImpressora);
     t.estacao = Estacao();
     return t;
 }
@@ -106,7 +79,7 @@ void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
 
 void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 {
-    d->portaImpressora.clear();
+    d->Ticket.portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
     t.DevolveLinhas();
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
@@ -207,8 +180,7 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
 
 void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
 {
-    d->ThreadRomaneio = std::make_shared<TImprimeRomaneio>(this);
-    d->ThreadRomaneio->start();
+    d->Ticket.IniciaRomaneio(this, [this] { SpeedButton11Click(); });
 }
 
 void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
@@ -226,21 +198,7 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
     principal.open();
     FormatosPrincipal(principal);
-    t.PegaTotal();
-    if (!d->LogoRomaneioLido) {
-        d->LogoRomaneioLido = true;
-        d->LogoRomaneio = LogotipoEmpresa();
-    }
-    TDadosRomaneioLayoutA dados;
-    dados.cab = t.cab;
-    dados.usuario = t.usuario;
-    dados.logo = d->LogoRomaneio;
-    dados.emissao = DataHoraServidor(NomeDataBase);
-    dados.primeira_cabeca = t.primeira_cabeca;
-    dados.ultima_cabeca = t.ultima_cabeca;
-    QPrinter impressora(QPrinter::HighResolution);
-    ConfiguraImpressoraGrafica(impressora);
-    PintarRomaneioLayoutA(impressora, principal, dados);
+    t.ImprimeRomaneioLayoutA(principal);
 }
 
 void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
@@ -275,7 +233,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
             ImprimirRomaneioLayoutA();
         } else if (d->layout_pesagem == QLatin1String("LAYOUT_J")) {
             if (t.imprimir == 1)
-                ImprimirRomaneioAbate(d->RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
+                t.ImprimeRomaneioTexto(Lote(QStringLiteral("Lote")).toDouble());
         } else if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
             t.ImprimeRomaneioFita2();
         } else {
@@ -308,45 +266,15 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
-                    t.ReiniciaPar();
-                    if (t.imprimir != 0) {
-                        t.ArqPrn.Abre();
-                        if (t.imprimir == 1) {
-                            t.ImprimeCabecalho();
-                            novoCabecalho = true;
-                        }
-                    }
-                    d->Q_Principal->first();
-                    t.ComecaEm(C("ID_CARCACA_PESAGEM").asFloat());
-                    for (; !d->Q_Principal->eof(); d->Q_Principal->next()) {
-                        t.AvancaPar();
-                        if (t.imprimir == 1 || t.romaneioFinal == 1) {
-                            const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
-                            t.ImprimePesosCarcaca1(c);
-                            t.ImprimePesosCarcaca2(c);
-                        }
-                    }
-                    if (t.romaneioFinal == 1) {
-                        t.PegaTotal();
-                        t.SubTotal(false);
-                        t.ImprimeTotalizacao();
-                    }
+                    novoCabecalho = t.ReimprimeLinhas(*d->Q_Principal);
                 }
             }
         }
     } catch (...) {
-        t.ArqPrn.FechaSemErro();
-        t.EncerraReimpressao();
+        t.AbandonaReimpressao();
         ui::guard(restaura);
         throw;
     }
     restaura();
-    // What was written reaches the port here: a port that refuses it is reported.
-    t.EncerraReimpressao();
-    t.ArqPrn.Fecha();
-    // The reprint's header starts a new ticket: no header is owed, no half line continues.
-    if (novoCabecalho) {
-        t.cabecalhoDevido = false;
-        t.meiaLinha = 0;
-    }
+    t.FechaReimpressao(novoCabecalho);
 }

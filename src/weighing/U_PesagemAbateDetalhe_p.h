@@ -8,12 +8,10 @@
 #include "U_RotinaBalanca.h"
 #include "U_TicketPesagem.h"
 #include "framework/Rotinas.h"
-#include "labels/RDprint.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DbError.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,7 +21,6 @@
 #include <vector>
 
 class TF_PesagemAbateQuantidadeGraxaria;
-class TImprimeRomaneio;
 class TFMXAutenticacao;
 class TFMXEcoTrace;
 
@@ -116,13 +113,9 @@ struct TF_PesagemAbateDetalheEstado {
     std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
     std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
     std::shared_ptr<db::DataSet> CDS_CancelaPeso;
-    // The weighing ticket, with its line count, pair counter, totals range and marks.
+    // The weighing ticket and romaneio: the ticket port, line count, pair counter, totals
+    // range, marks, and the romaneio thread.
     TTicketPesagem Ticket;
-    TRDprint RDprint1;          // the lot romaneio's text report
-    QString portaImpressora;    // the ticket port, found when weighing opens
-    QImage LogoRomaneio;        // the company logo, read once per form life
-    bool LogoRomaneioLido = false;
-    std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     // The band saves: the one under way, its work after the commit, how the last one ended.
     TGravacaoBanda gravacao;

@@ -1,18 +1,26 @@
 // The weighing ticket on character printers: the lot header, the carcass lines of each band,
-// the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F".
+// the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F"; and the
+// romaneio: the reprint of "&Imprimir Romaneio", the graphic and text romaneios, and the thread
+// that hands that action to the form at the end of a lot.
 //
 // The ticket owns the state its lines share (line count, pair counter, the id range of the
 // totals, the reprint flag); the weighing form holds one ticket for its life and changes that
 // state through the named operations below.
 #pragma once
 
+#include "labels/RDprint.h"
+
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class QObject;
+class TImprimeRomaneio;
 namespace db {
 class DataSet;
 }
@@ -100,6 +108,12 @@ QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVa
 
 class TTicketPesagem {
 public:
+    TTicketPesagem();
+    // A romaneio thread still running is asked to stop, and waited for.
+    ~TTicketPesagem();
+    TTicketPesagem(const TTicketPesagem &) = delete;
+    TTicketPesagem &operator=(const TTicketPesagem &) = delete;
+
     // The ticket's state. The print routines keep it; the form changes it through the
     // operations that follow.
     int qde_linha = 0;        // lines on the current page
@@ -130,9 +144,6 @@ public:
     // just saved.
     void ComecaEm(double id) { primeira_cabeca = id; }
     void CarcacaGravada(double id) { ultima_cabeca = id; }
-    // "&Imprimir Romaneio" runs between these two: the routines write into the port it opened.
-    void IniciaReimpressao() { reimpressao = 1; }
-    void EncerraReimpressao() { reimpressao = 0; }
 
     // Read at every print.
     QString layout;        // layout_pesagem
@@ -143,6 +154,7 @@ public:
     QString usuario;       // the database user
     int sequencia_unica = 0;
 
+    QString portaImpressora;   // the ticket port, found when weighing opens
     TCanalImpressora ArqPrn;   // the ticket port
     TCanalImpressora ArqConf;  // "LPT1", the tape
     TCanalImpressora ArqConf2; // "LPT2", the slaughter extract
@@ -213,6 +225,26 @@ public:
     void ImprimeSubTotalFita1();
     void ImprimeRomaneioFita2();
 
+    // ---- The romaneio ("&Imprimir Romaneio").
+    // The action runs between IniciaReimpressao and FechaReimpressao (AbandonaReimpressao when
+    // it fails): the print routines write into the port it opened, which Fecha sends.
+    void IniciaReimpressao() { reimpressao = 1; }
+    void FechaReimpressao(bool novoCabecalho);
+    void AbandonaReimpressao() noexcept;
+    // The reprint of the last carcasses, the rows of `principal` (its first row starts the
+    // totals' range): the pair counter at 1, the port opened with the header for a printing
+    // user, each carcass's line, and the lot's totals when the romaneio prints at the end of
+    // the lot. True when its header started a new ticket.
+    bool ReimprimeLinhas(db::DataSet &principal);
+    // The graphic romaneio of "LAYOUT_A" over the carcass rows of `principal`, with the lot's
+    // totals and the company logo (read once).
+    void ImprimeRomaneioLayoutA(db::DataSet &principal);
+    // The lot romaneio of "LAYOUT_J" as the operator's text file.
+    void ImprimeRomaneioTexto(double idLote);
+    // Hands `acao` to the thread of `destino`, queued behind the handler running now, from a
+    // thread of its own; a thread still running from before is asked to stop first.
+    void IniciaRomaneio(QObject *destino, std::function<void()> acao);
+
     // The SIGLA of a typification; empty when it has no row or its SIGLA is "N". `descricao`
     // receives the description under the same rule.
     static QString Sigla(const QVariant &idTipificacao, QString *descricao = nullptr);
@@ -226,4 +258,9 @@ private:
     TTotaisLote Totalizacao(const QVariant &especie) const;
     QString Separador() const;
     void MarcaImpressa(double id);
+
+    TRDprint RDprint1;            // the lot romaneio's text report
+    QImage LogoRomaneio;          // the company logo, read once per ticket
+    bool LogoRomaneioLido = false;
+    std::unique_ptr<TImprimeRomaneio> ThreadRomaneio;
 };
