@@ -309,7 +309,6 @@ QDate TF_PesagemAbate::DataAbate() const
 
 void TF_PesagemAbate::FormCreate()
 {
-    UltimaTag = QStringLiteral("0000000000000");
     talvorenAPI = std::make_unique<tTalvorenApi>(&db::Database::byName(NomeDataBase));
 }
 

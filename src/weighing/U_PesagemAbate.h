@@ -58,7 +58,6 @@ public:
 
     QString ComputerName;
     bool parametrizado = false;
-    QString UltimaTag;
     std::unique_ptr<tTalvorenApi> talvorenAPI;
     QString Log_Dravo;
 

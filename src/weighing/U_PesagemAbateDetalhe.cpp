@@ -435,6 +435,7 @@ END;)"));
     }
 
     CriarAcoesEstorno();
+    CriarMarcasPendentes();
     FormCreateDetalhe();
 }
 
@@ -489,7 +490,6 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     d->k = ValorParametroPesagem(QStringLiteral("k"), 1).toDouble();
     d->fator_macho = ValorParametroPesagem(QStringLiteral("fator_macho"), 1).toDouble();
     d->fator_femea = ValorParametroPesagem(QStringLiteral("fator_femea"), 1).toDouble();
-    d->reimpressao = 0;
     d->qde_cabeca = 0;
     B_SelecionaLote->setEnabled(false);
     B_DigitarLote->setEnabled(false);
@@ -518,7 +518,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     d->permite_peso = d->Q_Veri_Permissao->isEmpty()
                        ? 0
                        : int(d->Q_Veri_Permissao->fieldByName(QStringLiteral("PERMITE_ACOMPANHAR_PESO_ABATE")).asInteger());
-    d->totalizou_lote = true;
+    d->Ticket.MostraFormulario();
     Label8->setText(QStringLiteral("0.0"));
     Label19->setText(QStringLiteral("-") + rtl::FormatFloat(QStringLiteral("0.0"), d->valorTara));
     Label22->setText(QStringLiteral("0.0"));
@@ -536,7 +536,7 @@ void TF_PesagemAbateDetalhe::FormShowDetalhe()
     Foca(SpinEdit1);
     B_Estornar->setEnabled(false);
     B_Graxaria->setEnabled(false);
-    d->BandaTicket = 1;
+    d->Ticket.ReiniciaPar();
     d->nSequencia1 = 0;
     d->nSequencia2 = 0;
     d->Q_Balanca->close();
@@ -599,7 +599,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
     d->Q_TestaMetodo->close();
     const bool imprime = d->Q_Veri_Permissao->active() && !d->Q_Veri_Permissao->isEmpty() &&
                          d->Q_Veri_Permissao->fieldByName(QStringLiteral("IMPRIMIR_PESAGEM_CARCACA")).asInteger() == 1;
-    if (imprime && !d->totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && d->Q_Parametro->active() &&
+    if (imprime && !d->Ticket.totalizou_lote && d->layout_pesagem != QLatin1String("LAYOUT_F") && d->Q_Parametro->active() &&
         d->Q_Parametro->fieldByName(QStringLiteral("IMPRIME_ROMANEIO_FINAL")).asInteger() == 0 && d->ativarBalanca) {
         if (ui::Dialogs::messageDlg(QStringLiteral("Deseja Totalizar o Lote?"), ui::DialogType::Confirmation,
                                     ui::Button::Yes | ui::Button::No) == ui::Button::Yes) {

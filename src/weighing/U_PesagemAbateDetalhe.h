@@ -435,8 +435,10 @@ private:
     virtual bool DialogoConfiguracaoPorta(io::SerialPort *porta);
 
     // ---- Weighing tickets, lot totalisation and romaneios (U_PesagemAbateDetalhe_Tickets.cpp).
-    // The ticket with the form's state, the lot header and the switches read now.
+    // The form's ticket with the lot header and the switches read now.
     TTicketPesagem &PreparaTicket();
+    // The retry of the ticket marks the busy database refused (with the form).
+    void CriarMarcasPendentes();
     void ImprimeCabecalhoAbertura();
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();

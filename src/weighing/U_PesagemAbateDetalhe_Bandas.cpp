@@ -397,7 +397,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                     if (w > 0) {
                         LeituraDePesoMinimo(w, minimo);
                         d->peso = 1;
-                        d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                        d->Ticket.AvancaPar();
                         ticket = d->layout_pesagem == QLatin1String("LAYOUT_F") || LinhasTicketNaPesagem();
                         if (ComPort->isOpen() && enviaBalanca)
                             EnviaDados();
@@ -409,7 +409,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
                         LeituraDePesoMinimo(d->PesoMinimo, minimo);
                     LeituraDePesoMinimo(w, minimo);
                     d->peso = 1;
-                    d->BandaTicket = d->BandaTicket == 1 ? 2 : 1;
+                    d->Ticket.AvancaPar();
                     if (d->layout_pesagem != QLatin1String("LAYOUT_F")) {
                         ticket = LinhasTicketNaPesagem();
                         classifica = true;
@@ -573,7 +573,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             SomOK();
             // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())
-                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(d->ultima_cabeca); });
+                ui::guard([this] { imprimirEtiquetaClassificacaoFinal(d->Ticket.ultima_cabeca); });
             RetomaLeituraBalanca();
             EnviarPesoServicos(2, w2, r, id);
             LiberarMemoriaProcesso();

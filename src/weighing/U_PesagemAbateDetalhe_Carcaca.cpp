@@ -311,14 +311,13 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     }
     HabilitaSelecaoLote();
     HabilitaProximoLote();
-    d->imprime_total = 1;
-    d->totalizou_lote = false;
+    d->Ticket.AbrePesagem();
     d->conta_cabeca = 0;
     AbrirPrincipal();
     d->vazio = d->Q_Principal->isEmpty();
     AtualizaGrids();
     LerUltimoNumeroCarcaca();
-    d->qde_linha = 0;
+    d->Ticket.ComecaPagina();
     d->Q_Principal->last();
     const bool retomaBanda2 =
         !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica();
@@ -328,7 +327,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
-        d->primeira_cabeca = q.field(0).asFloat();
+        d->Ticket.ComecaEm(q.field(0).asFloat());
         // The stored band 1 counts as read before the focus moves: leaving the band-1 edit
         // must not take it for a band still to weigh.
         if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
@@ -337,7 +336,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
         Foca(DBEdit4);
     } else {
         d->Q_Principal->append();
-        d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+        d->Ticket.ComecaEm(C("ID_CARCACA_PESAGEM").asFloat());
     }
     SpeedButton1->setEnabled(false);
     const double modo = Par("MODO_CLASSIFICACAO_FINAL");
@@ -665,12 +664,12 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterPost()
         ui::Abort();
     }
     GravaPendentes();
-    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    d->Ticket.CarcacaGravada(C("ID_CARCACA_PESAGEM").asFloat());
     d->conta_cabeca += 1;
     d->Q_Parametro->close();
     d->Q_Parametro->open();
     if (ImprimeEtiquetaNaPesagem() && C("Peso2").asFloat() > 0) {
-        const double id = d->ultima_cabeca;
+        const double id = d->Ticket.ultima_cabeca;
         const int banda = ParS("QUANDO_IMP_ETQ_CARCACA_ABATE") == QLatin1String("C") ? 2 : 0;
         DepoisDeGravar([this, id, banda] { ImprimirEtiquetaCarcaca(id, banda); });
     }

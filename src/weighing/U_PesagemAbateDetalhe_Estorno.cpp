@@ -327,7 +327,7 @@ void TF_PesagemAbateDetalhe::DepoisDaCarcacaGraxaria()
         d->Q_Principal->cancel();
     AbrirPrincipal();
     d->Q_Principal->last();
-    d->ultima_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
+    d->Ticket.CarcacaGravada(C("ID_CARCACA_PESAGEM").asFloat());
     ++d->conta_cabeca;
     AtualizaGrids();
     if (ImprimirPesagemCarcaca() != 1) {
@@ -363,15 +363,7 @@ void TF_PesagemAbateDetalhe::SpeedButton4Click()
     }
     if (Editando())
         d->Q_Principal->cancel();
-    {
-        db::Query Q_PegaTotal(NomeDataBase);
-        Q_PegaTotal.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
-                                          "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
-        Q_PegaTotal.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
-        Q_PegaTotal.open();
-        d->primeira_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
-        d->ultima_cabeca = Q_PegaTotal.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
-    }
+    d->Ticket.PegaTotal(Lote(QStringLiteral("Lote")));
     // The lot is closed already: a printing failure is shown and the lot still moves on.
     ui::guard([this] { ImprimirTotalizacaoLote(true); });
     if (ComPort->isOpen())

@@ -586,8 +586,8 @@ bool TF_PesagemAbateDetalhe::DefinirPortaRomaneio()
         if (!Lista->Q_Parametro->isEmpty())
             porta = Lista->Q_Parametro->fieldByName(QStringLiteral("PORTA_IMPRESSAO_ROMANEIO_ABATE")).asString().trimmed();
     }
-    d->portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
-    return !d->portaImpressora.trimmed().isEmpty();
+    d->Ticket.portaImpressora = porta.isEmpty() ? PortaImpressoraPadrao() : porta;
+    return !d->Ticket.portaImpressora.trimmed().isEmpty();
 }
 
 bool TF_PesagemAbateDetalhe::VerificarOrdemProducaoTendal()

@@ -1,6 +1,7 @@
-// The weighing form's tickets: the header when weighing opens, the lines of each saved band,
-// the lot totalisation, the tape of "LAYOUT_F", and "&Imprimir Romaneio" with its layouts (the
-// text ticket again, the graphic romaneio, the lot romaneio as text, the slaughter extract).
+// The weighing form's side of its ticket (TTicketPesagem): the header when weighing opens, the
+// lines of each saved band, the lot totalisation, the tape of "LAYOUT_F", and "&Imprimir
+// Romaneio" with its layouts (the text ticket again, the graphic romaneio, the lot romaneio as
+// text, the slaughter extract). The form reads the switches and its queries; the ticket prints.
 //
 // Everything here runs after the band's commit or outside any save: no write transaction is
 // open while a printer port is written.
@@ -11,10 +12,8 @@
 
 #include "U_PesagemAbate.h"
 #include "U_PesagemAbateDetalheParametro.h"
-#include "U_RomaneioLayoutA.h"
 
 #include "framework/U_FuncoesBanco.h"
-#include "labels/RomaneioAbateTexto.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/WindowsNames.h"
@@ -24,57 +23,31 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
-#include <QPrinter>
 #include <QSpinBox>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <limits>
 #include <stdexcept>
 
-// Hands "&Imprimir Romaneio" to the main thread, behind the handler that started it.
-class TImprimeRomaneio : public QThread {
-public:
-    explicit TImprimeRomaneio(TF_PesagemAbateDetalhe *form) : m_form(form) {}
-    ~TImprimeRomaneio() override
-    {
-        requestInterruption();
-        wait();
-    }
-
-protected:
-    void run() override
-    {
-        if (isInterruptionRequested() || !m_form)
+void TF_PesagemAbateDetalhe::CriarMarcasPendentes()
+{
+    // A printed line whose mark the busy database refused is marked again every few seconds
+    // (another station's totals wait for it), never inside a band's transaction.
+    auto *marcas = new QTimer(this);
+    marcas->setInterval(3000);
+    ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
+        if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
             return;
-        QMetaObject::invokeMethod(m_form, [f = m_form] { ui::guard([f] { f->SpeedButton11Click(); }); },
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<TF_PesagemAbateDetalhe> m_form;
-};
+        if (d->Ticket.GravaMarcasPendentes())
+            marcas->stop();
+    });
+    d->Ticket.aoAdiarMarca = [marcas] { marcas->start(); };
+}
 
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
 {
-    if (!d->Ticket) {
-        d->Ticket = std::make_unique<TTicketPesagem>(TEstadoTicket{d->qde_linha, d->BandaTicket, d->imprime_total, d->totalizou_lote,
-                                                                d->primeira_cabeca, d->ultima_cabeca, d->reimpressao});
-        // A printed line whose mark the busy database refused is marked again every few
-        // seconds (another station's totals wait for it), never inside a band's transaction.
-        auto *marcas = new QTimer(this);
-        marcas->setInterval(3000);
-        ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
-            if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
-                return;
-            if (d->Ticket->GravaMarcasPendentes())
-                marcas->stop();
-        });
-        d->Ticket->aoAdiarMarca = [marcas] { marcas->start(); };
-    }
-    TTicketPesagem &t = *d->Ticket;
+    TTicketPesagem &t = d->Ticket;
     t.layout = d->layout_pesagem;
     t.imprimir = ImprimirPesagemCarcaca();
     t.romaneioFinal = int(Par("IMPRIME_ROMANEIO_FINAL"));
@@ -90,10 +63,10 @@ TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
         t.cabecalhoDevido = false;
         t.meiaLinha = 0;
     }
-    if (d->portaImpressora.isEmpty())
+    if (t.portaImpressora.isEmpty())
         DefinirPortaRomaneio();
-    t.ArqPrn.Atribui(d->portaImpressora);
-    t.linhasInteiras = io::printerShared(d->portaImpressora);
+    t.ArqPrn.Atribui(t.portaImpressora);
+    t.linhasInteiras = io::printerShared(t.portaImpressora);
     t.estacao = Estacao();
     return t;
 }
@@ -106,7 +79,7 @@ void TF_PesagemAbateDetalhe::ImprimirCabecalhoTicket()
 
 void TF_PesagemAbateDetalhe::ImprimeCabecalhoAbertura()
 {
-    d->portaImpressora.clear();
+    d->Ticket.portaImpressora.clear();
     TTicketPesagem &t = PreparaTicket();
     t.DevolveLinhas();
     if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
@@ -207,8 +180,7 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
 
 void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()
 {
-    d->ThreadRomaneio = std::make_shared<TImprimeRomaneio>(this);
-    d->ThreadRomaneio->start();
+    d->Ticket.IniciaRomaneio(this, [this] { SpeedButton11Click(); });
 }
 
 void TF_PesagemAbateDetalhe::InformarQuantidadeCabecas()
@@ -226,21 +198,7 @@ void TF_PesagemAbateDetalhe::ImprimirRomaneioLayoutA()
     principal.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(Estacao());
     principal.open();
     FormatosPrincipal(principal);
-    t.PegaTotal();
-    if (!d->LogoRomaneioLido) {
-        d->LogoRomaneioLido = true;
-        d->LogoRomaneio = LogotipoEmpresa();
-    }
-    TDadosRomaneioLayoutA dados;
-    dados.cab = t.cab;
-    dados.usuario = t.usuario;
-    dados.logo = d->LogoRomaneio;
-    dados.emissao = DataHoraServidor(NomeDataBase);
-    dados.primeira_cabeca = d->primeira_cabeca;
-    dados.ultima_cabeca = d->ultima_cabeca;
-    QPrinter impressora(QPrinter::HighResolution);
-    ConfiguraImpressoraGrafica(impressora);
-    PintarRomaneioLayoutA(impressora, principal, dados);
+    t.ImprimeRomaneioLayoutA(principal);
 }
 
 void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
@@ -252,7 +210,7 @@ void TF_PesagemAbateDetalhe::DefinirCabecasReimpressao(double qde)
 void TF_PesagemAbateDetalhe::SpeedButton11Click()
 {
     TTicketPesagem &t = PreparaTicket();
-    d->reimpressao = 1;
+    t.IniciaReimpressao();
     const QStringList sqlPrincipal = d->Q_Principal->sql();
     bool filtrado = false;
     bool novoCabecalho = false;
@@ -275,7 +233,7 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
             ImprimirRomaneioLayoutA();
         } else if (d->layout_pesagem == QLatin1String("LAYOUT_J")) {
             if (t.imprimir == 1)
-                ImprimirRomaneioAbate(d->RDprint1, false, QString(), Lote(QStringLiteral("Lote")).toDouble());
+                t.ImprimeRomaneioTexto(Lote(QStringLiteral("Lote")).toDouble());
         } else if (d->layout_pesagem == QLatin1String("LAYOUT_F")) {
             t.ImprimeRomaneioFita2();
         } else {
@@ -308,45 +266,15 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
                                       QStringLiteral("AND C.ID_CARCACA_PESAGEM IN (") + lista.join(QLatin1Char(',')) +
                                           QStringLiteral(")"));
                     AbrirPrincipal();
-                    d->BandaTicket = 1;
-                    if (t.imprimir != 0) {
-                        t.ArqPrn.Abre();
-                        if (t.imprimir == 1) {
-                            t.ImprimeCabecalho();
-                            novoCabecalho = true;
-                        }
-                    }
-                    d->Q_Principal->first();
-                    d->primeira_cabeca = C("ID_CARCACA_PESAGEM").asFloat();
-                    for (; !d->Q_Principal->eof(); d->Q_Principal->next()) {
-                        d->BandaTicket = d->BandaTicket == 2 ? 1 : 2;
-                        if (t.imprimir == 1 || t.romaneioFinal == 1) {
-                            const TCarcacaTicket c = TCarcacaTicket::De(*d->Q_Principal);
-                            t.ImprimePesosCarcaca1(c);
-                            t.ImprimePesosCarcaca2(c);
-                        }
-                    }
-                    if (t.romaneioFinal == 1) {
-                        t.PegaTotal();
-                        t.SubTotal(false);
-                        t.ImprimeTotalizacao();
-                    }
+                    novoCabecalho = t.ReimprimeLinhas(*d->Q_Principal);
                 }
             }
         }
     } catch (...) {
-        t.ArqPrn.FechaSemErro();
-        d->reimpressao = 0;
+        t.AbandonaReimpressao();
         ui::guard(restaura);
         throw;
     }
     restaura();
-    // What was written reaches the port here: a port that refuses it is reported.
-    d->reimpressao = 0;
-    t.ArqPrn.Fecha();
-    // The reprint's header starts a new ticket: no header is owed, no half line continues.
-    if (novoCabecalho) {
-        t.cabecalhoDevido = false;
-        t.meiaLinha = 0;
-    }
+    t.FechaReimpressao(novoCabecalho);
 }

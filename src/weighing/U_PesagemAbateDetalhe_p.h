@@ -8,12 +8,10 @@
 #include "U_RotinaBalanca.h"
 #include "U_TicketPesagem.h"
 #include "framework/Rotinas.h"
-#include "labels/RDprint.h"
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "platform/db/DbError.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,7 +21,6 @@
 #include <vector>
 
 class TF_PesagemAbateQuantidadeGraxaria;
-class TImprimeRomaneio;
 class TFMXAutenticacao;
 class TFMXEcoTrace;
 
@@ -86,14 +83,11 @@ struct TF_PesagemAbateDetalheEstado {
     QString arquivo_balanca;
     QString v_gerar_abate_estoque;
     int permite_peso = 0;
-    bool totalizou_lote = true;
-    int reimpressao = 0;
     double qde_cabeca = 0;
     int integracaoEcotrece = 0;
     int atualizar_parametros_pesagem = 0;
     QString vCodigoBarraUSB;
     TParametrizacaoPeriferico parametroPeriferico;
-    int BandaTicket = 1;
     // The weight file: until the scale has been seen empty once, a carcass on it counts as 0.
     int ligou = 0;
     // The scale input: its parser and history, lost and silent state, log and "ready" gate.
@@ -102,11 +96,8 @@ struct TF_PesagemAbateDetalheEstado {
     // Carcass record state.
     bool gerando_Estorno = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;
-    double ultima_cabeca = 0, primeira_cabeca = 0;
     int conta_cabeca = 0;
     bool vazio = true;
-    int imprime_total = 0;
-    int qde_linha = 0;
     double vIdEnderecoAlmoxarifadoB = 0, vIdtipificacaoGadoB = 0;
     double idRegistroPreenchido = 0; // the slaughter record the next carcass's choices came from
     double UltimoNumeroCarcaca = 0;   // the last carcass number given in the lot
@@ -122,12 +113,9 @@ struct TF_PesagemAbateDetalheEstado {
     std::shared_ptr<TFMXAutenticacao> oFMXAutenticacao;
     std::shared_ptr<TFMXEcoTrace> oLEcoTrace;
     std::shared_ptr<db::DataSet> CDS_CancelaPeso;
-    std::unique_ptr<TTicketPesagem> Ticket;
-    TRDprint RDprint1;          // the lot romaneio's text report
-    QString portaImpressora;    // the ticket port, found when weighing opens
-    QImage LogoRomaneio;        // the company logo, read once per form life
-    bool LogoRomaneioLido = false;
-    std::shared_ptr<TImprimeRomaneio> ThreadRomaneio;
+    // The weighing ticket and romaneio: the ticket port, line count, pair counter, totals
+    // range, marks, and the romaneio thread.
+    TTicketPesagem Ticket;
     bool utiliza_endereco = false, utiliza_endereco_rastr = false;
     // The band saves: the one under way, its work after the commit, how the last one ended.
     TGravacaoBanda gravacao;

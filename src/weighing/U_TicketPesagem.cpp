@@ -160,7 +160,7 @@ QString TTicketPesagem::Sigla(const QVariant &idTipificacao, QString *descricao)
 void TTicketPesagem::Linha(const QString &texto)
 {
     ArqPrn.Escreve(texto + FIM);
-    ++e.qde_linha;
+    ++qde_linha;
 }
 
 void TTicketPesagem::Conferida(const QString &texto)
@@ -171,10 +171,10 @@ void TTicketPesagem::Conferida(const QString &texto)
 
 void TTicketPesagem::QuebraPaginaTicket()
 {
-    if (e.qde_linha >= 57) {
+    if (qde_linha >= 57) {
         for (int i = 0; i < 3; ++i)
             ArqPrn.Escreve(QStringLiteral("\n") + FIM);
-        e.qde_linha = 0;
+        qde_linha = 0;
     }
 }
 
@@ -204,7 +204,7 @@ void TTicketPesagem::ImprimeCabecalho()
 {
     if (imprimir == 0)
         return;
-    Trecho t(ArqPrn, !e.reimpressao);
+    Trecho t(ArqPrn, !reimpressao);
     sequencia_unica = 0;
     const bool extrato = layout == QLatin1String("LAYOUT_E");
     if (layout == QLatin1String("LAYOUT_A") || layout == QLatin1String("LAYOUT_K"))
@@ -241,29 +241,29 @@ void TTicketPesagem::ImprimePesosCarcaca1(const TCarcacaTicket &c, bool anterior
 {
     if (imprimir == 0)
         return;
-    Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+    Trecho t(ArqPrn, !reimpressao && !ArqPrn.Aberto());
     const QString numero = NumeroCarcaca(c, c.numero1, 4);
     const QString peso = L(Fmt("000.0", c.peso1), 6);
     if (Pares(anterior)) {
-        if (e.par == 2) {
+        if (BandaTicket == 2) {
             ArqPrn.Escreve(FIM);
-            ++e.qde_linha;
+            ++qde_linha;
         }
-        if (e.qde_linha > 58) {
+        if (qde_linha > 58) {
             ArqPrn.Escreve(FF);
-            e.qde_linha = 1;
+            qde_linha = 1;
         }
         ArqPrn.Escreve(numero + peso);
     } else if (layout == QLatin1String("LAYOUT_E")) {
-        if (++e.qde_linha > 54) {
+        if (++qde_linha > 54) {
             ArqPrn.Escreve(Traco(40) + FIM);
-            e.qde_linha = 1;
+            qde_linha = 1;
         }
         ArqPrn.Escreve(numero + QStringLiteral(" ") + peso + QStringLiteral(" | "));
     } else {
-        if (++e.qde_linha > 54) {
+        if (++qde_linha > 54) {
             ArqPrn.Escreve(FF);
-            e.qde_linha = 1;
+            qde_linha = 1;
         }
         ArqPrn.Escreve(numero + QStringLiteral("  ") + peso + Espacos(layout == QLatin1String("LAYOUT_B") ? 18 : 8));
     }
@@ -274,7 +274,7 @@ void TTicketPesagem::ImprimePesosCarcaca2(const TCarcacaTicket &c, bool anterior
 {
     if (imprimir == 0)
         return;
-    Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+    Trecho t(ArqPrn, !reimpressao && !ArqPrn.Aberto());
     const bool unica = c.Unica();
     const QString total = L(Fmt("000.0", c.total), 7);
     auto banda2 = [&](int n, const QString &entre) {
@@ -487,7 +487,7 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
         if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
             continue; // another station took it meanwhile
         try {
-            Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+            Trecho t(ArqPrn, !reimpressao && !ArqPrn.Aberto());
             if (MeiaLinhaNoPapel(c.id)) {
                 if (!c.Unica())
                     ImprimePesosCarcaca2(c, true);
@@ -495,19 +495,19 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
                 // Another station may write between two sends: each line is a row of its own.
                 if (ArqPrn.LinhaAberta())
                     ArqPrn.Escreve(FIM);
-                e.par = 1;
+                BandaTicket = 1;
                 ImprimePesosCarcaca1(c, true);
                 if (!c.Unica())
                     ImprimePesosCarcaca2(c, true);
                 if (Pares(true) || c.Unica()) {
                     ArqPrn.Escreve(FIM);
-                    ++e.qde_linha;
+                    ++qde_linha;
                 }
                 ++inteiras;
             } else {
                 // A fresh row for the first; in pairs, two carcasses to a row.
                 if (Pares(true))
-                    e.par = inteiras == 0 ? (ArqPrn.LinhaAberta() ? 2 : 1) : (inteiras % 2 == 0 ? 2 : 1);
+                    BandaTicket = inteiras == 0 ? (ArqPrn.LinhaAberta() ? 2 : 1) : (inteiras % 2 == 0 ? 2 : 1);
                 else if (inteiras == 0 && ArqPrn.LinhaAberta())
                     ArqPrn.Escreve(FIM);
                 ImprimePesosCarcaca1(c, true);
@@ -534,7 +534,7 @@ void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
         ImprimeAnteriores(std::numeric_limits<double>::infinity(), c.Unica() ? -1 : c.id);
         return;
     }
-    const int par = e.par; // as the band's save advanced it
+    const int par = BandaTicket; // as the band's save advanced it
     const int inteiras = ImprimeAnteriores(c.numero1, c.id);
     const bool meiaSolta = MeiaLinhaNoPapel();
     if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
@@ -542,13 +542,13 @@ void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
     if (Pares(false)) {
         if (inteiras > 0)
             // After a catch-up: beside its last carcass when that one is alone on its row.
-            e.par = Pares(true) && inteiras % 2 == 1 ? 1 : (ArqPrn.LinhaAberta() ? 2 : 1);
+            BandaTicket = Pares(true) && inteiras % 2 == 1 ? 1 : (ArqPrn.LinhaAberta() ? 2 : 1);
         else
             // A half line left at the end of the paper stays alone on its row.
-            e.par = meiaSolta ? 2 : par;
+            BandaTicket = meiaSolta ? 2 : par;
     }
     try {
-        Trecho t(ArqPrn, !e.reimpressao && !ArqPrn.Aberto());
+        Trecho t(ArqPrn, !reimpressao && !ArqPrn.Aberto());
         if (!Pares(false) && ArqPrn.LinhaAberta())
             ArqPrn.Escreve(FIM);
         ImprimePesosCarcaca1(c);
@@ -583,5 +583,5 @@ void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
     const int inteiras = ImprimeAnteriores(std::numeric_limits<double>::infinity());
     // The next carcass beside the last one printed when that one is alone on its row.
     if (inteiras > 0 && Pares(false))
-        e.par = Pares(true) && inteiras % 2 == 1 ? 2 : 1;
+        BandaTicket = Pares(true) && inteiras % 2 == 1 ? 2 : 1;
 }

@@ -1,18 +1,26 @@
 // The weighing ticket on character printers: the lot header, the carcass lines of each band,
-// the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F".
+// the lot totalisation, and the tape ticket with the slaughter extract of "LAYOUT_F"; and the
+// romaneio: the reprint of "&Imprimir Romaneio", the graphic and text romaneios, and the thread
+// that hands that action to the form at the end of a lot.
 //
-// The weighing form owns the state these routines share (line count, pair counter, the id
-// range of the totals, the reprint flag): the ticket works on references to it, so the form's
-// own routines and the ticket see one value.
+// The ticket owns the state its lines share (line count, pair counter, the id range of the
+// totals, the reprint flag); the weighing form holds one ticket for its life and changes that
+// state through the named operations below.
 #pragma once
 
+#include "labels/RDprint.h"
+
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class QObject;
+class TImprimeRomaneio;
 namespace db {
 class DataSet;
 }
@@ -98,20 +106,44 @@ enum class TTabelaTotal { Especie, Classificacao, Tipificacao, Qualidade };
 QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVariant &especie, double primeira,
                             double ultima);
 
-// The weighing form's fields these routines share.
-struct TEstadoTicket {
-    int &qde_linha;
-    int &par;             // the pair counter (1 or 2)
-    int &imprime_total;
-    bool &totalizou_lote;
-    double &primeira_cabeca;
-    double &ultima_cabeca;
-    int &reimpressao;
-};
-
 class TTicketPesagem {
 public:
-    explicit TTicketPesagem(TEstadoTicket estado) : e(estado) {}
+    TTicketPesagem();
+    // A romaneio thread still running is asked to stop, and waited for.
+    ~TTicketPesagem();
+    TTicketPesagem(const TTicketPesagem &) = delete;
+    TTicketPesagem &operator=(const TTicketPesagem &) = delete;
+
+    // The ticket's state. The print routines keep it; the form changes it through the
+    // operations that follow.
+    int qde_linha = 0;        // lines on the current page
+    int BandaTicket = 1;      // the pair counter (1 or 2): "LAYOUT_A"/"LAYOUT_K" start a line at 2
+    int imprime_total = 0;    // 1: the totals print their overall-pieces line
+    bool totalizou_lote = true; // the lot's totals are on paper (read by the form's close)
+    double primeira_cabeca = 0, ultima_cabeca = 0; // the id range of the totals
+    int reimpressao = 0;      // "&Imprimir Romaneio" under way: it opens and closes the port
+
+    // The form is shown: no reprint under way, no totals owed.
+    void MostraFormulario()
+    {
+        reimpressao = 0;
+        totalizou_lote = true;
+    }
+    // Weighing opens: the lot owes its totals, and the ticket starts a page.
+    void AbrePesagem()
+    {
+        imprime_total = 1;
+        totalizou_lote = false;
+    }
+    void ComecaPagina() { qde_linha = 0; }
+    // The pair counter back at 1 (the form shown, a reprint or an extract starts), and
+    // advanced for each carcass (a band 1 saved, a carcass reprinted).
+    void ReiniciaPar() { BandaTicket = 1; }
+    void AvancaPar() { BandaTicket = BandaTicket == 1 ? 2 : 1; }
+    // The range of the totals starts at carcass `id` (weighing opens), or ends at the carcass
+    // just saved.
+    void ComecaEm(double id) { primeira_cabeca = id; }
+    void CarcacaGravada(double id) { ultima_cabeca = id; }
 
     // Read at every print.
     QString layout;        // layout_pesagem
@@ -121,8 +153,8 @@ public:
     TCabecalhoLote cab;
     QString usuario;       // the database user
     int sequencia_unica = 0;
-    bool romaneio = false;
 
+    QString portaImpressora;   // the ticket port, found when weighing opens
     TCanalImpressora ArqPrn;   // the ticket port
     TCanalImpressora ArqConf;  // "LPT1", the tape
     TCanalImpressora ArqConf2; // "LPT2", the slaughter extract
@@ -180,8 +212,10 @@ public:
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();
     void QuebraPaginaTicket();
-    // primeira_cabeca / ultima_cabeca := the lot's lowest and highest carcass id.
+    // primeira_cabeca / ultima_cabeca := the lot's lowest and highest carcass id (of the
+    // header's lot, or of `lote`).
     void PegaTotal();
+    void PegaTotal(const QVariant &lote);
 
     // The tape ("LAYOUT_F").
     void ImprimeCabecalhoFita1(double agora);
@@ -191,12 +225,31 @@ public:
     void ImprimeSubTotalFita1();
     void ImprimeRomaneioFita2();
 
+    // ---- The romaneio ("&Imprimir Romaneio").
+    // The action runs between IniciaReimpressao and FechaReimpressao (AbandonaReimpressao when
+    // it fails): the print routines write into the port it opened, which Fecha sends.
+    void IniciaReimpressao() { reimpressao = 1; }
+    void FechaReimpressao(bool novoCabecalho);
+    void AbandonaReimpressao() noexcept;
+    // The reprint of the last carcasses, the rows of `principal` (its first row starts the
+    // totals' range): the pair counter at 1, the port opened with the header for a printing
+    // user, each carcass's line, and the lot's totals when the romaneio prints at the end of
+    // the lot. True when its header started a new ticket.
+    bool ReimprimeLinhas(db::DataSet &principal);
+    // The graphic romaneio of "LAYOUT_A" over the carcass rows of `principal`, with the lot's
+    // totals and the company logo (read once).
+    void ImprimeRomaneioLayoutA(db::DataSet &principal);
+    // The lot romaneio of "LAYOUT_J" as the operator's text file.
+    void ImprimeRomaneioTexto(double idLote);
+    // Hands `acao` to the thread of `destino`, queued behind the handler running now, from a
+    // thread of its own; a thread still running from before is asked to stop first.
+    void IniciaRomaneio(QObject *destino, std::function<void()> acao);
+
     // The SIGLA of a typification; empty when it has no row or its SIGLA is "N". `descricao`
     // receives the description under the same rule.
     static QString Sigla(const QVariant &idTipificacao, QString *descricao = nullptr);
 
 private:
-    TEstadoTicket e;
     QString NumeroCarcaca(const TCarcacaTicket &c, double numero, int n);
     void Linha(const QString &texto);      // text, line end, one more line
     void Conferida(const QString &texto);  // text, line end, one more line, page check
@@ -205,4 +258,9 @@ private:
     TTotaisLote Totalizacao(const QVariant &especie) const;
     QString Separador() const;
     void MarcaImpressa(double id);
+
+    TRDprint RDprint1;            // the lot romaneio's text report
+    QImage LogoRomaneio;          // the company logo, read once per ticket
+    bool LogoRomaneioLido = false;
+    std::unique_ptr<TImprimeRomaneio> ThreadRomaneio;
 };

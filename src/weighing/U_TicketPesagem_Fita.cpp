@@ -91,7 +91,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         if (q.field(0).asFloat() <= 0)
             return;
     }
-    e.par = 1;
+    ReiniciaPar();
     db::Query aux(NomeDataBase);
     aux.setSql(QString::fromUtf8(kAuxiliar));
     aux.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
@@ -108,7 +108,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     x += Traco(45) + FIM;
     ArqConf2.Escreve(x);
     for (aux.first(); !aux.eof(); aux.next()) {
-        e.par = e.par == 2 ? 1 : 2;
+        AvancaPar();
         TCarcacaTicket c;
         c.numero1 = F(aux, "CARCACA1");
         c.numero2 = F(aux, "CARCACA2");
@@ -132,7 +132,7 @@ void TTicketPesagem::ImprimeRomaneioFita2()
     x += FIM + QStringLiteral("RESUMO") + FIM;
     db::Query q(NomeDataBase);
     q.setSql(QString::fromUtf8(kTotalLayoutD) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalLayoutDFim));
-    Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
+    Vincula(q, cab.idLote, primeira_cabeca, ultima_cabeca);
     q.open();
     x += Traco(45, '=') + FIM;
     x += R(QStringLiteral("GENERO"), 8) + R(QStringLiteral("CLASS"), 8) + R(QStringLiteral("DT"), 2) + L(QStringLiteral("QTDE"), 6) +
@@ -150,5 +150,4 @@ void TTicketPesagem::ImprimeRomaneioFita2()
         x += FIM;
     ArqConf2.Escreve(x);
     t.Fecha();
-    romaneio = true;
 }

@@ -21,15 +21,17 @@ using namespace ticket;
 // ---------------------------------------------------------------------------------------
 // Totalisation
 
-void TTicketPesagem::PegaTotal()
+void TTicketPesagem::PegaTotal() { PegaTotal(cab.idLote); }
+
+void TTicketPesagem::PegaTotal(const QVariant &lote)
 {
     db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA, MAX(ID_CARCACA_PESAGEM) ULTIMA"
+    q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) PRIMEIRA_CABECA, MAX(ID_CARCACA_PESAGEM) ULTIMA_CABECA "
                             "  FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(cab.idLote);
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(lote);
     q.open();
-    e.primeira_cabeca = q.field(0).asFloat();
-    e.ultima_cabeca = q.field(1).asFloat();
+    primeira_cabeca = q.fieldByName(QStringLiteral("PRIMEIRA_CABECA")).asFloat();
+    ultima_cabeca = q.fieldByName(QStringLiteral("ULTIMA_CABECA")).asFloat();
 }
 
 TTotaisLote TTotaisLote::Ler(const QVariant &lote, const QVariant &especie, double primeira, double ultima)
@@ -86,7 +88,7 @@ QList<TLinhaTotal> TotalPor(TTabelaTotal tabela, const QVariant &lote, const QVa
 
 TTotaisLote TTicketPesagem::Totalizacao(const QVariant &especie) const
 {
-    return TTotaisLote::Ler(cab.idLote, especie, e.primeira_cabeca, e.ultima_cabeca);
+    return TTotaisLote::Ler(cab.idLote, especie, primeira_cabeca, ultima_cabeca);
 }
 
 void TTicketPesagem::SubTotal(bool Total_geral)
@@ -97,7 +99,7 @@ void TTicketPesagem::SubTotal(bool Total_geral)
     const bool D = layout == QLatin1String("LAYOUT_D"), E = layout == QLatin1String("LAYOUT_E");
     Conferida(QString());
     Conferida(Separador());
-    if (e.imprime_total == 1) {
+    if (imprime_total == 1) {
         const TTotaisLote g = Totalizacao(0);
         if (layout == QLatin1String("LAYOUT_B") || layout == QLatin1String("LAYOUT_C") || D) {
             ArqPrn.Escreve(QStringLiteral("Total Pecas: ") + Fmt("00000", g.pecas) + L(Peso(g.total), 15) +
@@ -119,7 +121,7 @@ void TTicketPesagem::SubTotal(bool Total_geral)
     const bool porEspecie = (!Total_geral && !D && !E) ||
                             (Total_geral && (layout == QLatin1String("LAYOUT_A") || layout == QLatin1String("LAYOUT_C")));
     if (porEspecie) {
-        for (const TLinhaTotal &esp : TotalPor(TTabelaTotal::Especie, cab.idLote, 0, e.primeira_cabeca, e.ultima_cabeca)) {
+        for (const TLinhaTotal &esp : TotalPor(TTabelaTotal::Especie, cab.idLote, 0, primeira_cabeca, ultima_cabeca)) {
             const TTotaisLote s = Totalizacao(esp.id);
             Conferida(QString());
             Conferida(esc("@") + esc("W1") + esc("!0") + esp.descricao + esc("!0") + esc("W0"));
@@ -139,16 +141,16 @@ void TTicketPesagem::SubTotal(bool Total_geral)
                 Conferida(R(QString::fromLatin1(t.titulo), 15) + L(QStringLiteral("QTD."), 8) + L(QStringLiteral("PESO"), 15) +
                           (t.media ? L(QStringLiteral("MEDIA"), 15) : QString()));
                 Conferida(Traco(74));
-                for (const TLinhaTotal &l : TotalPor(t.qual, cab.idLote, esp.id, e.primeira_cabeca, e.ultima_cabeca))
+                for (const TLinhaTotal &l : TotalPor(t.qual, cab.idLote, esp.id, primeira_cabeca, ultima_cabeca))
                     Conferida(R(l.descricao, 15) + L(Fmt("0000", l.quantidade), 8) + L(Peso(l.peso), 15) +
                               (t.media ? L(Peso(l.media), 15) : QString()));
             }
-            e.totalizou_lote = true;
+            totalizou_lote = true;
         }
     } else if (!D && !E) {
         db::Query q(NomeDataBase);
         q.setSql(QString::fromUtf8(kTotalTodos) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalTodosFim));
-        Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
+        Vincula(q, cab.idLote, primeira_cabeca, ultima_cabeca);
         q.open();
         Conferida(QString());
         Conferida(R(QStringLiteral("ESPECIE"), 15) + R(QStringLiteral("CLASSIFICACAO"), 15) + R(QStringLiteral("TIPIFICACAO"), 12) +
@@ -157,11 +159,11 @@ void TTicketPesagem::SubTotal(bool Total_geral)
         for (q.first(); !q.eof(); q.next())
             Conferida(R(S(q, "Espécie"), 15) + R(S(q, "Classificação"), 15) + R(S(q, "Tipificação"), 12) +
                       L(Fmt("0000", F(q, "Quantidade")), 6) + L(Peso(F(q, "Peso")), 12) + L(Peso(F(q, "Média")), 12));
-        e.totalizou_lote = true;
+        totalizou_lote = true;
     } else {
         db::Query q(NomeDataBase);
         q.setSql(QString::fromUtf8(kTotalLayoutD) + QString::fromUtf8(kTodosJuncoes) + QString::fromUtf8(kTotalLayoutDFim));
-        Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
+        Vincula(q, cab.idLote, primeira_cabeca, ultima_cabeca);
         q.open();
         Conferida(QString());
         if (E) {
@@ -186,7 +188,7 @@ void TTicketPesagem::SubTotal(bool Total_geral)
                 Conferida(R(S(q, "Espécie"), 15) + R(S(q, "Classificação"), 15) + R(S(q, "Tipificação"), 12) +
                           R(S(q, "Qualidade"), 10) + L(Fmt("0000", F(q, "Quantidade")), 6) + L(Peso(F(q, "Peso")), 10) +
                           L(Peso(F(q, "Média")), 10));
-            e.totalizou_lote = true;
+            totalizou_lote = true;
         }
     }
     if (romaneioFinal == 0)
@@ -203,12 +205,12 @@ void TTicketPesagem::ImprimeTotalizacao()
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT COUNT(DISTINCT ID_ESPECIE_GADO) QTDE FROM DRAVO_PEC.CARCACA_PESAGEM "
                                 "WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE AND ID_CARCACA_PESAGEM BETWEEN :PRIMEIRA_CABECA AND :ULTIMA_CABECA"));
-        Vincula(q, cab.idLote, e.primeira_cabeca, e.ultima_cabeca);
+        Vincula(q, cab.idLote, primeira_cabeca, ultima_cabeca);
         q.open();
         if (q.field(0).asFloat() > 1) {
             const TTotaisLote g = Totalizacao(0);
             Linha(esc("@") + esc("W1") + esc("!0") + QStringLiteral("RESUMO") + esc("!0") + esc("W0"));
-            if (!e.reimpressao) {
+            if (!reimpressao) {
                 ArqPrn.Fecha();
                 ArqPrn.Abre();
             }
@@ -221,8 +223,8 @@ void TTicketPesagem::ImprimeTotalizacao()
         }
         if (!subtotalizar)
             ArqPrn.Escreve(FF);
-        if (!e.reimpressao)
+        if (!reimpressao)
             t.Fecha();
     }
-    e.totalizou_lote = true;
+    totalizou_lote = true;
 }

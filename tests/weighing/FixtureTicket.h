@@ -1,6 +1,6 @@
 // A small plant for the ticket tests: one lot of a farmer with a two-band carcass (BOI, typified
 // "TS") and a one-piece carcass (OVINO, typification "N"), printer ports mapped to files of a
-// temporary folder, and the ticket with the form's shared fields.
+// temporary folder, and a ticket as weighing opens.
 #pragma once
 
 #include "support/TestDatabase.h"
@@ -19,11 +19,7 @@ struct FixtureTicket {
     std::unique_ptr<TestDatabase> tdb;
     std::unique_ptr<db::Database> base;
     std::unique_ptr<ui::ScriptedAnswerer> dialogos;
-    // The form's fields.
-    int qde_linha = 0, par = 1, imprime_total = 1, reimpressao = 0;
-    bool totalizou_lote = false;
-    double primeira = 0, ultima = 0;
-    TTicketPesagem ticket{TEstadoTicket{qde_linha, par, imprime_total, totalizou_lote, primeira, ultima, reimpressao}};
+    TTicketPesagem ticket;
 
     explicit FixtureTicket(const QString &impressoras = QString())
     {
@@ -69,6 +65,7 @@ struct FixtureTicket {
                  "INSERT INTO DRAVO_PEC.TIPIFICACAO_GADO (ID_TIPIFICACAO_GADO, DESCRICAO, SIGLA) VALUES (2, 'NAO TIPIFICADO', 'N')",
              })
             tdb->exec(QString::fromUtf8(sql));
+        ticket.AbrePesagem();
         ticket.cab = TCabecalhoLote::Ler(101, QStringLiteral("LINHA BOVINOS"));
         ticket.usuario = QStringLiteral("OPERADOR");
         ticket.imprimir = 1;

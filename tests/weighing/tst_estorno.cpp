@@ -44,7 +44,7 @@ class FormTotaliza : public TF_PesagemAbateDetalhe {
 public:
     using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
     QList<double> impressoes; // ultima_cabeca at each totalisation print
-    void ImprimirTotalizacaoLote(bool) override { impressoes << AcessoTestePesagem::estado(*this).ultima_cabeca; }
+    void ImprimirTotalizacaoLote(bool) override { impressoes << AcessoTestePesagem::estado(*this).Ticket.ultima_cabeca; }
 };
 
 } // namespace
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 901"))
                     .isNull());
         QCOMPARE(estado(*form).conta_cabeca, 1);
-        QCOMPARE(estado(*form).ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
+        QCOMPARE(estado(*form).Ticket.ultima_cabeca, tdb->scalar(QStringLiteral("SELECT ID_CARCACA_PESAGEM FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                  "WHERE ID_REGISTRO_ABATE = 900")).toDouble());
         QCOMPARE(estado(*form).Q_Principal->state(), db::DataSetState::Insert);
         QVERIFY(estado(*form).gravou);
@@ -649,7 +649,7 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QVERIFY(!tdb->scalar(QStringLiteral("SELECT DATA_FIM FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101")).isNull());
         QCOMPARE(static_cast<FormTotaliza *>(form.get())->impressoes, QList<double>{comCarcacas ? 51.0 : 0.0});
-        QCOMPARE(estado(*form).primeira_cabeca, comCarcacas ? 50.0 : 0.0);
+        QCOMPARE(estado(*form).Ticket.primeira_cabeca, comCarcacas ? 50.0 : 0.0);
         QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 102);
         QVERIFY(!estado(*form).Q_Principal->active());
         QVERIFY(form->SpeedButton1->isEnabled());

@@ -56,8 +56,8 @@ int pintaPdf(FixtureTicket &fx)
     d.cab = fx.ticket.cab;
     d.usuario = u"OPERADOR"_s;
     d.emissao = 46086.5 + 5.0 / 1440; // 05/03/2026 12:05
-    d.primeira_cabeca = fx.primeira;
-    d.ultima_cabeca = fx.ultima;
+    d.primeira_cabeca = fx.ticket.primeira_cabeca;
+    d.ultima_cabeca = fx.ticket.ultima_cabeca;
     QPrinter impressora(QPrinter::HighResolution);
     ConfiguraImpressoraGrafica(impressora); // PRN: the fixture's PDF file
     return PintarRomaneioLayoutA(impressora, principal, d);

@@ -169,7 +169,7 @@ private Q_SLOTS:
     void aberturaPortaEEndereco()
     {
         abre(101);
-        QCOMPARE(estado(*form).portaImpressora, QStringLiteral("LPT3"));
+        QCOMPARE(estado(*form).Ticket.portaImpressora, QStringLiteral("LPT3"));
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
         auto reabre = [&] {
             form->SpeedButton1->setEnabled(true);
@@ -179,13 +179,13 @@ private Q_SLOTS:
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = 'LPT2' WHERE CODIGO_EMPRESA = 1");
         AcessoTestePesagem::enderecoRastreado(*form, true); // the lot has slaughter records
         reabre();
-        QCOMPARE(estado(*form).portaImpressora, QStringLiteral("LPT2"));
+        QCOMPARE(estado(*form).Ticket.portaImpressora, QStringLiteral("LPT2"));
         QVERIFY(estado(*form).existe_registro_abate);
         QVERIFY(!form->DBLookupComboBoxEndereco->isEnabled());
         tdb->exec("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ROMANEIO_ABATE = NULL WHERE CODIGO_EMPRESA = 1");
         AcessoTestePesagem::enderecoRastreado(*form, false);
         reabre();
-        QCOMPARE(estado(*form).portaImpressora, PortaImpressoraPadrao());
+        QCOMPARE(estado(*form).Ticket.portaImpressora, PortaImpressoraPadrao());
         QVERIFY(form->DBLookupComboBoxEndereco->isEnabled());
     }
 

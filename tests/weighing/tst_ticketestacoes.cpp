@@ -40,12 +40,10 @@ TCarcacaTicket carcaca(int id, int numero, double peso1, double peso2 = 0)
 class TstTicketEstacoes : public QObject {
     Q_OBJECT
 
-    // The second station: the form's fields and its ticket.
+    // The second station's ticket, as weighing opens.
     struct Outra {
-        int qde_linha = 0, par = 1, imprime_total = 1, reimpressao = 0;
-        bool totalizou_lote = false;
-        double primeira = 0, ultima = 0;
-        TTicketPesagem ticket{TEstadoTicket{qde_linha, par, imprime_total, totalizou_lote, primeira, ultima, reimpressao}};
+        Outra() { ticket.AbrePesagem(); }
+        TTicketPesagem ticket;
     };
 
     // Both ports are files in folders of the test ("a" for PESAGEM-A on LPT6, "b" for PESAGEM-B
@@ -67,12 +65,11 @@ class TstTicketEstacoes : public QObject {
         QFile f(papeis.filePath(estacao + u"/ticket.prn"_s));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
-    void avanca(int &par) { par = par == 1 ? 2 : 1; } // as each band-1 save does
     // Station A's band saves of its carcass `id`: stored, then its ticket, as the form does.
     void banda1(int id, int numero, double peso1)
     {
         fx->carcaca(id, 1, numero, peso1, 0, 1, 0);
-        avanca(fx->par);
+        fx->ticket.AvancaPar(); // as each band-1 save does
         fx->ticket.ImprimeBanda1(carcaca(id, numero, peso1));
     }
     void banda2(int id, int numero, double peso1, double peso2)
@@ -149,7 +146,7 @@ private Q_SLOTS:
             fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET PESO2 = 118 WHERE ID_CARCACA_PESAGEM = 10"_s);
         }
         fx->carcaca(20, 1, 3, 130.0, 0, 1, 0);
-        avanca(outra->par);
+        b.AvancaPar();
         b.ImprimeBanda1(carcaca(20, 3, 130.0));
         if (falha) {
             porta(u"a"_s, true);

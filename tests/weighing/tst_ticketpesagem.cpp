@@ -55,7 +55,7 @@ private Q_SLOTS:
         QFETCH(QString, esperado);
         FixtureTicket fx;
         fx.ticket.layout = layout;
-        fx.par = par;
+        fx.ticket.BandaTicket = par;
         const TCarcacaTicket c = unica ? FixtureTicket::Y() : FixtureTicket::X();
         fx.ticket.ImprimePesosCarcaca1(c, anterior);
         fx.ticket.ImprimePesosCarcaca2(c, anterior);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         fx.ticket.ImprimeCabecalho();
         QCOMPARE(fx.texto(), esperado);
         QCOMPARE(fx.ticket.sequencia_unica, 0);
-        QCOMPARE(fx.qde_linha, layout == u"LAYOUT_E"_s ? 0 : layout == u"LAYOUT_K"_s ? 7 : 8);
+        QCOMPARE(fx.ticket.qde_linha, layout == u"LAYOUT_E"_s ? 0 : layout == u"LAYOUT_K"_s ? 7 : 8);
     }
 
     // Carcasses 1 and 2 share a line, 3 starts the next; past the page the printer skips it.
@@ -122,15 +122,15 @@ private Q_SLOTS:
         QFETCH(int, depois);
         FixtureTicket fx;
         fx.ticket.layout = layout;
-        fx.qde_linha = linhas;
+        fx.ticket.qde_linha = linhas;
         for (int i = 0; i < 3; ++i) {
-            fx.par = fx.par == 1 ? 2 : 1; // as each band-1 save does
+            fx.ticket.AvancaPar(); // as each band-1 save does
             fx.ticket.ImprimePesosCarcaca1(FixtureTicket::X());
             fx.ticket.ImprimePesosCarcaca2(FixtureTicket::X());
         }
         const QString t = fx.texto();
         QVERIFY2(t.startsWith(inicio), qPrintable(t));
-        QCOMPARE(fx.qde_linha, depois);
+        QCOMPARE(fx.ticket.qde_linha, depois);
         if (layout == u"LAYOUT_A"_s)
             QCOMPARE(t.count(CRLF), linhas == 58 ? 3 : 2); // two lines (and the page skip)
     }
@@ -262,7 +262,7 @@ private Q_SLOTS:
             QVERIFY2(i >= 0, qPrintable(u"falta: "_s + l + u"\n"_s + t.join(u'\n')));
             de = i + 1;
         }
-        QVERIFY(fx.totalizou_lote);
+        QVERIFY(fx.ticket.totalizou_lote);
         if (layout != u"LAYOUT_E"_s) {
             // Two species: the lot summary, then the form feed.
             QVERIFY(t.contains(u"\x1b@\x1bW1\x1b!0RESUMO\x1b!0\x1bW0"_s));
@@ -289,11 +289,11 @@ private Q_SLOTS:
         FixtureTicket fx;
         fx.ticket.layout = u"LAYOUT_B"_s;
         fx.ticket.subtotalizar = true;
-        fx.qde_linha = 56;
+        fx.ticket.qde_linha = 56;
         fx.ticket.PegaTotal();
         fx.ticket.ImprimeTotalizacao();
         QCOMPARE(fx.texto(), CRLF + u"\n\r\n\n\r\n\n\r\n"_s);
-        QCOMPARE(fx.qde_linha, 0);
+        QCOMPARE(fx.ticket.qde_linha, 0);
     }
 
     // The tape on LPT1: each piece a separate write; the subtotal cuts a wide total to 7.
@@ -322,7 +322,6 @@ private Q_SLOTS:
         fx.ticket.layout = u"LAYOUT_F"_s;
         fx.ticket.ImprimeRomaneioFita2();
         QVERIFY(fx.porta(u"lpt2.prn"_s).isEmpty());
-        QVERIFY(!fx.ticket.romaneio);
         fx.carcaca(2, 2, 3, 30.2, 0, 2);
         fx.carcaca(1, 1, 1, 141.5, 139.0);
         fx.ticket.ImprimeRomaneioFita2();
@@ -333,9 +332,8 @@ private Q_SLOTS:
         QVERIFY(t.contains(u"PECAS: 0003"_s));
         QVERIFY(t.contains(B(18) + L(u"0002"_s, 6) + L(u"310.7"_s, 8)));
         QVERIFY(t.contains(QString(45, u'.')));
-        QVERIFY(fx.ticket.romaneio);
-        QCOMPARE(fx.primeira, 1.0);
-        QCOMPARE(fx.ultima, 2.0);
+        QCOMPARE(fx.ticket.primeira_cabeca, 1.0);
+        QCOMPARE(fx.ticket.ultima_cabeca, 2.0);
     }
 
     // A port that cannot be written: the error names the port, nothing is reported as printed.

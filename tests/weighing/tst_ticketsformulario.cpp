@@ -126,7 +126,7 @@ private Q_SLOTS:
         // The catch-up marked what it printed.
         if (lote == 102 && imprimir == 1 && final == 0)
             QCOMPARE(tdb->scalar(u"SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND IMPRESSO = 0"_s).toInt(), 0);
-        QCOMPARE(estado(*form).reimpressao, 0);
+        QCOMPARE(estado(*form).Ticket.reimpressao, 0);
     }
 
     // The ticket port fails for a while and comes back: what did not reach the paper prints at
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(t.contains(u"Total Pecas: 00004"_s));
         QCOMPARE(estado(*form).Q_Principal->sql(), sql);
         QVERIFY(estado(*form).Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(estado(*form).reimpressao, 0);
+        QCOMPARE(estado(*form).Ticket.reimpressao, 0);
         // The new carcass follows the lot's last numbers again.
         QCOMPARE(estado(*form).Q_Principal->fieldByName(u"Número Carcaça1"_s).asFloat(), 5.0);
     }
@@ -356,7 +356,7 @@ private Q_SLOTS:
             QVERIFY2(t.contains(l), qPrintable(l + u"\n"_s + t));
         for (const QString &l : ausentes)
             QVERIFY2(!t.contains(l), qPrintable(l + u"\n"_s + t));
-        QCOMPARE(estado(*form).reimpressao, 0);
+        QCOMPARE(estado(*form).Ticket.reimpressao, 0);
     }
 
     // A reprint whose port fails still gives the carcass query back, and says why.
@@ -369,7 +369,7 @@ private Q_SLOTS:
         form->SpeedButton11->click();
         QCOMPARE(estado(*form).Q_Principal->sql(), sql);
         QVERIFY(estado(*form).Q_Principal->state() == db::DataSetState::Insert);
-        QCOMPARE(estado(*form).reimpressao, 0);
+        QCOMPARE(estado(*form).Ticket.reimpressao, 0);
         QVERIFY(dialogos->last().text.contains(u"/sem/pasta/t.prn"_s));
     }
     // "Imprimir Romaneio" by layout: the graphic romaneio, the lot romaneio as the operator's
@@ -410,7 +410,7 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo(pasta.filePath(arquivo)).size() > 0);
         }
         QVERIFY2(dialogos->requests().size() <= 1, qPrintable(dialogos->last().text));
-        QTRY_COMPARE(estado(*form).reimpressao, 0);
+        QTRY_COMPARE(estado(*form).Ticket.reimpressao, 0);
     }
 };
 
