@@ -39,9 +39,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -85,9 +87,11 @@ struct Estacao {
     QString baseCracha;
     QVariantList baseEspecie;
     int baseEspecieLinha = 0;
-    // The database's version (`oracle::dataVersion`), from a statement prepared once: it is read
-    // before every input.
-    QSqlQuery consultaVersao;
+    // The database's version, as `oracle::dataVersion` reads it (rows this connection changed,
+    // commits of the others), read after every input: straight from the connection, with the
+    // pragma prepared once.
+    sqlite3 *banco = nullptr;
+    sqlite3_stmt *consultaVersao = nullptr;
 
     Estacao()
     {
@@ -127,8 +131,9 @@ struct Estacao {
                  "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2026-03-02' WHERE DATA_ABATE = TRUNC(SYSDATE)"})
             oracle::execute(db, QString::fromLatin1(sql), nada);
         copia = std::make_unique<fuzz::CopiaBanco>(conexao);
-        consultaVersao = QSqlQuery(db);
-        consultaVersao.prepare(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+        banco = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        if (sqlite3_prepare_v2(banco, "PRAGMA data_version", -1, &consultaVersao, nullptr) != SQLITE_OK)
+            qFatal("versão do banco não lida");
         versao = versaoBanco();
 
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
@@ -142,13 +147,16 @@ struct Estacao {
         reinicia();
     }
 
+    ~Estacao() { sqlite3_finalize(consultaVersao); }
+
     QVariant versaoBanco()
     {
-        const QSqlDatabase db = QSqlDatabase::database(conexao, false);
-        if (oracle::inTransaction(db) || !consultaVersao.exec() || !consultaVersao.next())
+        if (!sqlite3_get_autocommit(banco))
             return {};
-        const QVariant v = QVariantList{consultaVersao.value(0), consultaVersao.value(1)};
-        consultaVersao.finish();
+        QVariant v;
+        if (sqlite3_step(consultaVersao) == SQLITE_ROW)
+            v = QVariantList{qint64(sqlite3_total_changes64(banco)), sqlite3_column_int64(consultaVersao, 0)};
+        sqlite3_reset(consultaVersao);
         return v;
     }
 
