@@ -4,9 +4,11 @@
 // The form runs headless on the demo plant, whose day is moved to 02/03/2026 so the badges of
 // the corpus ("0001" + "02032026") find their animals. One form serves every input: before
 // each, what an input changes is set back, so an input's result does not depend on the ones
-// before it. What the form holds (its widgets, lists, timers and reading state) is compared with
+// before it. That is done as each input ends, not as the next begins: what an input leaves
+// behind is freed within it, so libFuzzer does not take its memory for a leak and run it again. What the form holds (its widgets, lists, timers and reading state) is compared with
 // what it held after its last full reset: equal, nothing is done; else the form forgets the
-// reading (`DescartaLeitura`) and is compared again; still different, or the database written,
+// reading (`DescartaLeitura`), the last badge and the species list go back to what they were,
+// and it is compared again; still different, or the database written,
 // the database is restored and the form runs its own opening routine, as when it is shown
 // again. The result of an input, for the reset check: the messages the form gave and what its
 // controls show.
@@ -37,8 +39,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +81,17 @@ struct Estacao {
     std::unique_ptr<TF_ClassificacaoFinal> form;
     // The form's boxes as it opened (F4 ticks automatic printing, F3 manual typing).
     std::vector<std::pair<QCheckBox *, bool>> caixas;
-    // What the form held after its last full reset (`estadoForm`).
-    QByteArray base;
+    // What the form held after its last full reset (`estadoForm`), and what of it a reading
+    // changes without writing: the last badge and the species list's lot and gender.
+    QString base;
+    QString baseCracha;
+    QVariantList baseEspecie;
+    int baseEspecieLinha = 0;
+    // The database's version, as `oracle::dataVersion` reads it (rows this connection changed,
+    // commits of the others), read after every input: straight from the connection, with the
+    // pragma prepared once.
+    sqlite3 *banco = nullptr;
+    sqlite3_stmt *consultaVersao = nullptr;
 
     Estacao()
     {
@@ -117,7 +131,10 @@ struct Estacao {
                  "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2026-03-02' WHERE DATA_ABATE = TRUNC(SYSDATE)"})
             oracle::execute(db, QString::fromLatin1(sql), nada);
         copia = std::make_unique<fuzz::CopiaBanco>(conexao);
-        versao = oracle::dataVersion(db);
+        banco = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        if (sqlite3_prepare_v2(banco, "PRAGMA data_version", -1, &consultaVersao, nullptr) != SQLITE_OK)
+            qFatal("versão do banco não lida");
+        versao = versaoBanco();
 
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
         classificacao::CarregaBiblioteca();
@@ -128,6 +145,27 @@ struct Estacao {
         for (QCheckBox *c : form->findChildren<QCheckBox *>())
             caixas.emplace_back(c, c->isChecked());
         reinicia();
+    }
+
+    ~Estacao() { sqlite3_finalize(consultaVersao); }
+
+    QVariant versaoBanco()
+    {
+        if (!sqlite3_get_autocommit(banco))
+            return {};
+        QVariant v;
+        if (sqlite3_step(consultaVersao) == SQLITE_ROW)
+            v = QVariantList{qint64(sqlite3_total_changes64(banco)), sqlite3_column_int64(consultaVersao, 0)};
+        sqlite3_reset(consultaVersao);
+        return v;
+    }
+
+    QVariantList parametrosEspecie() const
+    {
+        QVariantList r;
+        for (const char *p : {"ID_LOTE_ABATE", "CONFIRMAR_GENERO_CLAS_FINAL", "SEXO"})
+            r << form->cds_Especie->paramByName(QLatin1String(p)).value();
+        return r;
     }
 
     // The form in front with the keyboard's focus, as the operator works it: a reader's badge
@@ -150,11 +188,18 @@ struct Estacao {
     void reinicia()
     {
         dialogos->clear();
-        const QSqlDatabase db = QSqlDatabase::database(conexao, false);
-        if (oracle::dataVersion(db) == versao && !base.isEmpty()) {
+        const QVariant agora = versaoBanco();
+        if (agora == versao && !base.isEmpty()) {
             bool igual = estadoForm() == base;
             if (!igual) {
                 classificacao::DescartaLeitura(*form);
+                // Nothing was written: the last badge is the day's, as the full reset read it.
+                form->estado().vCracha = baseCracha;
+                // A badge's record filters the species by its lot and gender.
+                if (form->cds_Especie->active() && parametrosEspecie() != baseEspecie) {
+                    form->AbreEspecie(baseEspecie[0], baseEspecie[1].toInt(), baseEspecie[2].toString());
+                    form->cds_Especie->setRecNo(baseEspecieLinha);
+                }
                 form->EditCracha->setFocus();
                 igual = estadoForm() == base;
             }
@@ -167,9 +212,9 @@ struct Estacao {
                 return;
             }
         }
-        if (oracle::dataVersion(db) != versao) {
+        if (agora != versao) {
             copia->restaura();
-            versao = oracle::dataVersion(db);
+            versao = versaoBanco();
         }
         classificacao::DescartaLeitura(*form);
         for (const auto &[caixa, marcada] : caixas)
@@ -182,16 +227,20 @@ struct Estacao {
         form->EditCracha->setFocus();
         QApplication::processEvents();
         base = estadoForm();
+        baseCracha = form->estado().vCracha;
+        baseEspecie = parametrosEspecie();
+        baseEspecieLinha = form->cds_Especie->recNo();
     }
 
     // Everything of the form an input can change and a later input can see: each widget's
     // visibility, enabling and content, the focus, the window's size, the open windows, the
     // form's timers, each data set's state, position, rows, SQL and parameters, and the reading
     // state of the form (band, badge, keyboard command, address, occurrence mode).
-    QByteArray estadoForm() const
+    QString estadoForm() const
     {
         // Each value with its end mark, so that no text can pass for another field.
         QString r;
+        r.reserve(base.size() + 4096);
         auto campo = [&r](const QString &t) {
             r += t;
             r += QChar(0x1f);
@@ -281,7 +330,7 @@ struct Estacao {
         numero(e.solicita_senha_class_final);
         valor(e.vEndereco);
         valor(e.vTipoSequenciaAbate);
-        return r.toUtf8();
+        return r;
     }
 
     // The messages and what the form's controls show.
@@ -345,7 +394,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray lido(reinterpret_cast<const char *>(data + 1), qsizetype(std::min(size - 1, MaximoTeclas)));
 
     fuzz::executaConferindo([&] {
-        estacao.reinicia();
         TF_ClassificacaoFinal &form = *estacao.form;
         if (teclado) {
             for (char c : lido)
@@ -362,7 +410,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QCoreApplication::sendPostedEvents();
             QApplication::processEvents();
         }
-        return estacao.resultado();
+        // The result only serves the twice-run check.
+        const QByteArray r = fuzz::confereReinicio() ? estacao.resultado() : QByteArray();
+        estacao.reinicia();
+        return r;
     });
     return 0;
 }
