@@ -194,7 +194,7 @@ struct Estacao {
             if (!igual) {
                 classificacao::DescartaLeitura(*form);
                 // Nothing was written: the last badge is the day's, as the full reset read it.
-                form->estado().vCracha = baseCracha;
+                AcessoTesteClassificacao::ultimoCracha(*form, baseCracha, AcessoTesteClassificacao::estado(*form).vBanda);
                 // A badge's record filters the species by its lot and gender.
                 if (form->cds_Especie->active() && parametrosEspecie() != baseEspecie) {
                     form->AbreEspecie(baseEspecie[0], baseEspecie[1].toInt(), baseEspecie[2].toString());
@@ -227,7 +227,7 @@ struct Estacao {
         form->EditCracha->setFocus();
         QApplication::processEvents();
         base = estadoForm();
-        baseCracha = form->estado().vCracha;
+        baseCracha = AcessoTesteClassificacao::estado(*form).vCracha;
         baseEspecie = parametrosEspecie();
         baseEspecieLinha = form->cds_Especie->recNo();
     }
