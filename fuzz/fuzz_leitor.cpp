@@ -5,12 +5,12 @@
 // the corpus ("0001" + "02032026") find their animals. One form serves every input: before
 // each, what an input changes is set back, so an input's result does not depend on the ones
 // before it. That is done as each input ends, not as the next begins: what an input leaves
-// behind is freed within it, so libFuzzer does not take its memory for a leak and run it again. What the form holds (its widgets, lists, timers and reading state) is compared with
-// what it held after its last full reset: equal, nothing is done; else the form forgets the
-// reading (`DescartaLeitura`), the last badge and the species list go back to what they were,
-// and it is compared again; still different, or the database written,
-// the database is restored and the form runs its own opening routine, as when it is shown
-// again. The result of an input, for the reset check: the messages the form gave and what its
+// behind is freed within it, so libFuzzer does not take its memory for a leak and run it again.
+// What the form holds (its widgets, lists, timers and reading state) is compared with what it
+// held after its last full reset: equal, nothing is done; else the form forgets the reading
+// (`DescartaLeitura`), the last badge and the species list go back to what they were, and it is
+// compared again; still different, or the database written, the database is restored and the
+// form runs its own opening routine, as when it is shown again. The result of an input, for the reset check: the messages the form gave and what its
 // controls show.
 //
 // Input: the first byte picks the reader (even: serial, odd: keyboard), the rest is what it sends.
@@ -39,11 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -87,11 +84,6 @@ struct Estacao {
     QString baseCracha;
     QVariantList baseEspecie;
     int baseEspecieLinha = 0;
-    // The database's version, as `oracle::dataVersion` reads it (rows this connection changed,
-    // commits of the others), read after every input: straight from the connection, with the
-    // pragma prepared once.
-    sqlite3 *banco = nullptr;
-    sqlite3_stmt *consultaVersao = nullptr;
 
     Estacao()
     {
@@ -131,9 +123,6 @@ struct Estacao {
                  "UPDATE DRAVO_PEC.REGISTRO_ABATE SET DATA_ABATE = DATE '2026-03-02' WHERE DATA_ABATE = TRUNC(SYSDATE)"})
             oracle::execute(db, QString::fromLatin1(sql), nada);
         copia = std::make_unique<fuzz::CopiaBanco>(conexao);
-        banco = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-        if (sqlite3_prepare_v2(banco, "PRAGMA data_version", -1, &consultaVersao, nullptr) != SQLITE_OK)
-            qFatal("versão do banco não lida");
         versao = versaoBanco();
 
         dialogos = std::make_unique<ui::ScriptedAnswerer>();
@@ -147,18 +136,7 @@ struct Estacao {
         reinicia();
     }
 
-    ~Estacao() { sqlite3_finalize(consultaVersao); }
-
-    QVariant versaoBanco()
-    {
-        if (!sqlite3_get_autocommit(banco))
-            return {};
-        QVariant v;
-        if (sqlite3_step(consultaVersao) == SQLITE_ROW)
-            v = QVariantList{qint64(sqlite3_total_changes64(banco)), sqlite3_column_int64(consultaVersao, 0)};
-        sqlite3_reset(consultaVersao);
-        return v;
-    }
+    QVariant versaoBanco() const { return oracle::dataVersion(QSqlDatabase::database(conexao, false)); }
 
     QVariantList parametrosEspecie() const
     {

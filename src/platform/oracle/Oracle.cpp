@@ -526,12 +526,18 @@ bool inTransaction(const QSqlDatabase &db)
 
 QVariant dataVersion(const QSqlDatabase &db)
 {
-    if (inTransaction(db))
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
         return {};
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next())
+    // Straight on the handle: a caller may ask after every step (the reader fuzzer does).
+    try {
+        detail::RawStatement st(h, QStringLiteral("PRAGMA data_version"));
+        if (!st.step())
+            return {};
+        return QVariantList{qint64(sqlite3_total_changes64(h)), st.value(0)};
+    } catch (const std::exception &) {
         return {};
-    return QVariantList{q.value(0), q.value(1)};
+    }
 }
 
 std::shared_ptr<const Translation> translate(const QString &oracleSql)
