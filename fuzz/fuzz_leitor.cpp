@@ -10,8 +10,8 @@
 // held after its last full reset: equal, nothing is done; else the form forgets the reading
 // (`DescartaLeitura`), the last badge and the species list go back to what they were, and it is
 // compared again; still different, or the database written, the database is restored and the
-// form runs its own opening routine, as when it is shown again. The result of an input, for the reset check: the messages the form gave and what its
-// controls show.
+// form runs its own opening routine, as when it is shown again. The result of an input, for the
+// reset check: the messages the form gave and what its controls show.
 //
 // Input: the first byte picks the reader (even: serial, odd: keyboard), the rest is what it sends.
 
