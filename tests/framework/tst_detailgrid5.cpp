@@ -155,7 +155,7 @@ private Q_SLOTS:
                 f->B_Sair->click(); // answered No
         });
         f->AlteraRegistro(q.get());
-        QCOMPARE(respostas.requests().first().text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        QCOMPARE(respostas.requests().value(0).text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
         QCOMPARE(aberto, continuaAberto);
         if (continuaAberto)
             QCOMPARE(valorNaTela, QStringLiteral("MUDADO"));
