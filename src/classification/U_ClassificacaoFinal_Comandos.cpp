@@ -263,20 +263,21 @@ bool TeclaClassificacao(TF_ClassificacaoFinal &f, QKeyEvent *e)
 
     // The keyboard-wedge reader types a command as "X" + key name + Enter.
     const QString t = e->text();
-    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !EstadoClassificacao::de(f).vCodigoBarraUSB.startsWith(QLatin1Char('X'))) {
-        EstadoClassificacao::de(f).vCodigoBarraUSB = t;
+    QString &lido = EstadoClassificacao::de(f).vCodigoBarraUSB;
+    if ((t == QStringLiteral("x") || t == QStringLiteral("X")) && !lido.startsWith(QLatin1Char('X'))) {
+        lido = t;
         return true;
     }
-    if (!EstadoClassificacao::de(f).vCodigoBarraUSB.isEmpty()) {
+    if (!lido.isEmpty()) {
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            const QString comando = EstadoClassificacao::de(f).vCodigoBarraUSB.toUpper();
-            EstadoClassificacao::de(f).vCodigoBarraUSB.clear(); // a failing command must not leave the keyboard captured
+            const QString comando = lido.toUpper();
+            lido.clear(); // a failing command must not leave the keyboard captured
             ExecutaComandoCodigoBarras(f, comando);
             return true;
         }
         if (t.isEmpty())
             return false; // modifiers and other keys without a character
-        EstadoClassificacao::de(f).vCodigoBarraUSB += t;
+        lido += t;
         return true;
     }
     return false;
