@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -959,59 +961,111 @@ private Q_SLOTS:
                  1);
     }
 
-    // "Deseja Encerrar o Lote?" answered yes while another station weighs the lot: from the
-    // confirmation on, the other station's band is refused, also while the close waits on
-    // ECOTRACE; the carcass stored before stays, and the close ends with the lot closed.
-    void encerramentoParaAPesagem()
+    // Another station in a process of its own weighs one carcass of lot 101: its exit code and
+    // what it was told.
+    QString outraEstacaoPesa()
     {
-        semOutrosRegistros();
-        ServicoFalso servico;
-        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME = 'ECOTRACE'"), {{"U", servico.url()}});
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFilho), tdb->path());
+        env.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-B"));
+        env.insert(QStringLiteral("BANDA_CARCACAS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {});
+        if (!p.waitForFinished(60000))
+            return QStringLiteral("sem resposta");
+        return QStringLiteral("%1 %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
+    }
+
+    // ECOTRACE (and Talvoren, when the line sends to it) on the local double.
+    void servicosDoEncerramento(ServicoFalso &servico)
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME IN ('ECOTRACE', 'TALVORENAPI')"),
+                  {{"U", servico.url()}});
         tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = REPLACE(STORED_PROCEDURE, "
                                  "'http://127.0.0.1:8081', :u)"),
                   {{"U", servico.url()}});
         tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
                                  "STORED_PROCEDURE) VALUES (104, 1, 'Autenticacao', :sp)"),
                   {{"SP", servico.url() + QStringLiteral("/Ecotrace/Autenticacao")}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_INTEGRACAO = 9000 + ID_ORDEM_COMPRA_GADO"));
         servico.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk-1\"}")});
         servico.roteiro("/Ecotrace/SolicitaCodigoBarras",
                         {Resposta::json("{\"success\":true,\"msg\":{\"dt_abate\":\"2024-03-15T00:00:00\",\"cod_barra\":\"781\","
                                         "\"nr_sequencial\":7,\"nr_lote_abate\":\"0101\",\"tipo_selo\":\"A\",\"pesoVivo\":\"450\","
                                         "\"pesoPagadoria\":\"240\",\"nr_lado\":1}}")});
+    }
+
+    // A close Talvoren refuses leaves the lot open and taking weights again.
+    void encerramentoRecusadoVoltaAPesar()
+    {
+        semOutrosRegistros();
+        ServicoFalso servico;
+        servicosDoEncerramento(servico);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.LINHA_PRODUCAO SET UTILIZA_INTEG_API_TALVOREN = 1 WHERE ID_LINHA_PRODUCAO = 1"));
+        servico.roteiro("/api/pesagem-abate", {Resposta::json("{\"result\":0,\"status\":\"lote recusado pela integradora\"}")});
         abre();
-        form()->CheckBox2->setChecked(false);
-        salvaBanda(1, 120.0, false);
-        salvaBanda(2, 118.0, false);
-        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
-        QString outra;
-        servico.aoReceber = [&](const RequisicaoRecebida &) {
-            if (!outra.isEmpty())
-                return;
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kFilho), tdb->path());
-            env.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-B"));
-            env.insert(QStringLiteral("BANDA_CARCACAS"), QStringLiteral("1"));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationFilePath(), {});
-            outra = p.waitForFinished(60000) ? QStringLiteral("%1 %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()))
-                                             : QStringLiteral("sem resposta");
-        };
-        QCOMPARE(est->lista->SpeedButton1->text(), QStringLiteral("&Encerrar"));
         dialogos->clear();
         dialogos->answer(ui::Button::Yes);
         est->lista->SpeedButton1->click();
-        QVERIFY2(outra.startsWith(u"3 ") && outra.contains(u"O lote 0101 está sendo encerrado e não recebe mais pesos"),
-                 qPrintable(outra));
+        QVERIFY2(mensagens().contains(u"lote recusado pela integradora"), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT CASE WHEN DATA_ENCERRAMENTO IS NULL THEN 'aberto' ELSE 'encerrado' END || ' ' || "
-                                            "CASE WHEN DATA_INICIO_ENCERRAMENTO IS NULL THEN '-' ELSE 'encerrando' END FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"))
+                                            "CASE WHEN DATA_INICIO_ENCERRAMENTO IS NULL THEN '-' ELSE 'encerrando' END "
+                                            "  FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"))
+                     .toString(),
+                 QStringLiteral("aberto -"));
+        const QString outra = outraEstacaoPesa();
+        QVERIFY2(outra.startsWith(u"0 "), qPrintable(outra));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0"))
+                     .toInt(),
+                 1);
+    }
+
+    // "Deseja Encerrar o Lote?" while another station weighs the lot: the carcass the other
+    // station stores while the question waits for the operator is in what the close sends;
+    // from the confirmation on, its band is refused, also while the close waits on ECOTRACE;
+    // the close ends with the lot closed and the mark gone.
+    void encerramentoParaAPesagem()
+    {
+        semOutrosRegistros();
+        ServicoFalso servico;
+        servicosDoEncerramento(servico);
+        abre();
+        QString durante, depois;
+        servico.aoReceber = [&](const RequisicaoRecebida &) {
+            if (depois.isEmpty())
+                depois = outraEstacaoPesa();
+        };
+        QCOMPARE(est->lista->SpeedButton1->text(), QStringLiteral("&Encerrar"));
+        // The operator answers the question once the other station has weighed a carcass.
+        dialogos.reset();
+        QString pergunta;
+        quandoModal([&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            QVERIFY(caixa);
+            pergunta = caixa->text();
+            durante = outraEstacaoPesa();
+            caixa->button(QMessageBox::Yes)->click();
+        });
+        est->lista->SpeedButton1->click();
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        QCOMPARE(pergunta, QStringLiteral("Deseja Encerrar o Lote?"));
+        QVERIFY2(durante.startsWith(u"0 "), qPrintable(durante));
+        QVERIFY2(depois.startsWith(u"3 ") && depois.contains(u"O lote 0101 está sendo encerrado e não recebe mais pesos"),
+                 qPrintable(depois));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT CASE WHEN DATA_ENCERRAMENTO IS NULL THEN 'aberto' ELSE 'encerrado' END || ' ' || "
+                                            "CASE WHEN DATA_INICIO_ENCERRAMENTO IS NULL THEN '-' ELSE 'encerrando' END "
+                                            "  FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"))
                      .toString(),
                  QStringLiteral("encerrado -"));
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) || ' ' || SUM(PESO1) || ' ' || SUM(PESO2) FROM DRAVO_PEC.CARCACA_PESAGEM "
-                                            " WHERE ID_LOTE_ABATE = 101")).toString(),
-                 QStringLiteral("1 120 118"));
-        QVERIFY(!servico.recebidas.isEmpty());
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) || ' ' || MAX(NOME_TERMINAL) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                            " WHERE ID_LOTE_ABATE = 101 AND PESO1 > 0")).toString(),
+                 QStringLiteral("1 ESTACAO-B"));
+        // The barcodes of the close name the carcass stored while the question was open.
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE E "
+                                           "  JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = E.ID_CARCACA_PESAGEM "
+                                           " WHERE C.ID_LOTE_ABATE = 101 AND C.NOME_TERMINAL = 'ESTACAO-B'")).toInt() > 0);
     }
 
     // Three of the lot's four heads weighed, and another station records the fourth as a
