@@ -384,8 +384,9 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     LiberaLeituraBalanca();
 }
 
-// Inside the band-1 write transaction: the id of a new carcass whose opening met a busy
-// database.
+// The id of a new carcass, when it has none yet: at its insertion, and again inside the band-1
+// write transaction when the insertion met a busy database. The ticket's range starts at the
+// first id the opening gets.
 void TF_PesagemAbateDetalhe::ExigeIdCarcaca()
 {
     if (!C("ID_CARCACA_PESAGEM").isNull())
@@ -442,11 +443,11 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     // A database held by another station does not stop the opening half done: the band-1
     // save takes the id inside its transaction.
     if (!d->gravacao.restaurando()) {
+        C("ID_CARCACA_PESAGEM").clear();
         try {
-            C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
+            ExigeIdCarcaca();
         } catch (const db::DbIndisponivel &e) {
             qCWarning(lcPesagem) << "carcaça nova sem id, tomado ao gravar a banda 1:" << e.what();
-            C("ID_CARCACA_PESAGEM").clear();
         }
     }
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
