@@ -10,6 +10,7 @@
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
 #include "services/UFMXAutenticacao.h"
@@ -646,6 +647,30 @@ void TF_PesagemAbate::Integrando(const QString &falha, const std::function<void(
 void TF_PesagemAbate::Encerra(double idLote)
 {
     const QString banco = Q_PesagemCarcaca->databaseName();
+    // The lot stops taking weights at the operator's confirmation, before the calls: a carcass
+    // another station stored meanwhile would be missing from what the close sends. The mark is
+    // stored, so every station's band save sees it; the close takes it away, done or failed.
+    auto marca = [&](bool encerrando) {
+        db::Query q(banco);
+        q.setSql(encerrando ? QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET DATA_INICIO_ENCERRAMENTO = SYSDATE "
+                                             " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE")
+                            : QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET DATA_INICIO_ENCERRAMENTO = NULL "
+                                             " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+        q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLote);
+        q.execSQL();
+    };
+    Transacao([&] { marca(true); }, false);
+    try {
+        Encerrando(idLote, [&] { marca(false); });
+    } catch (...) {
+        ui::guard([&] { Transacao([&] { marca(false); }, false); });
+        throw;
+    }
+}
+
+void TF_PesagemAbate::Encerrando(double idLote, const std::function<void()> &desmarca)
+{
+    const QString banco = Q_PesagemCarcaca->databaseName();
     auto encerra = [&] {
         db::Query q(banco);
         q.setSql(QStringList{
@@ -671,6 +696,7 @@ void TF_PesagemAbate::Encerra(double idLote)
         talvorenAPI->enviarPreparado();
         Transacao([&] {
             encerra();
+            desmarca();
             TFMXEcoTrace::GravarCodigosBarras(banco, m_codigosBarras);
         }, false);
     });

@@ -108,6 +108,7 @@ private:
     // One short write transaction; desfazer: undone at the end (a trial run).
     void Transacao(const std::function<void()> &trabalho, bool desfazer);
     void Encerra(double idLote);
+    void Encerrando(double idLote, const std::function<void()> &desmarca);
     void Libera(double idLote);
     bool m_mostrado = false;
     QList<QVariantMap> m_codigosBarras; // ECOTRACE barcodes of the close in progress

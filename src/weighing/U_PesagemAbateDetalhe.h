@@ -172,6 +172,12 @@ public:
     // Lot totals and summary grids, and the heads still to weigh in the lot.
     void AtualizaGrids();
     double RestantesLote();
+    // Heads received, weighed (half a head a band), carcasses started (a head each, band 1 or
+    // band 2 stored) and rendering-plant heads of the lot, read now.
+    struct CabecasLote {
+        double cabecas = 0, pesadas = 0, iniciadas = 0, graxaria = 0;
+    };
+    CabecasLote LerCabecasLote(double alem = 0);
     // The rule of the same classification for band 2.
     void AplicarMesmaClassificacao();
     // Storage address of a new carcass and the room left in its chamber.
@@ -274,6 +280,8 @@ private:
     bool EspecieUnica() const;
     bool EnderecamentoEmUso() const;
     void AbrirPrincipal();
+    bool IrParaMeiaCarcacaDaEstacao();
+    void ExigeIdCarcaca();
     void GravaPendentes();
     void ExigeClasse(double total, bool comDialogo);
     void ClassificaTotal(bool comDialogo);
@@ -323,6 +331,8 @@ private:
     bool DBEdit4KeyDown(QKeyEvent *e);
     void ClassificarPesoCarcaca();
     bool LoteCompletamentePesado();
+    void AvisaLoteCompleto();
+    void ExigeCabecaLivre();
     bool ImprimeEtiquetaNaPesagem();
     void btnCarregarGRFClick();
     // The port boxes of the simultaneous traced labels from the workstation's printers.

@@ -43,6 +43,12 @@
 #include <cmath>
 
 
+namespace {
+
+QString mensagemLoteCompleto() { return QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"); }
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------
 // Band edits
 
@@ -186,12 +192,39 @@ bool TF_PesagemAbateDetalhe::DBEdit4KeyDown(QKeyEvent *e)
 bool TF_PesagemAbateDetalhe::LoteCompletamentePesado()
 {
     if (RestantesLote() <= 0 && d->Q_Principal->active()) {
-        ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"),
-                             QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"),
-                             ui::Button::OK);
+        AvisaLoteCompleto();
         return true;
     }
     return false;
+}
+
+// A weight refused because the lot is complete is not shown as weighed: a new carcass goes
+// back to no weight, a stored one to its stored bands.
+void TF_PesagemAbateDetalhe::AvisaLoteCompleto()
+{
+    if (Editando()) {
+        if (d->Q_Principal->state() == db::DataSetState::Insert) {
+            C("Peso").setAsFloat(0);
+            C("Peso2").setAsFloat(0);
+            d->definirPesosLidos(false, false);
+        } else {
+            for (const char *peso : {"Peso", "Peso2"})
+                C(peso).setValue(C(peso).oldValue());
+            d->definirPesoLido(2, false);
+        }
+        C("Total").setAsFloat(C("Peso").asFloat() + C("Peso2").asFloat());
+    }
+    d->entrada.limparLog();
+    ui::Dialogs::message(ui::DialogType::Warning, QStringLiteral("Atenção"), mensagemLoteCompleto(), ui::Button::OK);
+}
+
+// Read inside the band-1 write transaction, so two stations at the lot's last head cannot
+// both take it: a new carcass needs a head not yet started by any carcass of the lot.
+void TF_PesagemAbateDetalhe::ExigeCabecaLivre()
+{
+    const CabecasLote c = LerCabecasLote(C("ID_CARCACA_PESAGEM").asFloat());
+    if (c.cabecas - c.iniciadas - c.graxaria < 1)
+        throw LoteCompleto(mensagemLoteCompleto());
 }
 
 bool TF_PesagemAbateDetalhe::ImprimeEtiquetaNaPesagem()
@@ -224,13 +257,20 @@ void TF_PesagemAbateDetalhe::LeituraDePesoMinimo(double w, const QString &mensag
 void TF_PesagemAbateDetalhe::ExigeLoteAberto()
 {
     db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+    q.setSql(QStringLiteral("SELECT NUMERO_LOTE, DATA_ENCERRAMENTO, DATA_INICIO_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE "
+                            " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(C("ID_LOTE_ABATE").value());
     q.open();
-    if (!q.isEmpty() && !q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
-        throw db::DbError(QStringLiteral("O lote %1 foi encerrado e não recebe mais pesos: a pesagem não foi gravada. "
-                                         "Retire a carcaça da balança e selecione outro lote.")
-                              .arg(q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString()));
+    if (q.isEmpty())
+        return;
+    const QString lote = q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString();
+    const QString depois = QStringLiteral(" e não recebe mais pesos: a pesagem não foi gravada. "
+                                          "Retire a carcaça da balança e selecione outro lote.");
+    if (!q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        throw db::DbError(QStringLiteral("O lote %1 foi encerrado").arg(lote) + depois);
+    // The close was confirmed and is sending the lot to the outside services.
+    if (!q.fieldByName(QStringLiteral("DATA_INICIO_ENCERRAMENTO")).isNull())
+        throw db::DbError(QStringLiteral("O lote %1 está sendo encerrado").arg(lote) + depois);
 }
 
 void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> &antes,
@@ -311,6 +351,20 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
                 restaura();
             }
         }
+    } catch (const LoteCompleto &) {
+        // Another station took the lot's last head: nothing of this carcass is stored.
+        d->gravacao.fecharTransacao();
+        if (base.inTransaction())
+            base.rollback();
+        d->integracaoEcotrece = 0;
+        d->ImprimindoEtiquetaPrimeirabanda = false;
+        // An id taken in the transaction went back with it.
+        if (foto.id == 0)
+            C("ID_CARCACA_PESAGEM").clear();
+        AvisaLoteCompleto();
+        Foca(DBEdit2);
+        LiberaLeituraBalanca();
+        return;
     } catch (const std::exception &e) {
         const bool gravando = d->gravacao.transacaoAberta() || base.inTransaction();
         d->gravacao.fecharTransacao();
@@ -365,7 +419,7 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
     d->entrada.pausarLeitura();
     const double w = C("Peso").asFloat();
     double r = C("Rastreabilidade").asFloat();
-    const double id = C("ID_CARCACA_PESAGEM").asFloat();
+    double id = C("ID_CARCACA_PESAGEM").asFloat();
     d->ImprimindoEtiquetaPrimeirabanda = false;
     const bool arquivo = !d->arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
@@ -424,6 +478,10 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
             }
         },
         [&] {
+            ExigeIdCarcaca();
+            id = C("ID_CARCACA_PESAGEM").asFloat();
+            if (w != 0)
+                ExigeCabecaLivre();
             if (w != 0 && VincularRegistroAbate())
                 LeituraDePesoMinimo(w, minimo);
             if (ticket)

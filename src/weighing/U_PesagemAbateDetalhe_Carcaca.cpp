@@ -318,9 +318,7 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AtualizaGrids();
     LerUltimoNumeroCarcaca();
     d->Ticket.ComecaPagina();
-    d->Q_Principal->last();
-    const bool retomaBanda2 =
-        !d->Q_Principal->isEmpty() && C("Peso").asFloat() > 0 && C("Peso2").asFloat() == 0 && !EspecieUnica();
+    const bool retomaBanda2 = IrParaMeiaCarcacaDaEstacao();
     if (retomaBanda2) {
         d->Q_Principal->edit();
         db::Query q(NomeDataBase);
@@ -386,6 +384,39 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     LiberaLeituraBalanca();
 }
 
+// The id of a new carcass, when it has none yet: at its insertion, and again inside the band-1
+// write transaction when the insertion met a busy database. The ticket's range starts at the
+// first id the opening gets.
+void TF_PesagemAbateDetalhe::ExigeIdCarcaca()
+{
+    if (!C("ID_CARCACA_PESAGEM").isNull())
+        return;
+    const double id = ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM"));
+    C("ID_CARCACA_PESAGEM").setAsFloat(id);
+    if (d->Ticket.primeira_cabeca == 0)
+        d->Ticket.ComecaEm(id);
+}
+
+// The station's own half carcass of the lot (band 1 stored, band 2 not, a two-band species),
+// wherever the other stations' complete carcasses put it among the rows: the record set goes
+// to it. None: to the last row.
+bool TF_PesagemAbateDetalhe::IrParaMeiaCarcacaDaEstacao()
+{
+    db::Query &q = *d->Q_Principal;
+    const int colPeso = C("Peso").index(), colPeso2 = C("Peso2").index();
+    const int colUnica = C("PESAGEM_UNICA").index(), colEstacao = C("NOME_TERMINAL").index();
+    for (int r = q.recordCount() - 1; r >= 0; --r) {
+        if (db::Field::variantToFloat(q.rowValue(r, colPeso)) > 0 && db::Field::variantToFloat(q.rowValue(r, colPeso2)) == 0 &&
+            q.rowValue(r, colUnica).toString() != QLatin1String("U") &&
+            q.rowValue(r, colEstacao).toString().compare(Estacao(), Qt::CaseInsensitive) == 0) {
+            q.setRecNo(r + 1);
+            return true;
+        }
+    }
+    q.last();
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Dataset events
 
@@ -409,8 +440,16 @@ void TF_PesagemAbateDetalhe::Q_PrincipalAfterInsert()
     d->definirPesosLidos(false, false);
     // A carcass put back after a failed save keeps the id it had: it needs no write, so it
     // comes back also while the database is busy or full.
-    if (!d->gravacao.restaurando())
-        C("ID_CARCACA_PESAGEM").setAsFloat(ProximoSequencial(QStringLiteral("DRAVO_PEC.SQ_CARCACA_PESAGEM")));
+    // A database held by another station does not stop the opening half done: the band-1
+    // save takes the id inside its transaction.
+    if (!d->gravacao.restaurando()) {
+        C("ID_CARCACA_PESAGEM").clear();
+        try {
+            ExigeIdCarcaca();
+        } catch (const db::DbIndisponivel &e) {
+            qCWarning(lcPesagem) << "carcaça nova sem id, tomado ao gravar a banda 1:" << e.what();
+        }
+    }
     C("ID_LOTE_ABATE").setValue(Lote(QStringLiteral("Lote")));
     NumerarCarcaca();
     C("Peso").setAsFloat(0);

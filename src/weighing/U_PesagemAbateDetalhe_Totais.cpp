@@ -257,17 +257,40 @@ void TF_PesagemAbateDetalhe::MostraTotais()
                                      rtl::FloatToStr(n(d->Q_TotalDia, "RESTANTES"))));
 }
 
-// Read from the database, not from the totals on screen: another station may have weighed.
-double TF_PesagemAbateDetalhe::RestantesLote()
+// The lot's heads, read from the database, not from the lot list's row nor the totals on
+// screen: another station may have weighed or recorded rendering-plant heads. `alem` is the
+// carcass whose heads are left out (the one being saved).
+TF_PesagemAbateDetalhe::CabecasLote TF_PesagemAbateDetalhe::LerCabecasLote(double alem)
 {
     db::Query q(NomeDataBase);
-    q.setSql(sql(R"(SELECT NVL(SUM(<CABECAS>), 0) PESADAS
-  FROM DRAVO_PEC.CARCACA_PESAGEM C
-  LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
- WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
+    q.setSql(sql(R"(SELECT NVL((SELECT SUM(LC.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC
+                    WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE), 0) CABECAS,
+       NVL((SELECT SUM(<CABECAS>)
+              FROM DRAVO_PEC.CARCACA_PESAGEM C
+              LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+             WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE), 0) PESADAS,
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C
+         WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+           AND C.ID_CARCACA_PESAGEM <> :ALEM
+           AND (NVL(C.PESO1, 0) > 0 OR NVL(C.PESO2, 0) > 0)) INICIADAS,
+       NVL(L.QTDE_GRAXA_BOI, 0) + NVL(L.QTDE_GRAXA_VACA, 0) GRAXARIA
+  FROM DRAVO_PEC.LOTE_ABATE L
+ WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
+    q.paramByName(QStringLiteral("ALEM")).setAsFloat(alem);
     q.open();
-    const double cabecas = db::Field::variantToFloat(Lote(QStringLiteral("Cabeças")));
-    return cabecas - q.field(0).asFloat() - db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_BOI"))) -
-           db::Field::variantToFloat(Lote(QStringLiteral("QTDE_GRAXA_VACA")));
+    CabecasLote c;
+    if (q.isEmpty())
+        return c;
+    c.cabecas = q.fieldByName(QStringLiteral("CABECAS")).asFloat();
+    c.pesadas = q.fieldByName(QStringLiteral("PESADAS")).asFloat();
+    c.iniciadas = q.fieldByName(QStringLiteral("INICIADAS")).asFloat();
+    c.graxaria = q.fieldByName(QStringLiteral("GRAXARIA")).asFloat();
+    return c;
+}
+
+double TF_PesagemAbateDetalhe::RestantesLote()
+{
+    const CabecasLote c = LerCabecasLote();
+    return c.cabecas - c.pesadas - c.graxaria;
 }

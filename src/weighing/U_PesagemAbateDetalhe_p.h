@@ -31,6 +31,12 @@ public:
     using db::DbError::DbError;
 };
 
+// A band-1 save found, inside its transaction, no head of the lot left for a new carcass.
+class LoteCompleto : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 // The form's state: what its units share that is not a control on screen.
 struct TF_PesagemAbateDetalheEstado {
     // ---- What the bands have read: the flags below change through these only (the "ready for

@@ -5,8 +5,10 @@
 #include "FixturePesagem.h"
 #include "framework/ModalHelper.h"
 #include "labels/CupsPrivado.h"
+#include "services/ServicoFalso.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
 #include "platform/oracle/Oracle.h"
+#include "platform/oracle/RawStatement.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -20,15 +22,21 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -74,6 +82,66 @@ struct Estacao {
     }
 };
 
+// Records the bands reported to the outside services instead of calling them.
+class FormServicos : public TF_PesagemAbateDetalhe {
+public:
+    using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
+    QList<int> servicos;
+    void EnviarPesoServicos(int banda, double, double, double) override { servicos << banda; }
+};
+
+// The station's wait for the write lock, told once on its standard output.
+int avisaEspera(void *, int vezes)
+{
+    if (vezes == 0) {
+        std::fputs("esperando\n", stdout);
+        std::fflush(stdout);
+    }
+    QThread::msleep(5);
+    return vezes < 12000 ? 1 : 0;
+}
+
+// A station at the lot's last head: opens the weighing, and once told (a line on its input,
+// while another connection holds the write lock) saves band 1 of BANDA_PESO kg. Prints what
+// it was told, the weights its grid shows that the database does not hold, and the bands it
+// reported to the outside services.
+int estacaoNaUltimaCabeca(ui::ScriptedAnswerer &dialogos)
+{
+    FormServicos *f = nullptr;
+    Estacao e([&f](TF_PesagemAbate *lista) { return f = new FormServicos(lista); });
+    f->CheckBox2->setChecked(false);
+    f->SpeedButton1->click();
+    QTextStream out(stdout);
+    out << "aberta\n";
+    out.flush();
+    QTextStream(stdin).readLine();
+    sqlite3_busy_handler(oracle::detail::handleOf(QSqlDatabase::database(QStringLiteral("filho"))), avisaEspera, nullptr);
+    pesaBanda(*f, 1, qEnvironmentVariable("BANDA_PESO").toDouble(), QStringLiteral("quadro da banda 1"));
+    QStringList ditas;
+    for (const auto &r : dialogos.requests())
+        ditas << r.text;
+    db::DataSet &ds = *estado(*f).Q_Principal;
+    const int colId = ds.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).index();
+    const int colPeso = ds.fieldByName(QStringLiteral("Peso")).index();
+    int semGravar = 0;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const double peso = db::Field::variantToFloat(ds.rowValue(r, colPeso));
+        db::Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID AND PESO1 = :PESO"));
+        q.paramByName(QStringLiteral("ID")).setValue(ds.rowValue(r, colId));
+        q.paramByName(QStringLiteral("PESO")).setAsFloat(peso);
+        q.open();
+        if (peso > 0 && q.field(0).asInteger() == 0)
+            ++semGravar;
+    }
+    QStringList servicos;
+    for (int b : f->servicos)
+        servicos << QString::number(b);
+    out << "mensagens: " << ditas.join(u'|') << "\nna tela sem gravar: " << semGravar << "\nservicos: "
+        << servicos.join(u',') << "\n";
+    return 0;
+}
+
 // A station in a process of its own: weighs carcasses of lot 101 in manual weighing until
 // it has weighed BANDA_CARCACAS of them (0: until it is killed). Prints each finished one.
 int estacaoFilha()
@@ -90,6 +158,8 @@ int estacaoFilha()
     db::Database base(QStringLiteral("Data_Base"));
     base.adopt(QStringLiteral("filho"));
     ui::ScriptedAnswerer dialogos;
+    if (qEnvironmentVariableIsSet("BANDA_PESO"))
+        return estacaoNaUltimaCabeca(dialogos);
     Estacao e;
     e.form->CheckBox2->setChecked(false);
     e.form->SpeedButton1->click();
@@ -109,15 +179,13 @@ int estacaoFilha()
 }
 
 // A store whose chamber is full: the storage-address checks answer so here.
-class FormCamaraCheia : public TF_PesagemAbateDetalhe {
+class FormCamaraCheia : public FormServicos {
 public:
-    using TF_PesagemAbateDetalhe::TF_PesagemAbateDetalhe;
+    using FormServicos::FormServicos;
     int movidos = 0;
-    QList<int> servicos; // bands reported to the outside services
     bool ValidarEnderecoCarcaca(double, double) override { return true; }
     double RestanteCamara() override { return 0; }
     void MoverEnderecosCamaraEsgotada() override { ++movidos; }
-    void EnviarPesoServicos(int banda, double, double, double) override { servicos << banda; }
 };
 
 } // namespace
@@ -229,6 +297,15 @@ class TstGravaBanda : public QObject, public FixturePesagem<> {
             QVERIFY(p->waitForFinished(60000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
         }
+    }
+
+    // Three of lot 101's four heads weighed whole by a third station.
+    void tresCabecasPesadas()
+    {
+        for (int i = 1; i <= 3; ++i)
+            tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, CARCACA1, CARCACA2, "
+                                     "PESO1, PESO2, ID_ESPECIE_GADO, NOME_TERMINAL) VALUES (%1, 101, %2, %3, 110, 108, 1, 'ESTACAO-C')")
+                          .arg(800 + i).arg(2 * i - 1).arg(2 * i));
     }
 
     // No classified record of another lot for the station to follow: it stays on lot 101.
@@ -353,6 +430,9 @@ private Q_SLOTS:
         while (q.next())
             linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toInt()).arg(q.value(3).toDouble());
         QCOMPARE(linhas, gravado.isEmpty() ? QStringList{} : QStringList{gravado});
+        // A weight refused for a complete lot does not stay on screen as weighed.
+        if (mensagem.contains(u"Todas as cabeças"))
+            QCOMPARE(estado(*form()).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
     }
 
     // A write that fails in the middle of a band undoes the whole band; the weight stays on
@@ -837,6 +917,265 @@ private Q_SLOTS:
                                             "FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101 AND ID_CARCACA_PESAGEM IS NOT NULL"))
                      .toString(),
                  QStringLiteral("7/7/7"));
+    }
+
+    // "&Abrir Pesagem" while another station holds the database past the busy wait: the
+    // opening is whole, the new carcass waits for its id, and the band-1 save takes it once the
+    // database is free.
+    void abreComBancoOcupado()
+    {
+        semOutrosRegistros();
+        est = std::make_unique<Estacao>();
+        est->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(est->form.get()));
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            oracle::setupConnection(outra);
+            oracle::beginTransaction(outra);
+            form()->SpeedButton1->click();
+            oracle::rollback(outra);
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QVERIFY(form()->Editando());
+        QVERIFY(!form()->SpeedButton1->isEnabled());
+        db::Field &id = estado(*form()).Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM"));
+        QVERIFY(id.isNull());
+        form()->CheckBox2->setChecked(false);
+        salvaBanda(1, 120.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QVERIFY(id.asFloat() > 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"),
+                             {{"ID", id.asFloat()}}).toDouble(),
+                 120.0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"),
+                             {{"ID", id.asFloat()}}).toInt(),
+                 1);
+        salvaBanda(2, 118.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 = 118"))
+                     .toInt(),
+                 1);
+    }
+
+    // Another station in a process of its own weighs one carcass of lot 101: its exit code and
+    // what it was told.
+    QString outraEstacaoPesa()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFilho), tdb->path());
+        env.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO-B"));
+        env.insert(QStringLiteral("BANDA_CARCACAS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {});
+        if (!p.waitForFinished(60000))
+            return QStringLiteral("sem resposta");
+        return QStringLiteral("%1 %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
+    }
+
+    // ECOTRACE (and Talvoren, when the line sends to it) on the local double.
+    void servicosDoEncerramento(ServicoFalso &servico)
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE NOME IN ('ECOTRACE', 'TALVORENAPI')"),
+                  {{"U", servico.url()}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = REPLACE(STORED_PROCEDURE, "
+                                 "'http://127.0.0.1:8081', :u)"),
+                  {{"U", servico.url()}});
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+                                 "STORED_PROCEDURE) VALUES (104, 1, 'Autenticacao', :sp)"),
+                  {{"SP", servico.url() + QStringLiteral("/Ecotrace/Autenticacao")}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_INTEGRACAO = 9000 + ID_ORDEM_COMPRA_GADO"));
+        servico.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk-1\"}")});
+        servico.roteiro("/Ecotrace/SolicitaCodigoBarras",
+                        {Resposta::json("{\"success\":true,\"msg\":{\"dt_abate\":\"2024-03-15T00:00:00\",\"cod_barra\":\"781\","
+                                        "\"nr_sequencial\":7,\"nr_lote_abate\":\"0101\",\"tipo_selo\":\"A\",\"pesoVivo\":\"450\","
+                                        "\"pesoPagadoria\":\"240\",\"nr_lado\":1}}")});
+    }
+
+    // A close Talvoren refuses leaves the lot open and taking weights again.
+    void encerramentoRecusadoVoltaAPesar()
+    {
+        semOutrosRegistros();
+        ServicoFalso servico;
+        servicosDoEncerramento(servico);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PCP.LINHA_PRODUCAO SET UTILIZA_INTEG_API_TALVOREN = 1 WHERE ID_LINHA_PRODUCAO = 1"));
+        servico.roteiro("/api/pesagem-abate", {Resposta::json("{\"result\":0,\"status\":\"lote recusado pela integradora\"}")});
+        abre();
+        dialogos->clear();
+        dialogos->answer(ui::Button::Yes);
+        est->lista->SpeedButton1->click();
+        QVERIFY2(mensagens().contains(u"lote recusado pela integradora"), qPrintable(mensagens()));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT CASE WHEN DATA_ENCERRAMENTO IS NULL THEN 'aberto' ELSE 'encerrado' END || ' ' || "
+                                            "CASE WHEN DATA_INICIO_ENCERRAMENTO IS NULL THEN '-' ELSE 'encerrando' END "
+                                            "  FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"))
+                     .toString(),
+                 QStringLiteral("aberto -"));
+        const QString outra = outraEstacaoPesa();
+        QVERIFY2(outra.startsWith(u"0 "), qPrintable(outra));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 > 0"))
+                     .toInt(),
+                 1);
+    }
+
+    // "Deseja Encerrar o Lote?" while another station weighs the lot: the carcass the other
+    // station stores while the question waits for the operator is in what the close sends;
+    // from the confirmation on, its band is refused, also while the close waits on ECOTRACE;
+    // the close ends with the lot closed and the mark gone.
+    void encerramentoParaAPesagem()
+    {
+        semOutrosRegistros();
+        ServicoFalso servico;
+        servicosDoEncerramento(servico);
+        abre();
+        QString durante, depois;
+        servico.aoReceber = [&](const RequisicaoRecebida &) {
+            if (depois.isEmpty())
+                depois = outraEstacaoPesa();
+        };
+        QCOMPARE(est->lista->SpeedButton1->text(), QStringLiteral("&Encerrar"));
+        // The operator answers the question once the other station has weighed a carcass.
+        dialogos.reset();
+        QString pergunta;
+        quandoModal([&](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            QVERIFY(caixa);
+            pergunta = caixa->text();
+            durante = outraEstacaoPesa();
+            caixa->button(QMessageBox::Yes)->click();
+        });
+        est->lista->SpeedButton1->click();
+        dialogos = std::make_unique<ui::ScriptedAnswerer>();
+        QCOMPARE(pergunta, QStringLiteral("Deseja Encerrar o Lote?"));
+        QVERIFY2(durante.startsWith(u"0 "), qPrintable(durante));
+        QVERIFY2(depois.startsWith(u"3 ") && depois.contains(u"O lote 0101 está sendo encerrado e não recebe mais pesos"),
+                 qPrintable(depois));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT CASE WHEN DATA_ENCERRAMENTO IS NULL THEN 'aberto' ELSE 'encerrado' END || ' ' || "
+                                            "CASE WHEN DATA_INICIO_ENCERRAMENTO IS NULL THEN '-' ELSE 'encerrando' END "
+                                            "  FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"))
+                     .toString(),
+                 QStringLiteral("encerrado -"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) || ' ' || MAX(NOME_TERMINAL) FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                            " WHERE ID_LOTE_ABATE = 101 AND PESO1 > 0")).toString(),
+                 QStringLiteral("1 ESTACAO-B"));
+        // The barcodes of the close name the carcass stored while the question was open.
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_ECOTRACE E "
+                                           "  JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = E.ID_CARCACA_PESAGEM "
+                                           " WHERE C.ID_LOTE_ABATE = 101 AND C.NOME_TERMINAL = 'ESTACAO-B'")).toInt() > 0);
+    }
+
+    // Three of the lot's four heads weighed, and another station records the fourth as a
+    // rendering-plant head after this station loaded the lot list: the next band 1 is refused
+    // with the lot complete, nothing stored and no weight left on screen.
+    void graxariaDeOutraEstacao()
+    {
+        semOutrosRegistros();
+        tresCabecasPesadas();
+        abre();
+        form()->CheckBox2->setChecked(false);
+        QCOMPARE(tdb->writeAsOtherStation({QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 1 WHERE ID_LOTE_ABATE = 101")}),
+                 QStringLiteral("ok"));
+        salvaBanda(1, 120.0, false);
+        QCOMPARE(mensagens(), QStringLiteral("Pesagem não permitida! Todas as cabeças deste lote foram pesadas!"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(), 3);
+        QCOMPARE(estado(*form()).Q_Principal->fieldByName(QStringLiteral("Peso")).asFloat(), 0.0);
+    }
+
+    // The station restarts between the bands while another station completes a carcass of the
+    // lot after it: "&Abrir Pesagem" takes up the station's own half carcass, not the last row,
+    // and band 2 completes it.
+    void retomaMeiaCarcacaDaEstacao()
+    {
+        semOutrosRegistros();
+        animaisClassificados(4);
+        abre();
+        form()->CheckBox2->setChecked(false);
+        salvaBanda(1, 120.0, false);
+        const double meia = estado(*form()).Q_Principal->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat();
+        QCOMPARE(tdb->writeAsOtherStation({QStringLiteral(
+                     "INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, CARCACA1, CARCACA2, PESO1, PESO2, "
+                     "ID_ESPECIE_GADO, NOME_TERMINAL) VALUES (900001, 101, 3, 4, 110, 108, 1, 'ESTACAO-B')")}),
+                 QStringLiteral("ok"));
+        est.reset();
+        abre();
+        db::DataSet &ds = *estado(*form()).Q_Principal;
+        QCOMPARE(ds.state(), db::DataSetState::Edit);
+        QCOMPARE(ds.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).asFloat(), meia);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Peso")).asFloat(), 120.0);
+        form()->CheckBox2->setChecked(false);
+        salvaBanda(2, 118.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QSqlQuery q = bruto(QStringLiteral("SELECT ID_CARCACA_PESAGEM, PESO1, PESO2 FROM \"DRAVO_PEC.CARCACA_PESAGEM\" "
+                                           " WHERE ID_LOTE_ABATE = 101 ORDER BY ID_CARCACA_PESAGEM"));
+        QStringList linhas;
+        while (q.next())
+            linhas << QStringLiteral("%1 %2+%3").arg(q.value(0).toDouble() == meia ? QStringLiteral("meia") : q.value(0).toString())
+                          .arg(q.value(1).toDouble()).arg(q.value(2).toDouble());
+        QCOMPARE(linhas, (QStringList{QStringLiteral("meia 120+118"), QStringLiteral("900001 110+108")}));
+    }
+
+    // Two stations at the last head of a four-head lot, both having read the lot before either
+    // writes (another connection holds the write lock until both wait for it): one stores its
+    // band 1, the other stores and sends nothing, tells the operator the lot is complete, and
+    // shows no weight it did not store.
+    void duasEstacoesNaUltimaCabeca()
+    {
+        semOutrosRegistros();
+        tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE"));
+        tresCabecasPesadas();
+        QList<QProcess *> filhos;
+        QStringList saidas(2);
+        for (int k = 0; k < 2; ++k) {
+            auto *p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFilho), tdb->path());
+            env.insert(QStringLiteral("ClientName"), k == 0 ? QStringLiteral("ESTACAO-A") : QStringLiteral("ESTACAO-B"));
+            env.insert(QStringLiteral("BANDA_PESO"), QString::number(120 + k));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            filhos << p;
+        }
+        auto todasDizem = [&](const char *texto) {
+            for (int k = 0; k < 2; ++k)
+                saidas[k] += QString::fromUtf8(filhos[k]->readAllStandardOutput());
+            return saidas[0].contains(QLatin1String(texto)) && saidas[1].contains(QLatin1String(texto));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(todasDizem("aberta"), 60000);
+        QSqlDatabase segura = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("segura"));
+        segura.setDatabaseName(tdb->path());
+        QVERIFY(segura.open());
+        oracle::setupConnection(segura);
+        oracle::beginTransaction(segura);
+        for (QProcess *p : filhos)
+            p->write("pesa\n");
+        QTRY_VERIFY_WITH_TIMEOUT(todasDizem("esperando"), 60000);
+        oracle::rollback(segura);
+        segura.close();
+        segura = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("segura"));
+        for (int k = 0; k < 2; ++k) {
+            QVERIFY(filhos[k]->waitForFinished(60000));
+            saidas[k] += QString::fromUtf8(filhos[k]->readAllStandardOutput());
+            QVERIFY2(filhos[k]->exitCode() == 0, filhos[k]->readAllStandardError().constData());
+        }
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(), 4);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA")).toInt(), 1);
+        const int vencedora = saidas[0].contains(u"servicos: 1") ? 0 : 1;
+        const QString &gravou = saidas[vencedora];
+        const QString &recusou = saidas[1 - vencedora];
+        QVERIFY2(gravou.contains(u"mensagens: \n") && gravou.contains(u"na tela sem gravar: 0") && gravou.contains(u"servicos: 1\n"),
+                 qPrintable(gravou));
+        QVERIFY2(recusou.contains(u"mensagens: Pesagem não permitida! Todas as cabeças deste lote foram pesadas!\n") &&
+                     recusou.contains(u"na tela sem gravar: 0") && recusou.contains(u"servicos: \n"),
+                 qPrintable(recusou));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND PESO2 = 0"))
+                     .toDouble(),
+                 120.0 + vencedora);
     }
 
     // The database held by another station, or full: the band save fails within moments with
