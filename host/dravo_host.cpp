@@ -566,11 +566,34 @@ int main(int argc, char **argv)
         (!ok || servicosPorta <= 0 || servicosPorta > 65533 || !p.isSet(QStringLiteral("demo"))))
         return falha(QStringLiteral("--servicos-porta espera um número de porta (1 a 65533), com --init e --demo"));
 
+    // Every argument is checked before any file is looked at: a mistake in one leaves the
+    // database and its folder as they were.
+    const QString estacao = p.value(QStringLiteral("station"));
+    const bool classificacao = estacao == QLatin1String("classificacao");
+    if (!classificacao && estacao != QLatin1String("pesagem"))
+        return falha(QStringLiteral("--station espera pesagem ou classificacao"));
+    QList<QPair<QString, QString>> linhasExtras;
+    for (const QString &extra : p.values(QStringLiteral("session-row"))) {
+        const int eq = extra.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return falha(QStringLiteral("--session-row espera NOME=VALOR"));
+        linhasExtras.push_back({extra.left(eq), extra.mid(eq + 1)});
+    }
+    QList<QPair<QString, int>> cliques;
+    for (const QString &clique : p.values(QStringLiteral("click"))) {
+        const QString nome = clique.section(QLatin1Char('@'), 0, 0);
+        bool msOk = false;
+        const int ms = clique.contains(QLatin1Char('@')) ? clique.section(QLatin1Char('@'), 1).toInt(&msOk) : 500;
+        if (nome.isEmpty() || (clique.contains(QLatin1Char('@')) && (!msOk || ms < 0)))
+            return falha(QStringLiteral("--click espera NOME@MS"));
+        cliques.push_back({nome, ms});
+    }
+
     try {
         if (p.isSet(QStringLiteral("init"))) {
             const QString arquivo = p.value(QStringLiteral("init"));
-            if (QFileInfo::exists(arquivo))
-                return falha(QStringLiteral("o banco de dados %1 já existe").arg(arquivo));
+            if (const QString recusa = oracle::checkNewDatabase(arquivo); !recusa.isEmpty())
+                return falha(recusa);
             {
                 QSqlDatabase db = abreBanco(arquivo, true);
                 oracle::createSchema(db);
@@ -588,21 +611,16 @@ int main(int argc, char **argv)
         if (!p.isSet(QStringLiteral("db")))
             return falha(QStringLiteral("informe o banco de dados com --db ARQUIVO (ou crie um com --init ARQUIVO)"));
         const QString arquivo = p.value(QStringLiteral("db"));
-        if (!QFileInfo(arquivo).isFile())
-            return falha(QStringLiteral("banco de dados não encontrado: %1").arg(arquivo));
-        // Before anything opens it for writing: a file that is not the plant's stays as it is.
-        if (const QString recusa = oracle::checkPlantDatabase(arquivo); !recusa.isEmpty())
-            return falha(recusa);
-        const QString estacao = p.value(QStringLiteral("station"));
-        const bool classificacao = estacao == QLatin1String("classificacao");
-        if (!classificacao && estacao != QLatin1String("pesagem"))
-            return falha(QStringLiteral("--station espera pesagem ou classificacao"));
         QString biblioteca = p.value(QStringLiteral("library"));
         if (biblioteca.isEmpty())
             biblioteca = QCoreApplication::applicationDirPath() +
                          (classificacao ? QStringLiteral("/libPatchClassificacao.so") : QStringLiteral("/libPatchPesagem.so"));
         if (!QFileInfo(biblioteca).isFile())
             return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
+        // Before anything opens it for writing: a file the station cannot use stays as it is,
+        // and nothing is left beside it.
+        if (const QString recusa = oracle::checkPlantDatabase(arquivo); !recusa.isEmpty())
+            return falha(recusa);
         app.reset();
         app = std::make_unique<QApplication>(argc, argv);
         traducaoQt(app.get());
@@ -616,12 +634,7 @@ int main(int argc, char **argv)
                 {QStringLiteral("*BDE*USER NAME"), p.value(QStringLiteral("user")).toUpper()},
                 {QStringLiteral("*BDE*LANGUAGE"), p.value(QStringLiteral("language"))},
                 {QStringLiteral("*BDE*DEFAULT COMPANY"), p.value(QStringLiteral("company"))}};
-            for (const QString &extra : p.values(QStringLiteral("session-row"))) {
-                const int eq = extra.indexOf(QLatin1Char('='));
-                if (eq <= 0)
-                    return falha(QStringLiteral("--session-row espera NOME=VALOR"));
-                linhas.push_back({extra.left(eq), extra.mid(eq + 1)});
-            }
+            linhas += linhasExtras;
             // The classification station opens a connection of its own from a parameter text
             // instead of reading the session rows.
             if (!classificacao)
@@ -662,17 +675,6 @@ int main(int argc, char **argv)
             const QString screenshot = p.value(QStringLiteral("screenshot"));
             const bool listar = p.isSet(QStringLiteral("print-windows"));
             const bool rotulos = p.isSet(QStringLiteral("print-labels"));
-            QList<QPair<QString, int>> cliques;
-            for (const QString &clique : p.values(QStringLiteral("click"))) {
-                const QString nome = clique.section(QLatin1Char('@'), 0, 0);
-                bool msOk = false;
-                const int ms = clique.contains(QLatin1Char('@')) ? clique.section(QLatin1Char('@'), 1).toInt(&msOk) : 500;
-                if (nome.isEmpty() || (clique.contains(QLatin1Char('@')) && (!msOk || ms < 0))) {
-                    dlclose(h);
-                    return falha(QStringLiteral("--click espera NOME@MS"));
-                }
-                cliques.push_back({nome, ms});
-            }
             std::unique_ptr<FechamentoAutomatico> fechamento;
             if (autoClose >= 0 || !cliques.isEmpty())
                 fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar, rotulos, cliques);

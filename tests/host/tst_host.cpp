@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -32,6 +33,42 @@ bool escreveMapa(const QString &mapa, const QString &dispositivo, const QString 
         texto += "[printers]\n" + impressoras;
     return f.write(texto.toUtf8()) == texto.toUtf8().size();
 }
+
+// Makes `caminho` (a file or a folder) refuse writes until destroyed: the immutable attribute
+// as root, whom permission bits do not stop, the permission bits otherwise. `erro` says why it
+// could not.
+struct SomenteLeitura {
+    QString caminho;
+    QString erro;
+    bool imutavel = ::geteuid() == 0;
+    explicit SomenteLeitura(const QString &c) : caminho(c)
+    {
+        if (caminho.isEmpty())
+            return;
+        if (!imutavel) {
+            if (!QFile::setPermissions(caminho, QFile::permissions(caminho) &
+                                                    ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)))
+                erro = "chmod";
+            return;
+        }
+        QProcess p;
+        p.start("chattr", {"+i", caminho});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            erro = "chattr +i: " + QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+    }
+    ~SomenteLeitura()
+    {
+        if (caminho.isEmpty() || !erro.isEmpty())
+            return;
+        if (!imutavel) {
+            QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::WriteOwner | QFile::WriteUser);
+            return;
+        }
+        QProcess p;
+        p.start("chattr", {"-i", caminho});
+        p.waitForFinished(30000);
+    }
+};
 
 } // namespace
 
@@ -818,29 +855,46 @@ private Q_SLOTS:
             QVERIFY2(r.saida.contains("rótulo: PanelCarcaca1="), qPrintable(r.saida));
     }
 
-    // A file that is not a plant database of this schema is refused before anything writes to
-    // it: a message naming it and how to make a new one, a failed exit, the file as it was.
+    // A database file the station cannot use is refused before anything opens it for writing: a
+    // message naming the file and its cause in Portuguese, a failed exit, the file's bytes as
+    // they were and nothing new beside it (no -wal, no -shm). Only a file that is no plant
+    // database is answered with a new one. Each case has a folder of its own.
     void bancoRecusado_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("esquema antigo, coluna a menos") << "antigo" << "não é um banco de dados da planta";
-        QTest::newRow("arquivo de texto") << "texto" << "não é um banco de dados da planta";
-        QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados da planta";
-        QTest::newRow("outra versão do esquema") << "versao" << "é de outra versão do esquema";
+        QTest::addColumn<bool>("novo"); // told to make a new database
+        QTest::newRow("esquema antigo, coluna a menos") << "antigo" << "não é um banco de dados da planta" << true;
+        QTest::newRow("arquivo de texto") << "texto" << "não é um banco de dados da planta" << true;
+        QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados da planta" << true;
+        QTest::newRow("outra versão do esquema")
+            << "versao" << QString("é da versão 7 do esquema; este programa usa a versão %1").arg(oracle::schemaVersion())
+            << false;
+        QTest::newRow("arquivo somente leitura") << "somente-leitura" << "é somente leitura" << false;
+        QTest::newRow("pasta sem gravação") << "pasta-fechada" << "não permite gravação (somente leitura)" << false;
+        QTest::newRow("pasta como --db") << "pasta" << "é uma pasta" << false;
+        QTest::newRow("--station errada") << "estacao" << "--station espera pesagem ou classificacao" << false;
+        QTest::newRow("--init em pasta inexistente") << "init-sem-pasta" << "não existe" << false;
+        QTest::newRow("--init em pasta sem gravação") << "init-pasta-fechada" << "não permite gravação (somente leitura)"
+                                                      << false;
+        QTest::newRow("--init numa pasta") << "init-pasta" << "é uma pasta" << false;
     }
     void bancoRecusado()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, mensagem);
-        const QString arquivo = dir.filePath("recusado-" + tipo + ".db");
-        QFile::remove(arquivo);
+        QFETCH(bool, novo);
+        const QString pasta = dir.filePath("recusado-" + tipo);
+        QVERIFY(QDir().mkpath(pasta));
+        QString arquivo = pasta + "/planta.db";
         if (tipo == "texto" || tipo == "vazio") {
             QFile f(arquivo);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (tipo == "texto")
                 f.write("lote;cabecas\n101;5\n");
-        } else {
+        } else if (tipo == "pasta" || tipo == "init-pasta") {
+            arquivo = pasta;
+        } else if (!tipo.startsWith("init")) {
             QVERIFY(QFile::copy(banco, arquivo));
             {
                 QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "recusado");
@@ -852,22 +906,44 @@ private Q_SLOTS:
                     QVERIFY2(q.exec("ALTER TABLE \"DRAVO_PCP.PARAMETRO_BALANCA\" DROP COLUMN PORTA_IMPRESSORA_1") &&
                                  q.exec("PRAGMA application_id = 0") && q.exec("PRAGMA user_version = 0"),
                              qPrintable(q.lastError().text()));
-                else
+                else if (tipo == "versao")
                     QVERIFY(q.exec("PRAGMA user_version = 7"));
-                QVERIFY(q.exec("PRAGMA journal_mode = DELETE"));
+                // The plant's file as it rests: in the station's write-ahead mode, no log beside it.
+                QVERIFY(q.exec("PRAGMA journal_mode = WAL"));
             }
             QSqlDatabase::removeDatabase("recusado");
         }
-        QFile bruto(arquivo);
-        QVERIFY(bruto.open(QIODevice::ReadOnly));
-        const QByteArray bytes = bruto.readAll();
-        bruto.close();
-        const Execucao r = roda({"--db", arquivo, "--auto-close", "0"});
+        if (tipo == "init-sem-pasta")
+            arquivo = pasta + "/nao-existe/planta.db";
+        QStringList args{"--db", arquivo, "--auto-close", "0"};
+        if (tipo.startsWith("init"))
+            args = QStringList{"--init", arquivo, "--demo"};
+        if (tipo == "estacao")
+            args << "--station" << "desossa";
+        // Read-only for real: as root the permission bits stop no write, the immutable
+        // attribute does (for root too); as another user the bits do.
+        const bool fechaArquivo = tipo == "somente-leitura";
+        const bool fechaPasta = tipo.endsWith("pasta-fechada");
+        SomenteLeitura trava(fechaArquivo ? arquivo : fechaPasta ? pasta : QString());
+        if (!trava.erro.isEmpty())
+            QSKIP(qPrintable("sem como deixar o arquivo somente leitura aqui: " + trava.erro));
+
+        auto vizinhos = [&pasta] {
+            return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QStringList antes = vizinhos();
+        const QByteArray bytes = lido(arquivo).toUtf8();
+        const Execucao r = roda(args);
         QVERIFY(r.codigo != 0);
-        QVERIFY2(r.erros.contains(mensagem) && r.erros.contains(arquivo) && r.erros.contains("--init"), qPrintable(r.erros));
+        // A refused file is named (the arguments' mistake names the argument).
+        QVERIFY2(r.erros.contains(mensagem) && (tipo == "estacao" || r.erros.contains(arquivo)), qPrintable(r.erros));
+        QCOMPARE(r.erros.contains("--init ARQUIVO_NOVO"), novo);
+        // Portuguese only: none of the engine's English.
+        for (const char *ingles : {"unable", "readonly", "database", "Error"})
+            QVERIFY2(!r.erros.contains(ingles), qPrintable(r.erros));
         QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
-        QVERIFY(bruto.open(QIODevice::ReadOnly));
-        QCOMPARE(bruto.readAll(), bytes);
+        QCOMPARE(lido(arquivo).toUtf8(), bytes);
+        QCOMPARE(vizinhos(), antes);
     }
 
     void classificacaoRecusada_data()
