@@ -104,6 +104,40 @@ void traducaoQt(QCoreApplication *app)
         delete t;
 }
 
+// The modal window that keeps `c` out of an operator's reach (the control is neither in it nor
+// in a window it opened), null when none does: while a box is open only the box takes clicks
+// and keys.
+QWidget *caixaNaFrente(const QWidget *c)
+{
+    QWidget *m = QApplication::activeModalWidget();
+    if (!m || !c)
+        return nullptr;
+    for (const QWidget *w = c->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == m)
+            return nullptr;
+    return m;
+}
+
+// A box named as the operator sees it: its caption, else its text.
+QString legenda(const QWidget *caixa)
+{
+    QString t = caixa->windowTitle();
+    if (t.isEmpty())
+        if (auto *m = qobject_cast<const QMessageBox *>(caixa))
+            t = m->text();
+    if (t.isEmpty())
+        t = caixa->objectName();
+    return t;
+}
+
+// The answer to a command aimed behind an open box.
+void recusa(const QString &comando, const QWidget *caixa)
+{
+    std::fprintf(stderr, "dravo-host: recusado: %s: a janela \"%s\" está aberta na frente; responda a ela antes\n",
+                 qPrintable(comando), qPrintable(legenda(caixa)));
+    std::fflush(stderr);
+}
+
 // The first visible, enabled control called `nome` of the window in front (a modal one first).
 QWidget *controleVisivel(const QString &nome)
 {
@@ -173,6 +207,11 @@ void clica(const QString &nome, const std::function<void()> &depois = {})
                 };
                 if (!c) {
                     std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
+                    termina();
+                    return;
+                }
+                if (const QWidget *caixa = caixaNaFrente(c)) {
+                    recusa(QStringLiteral("click ") + nome, caixa);
                     termina();
                     return;
                 }
@@ -299,7 +338,11 @@ bool capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
                 std::printf("rótulo: %s=%s\n", qPrintable(l->objectName()), qPrintable(l->text()));
     }
     std::fflush(stdout);
-    if (!arquivo.isEmpty() && alvo) {
+    if (!arquivo.isEmpty() && !alvo) {
+        std::fprintf(stderr, "dravo-host: não foi possível gravar %s: nenhuma janela na tela\n", qPrintable(arquivo));
+        return false;
+    }
+    if (!arquivo.isEmpty()) {
         const QPixmap p = alvo->grab();
         if (!p.save(arquivo)) {
             std::fprintf(stderr, "dravo-host: não foi possível gravar %s\n", qPrintable(arquivo));
@@ -397,7 +440,9 @@ private:
 //   answer BUTTON   yes, no, ok or cancel on the question box on screen (waited for as a
 //                   click waits for its control)
 //   screenshot FILE saves the window in front (a question box first) as a PNG, then prints
-//                   "imagem: FILE"
+//                   "imagem: FILE"; before the first window it waits for one (as a click)
+// While a modal box is open, a click or key aimed at a control behind it is refused with the
+// box's caption, as the box keeps an operator's mouse and keyboard from the window behind.
 //   close           closes the window in front; the first close captures it first, as
 //                   --screenshot, --print-windows and --print-labels ask
 //   focus           prints "foco: NAME" of the control that has the focus
@@ -459,12 +504,24 @@ private:
                 QTimer::singleShot(0, this, [this] { proximo(); });
             });
         } else if (p.size() == 2 && p[0] == QLatin1String("screenshot")) {
-            if (capturaJanelas(p[1], false, false))
-                std::printf("imagem: %s\n", qPrintable(p[1]));
-            std::fflush(stdout);
+            // Before the first window the picture waits for it, as a click waits for its control.
+            m_ocupado = true;
+            aguarda([] { return frente(); },
+                    [this, arquivo = p[1]](QWidget *) {
+                        if (capturaJanelas(arquivo, false, false))
+                            std::printf("imagem: %s\n", qPrintable(arquivo));
+                        std::fflush(stdout);
+                        m_ocupado = false;
+                        QTimer::singleShot(0, this, [this] { proximo(); });
+                    });
         } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
             QWidget *janela = frente();
             QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
+            if (!alvo)
+                if (QWidget *atras = controleVisivel(p[1]); atras && caixaNaFrente(atras)) {
+                    recusa(linha, caixaNaFrente(atras));
+                    return;
+                }
             const QKeySequence k = QKeySequence::fromString(p[2]);
             if (!alvo || k.isEmpty()) {
                 std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));

@@ -823,23 +823,34 @@ private Q_SLOTS:
 
     // `answer` reaches every box a station shows modally (the error dialog, the port set-up
     // dialog), not only question boxes; a click that opens a window returns once it is on
-    // screen, so the next command sees it. Real boxes: no dialog log.
+    // screen, so the next command sees it. While a box is open, a click or a key aimed at the
+    // window behind it is refused with the box's caption (an operator cannot reach it either)
+    // and the commands after it still run. Real boxes: no dialog log.
     void respostaEmCaixas_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("comandos");
-        QTest::newRow("caixa de erro") << "UPDATE \"DRAVO_PCP.LINHA_PRODUCAO\" SET CODIGO_ALMOXARIFADO_PRODUCAO = NULL"
-                                       << QStringList{} << QStringList{"click b_detalhe", "answer ok"};
+        QTest::addColumn<QStringList>("recusas");
+        const QString semAlmoxarifado = "UPDATE \"DRAVO_PCP.LINHA_PRODUCAO\" SET CODIGO_ALMOXARIFADO_PRODUCAO = NULL";
+        QTest::newRow("caixa de erro") << semAlmoxarifado << QStringList{} << QStringList{"click b_detalhe", "answer ok"}
+                                       << QStringList{};
         QTest::newRow("configuração da porta")
             << QString() << QStringList{"--user", "DRAVO"}
-            << QStringList{"click b_detalhe", "labels", "click SpeedButton3", "answer cancel", "click B_Sair"};
+            << QStringList{"click b_detalhe", "labels", "click SpeedButton3", "answer cancel", "click B_Sair"}
+            << QStringList{};
+        QTest::newRow("clique atrás da caixa")
+            << semAlmoxarifado << QStringList{}
+            << QStringList{"click b_detalhe", "click B_Sair", "key DBGrid1 Down", "labels", "answer ok"}
+            << QStringList{"recusado: click B_Sair: a janela \"Mensagem\" está aberta na frente",
+                           "recusado: key DBGrid1 Down: a janela \"Mensagem\" está aberta na frente"};
     }
     void respostaEmCaixas()
     {
         QFETCH(QString, sql);
         QFETCH(QStringList, args);
         QFETCH(QStringList, comandos);
+        QFETCH(QStringList, recusas);
         const QString arquivo = copiaBanco("caixas.db", sql);
         QVERIFY(!arquivo.isEmpty());
         const QString mapa = dir.filePath("dravo-io.ini");
@@ -851,8 +862,14 @@ private Q_SLOTS:
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         QVERIFY2(!r.erros.contains("nenhuma pergunta") && !r.erros.contains("não encontrado"), qPrintable(r.erros));
         // The labels asked for right after "click b_detalhe" are the weighing form's.
-        if (comandos.contains("labels"))
+        if (comandos.contains("labels") && recusas.isEmpty())
             QVERIFY2(r.saida.contains("rótulo: PanelCarcaca1="), qPrintable(r.saida));
+        for (const QString &recusa : recusas)
+            QVERIFY2(r.erros.contains(recusa), qPrintable(r.erros));
+        // Refused, not done: the channel answers the next command, and the box is still there
+        // for "answer ok" (checked above).
+        if (!recusas.isEmpty())
+            QVERIFY2(r.saida.contains("fim\n"), qPrintable(r.saida));
     }
 
     // A database file the station cannot use is refused before anything opens it for writing: a
