@@ -963,6 +963,43 @@ private Q_SLOTS:
         QCOMPARE(vizinhos(), antes);
     }
 
+    // The lines of the ports file a station does not understand are named as it starts: each
+    // once in the log, all of them on the station's status line (file, line number, text); the
+    // reader that did not open is named with the device its port was mapped to.
+    void mapaComLinhasRuins_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("pesagem") << QStringList{"--click", "b_detalhe@300"} << "rótulo: LabelStatusBalanca=";
+        QTest::newRow("classificacao") << QStringList{"--station", "classificacao"} << "rótulo: lblStatusLeitor=";
+    }
+    void mapaComLinhasRuins()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, status);
+        const QString mapa = dir.filePath("dravo-io-ruim.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[serial]\nCOM5 /dev/pts/99\n[seriais]\nCOM6=/dev/pts/98\n");
+        }
+        const bool classificacao = args.contains("classificacao");
+        const Execucao r = roda(QStringList{"--db", banco, "--auto-close", "3000", "--print-labels"} + args,
+                                {{"DRAVO_IO_MAP", mapa},
+                                 {"ClientName", classificacao ? "DEMO-CLASSIFICACAO" : "DEMO-PESAGEM"},
+                                 {"DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026"}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        const QString linha2 = mapa + ", linha 2: \"COM5 /dev/pts/99\" (falta \"NOME=VALOR\")";
+        const QString linha3 = mapa + ", linha 3: \"[seriais]\" (seção desconhecida";
+        QCOMPARE(r.erros.count(linha2), 1);
+        QCOMPARE(r.erros.count(linha3), 1);
+        QVERIFY2(!r.erros.contains("COM6"), qPrintable(r.erros)); // said once, by its section
+        const QString rotulo = r.saida.mid(r.saida.indexOf(status));
+        QVERIFY2(r.saida.contains(status) && rotulo.contains(linha2) && rotulo.contains(linha3), qPrintable(r.saida));
+        if (classificacao)
+            QVERIFY2(r.saida.contains("Leitor serial na porta \"COM5\" (/dev/ttyS4) não foi aberto."), qPrintable(r.saida));
+    }
+
     void classificacaoRecusada_data()
     {
         QTest::addColumn<QStringList>("args");
