@@ -437,6 +437,7 @@ private:
 // run in order; a click waits for its control as --click does.
 //   click NAME      as --click
 //   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
+//                   (waited for as a click waits for its control)
 //   answer BUTTON   yes, no, ok or cancel on the question box on screen (waited for as a
 //                   click waits for its control)
 //   screenshot FILE saves the window in front (a question box first) as a PNG, then prints
@@ -515,23 +516,39 @@ private:
                         QTimer::singleShot(0, this, [this] { proximo(); });
                     });
         } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
-            QWidget *janela = frente();
-            QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
-            if (!alvo)
-                if (QWidget *atras = controleVisivel(p[1]); atras && caixaNaFrente(atras)) {
-                    recusa(linha, caixaNaFrente(atras));
-                    return;
-                }
             const QKeySequence k = QKeySequence::fromString(p[2]);
-            if (!alvo || k.isEmpty()) {
-                std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));
+            if (k.isEmpty()) {
+                std::fprintf(stderr, "dravo-host: tecla desconhecida: %s\n", qPrintable(linha));
                 return;
             }
-            alvo->setFocus(Qt::OtherFocusReason);
-            QKeyEvent press(QEvent::KeyPress, k[0].key(), k[0].keyboardModifiers());
-            QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
-            QApplication::sendEvent(alvo, &press);
-            QApplication::sendEvent(alvo, &release);
+            // The control is waited for as a click waits for its own (the window may still be
+            // opening); one behind an open box is refused.
+            m_ocupado = true;
+            aguarda(
+                [nome = p[1]]() -> QWidget * {
+                    QWidget *janela = frente();
+                    QWidget *alvo = janela ? janela->findChild<QWidget *>(nome) : nullptr;
+                    return alvo ? alvo : controleVisivel(nome);
+                },
+                [this, linha, k](QWidget *alvo) {
+                    // The key may open a box (a modal loop inside sendEvent): the commands after
+                    // it answer that box.
+                    m_ocupado = false;
+                    QTimer::singleShot(0, this, [this] { proximo(); });
+                    if (!alvo) {
+                        std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));
+                        return;
+                    }
+                    if (const QWidget *caixa = caixaNaFrente(alvo)) {
+                        recusa(linha, caixa);
+                        return;
+                    }
+                    alvo->setFocus(Qt::OtherFocusReason);
+                    QKeyEvent press(QEvent::KeyPress, k[0].key(), k[0].keyboardModifiers());
+                    QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
+                    QApplication::sendEvent(alvo, &press);
+                    QApplication::sendEvent(alvo, &release);
+                });
         } else if (linha == QLatin1String("focus")) {
             const QWidget *f = QApplication::focusWidget();
             std::printf("foco: %s\n", f ? qPrintable(f->objectName()) : "");
@@ -598,9 +615,9 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
     p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão, um por linha, em ordem: "
                                                                    "click NOME (espera o controle até 60 s), "
-                                                                   "key NOME TECLA, "
+                                                                   "key NOME TECLA (espera o controle como click), "
                                                                    "answer yes|no|ok|cancel (responde à pergunta na tela), "
-                                                                   "screenshot ARQUIVO.png (a janela da frente), "
+                                                                   "screenshot ARQUIVO.png (a janela da frente; espera a primeira janela), "
                                                                    "focus (imprime o controle com o foco), "
                                                                    "labels (imprime os rótulos da janela da frente), "
                                                                    "close (fecha a janela da frente).")});

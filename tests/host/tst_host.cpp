@@ -872,6 +872,22 @@ private Q_SLOTS:
             QVERIFY2(r.saida.contains("fim\n"), qPrintable(r.saida));
     }
 
+    // Commands typed before the station's first window is on screen wait for it, as a click
+    // does: a picture is of the window (never "imagem:" with nothing written), a key reaches
+    // its control.
+    void comandosAntesDaJanela()
+    {
+        const QString png = dir.filePath("antes-da-janela.png");
+        QFile::remove(png);
+        const Execucao r = rodaControlada({"--db", banco}, {{"ClientName", "DEMO-PESAGEM"}}, [&](QProcess &p) {
+            p.write(QString("key DBGrid1 Down\nscreenshot %1\nclose\n").arg(png).toUtf8());
+        });
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains("imagem: " + png), qPrintable(r.saida));
+        QVERIFY2(larguraPng(png) > 0, qPrintable(r.erros));
+        QVERIFY2(!r.erros.contains("não encontrado") && !r.erros.contains("não foi possível"), qPrintable(r.erros));
+    }
+
     // A database file the station cannot use is refused before anything opens it for writing: a
     // message naming the file and its cause in Portuguese, a failed exit, the file's bytes as
     // they were and nothing new beside it (no -wal, no -shm). Only a file that is no plant
