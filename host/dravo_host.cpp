@@ -104,6 +104,40 @@ void traducaoQt(QCoreApplication *app)
         delete t;
 }
 
+// The modal window that keeps `c` out of an operator's reach (the control is neither in it nor
+// in a window it opened), null when none does: while a box is open only the box takes clicks
+// and keys.
+QWidget *caixaNaFrente(const QWidget *c)
+{
+    QWidget *m = QApplication::activeModalWidget();
+    if (!m || !c)
+        return nullptr;
+    for (const QWidget *w = c->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == m)
+            return nullptr;
+    return m;
+}
+
+// A box named as the operator sees it: its caption, else its text.
+QString legenda(const QWidget *caixa)
+{
+    QString t = caixa->windowTitle();
+    if (t.isEmpty())
+        if (auto *m = qobject_cast<const QMessageBox *>(caixa))
+            t = m->text();
+    if (t.isEmpty())
+        t = caixa->objectName();
+    return t;
+}
+
+// The answer to a command aimed behind an open box.
+void recusa(const QString &comando, const QWidget *caixa)
+{
+    std::fprintf(stderr, "dravo-host: recusado: %s: a janela \"%s\" está aberta na frente; responda a ela antes\n",
+                 qPrintable(comando), qPrintable(legenda(caixa)));
+    std::fflush(stderr);
+}
+
 // The first visible, enabled control called `nome` of the window in front (a modal one first).
 QWidget *controleVisivel(const QString &nome)
 {
@@ -173,6 +207,11 @@ void clica(const QString &nome, const std::function<void()> &depois = {})
                 };
                 if (!c) {
                     std::fprintf(stderr, "dravo-host: controle não encontrado: %s\n", qPrintable(nome));
+                    termina();
+                    return;
+                }
+                if (const QWidget *caixa = caixaNaFrente(c)) {
+                    recusa(QStringLiteral("click ") + nome, caixa);
                     termina();
                     return;
                 }
@@ -299,7 +338,11 @@ bool capturaJanelas(const QString &arquivo, bool listar, bool rotulos)
                 std::printf("rótulo: %s=%s\n", qPrintable(l->objectName()), qPrintable(l->text()));
     }
     std::fflush(stdout);
-    if (!arquivo.isEmpty() && alvo) {
+    if (!arquivo.isEmpty() && !alvo) {
+        std::fprintf(stderr, "dravo-host: não foi possível gravar %s: nenhuma janela na tela\n", qPrintable(arquivo));
+        return false;
+    }
+    if (!arquivo.isEmpty()) {
         const QPixmap p = alvo->grab();
         if (!p.save(arquivo)) {
             std::fprintf(stderr, "dravo-host: não foi possível gravar %s\n", qPrintable(arquivo));
@@ -394,10 +437,13 @@ private:
 // run in order; a click waits for its control as --click does.
 //   click NAME      as --click
 //   key NAME KEY    the key (QKeySequence text: Down, F6 ...) pressed on the control NAME
+//                   (waited for as a click waits for its control)
 //   answer BUTTON   yes, no, ok or cancel on the question box on screen (waited for as a
 //                   click waits for its control)
 //   screenshot FILE saves the window in front (a question box first) as a PNG, then prints
-//                   "imagem: FILE"
+//                   "imagem: FILE"; before the first window it waits for one (as a click)
+// While a modal box is open, a click or key aimed at a control behind it is refused with the
+// box's caption, as the box keeps an operator's mouse and keyboard from the window behind.
 //   close           closes the window in front; the first close captures it first, as
 //                   --screenshot, --print-windows and --print-labels ask
 //   focus           prints "foco: NAME" of the control that has the focus
@@ -459,22 +505,50 @@ private:
                 QTimer::singleShot(0, this, [this] { proximo(); });
             });
         } else if (p.size() == 2 && p[0] == QLatin1String("screenshot")) {
-            if (capturaJanelas(p[1], false, false))
-                std::printf("imagem: %s\n", qPrintable(p[1]));
-            std::fflush(stdout);
+            // Before the first window the picture waits for it, as a click waits for its control.
+            m_ocupado = true;
+            aguarda([] { return frente(); },
+                    [this, arquivo = p[1]](QWidget *) {
+                        if (capturaJanelas(arquivo, false, false))
+                            std::printf("imagem: %s\n", qPrintable(arquivo));
+                        std::fflush(stdout);
+                        m_ocupado = false;
+                        QTimer::singleShot(0, this, [this] { proximo(); });
+                    });
         } else if (p.size() == 3 && p[0] == QLatin1String("key")) {
-            QWidget *janela = frente();
-            QWidget *alvo = janela ? janela->findChild<QWidget *>(p[1]) : nullptr;
             const QKeySequence k = QKeySequence::fromString(p[2]);
-            if (!alvo || k.isEmpty()) {
-                std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));
+            if (k.isEmpty()) {
+                std::fprintf(stderr, "dravo-host: tecla desconhecida: %s\n", qPrintable(linha));
                 return;
             }
-            alvo->setFocus(Qt::OtherFocusReason);
-            QKeyEvent press(QEvent::KeyPress, k[0].key(), k[0].keyboardModifiers());
-            QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
-            QApplication::sendEvent(alvo, &press);
-            QApplication::sendEvent(alvo, &release);
+            // The control is waited for as a click waits for its own (the window may still be
+            // opening); one behind an open box is refused.
+            m_ocupado = true;
+            aguarda(
+                [nome = p[1]]() -> QWidget * {
+                    QWidget *janela = frente();
+                    QWidget *alvo = janela ? janela->findChild<QWidget *>(nome) : nullptr;
+                    return alvo ? alvo : controleVisivel(nome);
+                },
+                [this, linha, k](QWidget *alvo) {
+                    // The key may open a box (a modal loop inside sendEvent): the commands after
+                    // it answer that box.
+                    m_ocupado = false;
+                    QTimer::singleShot(0, this, [this] { proximo(); });
+                    if (!alvo) {
+                        std::fprintf(stderr, "dravo-host: tecla ou controle não encontrado: %s\n", qPrintable(linha));
+                        return;
+                    }
+                    if (const QWidget *caixa = caixaNaFrente(alvo)) {
+                        recusa(linha, caixa);
+                        return;
+                    }
+                    alvo->setFocus(Qt::OtherFocusReason);
+                    QKeyEvent press(QEvent::KeyPress, k[0].key(), k[0].keyboardModifiers());
+                    QKeyEvent release(QEvent::KeyRelease, k[0].key(), k[0].keyboardModifiers());
+                    QApplication::sendEvent(alvo, &press);
+                    QApplication::sendEvent(alvo, &release);
+                });
         } else if (linha == QLatin1String("focus")) {
             const QWidget *f = QApplication::focusWidget();
             std::printf("foco: %s\n", f ? qPrintable(f->objectName()) : "");
@@ -541,9 +615,9 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("print-labels"), QStringLiteral("Lista os textos dos rótulos da janela da frente antes de fechá-la.")});
     p.addOption({QStringLiteral("control"), QStringLiteral("Lê comandos na entrada padrão, um por linha, em ordem: "
                                                                    "click NOME (espera o controle até 60 s), "
-                                                                   "key NOME TECLA, "
+                                                                   "key NOME TECLA (espera o controle como click), "
                                                                    "answer yes|no|ok|cancel (responde à pergunta na tela), "
-                                                                   "screenshot ARQUIVO.png (a janela da frente), "
+                                                                   "screenshot ARQUIVO.png (a janela da frente; espera a primeira janela), "
                                                                    "focus (imprime o controle com o foco), "
                                                                    "labels (imprime os rótulos da janela da frente), "
                                                                    "close (fecha a janela da frente).")});
@@ -566,11 +640,34 @@ int main(int argc, char **argv)
         (!ok || servicosPorta <= 0 || servicosPorta > 65533 || !p.isSet(QStringLiteral("demo"))))
         return falha(QStringLiteral("--servicos-porta espera um número de porta (1 a 65533), com --init e --demo"));
 
+    // Every argument is checked before any file is looked at: a mistake in one leaves the
+    // database and its folder as they were.
+    const QString estacao = p.value(QStringLiteral("station"));
+    const bool classificacao = estacao == QLatin1String("classificacao");
+    if (!classificacao && estacao != QLatin1String("pesagem"))
+        return falha(QStringLiteral("--station espera pesagem ou classificacao"));
+    QList<QPair<QString, QString>> linhasExtras;
+    for (const QString &extra : p.values(QStringLiteral("session-row"))) {
+        const int eq = extra.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return falha(QStringLiteral("--session-row espera NOME=VALOR"));
+        linhasExtras.push_back({extra.left(eq), extra.mid(eq + 1)});
+    }
+    QList<QPair<QString, int>> cliques;
+    for (const QString &clique : p.values(QStringLiteral("click"))) {
+        const QString nome = clique.section(QLatin1Char('@'), 0, 0);
+        bool msOk = false;
+        const int ms = clique.contains(QLatin1Char('@')) ? clique.section(QLatin1Char('@'), 1).toInt(&msOk) : 500;
+        if (nome.isEmpty() || (clique.contains(QLatin1Char('@')) && (!msOk || ms < 0)))
+            return falha(QStringLiteral("--click espera NOME@MS"));
+        cliques.push_back({nome, ms});
+    }
+
     try {
         if (p.isSet(QStringLiteral("init"))) {
             const QString arquivo = p.value(QStringLiteral("init"));
-            if (QFileInfo::exists(arquivo))
-                return falha(QStringLiteral("o banco de dados %1 já existe").arg(arquivo));
+            if (const QString recusa = oracle::checkNewDatabase(arquivo); !recusa.isEmpty())
+                return falha(recusa);
             {
                 QSqlDatabase db = abreBanco(arquivo, true);
                 oracle::createSchema(db);
@@ -588,21 +685,16 @@ int main(int argc, char **argv)
         if (!p.isSet(QStringLiteral("db")))
             return falha(QStringLiteral("informe o banco de dados com --db ARQUIVO (ou crie um com --init ARQUIVO)"));
         const QString arquivo = p.value(QStringLiteral("db"));
-        if (!QFileInfo(arquivo).isFile())
-            return falha(QStringLiteral("banco de dados não encontrado: %1").arg(arquivo));
-        // Before anything opens it for writing: a file that is not the plant's stays as it is.
-        if (const QString recusa = oracle::checkPlantDatabase(arquivo); !recusa.isEmpty())
-            return falha(recusa);
-        const QString estacao = p.value(QStringLiteral("station"));
-        const bool classificacao = estacao == QLatin1String("classificacao");
-        if (!classificacao && estacao != QLatin1String("pesagem"))
-            return falha(QStringLiteral("--station espera pesagem ou classificacao"));
         QString biblioteca = p.value(QStringLiteral("library"));
         if (biblioteca.isEmpty())
             biblioteca = QCoreApplication::applicationDirPath() +
                          (classificacao ? QStringLiteral("/libPatchClassificacao.so") : QStringLiteral("/libPatchPesagem.so"));
         if (!QFileInfo(biblioteca).isFile())
             return falha(QStringLiteral("biblioteca não encontrada: %1").arg(biblioteca));
+        // Before anything opens it for writing: a file the station cannot use stays as it is,
+        // and nothing is left beside it.
+        if (const QString recusa = oracle::checkPlantDatabase(arquivo); !recusa.isEmpty())
+            return falha(recusa);
         app.reset();
         app = std::make_unique<QApplication>(argc, argv);
         traducaoQt(app.get());
@@ -616,12 +708,7 @@ int main(int argc, char **argv)
                 {QStringLiteral("*BDE*USER NAME"), p.value(QStringLiteral("user")).toUpper()},
                 {QStringLiteral("*BDE*LANGUAGE"), p.value(QStringLiteral("language"))},
                 {QStringLiteral("*BDE*DEFAULT COMPANY"), p.value(QStringLiteral("company"))}};
-            for (const QString &extra : p.values(QStringLiteral("session-row"))) {
-                const int eq = extra.indexOf(QLatin1Char('='));
-                if (eq <= 0)
-                    return falha(QStringLiteral("--session-row espera NOME=VALOR"));
-                linhas.push_back({extra.left(eq), extra.mid(eq + 1)});
-            }
+            linhas += linhasExtras;
             // The classification station opens a connection of its own from a parameter text
             // instead of reading the session rows.
             if (!classificacao)
@@ -662,17 +749,6 @@ int main(int argc, char **argv)
             const QString screenshot = p.value(QStringLiteral("screenshot"));
             const bool listar = p.isSet(QStringLiteral("print-windows"));
             const bool rotulos = p.isSet(QStringLiteral("print-labels"));
-            QList<QPair<QString, int>> cliques;
-            for (const QString &clique : p.values(QStringLiteral("click"))) {
-                const QString nome = clique.section(QLatin1Char('@'), 0, 0);
-                bool msOk = false;
-                const int ms = clique.contains(QLatin1Char('@')) ? clique.section(QLatin1Char('@'), 1).toInt(&msOk) : 500;
-                if (nome.isEmpty() || (clique.contains(QLatin1Char('@')) && (!msOk || ms < 0))) {
-                    dlclose(h);
-                    return falha(QStringLiteral("--click espera NOME@MS"));
-                }
-                cliques.push_back({nome, ms});
-            }
             std::unique_ptr<FechamentoAutomatico> fechamento;
             if (autoClose >= 0 || !cliques.isEmpty())
                 fechamento = std::make_unique<FechamentoAutomatico>(autoClose, screenshot, listar, rotulos, cliques);

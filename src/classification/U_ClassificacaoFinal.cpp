@@ -57,6 +57,7 @@ TF_ClassificacaoFinal::TF_ClassificacaoFinal(QWidget *parent)
     classificacao::LigaBotoesEtiquetas(*this);
     classificacao::LigaComandos(*this);
     FormCreate();
+    StatusLeitor(QString()); // the ports file's ignored lines, from the start
 }
 
 TF_ClassificacaoFinal::~TF_ClassificacaoFinal()

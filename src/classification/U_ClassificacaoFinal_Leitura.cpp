@@ -11,6 +11,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
+#include "platform/io/WindowsNames.h"
 #include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/Numbers.h"
 
@@ -44,10 +45,11 @@ void TF_ClassificacaoFinal::ConfiguraLeitor()
             DataPacketLeitor->stopString = QStringLiteral("\r");
         if (d->leitorSerial)
             qCInfo(lcClassificacao).noquote() << "leitor serial aberto:" << d->parametroPeriferico.PortaComunicacaoLeitor;
-        else
-            StatusLeitor(QStringLiteral("Leitor serial na porta \"%1\" não foi aberto.")
-                             .arg(d->parametroPeriferico.Parametrizado ? d->parametroPeriferico.PortaComunicacaoLeitor
-                                                                       : ComPortLeitor->settings.port));
+        else {
+            const QString porta = d->parametroPeriferico.Parametrizado ? d->parametroPeriferico.PortaComunicacaoLeitor
+                                                                       : ComPortLeitor->settings.port;
+            StatusLeitor(QStringLiteral("Leitor serial na porta \"%1\" (%2) não foi aberto.").arg(porta, io::serialDevice(porta)));
+        }
     }
     AjustaModoLeitura();
 }
@@ -79,8 +81,10 @@ void TF_ClassificacaoFinal::ReconectaLeitor()
 
 void TF_ClassificacaoFinal::StatusLeitor(const QString &texto)
 {
-    lblStatusLeitor->setText(texto);
-    lblStatusLeitor->setVisible(!texto.isEmpty());
+    // Lines of the ports file the station ignores stay said while the form is open.
+    const QString status = io::withMappingProblems(texto);
+    lblStatusLeitor->setText(status);
+    lblStatusLeitor->setVisible(!status.isEmpty());
 }
 
 void TF_ClassificacaoFinal::AjustaModoLeitura()

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/io/WindowsNames.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -116,6 +117,7 @@ TCF_PesagemAbate::TCF_PesagemAbate(QWidget *parent) : TF_Consult_Form5(parent)
 
 TF_PesagemAbate::TF_PesagemAbate(QWidget *parent) : TCF_PesagemAbate(parent)
 {
+    io::mappingProblems(); // the ports file's ignored lines reach the log as the station starts
     Q_Empresa = new db::Query(NomeDataBase, this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
     Q_Empresa->setSql(QStringList{

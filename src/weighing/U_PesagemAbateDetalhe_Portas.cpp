@@ -87,8 +87,10 @@ void TF_PesagemAbateDetalhe::ConfigurarBalancaGenerica() { d->entrada.configurar
 
 void TF_PesagemAbateDetalhe::StatusBalanca(const QString &texto)
 {
-    LabelStatusBalanca->setText(texto);
-    LabelStatusBalanca->setVisible(!texto.isEmpty());
+    // Lines of the ports file the station ignores stay said while the form is open.
+    const QString status = io::withMappingProblems(texto);
+    LabelStatusBalanca->setText(status);
+    LabelStatusBalanca->setVisible(!status.isEmpty());
     if (!texto.isEmpty())
         qCWarning(lcPesagem).noquote() << texto;
 }
@@ -187,7 +189,8 @@ void TF_PesagemAbateDetalhe::AbreLeitorComParametros()
     leitor.Paridade = p.ParidadeLeitor;
     leitor.ControleFluxo = p.ControleFluxoLeitor;
     if (!AbrePeriferico(ComPortLeitor, leitor) && !ComPortLeitor->isOpen())
-        StatusBalanca(QStringLiteral("Leitor de código na porta \"%1\" não foi aberto.").arg(p.PortaComunicacaoLeitor));
+        StatusBalanca(QStringLiteral("Leitor de código na porta \"%1\" (%2) não foi aberto.")
+                          .arg(p.PortaComunicacaoLeitor, io::serialDevice(p.PortaComunicacaoLeitor)));
 }
 
 // ---------------------------------------------------------------------------------------

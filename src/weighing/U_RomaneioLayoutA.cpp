@@ -4,8 +4,10 @@
 #include "platform/io/WindowsNames.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/TextosQt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -76,6 +78,24 @@ public:
     }
     void Regua(double x, double w) { paginas.back().push_back({QRectF(x, y, w, 0.5), QString(), 0, Fonte::Normal, true}); }
 };
+
+// Why the printer did not start, named as the labels name theirs (the target and the system's
+// reason): QPrinter keeps its reason to itself, so a PDF file is opened again the way it would
+// be, without emptying it; what this makes is removed.
+QString causaSemInicio(const QPrinter &impressora)
+{
+    if (impressora.outputFormat() != QPrinter::PdfFormat)
+        return QStringLiteral("impressora \"%1\" não aceitou o trabalho").arg(impressora.printerName());
+    const QString arquivo = impressora.outputFileName();
+    const bool existia = QFileInfo::exists(arquivo);
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QStringLiteral("%1: %2").arg(arquivo, rtl::textoErroQt(f.errorString()));
+    f.close();
+    if (!existia)
+        f.remove();
+    return QStringLiteral("%1: o arquivo não pôde ser aberto para gravação").arg(arquivo);
+}
 
 } // namespace
 
@@ -190,7 +210,8 @@ int PintarRomaneioLayoutA(QPrinter &impressora, db::DataSet &principal, const TD
     // Paint: header and footer on every page, then the page's items.
     QPainter p;
     if (!p.begin(&impressora))
-        throw std::runtime_error("Não foi possível iniciar a impressão do romaneio.");
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível iniciar a impressão do romaneio: %1.").arg(causaSemInicio(impressora)).toStdString());
     const double mm = impressora.resolution() / 25.4;
     auto fonte = [&](Fonte f) {
         QFont ft(QStringLiteral("DejaVu Sans"));

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -32,6 +33,42 @@ bool escreveMapa(const QString &mapa, const QString &dispositivo, const QString 
         texto += "[printers]\n" + impressoras;
     return f.write(texto.toUtf8()) == texto.toUtf8().size();
 }
+
+// Makes `caminho` (a file or a folder) refuse writes until destroyed: the immutable attribute
+// as root, whom permission bits do not stop, the permission bits otherwise. `erro` says why it
+// could not.
+struct SomenteLeitura {
+    QString caminho;
+    QString erro;
+    bool imutavel = ::geteuid() == 0;
+    explicit SomenteLeitura(const QString &c) : caminho(c)
+    {
+        if (caminho.isEmpty())
+            return;
+        if (!imutavel) {
+            if (!QFile::setPermissions(caminho, QFile::permissions(caminho) &
+                                                    ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)))
+                erro = "chmod";
+            return;
+        }
+        QProcess p;
+        p.start("chattr", {"+i", caminho});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            erro = "chattr +i: " + QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+    }
+    ~SomenteLeitura()
+    {
+        if (caminho.isEmpty() || !erro.isEmpty())
+            return;
+        if (!imutavel) {
+            QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::WriteOwner | QFile::WriteUser);
+            return;
+        }
+        QProcess p;
+        p.start("chattr", {"-i", caminho});
+        p.waitForFinished(30000);
+    }
+};
 
 } // namespace
 
@@ -786,23 +823,34 @@ private Q_SLOTS:
 
     // `answer` reaches every box a station shows modally (the error dialog, the port set-up
     // dialog), not only question boxes; a click that opens a window returns once it is on
-    // screen, so the next command sees it. Real boxes: no dialog log.
+    // screen, so the next command sees it. While a box is open, a click or a key aimed at the
+    // window behind it is refused with the box's caption (an operator cannot reach it either)
+    // and the commands after it still run. Real boxes: no dialog log.
     void respostaEmCaixas_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("comandos");
-        QTest::newRow("caixa de erro") << "UPDATE \"DRAVO_PCP.LINHA_PRODUCAO\" SET CODIGO_ALMOXARIFADO_PRODUCAO = NULL"
-                                       << QStringList{} << QStringList{"click b_detalhe", "answer ok"};
+        QTest::addColumn<QStringList>("recusas");
+        const QString semAlmoxarifado = "UPDATE \"DRAVO_PCP.LINHA_PRODUCAO\" SET CODIGO_ALMOXARIFADO_PRODUCAO = NULL";
+        QTest::newRow("caixa de erro") << semAlmoxarifado << QStringList{} << QStringList{"click b_detalhe", "answer ok"}
+                                       << QStringList{};
         QTest::newRow("configuração da porta")
             << QString() << QStringList{"--user", "DRAVO"}
-            << QStringList{"click b_detalhe", "labels", "click SpeedButton3", "answer cancel", "click B_Sair"};
+            << QStringList{"click b_detalhe", "labels", "click SpeedButton3", "answer cancel", "click B_Sair"}
+            << QStringList{};
+        QTest::newRow("clique atrás da caixa")
+            << semAlmoxarifado << QStringList{}
+            << QStringList{"click b_detalhe", "click B_Sair", "key DBGrid1 Down", "labels", "answer ok"}
+            << QStringList{"recusado: click B_Sair: a janela \"Mensagem\" está aberta na frente",
+                           "recusado: key DBGrid1 Down: a janela \"Mensagem\" está aberta na frente"};
     }
     void respostaEmCaixas()
     {
         QFETCH(QString, sql);
         QFETCH(QStringList, args);
         QFETCH(QStringList, comandos);
+        QFETCH(QStringList, recusas);
         const QString arquivo = copiaBanco("caixas.db", sql);
         QVERIFY(!arquivo.isEmpty());
         const QString mapa = dir.filePath("dravo-io.ini");
@@ -814,33 +862,72 @@ private Q_SLOTS:
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         QVERIFY2(!r.erros.contains("nenhuma pergunta") && !r.erros.contains("não encontrado"), qPrintable(r.erros));
         // The labels asked for right after "click b_detalhe" are the weighing form's.
-        if (comandos.contains("labels"))
+        if (comandos.contains("labels") && recusas.isEmpty())
             QVERIFY2(r.saida.contains("rótulo: PanelCarcaca1="), qPrintable(r.saida));
+        for (const QString &recusa : recusas)
+            QVERIFY2(r.erros.contains(recusa), qPrintable(r.erros));
+        // Refused, not done: the channel answers the next command, and the box is still there
+        // for "answer ok" (checked above).
+        if (!recusas.isEmpty())
+            QVERIFY2(r.saida.contains("fim\n"), qPrintable(r.saida));
     }
 
-    // A file that is not a plant database of this schema is refused before anything writes to
-    // it: a message naming it and how to make a new one, a failed exit, the file as it was.
+    // Commands typed before the station's first window is on screen wait for it, as a click
+    // does: a picture is of the window (never "imagem:" with nothing written), a key reaches
+    // its control.
+    void comandosAntesDaJanela()
+    {
+        const QString png = dir.filePath("antes-da-janela.png");
+        QFile::remove(png);
+        const Execucao r = rodaControlada({"--db", banco}, {{"ClientName", "DEMO-PESAGEM"}}, [&](QProcess &p) {
+            p.write(QString("key DBGrid1 Down\nscreenshot %1\nclose\n").arg(png).toUtf8());
+        });
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        QVERIFY2(r.saida.contains("imagem: " + png), qPrintable(r.saida));
+        QVERIFY2(larguraPng(png) > 0, qPrintable(r.erros));
+        QVERIFY2(!r.erros.contains("não encontrado") && !r.erros.contains("não foi possível"), qPrintable(r.erros));
+    }
+
+    // A database file the station cannot use is refused before anything opens it for writing: a
+    // message naming the file and its cause in Portuguese, a failed exit, the file's bytes as
+    // they were and nothing new beside it (no -wal, no -shm). Only a file that is no plant
+    // database is answered with a new one. Each case has a folder of its own.
     void bancoRecusado_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("esquema antigo, coluna a menos") << "antigo" << "não é um banco de dados da planta";
-        QTest::newRow("arquivo de texto") << "texto" << "não é um banco de dados da planta";
-        QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados da planta";
-        QTest::newRow("outra versão do esquema") << "versao" << "é de outra versão do esquema";
+        QTest::addColumn<bool>("novo"); // told to make a new database
+        QTest::newRow("esquema antigo, coluna a menos") << "antigo" << "não é um banco de dados da planta" << true;
+        QTest::newRow("arquivo de texto") << "texto" << "não é um banco de dados da planta" << true;
+        QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados da planta" << true;
+        QTest::newRow("outra versão do esquema")
+            << "versao" << QString("é da versão 7 do esquema; este programa usa a versão %1").arg(oracle::schemaVersion())
+            << false;
+        QTest::newRow("arquivo somente leitura") << "somente-leitura" << "é somente leitura" << false;
+        QTest::newRow("pasta sem gravação") << "pasta-fechada" << "não permite gravação (somente leitura)" << false;
+        QTest::newRow("pasta como --db") << "pasta" << "é uma pasta" << false;
+        QTest::newRow("--station errada") << "estacao" << "--station espera pesagem ou classificacao" << false;
+        QTest::newRow("--init em pasta inexistente") << "init-sem-pasta" << "não existe" << false;
+        QTest::newRow("--init em pasta sem gravação") << "init-pasta-fechada" << "não permite gravação (somente leitura)"
+                                                      << false;
+        QTest::newRow("--init numa pasta") << "init-pasta" << "é uma pasta" << false;
     }
     void bancoRecusado()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, mensagem);
-        const QString arquivo = dir.filePath("recusado-" + tipo + ".db");
-        QFile::remove(arquivo);
+        QFETCH(bool, novo);
+        const QString pasta = dir.filePath("recusado-" + tipo);
+        QVERIFY(QDir().mkpath(pasta));
+        QString arquivo = pasta + "/planta.db";
         if (tipo == "texto" || tipo == "vazio") {
             QFile f(arquivo);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (tipo == "texto")
                 f.write("lote;cabecas\n101;5\n");
-        } else {
+        } else if (tipo == "pasta" || tipo == "init-pasta") {
+            arquivo = pasta;
+        } else if (!tipo.startsWith("init")) {
             QVERIFY(QFile::copy(banco, arquivo));
             {
                 QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "recusado");
@@ -852,22 +939,81 @@ private Q_SLOTS:
                     QVERIFY2(q.exec("ALTER TABLE \"DRAVO_PCP.PARAMETRO_BALANCA\" DROP COLUMN PORTA_IMPRESSORA_1") &&
                                  q.exec("PRAGMA application_id = 0") && q.exec("PRAGMA user_version = 0"),
                              qPrintable(q.lastError().text()));
-                else
+                else if (tipo == "versao")
                     QVERIFY(q.exec("PRAGMA user_version = 7"));
-                QVERIFY(q.exec("PRAGMA journal_mode = DELETE"));
+                // The plant's file as it rests: in the station's write-ahead mode, no log beside it.
+                QVERIFY(q.exec("PRAGMA journal_mode = WAL"));
             }
             QSqlDatabase::removeDatabase("recusado");
         }
-        QFile bruto(arquivo);
-        QVERIFY(bruto.open(QIODevice::ReadOnly));
-        const QByteArray bytes = bruto.readAll();
-        bruto.close();
-        const Execucao r = roda({"--db", arquivo, "--auto-close", "0"});
+        if (tipo == "init-sem-pasta")
+            arquivo = pasta + "/nao-existe/planta.db";
+        QStringList args{"--db", arquivo, "--auto-close", "0"};
+        if (tipo.startsWith("init"))
+            args = QStringList{"--init", arquivo, "--demo"};
+        if (tipo == "estacao")
+            args << "--station" << "desossa";
+        // Read-only for real: as root the permission bits stop no write, the immutable
+        // attribute does (for root too); as another user the bits do.
+        const bool fechaArquivo = tipo == "somente-leitura";
+        const bool fechaPasta = tipo.endsWith("pasta-fechada");
+        SomenteLeitura trava(fechaArquivo ? arquivo : fechaPasta ? pasta : QString());
+        if (!trava.erro.isEmpty())
+            QSKIP(qPrintable("sem como deixar o arquivo somente leitura aqui: " + trava.erro));
+
+        auto vizinhos = [&pasta] {
+            return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QStringList antes = vizinhos();
+        const QByteArray bytes = lido(arquivo).toUtf8();
+        const Execucao r = roda(args);
         QVERIFY(r.codigo != 0);
-        QVERIFY2(r.erros.contains(mensagem) && r.erros.contains(arquivo) && r.erros.contains("--init"), qPrintable(r.erros));
+        // A refused file is named (the arguments' mistake names the argument).
+        QVERIFY2(r.erros.contains(mensagem) && (tipo == "estacao" || r.erros.contains(arquivo)), qPrintable(r.erros));
+        QCOMPARE(r.erros.contains("--init ARQUIVO_NOVO"), novo);
+        // Portuguese only: none of the engine's English.
+        for (const char *ingles : {"unable", "readonly", "database", "Error"})
+            QVERIFY2(!r.erros.contains(ingles), qPrintable(r.erros));
         QVERIFY2(r.dialogos.isEmpty(), qPrintable(r.dialogos));
-        QVERIFY(bruto.open(QIODevice::ReadOnly));
-        QCOMPARE(bruto.readAll(), bytes);
+        QCOMPARE(lido(arquivo).toUtf8(), bytes);
+        QCOMPARE(vizinhos(), antes);
+    }
+
+    // The lines of the ports file a station does not understand are named as it starts: each
+    // once in the log, all of them on the station's status line (file, line number, text); the
+    // reader that did not open is named with the device its port was mapped to.
+    void mapaComLinhasRuins_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("pesagem") << QStringList{"--click", "b_detalhe@300"} << "rótulo: LabelStatusBalanca=";
+        QTest::newRow("classificacao") << QStringList{"--station", "classificacao"} << "rótulo: lblStatusLeitor=";
+    }
+    void mapaComLinhasRuins()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, status);
+        const QString mapa = dir.filePath("dravo-io-ruim.ini");
+        {
+            QFile f(mapa);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[serial]\nCOM5 /dev/pts/99\n[seriais]\nCOM6=/dev/pts/98\n");
+        }
+        const bool classificacao = args.contains("classificacao");
+        const Execucao r = roda(QStringList{"--db", banco, "--auto-close", "3000", "--print-labels"} + args,
+                                {{"DRAVO_IO_MAP", mapa},
+                                 {"ClientName", classificacao ? "DEMO-CLASSIFICACAO" : "DEMO-PESAGEM"},
+                                 {"DRAVO_ROLE_PASSWORD", "SENHAPAPEL2026"}});
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+        const QString linha2 = mapa + ", linha 2: \"COM5 /dev/pts/99\" (falta \"NOME=VALOR\")";
+        const QString linha3 = mapa + ", linha 3: \"[seriais]\" (seção desconhecida";
+        QCOMPARE(r.erros.count(linha2), 1);
+        QCOMPARE(r.erros.count(linha3), 1);
+        QVERIFY2(!r.erros.contains("COM6"), qPrintable(r.erros)); // said once, by its section
+        const QString rotulo = r.saida.mid(r.saida.indexOf(status));
+        QVERIFY2(r.saida.contains(status) && rotulo.contains(linha2) && rotulo.contains(linha3), qPrintable(r.saida));
+        if (classificacao)
+            QVERIFY2(r.saida.contains("Leitor serial na porta \"COM5\" (/dev/ttyS4) não foi aberto."), qPrintable(r.saida));
     }
 
     void classificacaoRecusada_data()

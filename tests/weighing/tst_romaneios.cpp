@@ -231,6 +231,24 @@ private Q_SLOTS:
         QVERIFY2(t.contains(u"Quantidade de Animais 00130 Total 42,471.20 Kg Média 326.70 Kg"_s), qPrintable(t.right(400)));
     }
 
+    // A romaneio that cannot start names why, as a label does: its file and the system's reason
+    // (here a folder where the PDF should go).
+    void pdfSemInicio()
+    {
+        FixtureTicket fx;
+        ::carcacas(fx, 1);
+        QVERIFY(QDir(fx.dir.path()).mkdir(u"romaneio.pdf"_s));
+        QString erro;
+        try {
+            pintaPdf(fx);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erro.startsWith(u"Não foi possível iniciar a impressão do romaneio: "_s) &&
+                     erro.contains(fx.dir.filePath(u"romaneio.pdf"_s)) && erro.contains(u"É uma pasta"_s),
+                 qPrintable(erro));
+    }
+
     // Every text of the graphic romaneio stands whole in its own place: no two words overlap,
     // none leaves the printable area, the long and the wide values read whole and apart from
     // their neighbours, and a page without carcasses has no detail titles.

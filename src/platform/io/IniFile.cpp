@@ -9,9 +9,7 @@
 
 namespace io {
 
-namespace {
-
-bool isHeader(const QString &line, QString *name = nullptr)
+bool IniFile::isSectionHeader(const QString &line, QString *name)
 {
     const QString t = line.trimmed();
     if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
@@ -21,8 +19,7 @@ bool isHeader(const QString &line, QString *name = nullptr)
     return true;
 }
 
-// "key=value" (not a comment): the key, else a null string.
-QString keyOf(const QString &line)
+QString IniFile::keyOf(const QString &line)
 {
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
@@ -30,8 +27,6 @@ QString keyOf(const QString &line)
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     return eq <= 0 ? QString() : t.left(eq).trimmed();
 }
-
-} // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
@@ -52,7 +47,7 @@ int IniFile::sectionLine(const QString &section) const
 {
     QString name;
     for (int i = 0; i < m_lines.size(); ++i)
-        if (isHeader(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isSectionHeader(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -60,7 +55,7 @@ int IniFile::sectionLine(const QString &section) const
 int IniFile::sectionEnd(int header) const
 {
     int i = header + 1;
-    while (i < m_lines.size() && !isHeader(m_lines[i]))
+    while (i < m_lines.size() && !isSectionHeader(m_lines[i]))
         ++i;
     return i;
 }
@@ -81,7 +76,7 @@ QStringList IniFile::sections() const
     QStringList out;
     QString name;
     for (const QString &l : m_lines)
-        if (isHeader(l, &name))
+        if (isSectionHeader(l, &name))
             out << name;
     return out;
 }

@@ -25,6 +25,11 @@ public:
 
     QStringList lines() const { return m_lines; }
 
+    // How this class reads one line: a section header (its name in `name`), a "key=value" line
+    // (its key; null for anything else: blank, a comment, a line without "=").
+    static bool isSectionHeader(const QString &line, QString *name = nullptr);
+    static QString keyOf(const QString &line);
+
     bool hasSection(const QString &section) const;
     QStringList sections() const;
     QStringList keys(const QString &section) const;

@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -60,6 +64,84 @@ int scaleSetting(const QString &key, int fallback, int floor)
 int scaleSilenceMs() { return scaleSetting(QStringLiteral("silence_ms"), 5000, 500); }
 
 int scaleSilenceMsPolled(int intervalMs) { return qMax(intervalMs, 1) * scaleSetting(QStringLiteral("unanswered"), 5, 2); }
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMapa, "dravo.io.mapa")
+
+// Why the mapping ignores `linha`, a line of section `secao` (null before any header); empty
+// when the line says something the mapping uses, or nothing (blank, a comment).
+QString naoEntendida(const QString &secao, const QString &linha)
+{
+    const QString t = linha.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return QString();
+    if (QString nome; IniFile::isSectionHeader(t, &nome)) {
+        static const QStringList secoes{QStringLiteral("serial"), QStringLiteral("printers"), QStringLiteral("folders"),
+                                        QStringLiteral("shared"), QStringLiteral("scale")};
+        return secoes.contains(nome, Qt::CaseInsensitive)
+                   ? QString()
+                   : QStringLiteral("seção desconhecida: as seções são [serial], [printers], [folders], [shared] e "
+                                    "[scale]");
+    }
+    const QString chave = IniFile::keyOf(t);
+    if (chave.isEmpty())
+        return QStringLiteral("falta \"NOME=VALOR\"");
+    if (secao.isNull())
+        return QStringLiteral("fora de uma seção");
+    auto e = [&chave](const char *nome) { return chave.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
+    if (secao.compare(QLatin1String("scale"), Qt::CaseInsensitive) == 0 && !e("silence_ms") && !e("unanswered"))
+        return QStringLiteral("chave desconhecida em [scale]: as chaves são silence_ms e unanswered");
+    if (secao.compare(QLatin1String("folders"), Qt::CaseInsensitive) == 0 && !e("working") && !e("temp") &&
+        !chave.contains(QLatin1Char('\\')))
+        return QStringLiteral("chave desconhecida em [folders]: working, temp ou uma pasta do Windows (C:\\Work)");
+    return QString();
+}
+
+} // namespace
+
+QStringList mappingProblems()
+{
+    // Once per file as it stands: a file edited (or another one named) is looked at again.
+    static QMutex guarda;
+    static QHash<QString, QStringList> lidos;
+    const QMutexLocker trava(&guarda);
+    const QString arquivo = mappingFile();
+    const QFileInfo fi(arquivo);
+    const QString chave = QStringLiteral("%1|%2|%3").arg(arquivo).arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch());
+    if (const auto it = lidos.constFind(chave); it != lidos.cend())
+        return *it;
+    QStringList problemas;
+    const QStringList linhas = IniFile(arquivo).lines();
+    QString secao;
+    bool secaoDesconhecida = false;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString motivo = naoEntendida(secao, linhas[i]);
+        if (QString nome; IniFile::isSectionHeader(linhas[i], &nome)) {
+            secao = nome;
+            secaoDesconhecida = !motivo.isEmpty();
+        } else if (secaoDesconhecida) {
+            continue; // its header said it for the whole section
+        }
+        if (!motivo.isEmpty())
+            problemas << QStringLiteral("%1, linha %2: \"%3\" (%4)").arg(arquivo).arg(i + 1).arg(linhas[i].trimmed(), motivo);
+    }
+    for (const QString &p : problemas)
+        qCWarning(lcMapa).noquote() << QStringLiteral("linha não entendida em") << p;
+    lidos.insert(chave, problemas);
+    return problemas;
+}
+
+QString withMappingProblems(const QString &texto)
+{
+    QStringList partes;
+    if (!mappingProblems().isEmpty())
+        partes << QStringLiteral("Linhas ignoradas do arquivo de portas e pastas: ") + mappingProblems().join(QStringLiteral("; ")) +
+                      QLatin1Char('.');
+    if (!texto.isEmpty())
+        partes << texto;
+    return partes.join(QLatin1Char('\n'));
+}
 
 QString serialDevice(const QString &portName)
 {

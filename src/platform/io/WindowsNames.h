@@ -28,12 +28,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace io {
 
 // The mapping file in use (it need not exist).
 QString mappingFile();
+
+// The lines of the mapping file that say nothing the stations understand (no "=", a key or a
+// section the mapping does not have, a key before any section), each as "FILE, linha N: TEXT
+// (why)". The file is looked at once per process; that first look writes each line to the log
+// (category dravo.io.mapa), so a station calls it as it starts.
+QStringList mappingProblems();
+// A station's status text `texto` with the mapping problems before it (empty when both are).
+QString withMappingProblems(const QString &texto);
 
 // Serial port name ("COM3", "com3") -> device path.
 QString serialDevice(const QString &portName);

@@ -9,7 +9,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -18,7 +20,9 @@
 #include <sqlite3.h>
 
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void initSchemaResources()
@@ -343,19 +347,18 @@ constexpr qint32 kPlantApplicationId = 0x4452564F;
 
 int schemaVersion()
 {
-    // Derived from the schema files themselves, so a column added anywhere makes a new version.
+    // Declared in SYS.sql and raised by hand: only a change that old files cannot serve makes
+    // a new version, so editing a comment or a trigger never turns a plant's file away.
     static const int version = [] {
         initSchemaResources();
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        for (const QString &name : schemaFiles()) {
-            QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
-            if (f.open(QIODevice::ReadOnly))
-                h.addData(f.readAll());
-        }
-        const QByteArray d = h.result();
-        const int v = int(((quint32(uchar(d[0])) << 24) | (quint32(uchar(d[1])) << 16) | (quint32(uchar(d[2])) << 8) |
-                           quint32(uchar(d[3]))) & 0x7fffffffu);
-        return v == 0 ? 1 : v;
+        QFile f(QStringLiteral(":/oracle/schema/SYS.sql"));
+        const QString texto = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        static const QRegularExpression declaracao(QStringLiteral("^-- SCHEMA VERSION (\\d+)\\s*$"),
+                                                   QRegularExpression::MultilineOption);
+        const int v = declaracao.match(texto).captured(1).toInt();
+        if (v <= 0)
+            qFatal("SYS.sql declares no schema version");
+        return v;
     }();
     return version;
 }
@@ -368,59 +371,152 @@ void createSchema(const QSqlDatabase &db)
     rawExec(h, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion()).toUtf8().constData());
 }
 
+namespace {
+
+// Whether the process may write `path` (a file, or a folder to add files to), as the kernel
+// would answer an open for writing: permission bits, a read-only mount and the immutable
+// attribute alike. Asks without opening, so nothing is created or touched.
+bool podeGravar(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+QString pastaDe(const QString &file) { return QFileInfo(file).absolutePath(); }
+
+// The folder of a database must take new files beside it: the write-ahead log and its index
+// ("-wal", "-shm") live there while a station has the file open.
+QString recusaPasta(const QString &file)
+{
+    const QString pasta = pastaDe(file);
+    if (!QFileInfo(pasta).isDir())
+        return QStringLiteral("A pasta %1 do banco de dados %2 não existe.").arg(pasta, file);
+    if (!podeGravar(pasta))
+        return QStringLiteral("A pasta %1 do banco de dados %2 não permite gravação (somente leitura): o banco de "
+                              "dados grava ao lado do arquivo os seus arquivos -wal e -shm. Libere a gravação na pasta "
+                              "ou use o banco de dados em uma pasta gravável.")
+            .arg(pasta, file);
+    return QString();
+}
+
+struct Marca {
+    bool sqlite = false;
+    qint32 aplicacao = 0;
+    qint32 versao = 0;
+};
+
+// The file's header as it lies on disk: read without the engine, which would create the
+// write-ahead log's files beside a file it only reads. Both marks are written once, when the
+// file is made, so another station writing meanwhile never changes them.
+Marca marcaDoArquivo(const QString &file)
+{
+    Marca m;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return m;
+    auto inteiro = [&h](int at) {
+        return qint32((quint32(uchar(h[at])) << 24) | (quint32(uchar(h[at + 1])) << 16) |
+                      (quint32(uchar(h[at + 2])) << 8) | quint32(uchar(h[at + 3])));
+    };
+    m.sqlite = true;
+    m.versao = inteiro(60);
+    m.aplicacao = inteiro(68);
+    return m;
+}
+
+} // namespace
+
+QString checkNewDatabase(const QString &file)
+{
+    const QFileInfo fi(file);
+    if (fi.isDir())
+        return QStringLiteral("%1 é uma pasta: informe o nome do arquivo do banco de dados novo dentro dela.").arg(file);
+    if (fi.exists() || fi.isSymLink())
+        return QStringLiteral("o banco de dados %1 já existe").arg(file);
+    const QString pasta = pastaDe(file);
+    if (!QFileInfo(pasta).isDir())
+        return QStringLiteral("A pasta %1 não existe: crie-a antes de criar o banco de dados %2 nela.").arg(pasta, file);
+    if (!podeGravar(pasta))
+        return QStringLiteral("A pasta %1 não permite gravação (somente leitura): o banco de dados %2 não pode ser "
+                              "criado nela.")
+            .arg(pasta, file);
+    return QString();
+}
+
 QString checkPlantDatabase(const QString &file)
 {
-    const QString novo = QStringLiteral("Crie um banco de dados novo com: dravo-host --init ARQUIVO_NOVO --demo");
-    const QString outro = QStringLiteral("O arquivo %1 não é um banco de dados da planta. %2").arg(file, novo);
+    const QFileInfo fi(file);
+    if (fi.isDir())
+        return QStringLiteral("%1 é uma pasta, não um arquivo de banco de dados: informe o arquivo com --db ARQUIVO.")
+            .arg(file);
+    if (!fi.exists()) {
+        if (!QFileInfo(pastaDe(file)).isDir())
+            return QStringLiteral("banco de dados não encontrado: %1 (a pasta %2 não existe)").arg(file, pastaDe(file));
+        return QStringLiteral("banco de dados não encontrado: %1").arg(file);
+    }
+    if (!fi.isFile())
+        return QStringLiteral("%1 não é um arquivo comum e não pode ser um banco de dados da planta.").arg(file);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK, AT_EACCESS) != 0)
+        return QStringLiteral("O banco de dados %1 não pode ser lido: sem permissão de leitura.").arg(file);
+
+    // Only a file that is no plant database at all is answered with a new one: a plant's file
+    // of another version, or one that cannot be written, keeps the plant's data.
+    const Marca marca = marcaDoArquivo(file);
+    if (!marca.sqlite || marca.aplicacao != kPlantApplicationId)
+        return QStringLiteral("O arquivo %1 não é um banco de dados da planta. Crie um banco de dados novo com: "
+                              "dravo-host --init ARQUIVO_NOVO --demo")
+            .arg(file);
+    if (marca.versao != schemaVersion())
+        return QStringLiteral("O banco de dados %1 é da versão %2 do esquema; este programa usa a versão %3. Os dados da "
+                              "planta estão nele: abra-o com o programa da versão %2 do esquema.")
+            .arg(file)
+            .arg(marca.versao)
+            .arg(schemaVersion());
+    if (!podeGravar(file))
+        return QStringLiteral("O banco de dados %1 é somente leitura: a estação grava nele. Libere a gravação no arquivo "
+                              "(permissões, atributo imutável ou disco somente leitura) e abra de novo.")
+            .arg(file);
+    if (const QString pasta = recusaPasta(file); !pasta.isEmpty())
+        return pasta;
+
     // Another station opening or writing the file at the same moment may hold it for an
     // instant (its log's recovery, a write): that is waited for, as a write waits, and never
-    // taken for a file that is not the plant's.
+    // taken for a file that is not the plant's. The log's files this read makes are the ones the
+    // station's own connection uses and removes when it closes.
     auto ocupado = [](int rc) {
         const int primario = rc & 0xff;
         return primario == SQLITE_BUSY || primario == SQLITE_LOCKED || primario == SQLITE_PROTOCOL;
     };
     QElapsedTimer espera;
     espera.start();
-    qint64 aplicacao = 0, versao = 0;
     for (;;) {
-        // Read-only: a file refused here is never written to.
         sqlite3 *h = nullptr;
         int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(h, 2000);
-            auto pragma = [h, &rc](const char *nome) -> qint64 {
-                sqlite3_stmt *st = nullptr;
-                rc = sqlite3_prepare_v2(h, nome, -1, &st, nullptr);
-                if (rc == SQLITE_OK)
-                    rc = sqlite3_step(st);
-                const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-                sqlite3_finalize(st);
-                return v;
-            };
-            aplicacao = pragma("PRAGMA application_id");
-            if (rc == SQLITE_ROW)
-                versao = pragma("PRAGMA user_version");
+            sqlite3_stmt *st = nullptr;
+            rc = sqlite3_prepare_v2(h, "PRAGMA application_id", -1, &st, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(st);
+            sqlite3_finalize(st);
         }
+        const int primario = rc & 0xff;
+        const QString motivo = primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT
+                                   ? QStringLiteral("arquivo danificado")
+                                   : QStringLiteral("erro %1 do banco de dados").arg(rc);
         sqlite3_close(h);
         if (rc == SQLITE_ROW)
-            break;
+            return QString();
         if (!ocupado(rc))
-            return outro;
+            return QStringLiteral("O banco de dados %1 não pôde ser lido (%2).").arg(file, motivo);
         if (espera.elapsed() > 3000)
             return QStringLiteral("O banco de dados %1 está em uso por outra estação e não pôde ser lido agora. "
                                   "Tente de novo em alguns segundos.")
                 .arg(file);
         QThread::msleep(50);
     }
-    if (aplicacao != kPlantApplicationId)
-        return outro;
-    if (versao != schemaVersion())
-        return QStringLiteral("O banco de dados %1 é de outra versão do esquema (%2; esta versão usa %3). %4")
-            .arg(file)
-            .arg(versao)
-            .arg(schemaVersion())
-            .arg(novo);
-    return QString();
 }
 
 void loadDemoSeed(const QSqlDatabase &db)

@@ -59,9 +59,15 @@ void restoreSessionState(const QSqlDatabase &db, const QVariantMap &state);
 void createSchema(const QSqlDatabase &db);
 // The version of the schema files this build knows (nonzero).
 int schemaVersion();
-// Whether `file` is a plant database of this schema version, looked at read-only: empty when
-// it is, else the operator's message naming the file and how to make a new one.
+// Whether `file` is a plant database of this schema version that the station can open and
+// write, looked at without writing or creating anything: empty when it is, else the operator's
+// message naming the file and the cause (missing, a folder, not a plant database, another
+// version, read-only file or folder). Only a file that is no plant database is told to make a
+// new one.
 QString checkPlantDatabase(const QString &file);
+// Whether a new database can be made as `file` (it does not exist, its folder exists and takes
+// new files): empty when it can, else the operator's message naming the cause.
+QString checkNewDatabase(const QString &file);
 // Adds the demo day (companies, parameters, lots ...) on top of createSchema.
 void loadDemoSeed(const QSqlDatabase &db);
 

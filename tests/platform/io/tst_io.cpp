@@ -94,6 +94,42 @@ private Q_SLOTS:
         else
             obtido = io::tempFolder();
         QCOMPARE(obtido, esperado);
+        QCOMPARE(io::mappingProblems(), QStringList()); // every line of it understood
+    }
+
+    // The lines the mapping does not understand are named (file, line, text, why), each said
+    // to the log once however often the stations ask, and put before a station's status.
+    void mapaComLinhasNaoEntendidas()
+    {
+        escreveMapa(QStringLiteral("COM1=/dev/x\n[serial]\n; comentario\nCOM3 /dev/ttyUSB0\nCOM5=/dev/pts/9\n\n"
+                                   "[seriais]\nCOM6=/dev/y\n[folders]\nwork=/srv\nC:\\Work=/srv/w\n[scale]\nsilencio=9\n"));
+        static QStringList avisos;
+        avisos.clear();
+        const QtMessageHandler antes = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+            if (qstrcmp(c.category, "dravo.io.mapa") == 0)
+                avisos << m;
+        });
+        const QStringList problemas = io::mappingProblems();
+        io::mappingProblems();
+        QCOMPARE(io::serialDevice(QStringLiteral("COM5")), QStringLiteral("/dev/pts/9"));
+        qInstallMessageHandler(antes);
+        const QStringList esperado{
+            mapa + QStringLiteral(", linha 1: \"COM1=/dev/x\" (fora de uma seção)"),
+            mapa + QStringLiteral(", linha 4: \"COM3 /dev/ttyUSB0\" (falta \"NOME=VALOR\")"),
+            mapa + QStringLiteral(", linha 7: \"[seriais]\" (seção desconhecida: as seções são [serial], [printers], "
+                                  "[folders], [shared] e [scale])"),
+            mapa + QStringLiteral(", linha 10: \"work=/srv\" (chave desconhecida em [folders]: working, temp ou uma "
+                                  "pasta do Windows (C:\\Work))"),
+            mapa + QStringLiteral(", linha 13: \"silencio=9\" (chave desconhecida em [scale]: as chaves são silence_ms "
+                                  "e unanswered)")};
+        QCOMPARE(problemas, esperado);
+        QCOMPARE(avisos.size(), esperado.size());
+        for (int i = 0; i < avisos.size(); ++i)
+            QVERIFY2(avisos[i].endsWith(esperado[i]), qPrintable(avisos[i]));
+        const QString status = io::withMappingProblems(QStringLiteral("Porta da balança \"COM3\" (/dev/ttyS2) não existe."));
+        QVERIFY2(status.contains(QStringLiteral("linha 4: \"COM3 /dev/ttyUSB0\"")) &&
+                     status.endsWith(QStringLiteral("\nPorta da balança \"COM3\" (/dev/ttyS2) não existe.")),
+                 qPrintable(status));
     }
 
     void somSemArquivoDaBip()

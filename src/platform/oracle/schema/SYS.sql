@@ -2,6 +2,10 @@
 -- Schema files are Oracle DDL run through the translator (SYS.X becomes the SQLite table
 -- "SYS.X"). Statements end with ';'; no PL/SQL blocks here.
 
+-- The version a plant database made from these files carries. Raise it only when a file made
+-- before can no longer serve (a table or column it lacks); a comment or a trigger fix keeps it.
+-- SCHEMA VERSION 1
+
 -- DUAL: one row, as in Oracle. Unqualified DUAL resolves here through the public synonyms.
 CREATE TABLE SYS.DUAL (DUMMY VARCHAR2(1));
 INSERT INTO SYS.DUAL (DUMMY) VALUES ('X');
