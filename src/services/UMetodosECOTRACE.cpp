@@ -471,6 +471,13 @@ bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(db::DataSet *ADataSet)
     return algum;
 }
 
+void TFMXEcoTrace::RegistraClassificacaoNaoEnviada(const QString &AEnvio, const QString &AMensagem)
+{
+    FIntegracao = TIntegracao::tiClassificacaoAbate;
+    FServico = FRecursoAPI->EnviaClassificacaoAbate(); // the log row names the operation's resource
+    InserirLog(AEnvio, RetornoFalhaEcoTrace(AMensagem));
+}
+
 bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                               QString &ARetorno)
 {

@@ -77,6 +77,8 @@ public:
     bool AtualizaPesoResgateEcotraceMETODO(db::DataSet *ADataSet);
     bool CancelaPesoEcotraceMETODO(db::DataSet *ADataSet);
     bool EnviaClassificaoAbateEcotraceMETODO(db::DataSet *ADataSet);
+    // A classification that cannot be sent now, logged as a failure of its operation.
+    void RegistraClassificacaoNaoEnviada(const QString &AEnvio, const QString &AMensagem);
     bool ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                      QString &ARetorno);
     bool EscalaAbateEcotraceMETODO(db::DataSet *ADataSet, db::DataSet *ANotaFiscalDS);
