@@ -448,7 +448,8 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
 {
     const bool porEmpresa = d->vTipoSequenciaAbate.toString() == QStringLiteral("E");
     db::Query q(NomeDBXConnection);
-    QStringList sql{QStringLiteral("SELECT REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') ULTIMO_CRACHA"),
+    QStringList sql{QStringLiteral("SELECT REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') ULTIMO_CRACHA,"),
+                    QStringLiteral("       NVL(R.ULTIMA_BANDA_CLASSIFICADA, 'AB') ULTIMA_BANDA"),
                     QStringLiteral("  FROM DRAVO_PEC.REGISTRO_ABATE R"),
                     QStringLiteral(" WHERE R.DATA_ABATE = :DATA_ABATE"),
                     QStringLiteral("   AND NVL(R.CLASSIFICADO_DIF,0) = :CLASSIFICADO_DIF"),
@@ -470,6 +471,10 @@ void TF_ClassificacaoFinal::CarregaUltimoCracha()
     q.open();
     if (!q.isEmpty())
         d->vCracha = q.fieldByName(QStringLiteral("ULTIMO_CRACHA")).asString();
+    // The last label goes with its own band, not with whatever is read next.
+    classificacao::CarregaUltimaEtiqueta(*this, q.isEmpty() ? QString() : d->vCracha,
+                                         q.isEmpty() ? QStringLiteral("AB")
+                                                     : q.fieldByName(QStringLiteral("ULTIMA_BANDA")).asString());
 }
 
 // ---------------------------------------------------------------- messages and sound

@@ -6,9 +6,11 @@
 #include "U_Global_Library.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
+#include "U_EtiquetasDevidas.h"
 #include "U_Mensagem7.h"
 #include "U_Rotinas7.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
@@ -234,6 +236,9 @@ void TF_ClassificacaoFinal::AtualizaPaineisClassificados()
 
 void TF_ClassificacaoFinal::TimerClassificadosTimer()
 {
+    // Print marks a busy database refused are written as soon as it frees (never inside a save).
+    if (!Global_Library->DBXConnection->inTransaction())
+        classificacao::PagaMarcasDevidas();
     db::Query &lista = *CDS_CarcacasClassificadas;
     const QVariant lembrada = lista.active() && !lista.isEmpty()
                                   ? lista.fieldByName(QStringLiteral("SEQUENCIA_ABATE")).value()

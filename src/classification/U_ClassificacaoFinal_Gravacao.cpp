@@ -6,6 +6,9 @@
 #include "U_ClassificacaoFinal_p.h"
 #include "U_DRAVO7.h"
 #include "U_EnderecoCamara.h"
+#include "U_EtiquetasClassificacao.h"
+#include "U_EtiquetasDevidas.h"
+#include "U_ImprimeEtqClass7.h"
 #include "U_Global_Library.h"
 #include "U_LeituraCracha.h"
 #include "U_LogClassificacao.h"
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <utility>
 
 namespace classificacao {
@@ -221,6 +225,30 @@ void TGravacaoClassificacao::AposGravar()
     const double idLote = f.cds_Registro->active() && !f.cds_Registro->isEmpty()
                               ? f.cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
                               : 0;
+    const QString banda = f.d->vBanda;
+    const QString cracha = f.d->vCracha;
+    ReabrePainelCamara(f);
+    // The labels first: the carcass is at the printer now, while the outside calls are logged and
+    // can be repeated, so a slow or mute service does not hold them.
+    if (!vErro && f.EtiquetasNaClassificacao()) {
+        PagaMarcasDevidas();
+        try {
+            f.ImprimeEtiquetas(banda, cracha);
+            // The printer is back, or the other half of this carcass became printable: what is
+            // owed is named.
+            const QList<EtiquetaDevida> devidas = EtiquetasDevidas();
+            const bool outraMetade = std::any_of(devidas.cbegin(), devidas.cend(), [&](const EtiquetaDevida &e) {
+                return !e.soMarca && MesmaCarcaca(e.cracha, cracha) && e.banda != banda;
+            });
+            if (std::exchange(etiquetaFalhou, false) || outraMetade)
+                f.AvisaEtiquetasPendentes();
+        } catch (const std::exception &e) {
+            etiquetaFalhou = true;
+            f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
+        }
+        if (f.PainelOcorrenciasVisivel())
+            f.cds_OcorrenciaQualidade->close();
+    }
     // The classification is stored: a failed outside service is logged and the labels still print.
     auto servico = [this](const char *nome, const QString &espera, const std::function<void()> &chamada) {
         try {
@@ -232,27 +260,13 @@ void TGravacaoClassificacao::AposGravar()
     };
     if (!f.Q_TestaMetodo->isEmpty()) {
         servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: envio da classificação..."),
-                [&] { f.EnviaClassificacaoEcotrace(f.d->vBanda); });
+                [&] { f.EnviaClassificacaoEcotrace(banda); });
         servico("ECOTRACE", QStringLiteral("Aguardando o ECOTRACE: peso de resgate..."),
                 [&] { f.AtualizaPesoResgateEcotrace(idReg, idLote); });
     }
     if (!f.Q_TestaMetodoRedSoft->isEmpty())
         servico("REDSOFT", QStringLiteral("Aguardando o Redsoft: nova carcaça..."),
                 [&] { f.EnviaCarcacaRedsoft(idReg, idLote); });
-    ReabrePainelCamara(f);
-    if (!vErro && f.EtiquetasNaClassificacao()) {
-        try {
-            f.ImprimeEtiquetas(f.d->vBanda, f.d->vCracha);
-            // The printer is back: the carcasses it missed are named.
-            if (std::exchange(etiquetaFalhou, false))
-                f.AvisaEtiquetasPendentes();
-        } catch (const std::exception &e) {
-            etiquetaFalhou = true;
-            f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
-        }
-        if (f.PainelOcorrenciasVisivel())
-            f.cds_OcorrenciaQualidade->close();
-    }
 }
 
 void TGravacaoClassificacao::AposPost()
@@ -529,18 +543,30 @@ bool TF_ClassificacaoFinal::EtiquetasNaClassificacao() const
 }
 
 // Carcasses of the day classified at a station of this kind whose labels never printed (a
-// crash or a failed printer after the commit): the operator reprints them by "Segunda Via".
+// crash or a failed printer after the commit), and the halves a printer of this station missed:
+// the operator reprints them by "Segunda Via", which prints only a carcass whose band A is
+// classified, so a band B alone is named once its band A is. A carcass whose labels printed
+// and whose mark is still owed is not named.
 void TF_ClassificacaoFinal::AvisaEtiquetasPendentes()
 {
     if (!EtiquetasNaClassificacao())
         return;
+    classificacao::PagaMarcasDevidas();
+    const QList<classificacao::EtiquetaDevida> devidas = classificacao::EtiquetasDevidas();
+    const bool simultanea = classificacao::ImpressoraEtiquetas(*this).ImpressaoSimultanea;
+    auto devida = [&](const QString &cracha, bool soMarca) {
+        return std::any_of(devidas.cbegin(), devidas.cend(), [&](const classificacao::EtiquetaDevida &e) {
+            return e.soMarca == soMarca && e.dataAbate == DataAbate() && classificacao::MesmaCarcaca(e.cracha, cracha);
+        });
+    };
     db::Query q(NomeDBXConnection);
-    q.setSql(QStringLiteral(R"SQL(SELECT R.SEQUENCIA_ABATE, REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') CRACHA
+    q.setSql(QStringLiteral(R"SQL(SELECT R.SEQUENCIA_ABATE, REPLACE(R.CRACHA, '/'||R.SEQUENCIA_ABATE, '') CRACHA,
+       NVL(R.IMPRIMIU, 0) IMPRIMIU
   FROM DRAVO_PEC.REGISTRO_ABATE R
  WHERE R.DATA_ABATE = :DATA_ABATE
    AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND (NVL(R.CLASSIFICADO, 0) = 1 OR NVL(R.CLASSIFICADO_BANDA_B, 0) = 1)
-   AND NVL(R.IMPRIMIU, 0) = 0
+   AND NVL(R.CLASSIFICADO, 0) = 1
+   AND R.DATA_CLASSIFICACAO IS NOT NULL
    AND NVL(R.CLASSIFICADO_DIF, 0) = :CLASSIFICADO_DIF
  ORDER BY R.SEQUENCIA_ABATE)SQL"));
     q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(DataAbate());
@@ -548,10 +574,30 @@ void TF_ClassificacaoFinal::AvisaEtiquetasPendentes()
     q.paramByName(QStringLiteral("CLASSIFICADO_DIF")).setAsInteger(d->FVerificaTerminalDIF ? 1 : 0);
     q.open();
     QStringList carcacas;
-    for (q.first(); !q.eof(); q.next())
-        carcacas << QStringLiteral("sequência %1 (crachá %2)")
-                        .arg(q.fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asString(),
-                             q.fieldByName(QStringLiteral("CRACHA")).asString());
+    for (q.first(); !q.eof(); q.next()) {
+        const QString sequencia = q.fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asString();
+        const QString cracha = q.fieldByName(QStringLiteral("CRACHA")).asString();
+        // What this station's printers missed, half by half (and printer by printer when two print).
+        QStringList partes;
+        bool falta = false;
+        for (const classificacao::EtiquetaDevida &e : devidas) {
+            if (e.soMarca || e.dataAbate != DataAbate() || !classificacao::MesmaCarcaca(e.cracha, cracha))
+                continue;
+            falta = true;
+            QStringList p;
+            if (e.banda != QStringLiteral("AB"))
+                p << QStringLiteral("banda %1").arg(e.banda);
+            if (simultanea)
+                p << QStringLiteral("impressora %1").arg(e.porta);
+            if (!p.isEmpty())
+                partes << p.join(QStringLiteral(", "));
+        }
+        if (!falta && (q.fieldByName(QStringLiteral("IMPRIMIU")).asInteger() != 0 || devida(cracha, true)))
+            continue;
+        carcacas << (partes.isEmpty() ? QStringLiteral("sequência %1 (crachá %2)").arg(sequencia, cracha)
+                                      : QStringLiteral("sequência %1 (crachá %2: %3)")
+                                            .arg(sequencia, cracha, partes.join(QStringLiteral("; "))));
+    }
     if (carcacas.isEmpty())
         return;
     constexpr int kMostradas = 20;
@@ -571,6 +617,7 @@ void TF_ClassificacaoFinal::ResetaFormulario()
     if (IdadeVisivel())
         DBLookupIdade->hide();
     EditCracha->clear();
+    lblAguardaServico->hide(); // a default quality's note belongs to the carcass just saved
     chkManual->setChecked(false);
     AjustaModoLeitura();
     EditCracha->setFocus();

@@ -5,6 +5,7 @@
 
 #include "U_ClassificacaoFinal.h"
 #include "U_ClassificacaoFinal_Gravacao.h"
+#include "U_EtiquetasClassificacao.h"
 #include "U_Rotinas7.h"
 
 #include "platform/db/Field.h"
@@ -50,8 +51,7 @@ struct AcessoTesteClassificacao {
     // The badge and band the last label is printed for.
     static void ultimoCracha(TF_ClassificacaoFinal &f, const QString &cracha, const QString &banda)
     {
-        f.d->vCracha = cracha;
-        f.d->vBanda = banda;
+        classificacao::CarregaUltimaEtiqueta(f, cracha, banda);
     }
     // The address the save's choices gave.
     static void endereco(TF_ClassificacaoFinal &f, const QVariant &endereco) { f.d->vEndereco = endereco; }

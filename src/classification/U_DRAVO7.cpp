@@ -2,6 +2,7 @@
 #include "U_Global_Library.h"
 
 #include "framework/U_FuncoesBanco.h"
+#include "labels/U_EtiquetaZPL.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ProcessMessages.h"
 
@@ -38,7 +39,7 @@ void GravaClausulaIn(int chave, const QVariant &valor)
 
 QString BuscaNomeEstacao() { return NomeTerminal(); }
 
-void SetarDataUtilizacaoLayout(double idLayout) { MarcaUsoLayoutExportacao(NomeDBXConnection, idLayout); }
+void SetarDataUtilizacaoLayout(double idLayout) { CarimbaUsoLayout(QString(NomeDBXConnection), idLayout); }
 
 bool ForcaPrimeiroPlano(QWidget *janela)
 {

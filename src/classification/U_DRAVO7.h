@@ -19,6 +19,7 @@ double BuscaDataServidor();
 void LimpaClausulaIn(int chave);
 void GravaClausulaIn(int chave, const QVariant &valor);
 QString BuscaNomeEstacao();
+// The layout's date of use; never fails the print it follows (see CarimbaUsoLayout).
 void SetarDataUtilizacaoLayout(double idLayout);
 // Brings the window to the front (restoring it when minimised); whether it is the active
 // window afterwards.

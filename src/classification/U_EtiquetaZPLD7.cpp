@@ -72,11 +72,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &po
         QProgressBar *gauge;
         ~Fim()
         {
-            try {
-                SetarDataUtilizacaoLayout(idLayout);
-            } catch (const std::exception &e) {
-                qCWarning(lcClassificacao) << "data de uso do layout não registrada:" << e.what();
-            }
+            SetarDataUtilizacaoLayout(idLayout);
             if (gauge)
                 gauge->hide();
         }

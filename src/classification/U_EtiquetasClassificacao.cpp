@@ -7,6 +7,7 @@
 #include "U_Global_Library.h"
 #include "U_ImpressaoGRF7.h"
 #include "U_ImprimeEtqClass7.h"
+#include "U_EtiquetasDevidas.h"
 
 #include "framework/numedit/NumEdit.h"
 #include "labels/U_EtiquetaLayoutFixo.h"
@@ -115,19 +116,42 @@ void imprime(TF_ClassificacaoFinal &f, const QString &banda, const QString &port
 
 void ImprimeEtiquetasClassificacao(TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha)
 {
+    // The last label is this save's badge and band, together.
+    EtiquetasFormulario &etq = EtiquetasDoFormulario(f);
+    etq.ultimoCracha = cracha;
+    etq.ultimaBanda = banda;
     try {
         ValidaLayoutAtivo(f);
     } catch (const ui::SilentAbort &) {
         return; // the save stays committed; the message was shown
     }
-    imprime(f, banda, QString(), false, false, cracha);
+    TImprimeEtqClass &impressora = ImpressoraEtiquetas(f);
+    try {
+        imprime(f, banda, QString(), false, false, cracha);
+    } catch (...) {
+        // Each printer that missed this half's labels owes them until they are printed again.
+        for (const TLayoutEtq &entrada : std::as_const(impressora.Config)) {
+            if (entrada.Porta.isEmpty() || entrada.Pecas.isEmpty() || impressora.PortasImpressas().contains(entrada.Porta))
+                continue;
+            EtiquetaDevida devida;
+            devida.cracha = cracha;
+            devida.banda = banda.trimmed().isEmpty() ? QStringLiteral("AB") : banda;
+            devida.porta = entrada.Porta;
+            devida.dataAbate = impressora.DataAbate;
+            devida.empresa = f.Empresa();
+            DeveEtiqueta(devida);
+        }
+        throw;
+    }
 }
 
 void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta)
 {
     ValidaLayoutAtivo(f);
+    const EtiquetasFormulario &etq = EtiquetasDoFormulario(f);
     try {
-        imprime(f, f.BandaAtual(), porta, true, true, f.CrachaAtual());
+        imprime(f, etq.ultimaBanda, porta, true, true, etq.ultimoCracha);
+        QuitaEtiquetas(etq.ultimoCracha, ImpressoraEtiquetas(f).DataAbate, etq.ultimaBanda, porta);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -141,11 +165,19 @@ void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &
     ImpressoraEtiquetas(f).ExecRegistraImpressao = true;
     try {
         imprime(f, banda, porta, true, false, cracha);
+        QuitaEtiquetas(cracha, ImpressoraEtiquetas(f).DataAbate, banda, porta);
     } catch (const ui::SilentAbort &) {
         throw;
     } catch (const std::exception &e) {
         f.ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
+}
+
+void CarregaUltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &cracha, const QString &banda)
+{
+    EtiquetasFormulario &etq = EtiquetasDoFormulario(f);
+    etq.ultimoCracha = cracha;
+    etq.ultimaBanda = banda;
 }
 
 void ImprimeEtiquetaBranco(TF_ClassificacaoFinal &f, int quantidade)

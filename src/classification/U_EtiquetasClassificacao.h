@@ -21,6 +21,9 @@ struct EtiquetasFormulario {
     double layout_impressao = 0; // blank labels' layout
     double campo = 0;            // fields of the blank-label queries, counted over the form's life
     QString TempSQL;             // the blank-label query's select items while it is built
+    // "&Última Etiqueta": the badge and band of the last save that printed, kept together.
+    QString ultimoCracha;
+    QString ultimaBanda = QStringLiteral("AB");
 };
 EtiquetasFormulario &EtiquetasDoFormulario(TF_ClassificacaoFinal &f);
 
@@ -32,8 +35,11 @@ void CarregaConfiguracaoEtiqueta(TF_ClassificacaoFinal &f);
 void ValidaLayoutAtivo(TF_ClassificacaoFinal &f);
 // After a committed save: every configured port, no second copy.
 void ImprimeEtiquetasClassificacao(TF_ClassificacaoFinal &f, const QString &banda, const QString &cracha);
-// "&Última Etiqueta" on `porta` (empty: every configured port): a second copy, one of each.
+// "&Última Etiqueta" on `porta` (empty: every configured port): a second copy, one of each, of
+// the last save's badge and band.
 void UltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &porta);
+// The last label as the station starts or changes day: the day's last classified badge and band.
+void CarregaUltimaEtiqueta(TF_ClassificacaoFinal &f, const QString &cracha, const QString &banda);
 // The second-copy dialog's print of a badge.
 void SegundaVia(TF_ClassificacaoFinal &f, const QString &cracha, const QString &porta, const QString &banda);
 // Blank labels of the form's `layout_impressao`, `quantidade` copies (0 counts as 1), on its

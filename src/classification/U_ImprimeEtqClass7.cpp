@@ -1,6 +1,7 @@
 #include "U_ImprimeEtqClass7.h"
 #include "U_DRAVO7.h"
 #include "U_EtiquetaZPLD7.h"
+#include "U_EtiquetasDevidas.h"
 #include "U_Global_Library.h"
 #include "U_LogClassificacao.h"
 
@@ -142,19 +143,31 @@ void TImprimeEtqClass::imprimirEtiquetas(QProgressBar *pGauge, QLabel *pLblEtiqu
     const QString banda = pBanda.trimmed().isEmpty() ? QStringLiteral("AB") : pBanda;
 
     // The marks say what came out: labels a printer took before another one failed are marked
-    // too, and the failure still reaches the caller.
+    // too, and the failure still reaches the caller. Labels that went out are never a failed
+    // print: a mark the database refuses now is owed and written later.
     auto marca = [&] {
-        if (ExecRegistraImpressao && m_enviadas > 0)
-            MarcaImpressaoEtiqueta(pCodigoBarras, pSegundaVia, BuscaEmpresa().toDouble(), DataAbate);
+        if (!ExecRegistraImpressao || m_enviadas == 0)
+            return;
+        const double empresa = BuscaEmpresa().toDouble();
+        try {
+            MarcaImpressaoEtiqueta(pCodigoBarras, pSegundaVia, empresa, DataAbate);
+        } catch (const std::exception &e) {
+            qCWarning(lcClassificacao) << "marca de impressão devida:" << pCodigoBarras << e.what();
+            EtiquetaDevida devida;
+            devida.cracha = pCodigoBarras;
+            devida.banda = banda;
+            devida.dataAbate = DataAbate;
+            devida.empresa = empresa;
+            devida.soMarca = true;
+            devida.segundaVia = pSegundaVia;
+            DeveEtiqueta(devida);
+        }
     };
+    m_portasImpressas.clear();
     try {
         imprimeEntradas(pGauge, pLblEtiquetas, pPorta, copias, sqlLayout, tipo, banda, pCodigoBarras);
     } catch (...) {
-        try {
-            marca();
-        } catch (const std::exception &e) {
-            qCWarning(lcClassificacao) << "marcas de impressão não gravadas:" << e.what();
-        }
+        marca();
         throw;
     }
     marca(); // nothing sent, nothing marked
@@ -184,6 +197,7 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
                 ~Soma() { total += parcial; } // also the labels sent before a failure
             } soma{m_enviadas, enviadas};
             ImprimirEtiquetaZPLQuery(pGauge, *q_SQL, entrada.Porta, IDLayout, envolvida, &enviadas);
+            m_portasImpressas << entrada.Porta;
             continue;
         }
 
@@ -237,6 +251,7 @@ void TImprimeEtqClass::imprimeEntradas(QProgressBar *pGauge, QLabel *pLblEtiquet
             throw EEtiqueta(MensagemConexaoPorta(entrada.Porta, QString::fromUtf8(e.what())));
         }
         m_enviadas += linhasEntrada; // counted once the port took them
+        m_portasImpressas << entrada.Porta;
         if (pGauge)
             pGauge->hide();
         if (pLblEtiquetas)

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLabel;
@@ -59,6 +60,8 @@ public:
                            bool pSegundaVia, bool pUltima, const QString &pCodigoBarras);
     // Label rows sent by the last call (ZPL labels and fixed-width rows of all copies).
     int LinhasEnviadas() const { return m_enviadas; }
+    // The printers the last call printed on in full.
+    const QStringList &PortasImpressas() const { return m_portasImpressas; }
 
 private:
     void MontaColunaEtiqueta();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<db::Query> q_SQL;
     std::unique_ptr<db::Query> q_campos;
     int m_enviadas = 0;
+    QStringList m_portasImpressas;
 };
 
 // Marks both halves of the animal (badge prefix, date, company) as printed, or as a second copy.

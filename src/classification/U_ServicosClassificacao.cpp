@@ -16,6 +16,7 @@
 #include "services/U_TalvorenAPI.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <nlohmann/json.hpp>
 
 namespace classificacao {
@@ -173,8 +174,30 @@ void EnviaClassificacaoEcotrace(TF_ClassificacaoFinal &f, const QString &banda)
                                             q.fieldByName(QStringLiteral("NR_BANDA")).asString()));
         c.cliente.EnviaClassificaoAbateEcotraceMETODO(&q);
     };
+    // ECOTRACE takes a band only once band A is classified: a band B classified first goes with
+    // band A, and meanwhile its wait is logged.
+    db::Query estado(NomeDBXConnection);
+    estado.setSql(QStringLiteral(R"SQL(SELECT NVL(R.CLASSIFICADO, 0) CLASSIFICADO, NVL(R.CLASSIFICADO_BANDA_B, 0) CLASSIFICADO_BANDA_B,
+       R.SEQUENCIA_ABATE
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)SQL"));
+    estado.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(registro);
+    estado.open();
+    const bool bandaA = !estado.isEmpty() && estado.fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 1;
+    const bool bandaB = !estado.isEmpty() && estado.fieldByName(QStringLiteral("CLASSIFICADO_BANDA_B")).asInteger() == 1;
+    if (banda == QLatin1String("B") && !bandaA) {
+        const QString sequencia = estado.isEmpty() ? QString() : estado.fieldByName(QStringLiteral("SEQUENCIA_ABATE")).asString();
+        const QString mensagem = QStringLiteral("Banda B da sequência %1 classificada antes da banda A: será enviada ao "
+                                                "ECOTRACE quando a banda A for classificada.")
+                                     .arg(sequencia);
+        c.cliente.setIdentificador(QStringLiteral("Lote %1 - Sequêncial %2 - Banda 2").arg(lote.toString(), sequencia));
+        c.cliente.RegistraClassificacaoNaoEnviada(QStringLiteral("id_registro_abate=%1&nr_banda=2").arg(registro.toString()),
+                                                  mensagem);
+        qCWarning(lcClassificacao).noquote() << mensagem;
+        return;
+    }
     envia(1);
-    if (banda == QLatin1String("B") || banda == QLatin1String("AB"))
+    if (banda == QLatin1String("B") || banda == QLatin1String("AB") || (banda == QLatin1String("A") && bandaB))
         envia(2);
 }
 
@@ -240,6 +263,10 @@ void ConsultaQualidadeAutomatica(TF_ClassificacaoFinal &f, const QString &sequen
                 throw std::runtime_error((QStringLiteral("Atenção! Qualidade da carcaça não localizada! ") + padrao.toString() +
                                           QStringLiteral(" - ") + f.Parametro("DESCR_QUAL_PADRAO_CARCACA").toString())
                                              .toStdString());
+            // The operator sees that this carcass took the default, not the service's grading;
+            // the line goes on (no box to answer). Hidden when the form is made ready again.
+            f.lblAguardaServico->setText(QStringLiteral("qualidade padrão (serviço sem resposta)"));
+            f.lblAguardaServico->setVisible(true);
             return;
         }
         nlohmann::json j;

@@ -425,7 +425,7 @@ bool ImprimirLayoutFixo(const TEtiqueta &etq, Query &layout, double chave, const
     } limpeza{arquivo, Impressaodll};
 
     if (chave != 0)
-        MarcaUsoLayoutExportacao(databaseName, chave);
+        CarimbaUsoLayout(databaseName, chave);
     // A label file cut short (a full disk) would print a truncated label: it is not sent.
     if (!Impressaodll && arquivo && !gravacaoFalhou) {
         const bool enviado = avisos.enviarArquivo(*arquivo);

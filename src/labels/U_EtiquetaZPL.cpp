@@ -6,7 +6,19 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Numbers.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcEtiquetas, "dravo.etiquetas")
+
+void CarimbaUsoLayout(const QString &databaseName, double idLayout)
+{
+    try {
+        MarcaUsoLayoutExportacao(databaseName, idLayout);
+    } catch (const std::exception &e) {
+        qCWarning(lcEtiquetas).noquote() << "data de uso do layout" << idLayout << "não registrada:" << e.what();
+    }
+}
 
 using db::Query;
 
@@ -176,7 +188,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &po
     dados.open();
     for (dados.first(); !dados.eof(); dados.next()) {
         EnviarEtiquetaPorta(PreencheModeloZPL(layout.modelo, dados), porta);
-        MarcaUsoLayoutExportacao(databaseName, idLayout);
+        CarimbaUsoLayout(databaseName, idLayout);
     }
     return true;
 }

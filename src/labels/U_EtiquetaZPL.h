@@ -66,3 +66,6 @@ QString MensagemConexaoPorta(const QString &porta, const QString &causa = QStrin
 // spooler in UTF-8, searching the printers for the port name, as ZPL labels reach that printer;
 // any other port gets it in Windows-1252 through the port mapping. Throws io::PrinterError.
 void EnviarTextoLayoutFixo(const QString &texto, const QString &porta);
+// The layout's date of last use. It follows a print and never fails it: a database that cannot
+// take the stamp (busy, read only) is logged and the print stands.
+void CarimbaUsoLayout(const QString &databaseName, double idLayout);

@@ -19,6 +19,10 @@ constexpr int TempoLimiteMs = 1000;          // connect and read, per attempt
 constexpr int TempoConexaoRESTMs = 60000;    // the grading service's own client
 constexpr int TempoLeituraRESTMs = 30000;
 constexpr int NumeroTentativas = 3;
+// The whole grading query of one carcass (tokens and attempts): the line does not wait longer.
+constexpr int PrazoConsultaIAMs = 4000;
+
+const QString SituacaoSemResposta = QStringLiteral("Sem Resposta");
 
 const QString SocketErro = QStringLiteral("Socket Error - Servidor não Localizado");
 
@@ -70,6 +74,26 @@ QString juntarUrl(const QString &base, const QString &recurso)
 }
 
 } // namespace
+
+std::optional<bool> SucessoEcoTrace(const ordered_json &AValor)
+{
+    if (AValor.is_boolean())
+        return AValor.get<bool>();
+    if (AValor.is_number())
+        return AValor.get<double>() != 0;
+    if (AValor.is_string()) {
+        const QString t = texto(AValor.get<std::string>()).trimmed().toLower();
+        static const QStringList sim{QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("sim"),
+                                     QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("yes")};
+        static const QStringList nao{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("n"), QStringLiteral("nao"),
+                                     QStringLiteral("não"), QStringLiteral("f"), QStringLiteral("no"), QString()};
+        if (sim.contains(t))
+            return true;
+        if (nao.contains(t))
+            return false;
+    }
+    return std::nullopt; // null, an object, an unknown word: the reply does not say
+}
 
 QString RetornoFalhaEcoTrace(const QString &AMensagem)
 {
@@ -218,8 +242,8 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA()
     req.url = QUrl(juntarUrl(aut.BASEURL(), QStringLiteral("/auth/get-token")));
     req.headers = {{"Content-Type", "application/json"}};
     req.body = QByteArray::fromStdString(corpo.dump());
-    req.connectTimeoutMs = TempoConexaoRESTMs;
-    req.readTimeoutMs = TempoLeituraRESTMs;
+    req.connectTimeoutMs = LimiteIA(TempoConexaoRESTMs);
+    req.readTimeoutMs = LimiteIA(TempoLeituraRESTMs);
     const net::HttpResponse r = net::send(req);
     if (!r.answered())
         throw EIntegracao(r.errorText);
@@ -240,6 +264,7 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA()
 
 bool TFMXEcoTrace::ExecutarRequisicao(const QString &AToken, const QString &AEnvio)
 {
+    FSemResposta = false;
     net::HttpRequest req;
     req.method = FMetodo;
     req.headers = {{"Cache-Control", "no-cache"}, {"Content-type", "application/json"}, {"x-access-token", AToken.toUtf8()}};
@@ -255,6 +280,9 @@ bool TFMXEcoTrace::ExecutarRequisicao(const QString &AToken, const QString &AEnv
     QString mensagem;
     if (!r.answered()) {
         mensagem = mensagemFalhaRede(r);
+        // A body the service received may have been recorded: it is not sent again. A read
+        // (GET) may be asked again.
+        FSemResposta = !r.mayRepeat(FMetodo == "GET");
     } else if (r.httpError()) {
         mensagem = QString::fromUtf8(r.body);
         const ordered_json j = objetoDe(mensagem);
@@ -282,8 +310,8 @@ bool TFMXEcoTrace::ExecutarRequisicaoREST(const QString &AToken, const QString &
     req.method = "GET";
     req.url = QUrl(juntarUrl(aut.BASEURL(), FServico) + QLatin1Char('?') + AQuery, QUrl::TolerantMode);
     req.headers = {{"Authorization", "Bearer " + AToken.toUtf8()}};
-    req.connectTimeoutMs = TempoConexaoRESTMs;
-    req.readTimeoutMs = TempoLeituraRESTMs;
+    req.connectTimeoutMs = LimiteIA(TempoConexaoRESTMs);
+    req.readTimeoutMs = LimiteIA(TempoLeituraRESTMs);
     const net::HttpResponse r = net::send(req);
     if (!r.answered())
         throw EIntegracao(r.errorText);
@@ -312,12 +340,28 @@ bool TFMXEcoTrace::Tentativas(const QString &AEnvio, bool ARaiseNaTerceira)
             InserirLog(AEnvio, FMSGRetorno);
             return true;
         } catch (const std::exception &e) {
+            if (FSemResposta) {
+                // Sent, never answered: logged as such and not repeated.
+                const QString mensagem = QStringLiteral("sem resposta; pode ter sido registrada (") + TextoExcecao(e) +
+                                         QLatin1Char(')');
+                InserirLog(AEnvio, RetornoFalhaEcoTrace(mensagem), SituacaoSemResposta);
+                if (ARaiseNaTerceira)
+                    throw EIntegracao(mensagem);
+                return false;
+            }
             InserirLog(AEnvio, RetornoFalhaEcoTrace(TextoExcecao(e)));
             if (t == NumeroTentativas && ARaiseNaTerceira)
                 throw;
         }
     }
     return false;
+}
+
+int TFMXEcoTrace::LimiteIA(int APadraoMs) const
+{
+    if (FPrazoIA.isForever())
+        return APadraoMs;
+    return int(qBound<qint64>(1, FPrazoIA.remainingTime(), qint64(APadraoMs)));
 }
 
 bool TFMXEcoTrace::LogSemDataSet(const QString &ARotina, const QString &AMensagem)
@@ -427,6 +471,13 @@ bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(db::DataSet *ADataSet)
     return algum;
 }
 
+void TFMXEcoTrace::RegistraClassificacaoNaoEnviada(const QString &AEnvio, const QString &AMensagem)
+{
+    FIntegracao = TIntegracao::tiClassificacaoAbate;
+    FServico = FRecursoAPI->EnviaClassificacaoAbate(); // the log row names the operation's resource
+    InserirLog(AEnvio, RetornoFalhaEcoTrace(AMensagem));
+}
+
 bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                               QString &ARetorno)
 {
@@ -436,7 +487,13 @@ bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, cons
     const QString query = QStringLiteral("sequenceNr=") + ASequencia + QStringLiteral("&sideNr=") +
                           QString::number(ABanda) + QStringLiteral("&slaughterDt=") +
                           ADataAbate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    for (int t = 1; t <= NumeroTentativas; ++t) {
+    // A few seconds per carcass in all: a mute service must not hold the line.
+    FPrazoIA = QDeadlineTimer(PrazoConsultaIAMs);
+    struct Fim {
+        QDeadlineTimer &prazo;
+        ~Fim() { prazo = QDeadlineTimer(QDeadlineTimer::Forever); }
+    } fim{FPrazoIA};
+    for (int t = 1; t <= NumeroTentativas && !FPrazoIA.hasExpired(); ++t) {
         try {
             const QString token = AutenticacaoExceptionEcoTraceMETODO_IA();
             ExecutarRequisicaoREST(token, query);
@@ -583,7 +640,7 @@ void TFMXEcoTrace::GravarCodigosBarras(const QString &ABanco, const QList<QVaria
     }
 }
 
-void TFMXEcoTrace::InserirLog(const QString &AEnvio, const QString &ARetorno)
+void TFMXEcoTrace::InserirLog(const QString &AEnvio, const QString &ARetorno, const QString &ASituacao)
 {
     if (ARetorno.trimmed().isEmpty())
         return;
@@ -592,28 +649,38 @@ void TFMXEcoTrace::InserirLog(const QString &AEnvio, const QString &ARetorno)
     try {
         QVariant jsonRetorno;
         QString mensagem;
-        QString sucesso;
+        bool falhou = true;
         const ordered_json j = objetoDe(ARetorno);
         if (j.is_object()) {
             jsonRetorno = ARetorno;
-            if (!j.contains("success"))
+            if (j.contains("success")) {
+                // Whatever form the service writes it in (false, 0, "False", "0"): a refusal is a failure.
+                falhou = !SucessoEcoTrace(j["success"]).value_or(false);
+            } else if (FIntegracao == TIntegracao::tiConsultaSequencialIA) {
+                // The grading answers with "code" (true: refused) and its "data".
+                falhou = (j.contains("code") && SucessoEcoTrace(j["code"]).value_or(true)) || !j.contains("data");
+                if (j.contains("message"))
+                    mensagem = textoMembro(j["message"]);
+                else if (j.contains("data") && j["data"].is_object() && j["data"].contains("gradingName"))
+                    mensagem = textoMembro(j["data"]["gradingName"]);
+                else
+                    mensagem = ARetorno;
+            } else {
                 return;
-            if (j.contains("msg"))
-                mensagem = textoMembro(j["msg"]);
-            else if (IsDBX)
-                mensagem = ARetorno;
-            else if (j.contains("error"))
-                mensagem = textoMembro(j["error"]);
-            else
-                return;
-            sucesso = textoMembro(j["success"]);
-            if (sucesso.isEmpty())
-                sucesso = QStringLiteral("false");
+            }
+            if (mensagem.isEmpty()) {
+                if (j.contains("msg"))
+                    mensagem = textoMembro(j["msg"]);
+                else if (IsDBX)
+                    mensagem = ARetorno;
+                else if (j.contains("error"))
+                    mensagem = textoMembro(j["error"]);
+                else
+                    return;
+            }
         } else {
             mensagem = ARetorno;
-            sucesso = QStringLiteral("false");
         }
-        const bool falhou = sucesso == QLatin1String("false");
         QString identificador = FIdentificador;
         if (FIntegracao == TIntegracao::tiCodigoDeBarra) {
             identificador = FSeqCodBarras + FBandaCodBarras + FLoteCodBarras;
@@ -633,8 +700,10 @@ void TFMXEcoTrace::InserirLog(const QString &AEnvio, const QString &ARetorno)
         q.paramByName(QStringLiteral("datahora")).setAsString(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy  hh:nn:ss"), rtl::now(), fs));
         q.paramByName(QStringLiteral("identificador")).setAsString(identificador);
         q.paramByName(QStringLiteral("chave")).setAsInteger(recurso);
-        q.paramByName(QStringLiteral("situacao")).setAsString(falhou ? QStringLiteral("Falha na Execução")
-                                                                     : QStringLiteral("Executada"));
+        q.paramByName(QStringLiteral("situacao"))
+            .setAsString(!ASituacao.isEmpty() ? ASituacao
+                         : falhou             ? QStringLiteral("Falha na Execução")
+                                              : QStringLiteral("Executada"));
         q.paramByName(QStringLiteral("json_envio")).setAsString(AEnvio);
         q.paramByName(QStringLiteral("json_retorno")).setValue(jsonRetorno);
         q.paramByName(QStringLiteral("mensagem_retorno")).setAsString(mensagem);

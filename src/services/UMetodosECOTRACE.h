@@ -8,11 +8,15 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 namespace db {
 class DataSet;
@@ -73,6 +77,8 @@ public:
     bool AtualizaPesoResgateEcotraceMETODO(db::DataSet *ADataSet);
     bool CancelaPesoEcotraceMETODO(db::DataSet *ADataSet);
     bool EnviaClassificaoAbateEcotraceMETODO(db::DataSet *ADataSet);
+    // A classification that cannot be sent now, logged as a failure of its operation.
+    void RegistraClassificacaoNaoEnviada(const QString &AEnvio, const QString &AMensagem);
     bool ConsultaSequencialMETODO_IA(const QDateTime &ADataAbate, const QString &ASequencia, int ABanda,
                                      QString &ARetorno);
     bool EscalaAbateEcotraceMETODO(db::DataSet *ADataSet, db::DataSet *ANotaFiscalDS);
@@ -96,7 +102,10 @@ private:
     // Up to three attempts of one call; true on the first success.
     bool Tentativas(const QString &AEnvio, bool ARaiseNaTerceira);
     void GravarCodigoBarras(db::DataSet &ADataSet, const QString &ARetorno);
-    void InserirLog(const QString &AEnvio, const QString &ARetorno);
+    // The situation follows the reply's "success" unless one is given.
+    void InserirLog(const QString &AEnvio, const QString &ARetorno, const QString &ASituacao = QString());
+    // A grading request's time-out within what is left of the carcass's grading.
+    int LimiteIA(int APadraoMs) const;
     bool LogSemDataSet(const QString &ARotina, const QString &AMensagem);
 
     bool FisMSGCodigoBarras = false;
@@ -118,7 +127,12 @@ private:
     db::Database *FSQLConnection = nullptr;
     TIntegracao FIntegracao = TIntegracao::tiCorrelacionamento;
     QString FUltimaRespostaToken;
+    bool FSemResposta = false;      // the last request went out and got no answer
+    QDeadlineTimer FPrazoIA{QDeadlineTimer::Forever};
 };
 
 // The failure reply the log stores: {"msg":"...","success":false}.
 QString RetornoFalhaEcoTrace(const QString &AMensagem);
+// A reply's "success" (or the grading's "code") in any JSON form: true, 1, "True", "1", "S"
+// ...; false, 0, "False", "0", "N", "" ...; nothing for null or another word.
+std::optional<bool> SucessoEcoTrace(const nlohmann::ordered_json &AValor);

@@ -17,6 +17,7 @@
 #include "classification/U_ImprimeEtqClass7.h"
 #include "platform/db/Query.h"
 #include "platform/io/PtyPair.h"
+#include "services/ServicoFalso.h"
 
 #include <termios.h>
 
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -39,6 +41,8 @@ QString cracha(const QDate &dia, const QString &banda)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Resposta)
 
 class TstClassificacaoEtiquetas : public QObject {
     Q_OBJECT
@@ -684,6 +688,202 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 2 (crachá 0002)"))});
+    }
+
+    // Labels printed at classification with layout 60; badges 0002 and 0003 have the label rows
+    // of 0001 (classified and printed); only lot 201 on the day.
+    void estacaoImprimindo(int simultaneas = 0)
+    {
+        estacaoComLayout60(simultaneas);
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_REGISTRO_ABATE = 1001"));
+        fx->tdb->exec(QStringLiteral("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE <> 201"));
+        for (const char *c : {"0002", "0003"})
+            fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_PEC.ETQ_TESTE SELECT '%1', DATA_ABATE, EMPRESA, ORIGEM, PECA, PESO, DATA "
+                                         "FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = '0001'")
+                              .arg(QLatin1String(c)));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_END_CLASS_FINAL = 0, LOCAL_IMP_ETQ_RASTREABILIDADE = 0"));
+    }
+    // The same in band mode; the layout prints the hindquarter for band A, the flank for band B
+    // and every piece for "AB".
+    void estacaoBandas(int simultaneas)
+    {
+        estacaoImprimindo(simultaneas);
+        fx->tdb->exec(QStringLiteral(
+            "UPDATE DRAVO_VEN.LAYOUT_EXP SET SQL = 'SELECT ORIGEM, PECA, PESO, DATA FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = :CRACHA "
+            "AND DATA_ABATE = :DATA_ABATE AND EMPRESA = :EMPRESA AND (:BANDA = ''AB'' OR ORIGEM = DECODE(:BANDA, ''A'', 1, 2)) "
+            "ORDER BY ORIGEM' WHERE ID_LAYOUT_EXP = 60"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET UTILIZA_DESCLASSIFICACAO_BANDA = 1"));
+    }
+    void mapeiaPorta(const QString &porta, const QString &destino)
+    {
+        QFile mapa(fx->dir.filePath(QStringLiteral("dravo-io.ini")));
+        QVERIFY(mapa.open(QIODevice::ReadOnly));
+        QStringList linhas = QString::fromUtf8(mapa.readAll()).split(QLatin1Char('\n'));
+        mapa.close();
+        for (QString &l : linhas)
+            if (l.startsWith(porta + QLatin1Char('=')))
+                l = porta + QStringLiteral("=file:") + destino;
+        QVERIFY(mapa.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mapa.write(linhas.join(QLatin1Char('\n')).toUtf8());
+    }
+    void leCracha(TF_ClassificacaoFinal &form, const QString &cracha, const QString &banda)
+    {
+        form.EditCracha->setFocus();
+        form.DataPacketLeitorPacket(cracha + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + banda);
+    }
+
+    // "&Última Etiqueta" after a badge of the other band was read (not saved): the label of the
+    // last save, with that save's band.
+    void ultimaEtiquetaDaGravacao()
+    {
+        estacaoBandas(0);
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fx->dialogos->clear();
+        leCracha(form, QStringLiteral("0002"), QStringLiteral("A"));
+        QCOMPARE(fx->mensagens().join(QLatin1Char('|')), QString());
+        const QByteArray traseiro = etiqueta("TRASEIRO", "12,5", "15/03/2024");
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), traseiro);
+        // The next badge, band B, is read and not saved.
+        form.CheckBoxEtiqueta->setChecked(false);
+        leCracha(form, QStringLiteral("0003"), QStringLiteral("B"));
+        QCOMPARE(AcessoTesteClassificacao::estado(form).vBanda, QStringLiteral("B"));
+        QFile::remove(fx->dir.filePath(QStringLiteral("lpt1.prn")));
+        form.B_UltimaEtiqueta->click();
+        QCOMPARE(fx->porta(QStringLiteral("lpt1.prn")), traseiro);
+        QCOMPARE(fx->mensagens(), QStringList());
+        QCOMPARE(imprimiu(1002, "SEGUNDA_VIA"), 1);
+        QCOMPARE(imprimiu(1003, "SEGUNDA_VIA"), 0);
+    }
+
+    // Another station holds the database between the commit and the labels: the labels print,
+    // the operator is told nothing failed, and the mark is written once the database frees;
+    // the carcass is never sent to "Segunda Via".
+    void marcaComBancoOcupado()
+    {
+        struct Ocupado : TF_ClassificacaoFinal {
+            QSqlDatabase outra;
+            bool travou = false;
+            void ImprimeEtiquetas(const QString &banda, const QString &cracha) override
+            {
+                QSqlQuery q(outra);
+                travou = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                TF_ClassificacaoFinal::ImprimeEtiquetas(banda, cracha);
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+        };
+        estacaoImprimindo();
+        auto form = std::make_unique<Ocupado>();
+        form->outra = fx->tdb->connection();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fx->dialogos->clear();
+        const int carimbosAntes = fx->carimbos(60);
+        leCracha(*form, QStringLiteral("0002"), QString());
+        QVERIFY(form->travou);
+        QCOMPARE(imprimiu(1002, "CLASSIFICADO"), 1);
+        QVERIFY(fx->porta(QStringLiteral("lpt1.prn")).startsWith("PECA TRASEIRO"));
+        QCOMPARE(fx->mensagens(), QStringList());
+        QCOMPARE(fx->carimbos(60), carimbosAntes); // the stamp was refused and the print stood
+        QCOMPARE(imprimiu(1002), 0);
+        // The database is free again: the owed mark is written.
+        form->TimerClassificadosTimer();
+        QCOMPARE(imprimiu(1002), 1);
+        form.reset();
+        auto outro = std::make_unique<TF_ClassificacaoFinal>();
+        outro->show();
+        QVERIFY(QTest::qWaitForWindowExposed(outro.get()));
+        QCOMPARE(fx->mensagens(), QStringList());
+    }
+
+    // ECOTRACE answering late, or not at all, after a save: the labels are already printed when
+    // the station first calls it, and the classification goes out once.
+    void etiquetasAntesDosServicos_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::newRow("responde após 1,5 s") << Resposta::atrasada("{\"success\":true,\"msg\":\"ok\"}", 1500);
+        QTest::newRow("nunca responde") << Resposta::nenhuma();
+    }
+    void etiquetasAntesDosServicos()
+    {
+        QFETCH(Resposta, resposta);
+        estacaoImprimindo();
+        ServicoFalso eco;
+        eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"t\"}")});
+        eco.roteiro("/Ecotrace/EnviaClassificacaoAbate", {resposta});
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE ID_INTEGRACAO_API = 1"),
+                      {{QStringLiteral("U"), eco.url()}});
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = :u "
+                                     "WHERE NOME_RECURSO = 'EnviaClassificacaoAbate'"),
+                      {{QStringLiteral("U"), eco.url() + QStringLiteral("/Ecotrace/EnviaClassificacaoAbate")}});
+        QStringList vistos;
+        eco.aoReceber = [&](const RequisicaoRecebida &r) {
+            vistos << QString::fromUtf8(r.caminho) + (fx->porta(QStringLiteral("lpt1.prn")) == "<nada>"
+                                                          ? QStringLiteral(" sem etiqueta")
+                                                          : QStringLiteral(" com etiqueta"));
+        };
+        TF_ClassificacaoFinal form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fx->dialogos->clear();
+        QSignalSpy fim(&form, &TF_ClassificacaoFinal::gravacaoConcluida);
+        form.EditCracha->setFocus();
+        form.DataPacketLeitorPacket(QStringLiteral("0002") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        eco.aoReceber = nullptr;
+        QCOMPARE(fim.count(), 1);
+        QVERIFY(fim.first().first().toBool());
+        // Band 1, then band 2 of the whole carcass: each body once.
+        const QStringList chamada{"/Ecotrace/Autenticacao com etiqueta", "/Ecotrace/EnviaClassificacaoAbate com etiqueta"};
+        QCOMPARE(vistos, chamada + chamada);
+        QCOMPARE(fx->linhas(QStringLiteral("SELECT SITUACAO FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 105"), 1),
+                 (QList<QVariantList>{{QStringLiteral("Sem Resposta")}, {QStringLiteral("Sem Resposta")}}));
+        QCOMPARE(fx->mensagens(), QStringList());
+    }
+
+    // Two printers in band mode: the second misses band A of a carcass whose first printer
+    // printed. Once it is back the half is named with its printer; "Segunda Via" on that printer
+    // settles it. A carcass with only band B classified is never offered to "Segunda Via".
+    void pendentesPorBandaEImpressora()
+    {
+        fx.reset();
+        fx = std::make_unique<FixtureClassificacao>(QStringLiteral("LPT2=file:/nao-existe/lpt2.prn"));
+        estacaoBandas(1);
+        // The flank prints on the second printer for band A too.
+        fx->tdb->exec(QStringLiteral(
+            "UPDATE DRAVO_VEN.LAYOUT_EXP SET SQL = 'SELECT ORIGEM, PECA, PESO, DATA FROM DRAVO_PEC.ETQ_TESTE WHERE CRACHA = :CRACHA "
+            "AND DATA_ABATE = :DATA_ABATE AND EMPRESA = :EMPRESA AND (:BANDA <> ''B'' OR ORIGEM = 2) ORDER BY ORIGEM' "
+            "WHERE ID_LAYOUT_EXP = 60"));
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO_BANDA_B = 1, DATA_CLASS_BANDA_B = SYSDATE "
+                                     "WHERE ID_REGISTRO_ABATE = 1003"));
+        const QString aviso = QStringLiteral("Atenção! Carcaças classificadas hoje sem etiqueta impressa: %1. Imprima as "
+                                             "etiquetas pela \"Segunda Via\".");
+        auto form = std::make_unique<TF_ClassificacaoFinal>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(fx->mensagens(), QStringList()); // 1003 has band B alone
+        leCracha(*form, QStringLiteral("0002"), QStringLiteral("A"));
+        QCOMPARE(imprimiu(1002), 1); // the first printer printed
+        QCOMPARE(fx->mensagens().size(), 1);
+        QVERIFY(fx->mensagens().first().startsWith(QStringLiteral("Problemas ao abrir conexão com a porta LPT2")));
+        mapeiaPorta(QStringLiteral("LPT2"), fx->dir.filePath(QStringLiteral("lpt2.prn")));
+        fx->dialogos->clear();
+        leCracha(*form, QStringLiteral("0002"), QStringLiteral("B"));
+        QCOMPARE(fx->porta(QStringLiteral("lpt2.prn")), etiqueta("PONTA", "4,0", "15/03/2024"));
+        QCOMPARE(fx->mensagens(), QStringList{aviso.arg(QStringLiteral("sequência 2 (crachá 0002: banda A, impressora LPT2)"))});
+        // Reprinted on that printer: named no more.
+        fx->dialogos->clear();
+        fx->dialogos->answerInput(QStringLiteral("0002") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) +
+                                  QStringLiteral("A\nLPT2"));
+        form->B_SegundaVia->click();
+        QCOMPARE(fx->porta(QStringLiteral("lpt2.prn")), etiqueta("PONTA", "4,0", "15/03/2024"));
+        QCOMPARE(fx->mensagens(), QStringList{QStringLiteral("Crachá Identificador")}); // the dialog, and no failure
+        form.reset();
+        fx->dialogos->clear();
+        form = std::make_unique<TF_ClassificacaoFinal>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(fx->mensagens(), QStringList());
     }
 
     // Only digits, "A" and "B" reach the badge field.

@@ -160,6 +160,29 @@ private Q_SLOTS:
         QCOMPARE(identificadores.size(), esperados.size());
     }
 
+    // Band B classified before band A: ECOTRACE cannot take it yet (its row needs band A); the
+    // wait is logged, and band B goes with band A when A is classified.
+    void bandaBAntesDaA()
+    {
+        classificado(false);
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 0, CLASSIFICADO_BANDA_B = 1 "
+                                     "WHERE ID_REGISTRO_ABATE = 1001"));
+        classificacao::EnviaClassificacaoEcotrace(*form, QStringLiteral("B"));
+        QCOMPARE(corpos("/Ecotrace/EnviaClassificacaoAbate"), QStringList());
+        const auto log = fx->linhas(QStringLiteral("SELECT SITUACAO, MENSAGEM_RETORNO, ID_INTEGRACAO_RECURSO FROM DRAVO_MAT.INTEGRACAO_LOG"), 3);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0][0].toString(), QStringLiteral("Falha na Execução"));
+        QCOMPARE(log[0][1].toString(), QStringLiteral("Banda B da sequência 1 classificada antes da banda A: será enviada ao "
+                                                      "ECOTRACE quando a banda A for classificada."));
+        QCOMPARE(log[0][2].toInt(), 111); // the classification's resource
+        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1 WHERE ID_REGISTRO_ABATE = 1001"));
+        classificacao::EnviaClassificacaoEcotrace(*form, QStringLiteral("A"));
+        const QStringList enviados = corpos("/Ecotrace/EnviaClassificacaoAbate");
+        QCOMPARE(enviados.size(), 2);
+        QVERIFY(enviados[0].contains(QStringLiteral("\"in_nr_banda\":1")));
+        QVERIFY(enviados[1].contains(QStringLiteral("\"in_nr_banda\":2")));
+    }
+
     // The rescue weight of each band, one request each, only on a DIF station classifying after
     // the weighing.
     void pesoResgate_data()
@@ -411,27 +434,32 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancela");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("qualidade");
+        QTest::addColumn<QString>("nota"); // what the form shows the operator, besides a message
         const QString falha = QStringLiteral("Atenção! Falha ao obter a Qualidade Automática! Verifique a integração 2 - "
                                              "CLASSIFICACAO IA");
         QTest::newRow("qualidade da classificação")
             << QVariant(2) << QVariant() << Resposta::json("{\"code\":false,\"data\":{\"gradingId\":2,\"gradingName\":\"P\"}}")
-            << false << QString() << "PREMIUM";
+            << false << QString() << "PREMIUM" << QString();
         QTest::newRow("classificação sem qualidade")
             << QVariant(2) << QVariant() << Resposta::json("{\"code\":false,\"data\":{\"gradingId\":9,\"gradingName\":\"EXTRA\"}}")
-            << true << "Atenção! Qualidade da carcaça não localizada! 9 - EXTRA" << QString();
+            << true << "Atenção! Qualidade da carcaça não localizada! 9 - EXTRA" << QString() << QString();
         QTest::newRow("erro do serviço") << QVariant(2) << QVariant()
                                          << Resposta::json("{\"code\":true,\"message\":\"sem imagem\"}") << true
-                                         << falha + " Erro: sem imagem" << QString();
+                                         << falha + " Erro: sem imagem" << QString() << QString();
         QTest::newRow("sem bloco data") << QVariant(2) << QVariant() << Resposta::json("{\"code\":false}") << true
-                                        << falha + "Erro: Bloco Data não encontrado." << QString();
+                                        << falha + "Erro: Bloco Data não encontrado." << QString() << QString();
+        const QString padrao = QStringLiteral("qualidade padrão (serviço sem resposta)");
         QTest::newRow("fora do ar, com padrão") << QVariant(2) << QVariant(1) << Resposta::json("{}", 503) << false
-                                                << QString() << "PADRAO";
+                                                << QString() << "PADRAO" << padrao;
+        // A mute service costs the carcass a few seconds, then the default shows as such.
+        QTest::newRow("mudo, com padrão") << QVariant(2) << QVariant(1) << Resposta::nenhuma() << false << QString()
+                                          << "PADRAO" << padrao;
         QTest::newRow("fora do ar, sem padrão") << QVariant(2) << QVariant() << Resposta::json("{}", 503) << true
-                                                << falha + "Erro: Retorno vazio." << QString();
+                                                << falha + "Erro: Retorno vazio." << QString() << QString();
         QTest::newRow("sem api") << QVariant() << QVariant() << Resposta::json("{}") << false
                                  << "Atenção! Api Classificação Automatizada 2.0 não informada nos Parâmetros de "
                                     "Matéria-Prima - Aba Abate - Rastreabilidade - Ponto de Controle"
-                                 << QString();
+                                 << QString() << QString();
     }
     void qualidadeAutomatica()
     {
@@ -441,18 +469,23 @@ private Q_SLOTS:
         QFETCH(bool, cancela);
         QFETCH(QString, mensagem);
         QFETCH(QString, qualidade);
+        QFETCH(QString, nota);
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET ID_API_CLASS_AUTO_CARCACA = :a, ID_QUALIDADE_CARCACA_IA = :p"),
                       {{QStringLiteral("A"), api}, {QStringLiteral("P"), padrao}});
         eco->roteiro("/ia/sequencia", {resposta});
         ::abreForm(form, EsperaForm::Exposta);
         fx->dialogos->clear();
         bool cancelou = false;
+        QElapsedTimer relogio;
+        relogio.start();
         try {
             classificacao::ConsultaQualidadeAutomatica(*form, QStringLiteral("0001"), 2, QDate(2024, 3, 15));
         } catch (const ui::SilentAbort &) {
             cancelou = true;
         }
+        QVERIFY2(relogio.elapsed() < 20000, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(cancelou, cancela);
+        QCOMPARE(form->lblAguardaServico->isVisible() ? form->lblAguardaServico->text() : QString(), nota);
         QCOMPARE(fx->mensagens(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
         if (!qualidade.isEmpty())
             QCOMPARE(form->DBEditQualidade->text(), qualidade);

@@ -54,6 +54,7 @@ class TstDiaAbate : public QObject {
         std::unique_ptr<CupsPrivado> cups;
         std::unique_ptr<Impressora> impressora;
         QString semCups;
+        QStringList opcoesServicos; // extra arguments of servicos-sim
 
         ~Dia()
         {
@@ -174,9 +175,10 @@ class TstDiaAbate : public QObject {
     void iniciaServicos(Dia &d)
     {
         d.servicos.start(QStringLiteral(SERVICOS_SIM),
-                         {QStringLiteral("--ecotrace"), QString::number(d.portas[0]), QStringLiteral("--redsoft"),
-                          QString::number(d.portas[1]), QStringLiteral("--talvoren"), QString::number(d.portas[2]),
-                          QStringLiteral("--saida"), d.arq(QStringLiteral("servicos.log"))});
+                         QStringList{QStringLiteral("--ecotrace"), QString::number(d.portas[0]), QStringLiteral("--redsoft"),
+                                     QString::number(d.portas[1]), QStringLiteral("--talvoren"), QString::number(d.portas[2]),
+                                     QStringLiteral("--saida"), d.arq(QStringLiteral("servicos.log"))} +
+                             d.opcoesServicos);
         const QStringList pronto = primeiraLinha(d.servicos).split(u' ');
         QCOMPARE(pronto.size(), 4);
         QCOMPARE(pronto[0], QStringLiteral("pronto"));
@@ -980,6 +982,76 @@ private Q_SLOTS:
                          a.contains(QStringLiteral("Crachá inexistente ou Já foi Lido")),
                      qPrintable(a));
         d.marca(QStringLiteral("fim"));
+    }
+
+    // The classification station through a day on which ECOTRACE answers its posts 1.5 s late,
+    // or takes them and never answers (its grading too): every badge of lot 201 is classified
+    // and labelled at the reader's pace, each half's classification is posted once and logged
+    // as unanswered, and the grading costs each carcass a few seconds before the default
+    // quality is used.
+    void classificacaoServicosLentos_data()
+    {
+        QTest::addColumn<QString>("opcao");
+        QTest::addColumn<int>("qualidade"); // stored on each record
+        QTest::newRow("ECOTRACE responde após 1,5 s") << "--ecotrace-atraso=1500" << 1;
+        QTest::newRow("ECOTRACE mudo") << "--ecotrace-mudo" << 2;
+    }
+    void classificacaoServicosLentos()
+    {
+        QFETCH(QString, opcao);
+        QFETCH(int, qualidade);
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
+        Dia d;
+        d.opcoesServicos = {opcao};
+        preparaDia(d, false);
+        if (QTest::currentTestFailed())
+            return;
+        // Labels at the classification; the grading asked of ECOTRACE, quality 2 its default.
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
+                                         "UTILIZA_CLASS_AUTO_CARCACA = 2, ID_API_CLASS_AUTO_CARCACA = 1, ID_QUALIDADE_CARCACA_IA = 2"));
+        consulta(d.banco, QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (130, 1, 'ConsultaSequencial', '/ia/sequencia')"));
+        consulta(d.banco, QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET IMPRIMIU = 1 WHERE ID_LOTE_ABATE <> 201"));
+        QProcess leitor;
+        leitor.setWorkingDirectory(d.dir.path());
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+        leitor.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"),
+                                                 QStringLiteral("every 200; until \"crachas\"; code \"0001%1\"; code \"0002%1\"; "
+                                                                "code \"0003%1\"; until \"fim\"")
+                                                     .arg(hoje)});
+        const QString pty = primeiraLinha(leitor);
+        QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
+        QString ini = QString::fromUtf8(d.le(QStringLiteral("dravo-io.ini")));
+        ini.replace(QRegularExpression(QStringLiteral("COM5=[^\n]*")), QStringLiteral("COM5=%1").arg(pty));
+        {
+            QFile f(d.arq(QStringLiteral("dravo-io.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(ini.toUtf8());
+        }
+        abreClassificacao(d);
+        d.marca(QStringLiteral("crachas"));
+        const QString gravados = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 201 "
+                                                "AND CLASSIFICADO = 1 AND IMPRIMIU = 1 AND ID_QUALIDADE = %1 "
+                                                "AND DATA_ABATE = TRUNC(SYSDATE)")
+                                     .arg(qualidade);
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, gravados) == 3, kEspera);
+        d.marca(QStringLiteral("fim"));
+        d.classificacao.write("close\n");
+        QVERIFY(d.classificacao.waitForFinished(kEspera));
+        QCOMPARE(d.classificacao.exitCode(), 0);
+        leitor.kill();
+        leitor.waitForFinished();
+        // Three carcasses, both halves each, one post per half, none answered in time.
+        const QByteArray log = d.le(QStringLiteral("servicos.log"));
+        QCOMPARE(int(log.count("=== ECOTRACE POST /Ecotrace/EnviaClassificacaoAbate")), 6);
+        QCOMPARE(registros(d, 105, QStringLiteral("Sem Resposta")), 6.0);
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 105")),
+                 6.0);
+        // Each carcass's labels (three pieces) on the printer.
+        const QByteArray etiquetas = d.le(QStringLiteral("lpt1.prn"));
+        QVERIFY2(!etiquetas.isEmpty(), "nenhuma etiqueta");
+        // The operator was not stopped by any message.
+        QCOMPARE(d.le(QStringLiteral("dialogos-classificacao.log")), QByteArray());
     }
 };
 

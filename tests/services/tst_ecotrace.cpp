@@ -345,6 +345,120 @@ private Q_SLOTS:
                     .startsWith("Autenticação falhou: "));
     }
 
+    // A weight update whose body reached the service but got no answer in time: sent once,
+    // logged as unanswered; the token request before it (harmless to repeat) still has its tries.
+    void semResposta_data()
+    {
+        QTest::addColumn<Resposta>("resposta");
+        QTest::newRow("responde após 1,5 s") << Resposta::atrasada(Sucesso, 1500);
+        QTest::newRow("nunca responde") << Resposta::nenhuma();
+    }
+    void semResposta()
+    {
+        QFETCH(Resposta, resposta);
+        pesos();
+        f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
+        f.servico->roteiro("/Ecotrace/AtualizaPeso", {resposta});
+        db::Query q(NomeDataBase);
+        q.setSql("SELECT * FROM DRAVO_PEC.PESO_TESTE WHERE ID = 1");
+        q.open();
+        QVERIFY(!cliente()->AtualizaPesoEcotraceMETODO(&q));
+        QCOMPARE(f.servico->em("/Ecotrace/AtualizaPeso").size(), 1);
+        QCOMPARE(f.situacoes(), QStringList{"Sem Resposta"});
+        const QString mensagem = f.linhas("SELECT MENSAGEM_RETORNO FROM DRAVO_MAT.INTEGRACAO_LOG", 1)[0][0].toString();
+        QVERIFY2(mensagem.startsWith("sem resposta; pode ter sido registrada (Tempo de resposta esgotado (1000 ms)"),
+                 qPrintable(mensagem));
+    }
+
+    // A read may be asked again: the barcode request keeps its three tries when the service is mute.
+    void semRespostaLeituraRepete()
+    {
+        f.tdb->exec("CREATE TABLE DRAVO_PEC.CB_TESTE (ID_CARCACA_PESAGEM NUMBER(10), dt_abate DATE, "
+                    "nr_sequencial NUMBER(10), nr_lote_abate VARCHAR2(10), nr_lado NUMBER(1))");
+        f.tdb->exec("INSERT INTO DRAVO_PEC.CB_TESTE VALUES (900, NULL, 12, '5', 1)");
+        f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
+        f.servico->roteiro("/Ecotrace/SolicitaCodigoBarras", {Resposta::nenhuma()});
+        db::Query q(NomeDataBase);
+        q.setSql("SELECT * FROM DRAVO_PEC.CB_TESTE");
+        q.open();
+        QVERIFY(!cliente()->SolicitaCodigoBarrasEcotraceMETODO(&q));
+        QCOMPARE(f.servico->em("/Ecotrace/SolicitaCodigoBarras").size(), 3);
+        QCOMPARE(f.situacoes(), QStringList(3, QStringLiteral("Falha na Execução")));
+    }
+
+    // The service's "success" in each JSON form it is seen to use.
+    void sucessoEmQualquerForma_data()
+    {
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<QString>("situacao");
+        const QString falha = QStringLiteral("Falha na Execução");
+        QTest::newRow("false") << QByteArray("false") << falha;
+        QTest::newRow("0") << QByteArray("0") << falha;
+        QTest::newRow("\"False\"") << QByteArray("\"False\"") << falha;
+        QTest::newRow("\"false\"") << QByteArray("\"false\"") << falha;
+        QTest::newRow("\"0\"") << QByteArray("\"0\"") << falha;
+        QTest::newRow("\"\"") << QByteArray("\"\"") << falha;
+        QTest::newRow("null") << QByteArray("null") << falha;
+        QTest::newRow("true") << QByteArray("true") << "Executada";
+        QTest::newRow("1") << QByteArray("1") << "Executada";
+        QTest::newRow("\"True\"") << QByteArray("\"True\"") << "Executada";
+        QTest::newRow("\"1\"") << QByteArray("\"1\"") << "Executada";
+    }
+    void sucessoEmQualquerForma()
+    {
+        QFETCH(QByteArray, valor);
+        QFETCH(QString, situacao);
+        pesos();
+        f.servico->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
+        f.servico->roteiro("/Ecotrace/AtualizaPeso", {Resposta::json("{\"success\":" + valor + ",\"msg\":\"m\"}")});
+        db::Query q(NomeDataBase);
+        q.setSql("SELECT * FROM DRAVO_PEC.PESO_TESTE WHERE ID = 1");
+        q.open();
+        QVERIFY(cliente()->AtualizaPesoEcotraceMETODO(&q));
+        QCOMPARE(f.situacoes(), QStringList{situacao});
+    }
+
+    // The grading's answer has no "success": its "code" and "data" say how it went, and it is logged.
+    void consultaSequencialRegistraResposta_data()
+    {
+        QTest::addColumn<QByteArray>("resposta");
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("classificada") << QByteArray("{\"code\":false,\"data\":{\"gradingId\":3,\"gradingName\":\"Gorda\"}}")
+                                      << "Executada" << "Gorda";
+        QTest::newRow("recusada") << QByteArray("{\"code\":true,\"message\":\"sequência desconhecida\"}")
+                                  << QString::fromUtf8("Falha na Execução") << QString::fromUtf8("sequência desconhecida");
+    }
+    void consultaSequencialRegistraResposta()
+    {
+        QFETCH(QByteArray, resposta);
+        QFETCH(QString, situacao);
+        QFETCH(QString, mensagem);
+        f.servico->roteiro("/auth/get-token", {Resposta::json(Token)});
+        f.servico->roteiro("/ia/sequencia", {Resposta::json(resposta)});
+        QString retorno;
+        QVERIFY(cliente()->ConsultaSequencialMETODO_IA(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), "15", 1, retorno));
+        const auto log = f.linhas("SELECT SITUACAO, MENSAGEM_RETORNO, JSON_ENVIO FROM DRAVO_MAT.INTEGRACAO_LOG", 3);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0][0].toString(), situacao);
+        QCOMPARE(log[0][1].toString(), mensagem);
+        QCOMPARE(log[0][2].toString(), QStringLiteral("sequenceNr=15&sideNr=1&slaughterDt=2024-03-05"));
+    }
+
+    // A mute grading service costs the carcass a few seconds, not the REST client's minute.
+    void consultaSequencialMudaTemPrazo()
+    {
+        f.servico->roteiro("/auth/get-token", {Resposta::json(Token)});
+        f.servico->roteiro("/ia/sequencia", {Resposta::nenhuma()});
+        QElapsedTimer t;
+        t.start();
+        QString retorno;
+        QVERIFY(!cliente()->ConsultaSequencialMETODO_IA(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), "15", 1, retorno));
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(retorno.isEmpty());
+        QVERIFY(!f.situacoes().isEmpty());
+    }
+
     void servidorNaoLocalizado()
     {
         pesos();

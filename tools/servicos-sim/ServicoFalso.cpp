@@ -1,6 +1,7 @@
 #include "ServicoFalso.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 QByteArray RequisicaoRecebida::cabecalho(const QByteArray &nome) const
 {
@@ -80,8 +81,14 @@ void ServicoFalso::novaConexao()
             QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/json\r\n" +
                                "Content-Length: " + QByteArray::number(r.corpo.size()) +
                                "\r\nConnection: close\r\n\r\n" + r.corpo;
-            s->write(saida);
-            s->disconnectFromHost();
+            auto envia = [s, saida] {
+                s->write(saida);
+                s->disconnectFromHost();
+            };
+            if (r.atrasoMs > 0)
+                QTimer::singleShot(r.atrasoMs, s, envia); // dropped with the socket when the client gives up
+            else
+                envia();
         });
     }
 }

@@ -25,8 +25,10 @@ struct Resposta {
     int status = 200;
     QByteArray corpo;
     bool semResposta = false; // accept, read, never answer
+    int atrasoMs = 0;         // the answer goes out this long after the request came in
     static Resposta json(const QByteArray &corpo, int status = 200) { return {status, corpo, false}; }
     static Resposta nenhuma() { return {0, {}, true}; }
+    static Resposta atrasada(const QByteArray &corpo, int ms) { return {200, corpo, false, ms}; }
 };
 
 class ServicoFalso : public QObject {

@@ -4,7 +4,10 @@
 // so a user can see what a station sent.
 //
 //   servicos-sim [--ecotrace PORT] [--redsoft PORT] [--talvoren PORT] [--saida FILE]
+//                [--ecotrace-atraso MS | --ecotrace-mudo]
 //
+// --ecotrace-atraso answers ECOTRACE's operations (not its tokens) MS milliseconds late;
+// --ecotrace-mudo takes them and never answers (a slow or a mute service for the tests).
 // Defaults: 8081, 8082, 8083 (the ports of the demo database) and standard output. Port 0 takes
 // any free port. Prints "pronto" and the three ports once all three listen; a port that cannot
 // be taken ends it with an error.
@@ -26,10 +29,23 @@
 
 namespace {
 
+// How ECOTRACE answers its operations: at once, late (ms > 0) or never (ms < 0).
+int atrasoEcoTrace = 0;
+
+Resposta operacaoEcoTrace(const QByteArray &corpo)
+{
+    if (atrasoEcoTrace < 0)
+        return Resposta::nenhuma();
+    return atrasoEcoTrace > 0 ? Resposta::atrasada(corpo, atrasoEcoTrace) : Resposta::json(corpo);
+}
+
 void roteirosEcoTrace(ServicoFalso &s)
 {
     s.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"demo\"}")});
-    s.roteiro("/Ecotrace/", {Resposta::json("{\"success\":true,\"msg\":\"Registro recebido\"}")});
+    s.roteiro("/auth/get-token", {Resposta::json("{\"token\":\"demo\"}")});
+    s.roteiro("/Ecotrace/", {operacaoEcoTrace("{\"success\":true,\"msg\":\"Registro recebido\"}")});
+    // The automated grading of a carcass: the demo's quality 1.
+    s.roteiro("/ia/", {operacaoEcoTrace("{\"code\":false,\"data\":{\"gradingId\":1,\"gradingName\":\"DEMO\"}}")});
     // The barcode of a carcass half asked for when a lot closes: made of the lot, the
     // sequence and the side asked for, with the slaughter date given back.
     s.responde = [](const RequisicaoRecebida &r) -> std::optional<Resposta> {
@@ -53,8 +69,8 @@ void roteirosEcoTrace(ServicoFalso &s)
                         {QStringLiteral("pesoCarcaca"), 0},
                         {QStringLiteral("pesoPagadoria"), QStringLiteral("0")},
                         {QStringLiteral("nr_lado"), lado}};
-        return Resposta::json(QJsonDocument(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("msg"), msg}})
-                                  .toJson(QJsonDocument::Compact));
+        return operacaoEcoTrace(QJsonDocument(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("msg"), msg}})
+                                    .toJson(QJsonDocument::Compact));
     };
 }
 
@@ -92,8 +108,12 @@ int main(int argc, char **argv)
                                   QStringLiteral("os três serviços em PORTA (ECOTRACE), PORTA+1 (Redsoft) e PORTA+2 "
                                                  "(API Talvoren), como dravo-host --init --demo --servicos-porta PORTA"),
                                   QStringLiteral("PORTA"));
-    p.addOptions({eco, red, tal, base, saida});
+    const QCommandLineOption atraso(QStringLiteral("ecotrace-atraso"),
+                                    QStringLiteral("o ECOTRACE responde às operações MS milissegundos depois"), QStringLiteral("MS"));
+    const QCommandLineOption mudo(QStringLiteral("ecotrace-mudo"), QStringLiteral("o ECOTRACE recebe as operações e nunca responde"));
+    p.addOptions({eco, red, tal, base, saida, atraso, mudo});
     p.process(app);
+    atrasoEcoTrace = p.isSet(mudo) ? -1 : p.value(atraso).toInt();
     auto portaDe = [&](const QCommandLineOption &o, int deslocamento) {
         if (p.isSet(base) && !p.isSet(o)) {
             bool ok = false;

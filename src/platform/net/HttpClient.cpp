@@ -204,6 +204,7 @@ HttpResponse send(const HttpRequest &request)
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     relogio.stop();
+    out.requestSent = enviado;
 
     if (out.failure == HttpResponse::Failure::None) {
         corpo += reply->readAll();

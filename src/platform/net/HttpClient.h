@@ -43,9 +43,20 @@ struct HttpResponse {
     QString errorText; // when failure != None, in Portuguese
     int status = 0;    // HTTP status when the server answered
     QByteArray body;
+    // The request went out whole (a body fully written; a request without one, once connected):
+    // the server may have acted on it even when no answer came.
+    bool requestSent = false;
 
     bool answered() const { return failure == Failure::None; }
     bool httpError() const { return answered() && (status < 200 || status > 299); }
+    // Whether the same request may be sent again after this outcome: always after an answer or
+    // a connection that failed before the request went out; after a request that went out
+    // without an answer only when the service tells a repeat from a new request (a read, or a
+    // request carrying its own key), else the repeat could be recorded twice.
+    bool mayRepeat(bool serviceTellsRepeatsApart) const
+    {
+        return answered() || !requestSent || serviceTellsRepeatsApart;
+    }
 };
 
 // Sends the request and waits for the whole answer. Never throws for a network problem: the

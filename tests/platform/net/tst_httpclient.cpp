@@ -130,6 +130,10 @@ private Q_SLOTS:
         QCOMPARE(r.body, corpo);
         QVERIFY2(r.errorText.contains(texto), qPrintable(r.errorText));
         QCOMPARE(r.answered(), falha == int(net::HttpResponse::Failure::None));
+        // The server read the whole request each time: without an answer it may have acted on it.
+        QVERIFY(r.requestSent);
+        QCOMPARE(r.mayRepeat(false), r.answered());
+        QVERIFY(r.mayRepeat(true));
     }
 
     // A server whose accept queue is full never completes the connection: a request with or
@@ -173,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(r.failure, net::HttpResponse::Failure::Timeout);
         QVERIFY2(r.errorText.startsWith(QStringLiteral("Tempo de conexão esgotado (300 ms) em 127.0.0.1:%1").arg(porta)),
                  qPrintable(r.errorText));
+        // Never connected: nothing went out, so it may be sent again.
+        QVERIFY(!r.requestSent);
+        QVERIFY(r.mayRepeat(false));
     }
 
     void conexaoRecusada()
@@ -186,6 +193,8 @@ private Q_SLOTS:
         const net::HttpResponse r = net::send(req);
         QCOMPARE(r.failure, net::HttpResponse::Failure::Socket);
         QCOMPARE(r.errorText, QStringLiteral("Conexão recusada por 127.0.0.1:%1").arg(porta));
+        QVERIFY(!r.requestSent);
+        QVERIFY(r.mayRepeat(false));
     }
 };
 
