@@ -245,6 +245,13 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
 
 void TF_ClassificacaoFinal::DataPacketLeitorPacket(const QString &pacote)
 {
+    if (!RetemEntrada([this, pacote] { TrataPacoteLeitor(pacote); }))
+        TrataPacoteLeitor(pacote);
+}
+
+void TF_ClassificacaoFinal::TrataPacoteLeitor(const QString &pacote)
+{
+    const TrabalhoClassificacao trabalho(*this);
     const QString codigo = classificacao::FiltraCodigoSerial(pacote);
     if (codigo.isEmpty())
         return;
@@ -318,6 +325,7 @@ void TF_ClassificacaoFinal::TimerLeitorUSBTimer()
 
 void TF_ClassificacaoFinal::IdentificaEtiquetaLida()
 {
+    const TrabalhoClassificacao trabalho(*this);
     if (!MetodoC() && EditCracha->text().size() == 11)
         EditCracha->setText(QLatin1Char('0') + EditCracha->text());
     const classificacao::Cracha lido = LeCracha(EditCracha->text().trimmed());
