@@ -340,6 +340,8 @@ void TF_ClassificacaoFinal::closeEvent(QCloseEvent *e)
 
 void TF_ClassificacaoFinal::FormClose()
 {
+    for (const ClassificacaoFinalEstado::CrachaPendente &p : std::as_const(d->pendentes))
+        qCWarning(lcClassificacao).noquote() << "crachá guardado não gravado ao fechar a estação:" << p.texto;
     Q_TestaMetodo->close();
     FechaPortaLeitor(ComPortLeitor); // stores the port's settings in PORT.INI
     for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados, TimerReconexaoLeitor, TimerPendentes})
