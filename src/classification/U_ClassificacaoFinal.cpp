@@ -98,10 +98,16 @@ void TF_ClassificacaoFinal::LigaEventos()
     TimerFocoAutomatico = timer("TimerFocoAutomatico", 1000);
     TimerClassificados = timer("TimerClassificados", 5000);
     TimerReconexaoLeitor = timer("TimerReconexaoLeitor", 2000);
+    TimerPendentes = timer("TimerPendentes", 1000);
+    ui::connectGuarded(TimerPendentes, &QTimer::timeout, this, &TF_ClassificacaoFinal::TimerPendentesTimer);
+    ui::connectGuarded(btnDescartaPendente, &QPushButton::clicked, this, &TF_ClassificacaoFinal::btnDescartaPendenteClick);
     ui::connectGuarded(TimerReconexaoLeitor, &QTimer::timeout, this, &TF_ClassificacaoFinal::ReconectaLeitor);
     TimerLeitorUSB->setSingleShot(false);
 
-    ui::connectGuarded(B_Grava, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_GravaClick);
+    ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] {
+        if (!RetemEntrada([this] { B_GravaClick(); }))
+            B_GravaClick();
+    });
     ui::connectGuarded(B_Porta, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_PortaClick);
     ui::connectGuarded(TimerLeitorUSB, &QTimer::timeout, this, &TF_ClassificacaoFinal::TimerLeitorUSBTimer);
     ui::connectGuarded(TimerFocoAutomatico, &QTimer::timeout, this, [this] {
@@ -151,6 +157,13 @@ void TF_ClassificacaoFinal::LigaEventos()
 
 bool TF_ClassificacaoFinal::FormKeyPress(QKeyEvent *e)
 {
+    if (e != d->teclaRepetida && e->type() == QEvent::KeyPress) {
+        const int tecla = e->key();
+        const Qt::KeyboardModifiers modificadores = e->modifiers();
+        const QString texto = e->text();
+        if (RetemEntrada([this, tecla, modificadores, texto] { RepeteTecla(tecla, modificadores, texto); }))
+            return true;
+    }
     if (classificacao::TeclaClassificacao(*this, e))
         return true;
     QWidget *foco = QApplication::focusWidget();
@@ -165,6 +178,69 @@ bool TF_ClassificacaoFinal::FormKeyPress(QKeyEvent *e)
         return true;
     }
     return TCF_Single_Form7::FormKeyPress(e);
+}
+
+// ---------------------------------------------------------------- one badge at a time
+
+TrabalhoClassificacao::TrabalhoClassificacao(TF_ClassificacaoFinal &form) : f(form)
+{
+    if (f.d->trabalhosEmCurso++ == 0) {
+        // The wedge's clearing timer would empty the badge edit while a service is waited on.
+        limpezaAtiva = f.TimerLeitorUSB->isActive();
+        f.TimerLeitorUSB->stop();
+    }
+}
+
+TrabalhoClassificacao::~TrabalhoClassificacao()
+{
+    if (--f.d->trabalhosEmCurso > 0)
+        return;
+    // A badge left in the edit is cleared as the wedge's timer would have done.
+    if (limpezaAtiva && !f.EditCracha->text().isEmpty())
+        f.TimerLeitorUSB->start();
+    f.AgendaEntradasRetidas();
+}
+
+bool TF_ClassificacaoFinal::RetemEntrada(std::function<void()> entrada)
+{
+    if (d->trabalhosEmCurso == 0 && d->entradasRetidas.isEmpty())
+        return false;
+    d->entradasRetidas.enqueue(std::move(entrada));
+    return true;
+}
+
+// From the event loop, so the work that ended has returned to it first.
+void TF_ClassificacaoFinal::AgendaEntradasRetidas()
+{
+    if (d->liberacaoAgendada || d->trabalhosEmCurso > 0 || d->entradasRetidas.isEmpty())
+        return;
+    d->liberacaoAgendada = true;
+    QTimer::singleShot(0, this, [this] { LiberaEntradaRetida(); });
+}
+
+void TF_ClassificacaoFinal::LiberaEntradaRetida()
+{
+    d->liberacaoAgendada = false;
+    if (d->trabalhosEmCurso > 0 || d->entradasRetidas.isEmpty())
+        return;
+    const std::function<void()> entrada = d->entradasRetidas.dequeue();
+    ui::guard(entrada);
+    AgendaEntradasRetidas();
+}
+
+// A held key, to the control that has the focus now, as if typed now.
+void TF_ClassificacaoFinal::RepeteTecla(int tecla, Qt::KeyboardModifiers modificadores, const QString &texto)
+{
+    QWidget *alvo = QApplication::focusWidget();
+    if (!alvo || alvo->window() != this)
+        alvo = this;
+    QKeyEvent e(QEvent::KeyPress, tecla, modificadores, texto);
+    d->teclaRepetida = &e;
+    struct Fim {
+        const QKeyEvent *&t;
+        ~Fim() { t = nullptr; }
+    } fim{d->teclaRepetida};
+    QCoreApplication::sendEvent(alvo, &e);
 }
 
 // ---------------------------------------------------------------- parameters
@@ -265,9 +341,11 @@ void TF_ClassificacaoFinal::closeEvent(QCloseEvent *e)
 
 void TF_ClassificacaoFinal::FormClose()
 {
+    for (const ClassificacaoFinalEstado::CrachaPendente &p : std::as_const(d->pendentes))
+        qCWarning(lcClassificacao).noquote() << "crachá guardado não gravado ao fechar a estação:" << p.texto;
     Q_TestaMetodo->close();
     FechaPortaLeitor(ComPortLeitor); // stores the port's settings in PORT.INI
-    for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados, TimerReconexaoLeitor})
+    for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados, TimerReconexaoLeitor, TimerPendentes})
         t->stop();
 }
 

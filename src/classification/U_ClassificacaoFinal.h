@@ -16,6 +16,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -52,6 +53,12 @@ public:
     QLabel *lblLeitor;
     QLabel *lblStatusLeitor; // red while the serial reader is away
     QLabel *lblAguardaServico; // the outside service the station waits on
+    // Badges kept while the database was busy: those still waiting, and on a list those that
+    // waited too long, until saved or dismissed.
+    QLabel *lblPendentes;
+    QWidget *pnlPendentes;
+    QListWidget *lstPendentes;
+    QPushButton *btnDescartaPendente;
     QDateEdit *cxDateEditDataAbate;
     QCheckBox *CheckBoxEtiqueta;
     QLabel *lblImpressora;
@@ -101,6 +108,8 @@ public:
     QTimer *Timer2, *TimerLeitorUSB, *TimerFocoAutomatico, *TimerClassificados;
     // Tries the lost reader port again until it opens.
     QTimer *TimerReconexaoLeitor;
+    // Saves the badges kept while the database was busy once it frees.
+    QTimer *TimerPendentes;
 
     // ---- data components (all on the library's connection)
     db::Query *Q_Parametros, *cdsParametroBalanca, *Q_Registro, *cds_Registro;
@@ -130,6 +139,7 @@ public:
     // ---- reading and identification
     bool InformaGenero();
     // A packet of the serial reader (or what a keyboard-wedge reader typed): a badge or a command.
+    // While a badge is being identified or saved it waits and is handled after it.
     void DataPacketLeitorPacket(const QString &pacote);
     // Opens the record of the badge for the band being classified; true when a record was found.
     bool AbreRegistro(const QString &cracha);
@@ -212,7 +222,16 @@ private:
     friend class classificacao::TGravacaoClassificacao; // the save works on the form's record and state
     friend struct EstadoClassificacao;      // the form's own units that are not members
     friend struct AcessoTesteClassificacao; // tests and the fuzzer read the state, never write it
+    friend class TrabalhoClassificacao;
     std::unique_ptr<ClassificacaoFinalEstado> d;
+
+    // One badge at a time: while an identification or a save runs (its services, labels and
+    // messages included), `entrada` is kept and true returned; it runs after the work, in the
+    // order the input came.
+    bool RetemEntrada(std::function<void()> entrada);
+    void AgendaEntradasRetidas();
+    void LiberaEntradaRetida();
+    void RepeteTecla(int tecla, Qt::KeyboardModifiers modificadores, const QString &texto);
 
     // Events, data components and start-up (U_ClassificacaoFinal.cpp, U_ClassificacaoFinal_Tela.cpp).
     void LigaEventos();
@@ -233,6 +252,7 @@ private:
     void TocaSomOk();
 
     // Reading and identification (U_ClassificacaoFinal_Leitura.cpp).
+    void TrataPacoteLeitor(const QString &pacote);
     void ConfiguraLeitor();
     void PerdaLeitor(const QString &motivo);
     void ReconectaLeitor();
@@ -254,6 +274,7 @@ private:
     void ResetaFormulario();
     void ValidaOrdemBandas();
     void VerificaClassificadoPorOutraEstacao();
+    void VerificaColunasCompartilhadas();
     bool ValidaAlteracaoEspecie(const QVariant &especie, const QVariant &registro);
     void RegistraLogAuditoria(const QString &cracha, const QString &lote, const QString &registro,
                               const QString &naoUsado = QStringLiteral("0"));
@@ -278,6 +299,15 @@ private:
     void MontaPaineisDireita();
     void ConfiguraPaineisDireita();
     void AbreCarcacasClassificadas();
+
+    // Badges kept while the database was busy (U_ClassificacaoFinal_Pendentes.cpp).
+    QStringList TextosEscolha() const;
+    void PoeTextosEscolha(const QStringList &textos);
+    void GuardaPendente(const QString &texto, const QStringList &escolhas);
+    void TimerPendentesTimer();
+    void GravaPendente();
+    void MostraPendentes();
+    void btnDescartaPendenteClick();
 
     // Occurrence panel (U_ClassificacaoFinal_Ocorrencias.cpp).
     void MontaPainelOcorrencias(QWidget *pai);

@@ -84,6 +84,15 @@ QString MensagemClassificadoPorOutraEstacao(const QString &cracha, const QString
     return m + QStringLiteral(". Nada foi gravado nem impresso.");
 }
 
+QString MensagemAlteradoPorOutraEstacao(const QString &cracha, const QStringList &colunas, const QString &usuario)
+{
+    QString m = QStringLiteral("Crachá %1: outra estação").arg(cracha);
+    if (!usuario.isEmpty())
+        m += QStringLiteral(" (usuário %1)").arg(usuario);
+    return m + QStringLiteral(" alterou %1 da carcaça depois da leitura. Nada foi gravado nem impresso. Leia o crachá novamente.")
+                   .arg(colunas.join(QStringLiteral(", ")));
+}
+
 } // namespace classificacao
 
 // ---------------------------------------------------------------- the save
@@ -94,11 +103,34 @@ TGravacaoClassificacao::TGravacaoClassificacao(TF_ClassificacaoFinal &form) : f(
 
 void TGravacaoClassificacao::Grava()
 {
-    if (dentroDaGravacao)
+    if (emAndamento)
         return; // a second F9 while the first save runs its dialogs
+    const TrabalhoClassificacao trabalho(f);
+    emAndamento = true;
+    struct Fim {
+        bool &b;
+        ~Fim() { b = false; }
+    } fim{emAndamento};
     vErro = false;
-    if (!f.IdentificaParaGravar())
+    ficouPendente = false;
+    const QString textoLido = f.EditCracha->text().trimmed();
+    try {
+        if (!f.IdentificaParaGravar())
+            return;
+    } catch (const db::DbIndisponivel &) {
+        // Its audit row found the database held by another connection: nothing was written.
+        const QStringList escolhas = f.TextosEscolha();
+        ficouPendente = true;
+        if (f.cds_Registro->active()) {
+            f.cds_Registro->cancel();
+            f.cds_Registro->cancelUpdates();
+        }
+        f.GuardaPendente(textoLido, escolhas);
+        qCInfo(lcClassificacao).noquote() << "classificação pendente, banco de dados em uso:" << textoLido;
+        f.ResetaFormulario();
+        Q_EMIT f.gravacaoConcluida(false);
         return;
+    }
     // The address edit's text names the address.
     const QVariant endereco = f.IdPorDescricao(QStringLiteral("DRAVO_MAT.ENDERECO_ALMOXARIFADO"),
                                                QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), f.DBEditEndereco->text());
@@ -118,22 +150,32 @@ void TGravacaoClassificacao::Grava()
     dentroDaGravacao = true;
     if (f.ParametroInt("VALIDA_DESTINO_CAMARA") == 1 && f.EnderecoVisivel() && !ConfirmaDestinoCamara(endereco))
         return;
+    const QStringList escolhas = f.TextosEscolha();
     const QString falha = GravaNaTransacao();
     dentroDaGravacao = false;
+    // Nothing was written: the badge is kept and saved as soon as the database frees.
+    if (bancoOcupado) {
+        ficouPendente = true;
+        f.GuardaPendente(textoLido, escolhas);
+    }
+    // What was committed: the work after it goes by these, whatever the form shows meanwhile.
+    const Gravada gravada = GravadaAgora();
     if (std::exchange(paineisAposGravar, false))
         ui::guard([this] { f.AtualizaPaineisClassificados(); });
     if (!vConfirmaTransacao && f.EnderecoVisivel())
         ReabrePainelCamara(f);
     // Shown after the rollback, so the other station is not kept waiting on the operator.
     MostraMensagensAdiadas();
-    if (!falha.isEmpty())
+    if (!falha.isEmpty() && !ficouPendente)
         f.ExibeMensagem(falha, 12);
 
     if (vConfirmaTransacao)
-        AposGravar();
+        AposGravar(gravada);
     const bool confirmada = vConfirmaTransacao;
-    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:" : "classificação não gravada:") << f.d->vCracha
-                                      << f.d->vBanda;
+    qCInfo(lcClassificacao).noquote() << (confirmada ? "classificação gravada:"
+                                          : ficouPendente ? "classificação pendente, banco de dados em uso:"
+                                                          : "classificação não gravada:")
+                                      << gravada.cracha << gravada.banda;
     f.ResetaFormulario();
     if (confirmada)
         f.TocaSomOk();
@@ -171,6 +213,7 @@ QString TGravacaoClassificacao::GravaNaTransacao()
 {
     db::Database *base = Global_Library->DBXConnection;
     QString falha;
+    bancoOcupado = false;
     try {
         base->startTransaction();
         try {
@@ -211,22 +254,29 @@ QString TGravacaoClassificacao::GravaNaTransacao()
     } catch (const std::exception &e) {
         // The transaction could not start (another station holds the database too long).
         vConfirmaTransacao = false;
+        bancoOcupado = dynamic_cast<const db::DbIndisponivel *>(&e) != nullptr;
         falha = QString::fromUtf8(e.what());
+        // Nothing was posted: the record is left as read, for the next badge or a retry.
+        if (f.cds_Registro->active() && f.cds_Registro->state() == db::DataSetState::Edit)
+            f.cds_Registro->cancel();
     }
     return falha;
 }
 
-// After the commit: the outside services, the chamber panel and the labels.
-void TGravacaoClassificacao::AposGravar()
+TGravacaoClassificacao::Gravada TGravacaoClassificacao::GravadaAgora() const
 {
-    const double idReg = f.cds_Registro->active() && !f.cds_Registro->isEmpty()
-                             ? f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat()
-                             : 0;
-    const double idLote = f.cds_Registro->active() && !f.cds_Registro->isEmpty()
-                              ? f.cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat()
-                              : 0;
-    const QString banda = f.d->vBanda;
-    const QString cracha = f.d->vCracha;
+    const bool aberto = f.cds_Registro->active() && !f.cds_Registro->isEmpty();
+    auto id = [&](const char *campo) { return aberto ? f.cds_Registro->fieldByName(QLatin1String(campo)).asFloat() : 0.0; };
+    return {f.d->vCracha, f.d->vBanda, id("ID_REGISTRO_ABATE"), id("ID_LOTE_ABATE")};
+}
+
+// After the commit: the chamber panel, the labels and the outside services of the badge saved.
+void TGravacaoClassificacao::AposGravar(const Gravada &g)
+{
+    const double idReg = g.idRegistro;
+    const double idLote = g.idLote;
+    const QString &banda = g.banda;
+    const QString &cracha = g.cracha;
     ReabrePainelCamara(f);
     // The labels first: the carcass is at the printer now, while the outside calls are logged and
     // can be repeated, so a slow or mute service does not hold them.
@@ -509,20 +559,31 @@ bool TF_ClassificacaoFinal::ValidaEnderecoGravacao(const QVariant &endereco)
     return F_ValidaEndereco(endereco, especie);
 }
 
+namespace {
+
+// The form's record as it is in the database now (read again inside the save's transaction);
+// false when there is none (a removed record is refused by the update itself).
+bool LeRegistroAgora(TF_ClassificacaoFinal &f, db::Query &q)
+{
+    if (!f.cds_Registro->active() || f.cds_Registro->isEmpty())
+        return false;
+    q.setSql(QStringLiteral(R"SQL(SELECT NVL(R.CLASSIFICADO, 0) CLASSIFICADO, NVL(R.CLASSIFICADO_BANDA_B, 0) CLASSIFICADO_BANDA_B,
+       R.USUARIO_CLASSIFICACAO, R.USUARIO_CLASS_BANDA_B, R.ID_ESPECIE, R.ID_TIPIFICACAO_CARCACA, R.ID_IDADE
+  FROM DRAVO_PEC.REGISTRO_ABATE R
+ WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)SQL"));
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(f.cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+    q.open();
+    return !q.isEmpty();
+}
+
+} // namespace
+
 // Refuses the save when the band being classified is no longer open in the database.
 void TF_ClassificacaoFinal::VerificaClassificadoPorOutraEstacao()
 {
-    if (!cds_Registro->active() || cds_Registro->isEmpty())
-        return;
     db::Query q(NomeDBXConnection);
-    q.setSql(QStringLiteral(R"SQL(SELECT NVL(R.CLASSIFICADO, 0) CLASSIFICADO, NVL(R.CLASSIFICADO_BANDA_B, 0) CLASSIFICADO_BANDA_B,
-       R.USUARIO_CLASSIFICACAO, R.USUARIO_CLASS_BANDA_B
-  FROM DRAVO_PEC.REGISTRO_ABATE R
- WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)SQL"));
-    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(cds_Registro->fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
-    q.open();
-    if (q.isEmpty())
-        return; // a removed record is refused by the update itself
+    if (!LeRegistroAgora(*this, q))
+        return;
     const bool bandaA = q.fieldByName(QStringLiteral("CLASSIFICADO")).asInteger() == 1;
     const bool bandaB = q.fieldByName(QStringLiteral("CLASSIFICADO_BANDA_B")).asInteger() == 1;
     const QString &banda = d->vBanda;
@@ -535,6 +596,42 @@ void TF_ClassificacaoFinal::VerificaClassificadoPorOutraEstacao()
             .asString()
             .trimmed();
     throw db::DbError(classificacao::MensagemClassificadoPorOutraEstacao(d->vCracha, banda, usuario));
+}
+
+// The columns of the carcass both bands share, inside the save's transaction: one the other
+// station changed since this one read the record refuses the save unless the operator chose
+// the same (the update writes only what differs from that reading, and the labels and the
+// weighing row would carry this station's value).
+void TF_ClassificacaoFinal::VerificaColunasCompartilhadas()
+{
+    db::Query q(NomeDBXConnection);
+    if (!LeRegistroAgora(*this, q))
+        return;
+    struct Coluna {
+        const char *nome, *texto;
+    };
+    QList<Coluna> colunas{{"ID_ESPECIE", "a espécie"}, {"ID_TIPIFICACAO_CARCACA", "a tipificação"}};
+    if (ParametroInt("INFORMAR_IDADE_CLASSIF_FINAL") == 1)
+        colunas.append(Coluna{"ID_IDADE", "a idade"});
+    auto mesmo = [](const QVariant &a, const QVariant &b) {
+        const bool nuloA = a.isNull() || !a.isValid(), nuloB = b.isNull() || !b.isValid();
+        return nuloA || nuloB ? nuloA == nuloB : db::Field::variantToFloat(a) == db::Field::variantToFloat(b);
+    };
+    QStringList alteradas;
+    for (const Coluna &c : colunas) {
+        const db::Field &campo = cds_Registro->fieldByName(QLatin1String(c.nome));
+        const QVariant agora = q.fieldByName(QLatin1String(c.nome)).value();
+        if (!mesmo(agora, campo.oldValue()) && !mesmo(agora, campo.value()))
+            alteradas << QString::fromUtf8(c.texto);
+    }
+    if (alteradas.isEmpty())
+        return;
+    // The other band's station made the change.
+    const QString usuario =
+        q.fieldByName(QLatin1String(d->vBanda == QStringLiteral("B") ? "USUARIO_CLASSIFICACAO" : "USUARIO_CLASS_BANDA_B"))
+            .asString()
+            .trimmed();
+    throw db::DbError(classificacao::MensagemAlteradoPorOutraEstacao(d->vCracha, alteradas, usuario));
 }
 
 bool TF_ClassificacaoFinal::EtiquetasNaClassificacao() const

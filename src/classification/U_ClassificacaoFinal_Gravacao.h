@@ -36,20 +36,31 @@ public:
     // A message raised while the save holds the write transaction waits until it ends, so the
     // other station is not kept waiting on the operator; true when it was held back.
     bool AdiaMensagem(const QString &texto, int tamanhoFonte, FormaMensagem forma);
+    // The last save found the database held by another connection: its badge was kept.
+    bool FicouPendente() const { return ficouPendente; }
 
 private:
+    // The badge, band and record of a committed save.
+    struct Gravada {
+        QString cracha, banda;
+        double idRegistro = 0, idLote = 0;
+    };
     bool ConfirmaDestinoCamara(const QVariant &endereco);
     // Post and apply in one write transaction; the failure's text, empty when none.
     QString GravaNaTransacao();
-    void AposGravar();
+    Gravada GravadaAgora() const;
+    void AposGravar(const Gravada &g);
     void MostraMensagensAdiadas();
 
     TF_ClassificacaoFinal &f;
     bool vConfirmaTransacao = false;
     bool vErro = false;
+    bool emAndamento = false;       // from the first check to the last label and message
     bool dentroDaGravacao = false;
     bool paineisAposGravar = false; // the classified panels are refreshed once the save ends
     bool etiquetaFalhou = false;    // a save's labels failed; named again once a print succeeds
+    bool bancoOcupado = false;      // the write transaction could not start: nothing was written
+    bool ficouPendente = false;
     struct MensagemAdiada {
         QString texto;
         int tamanhoFonte;

@@ -12,14 +12,25 @@
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/WindowsNames.h"
-#include "platform/ui/ProcessMessages.h"
 #include "platform/rtl/Numbers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// The lists just moved are painted; the operator's input is not let in: it waits for the
+// identification to end.
+void MostraSemEntrada()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 void TF_ClassificacaoFinal::B_PortaClick()
 {
@@ -171,7 +182,7 @@ void TF_ClassificacaoFinal::FiltraEspecieRegistro()
     AbreEspecie(cds_Registro->fieldByName(QStringLiteral("ID_LOTE_ABATE")).value(),
                 ParametroInt("CONFIRMAR_GENERO_CLAS_FINAL"), cds_Registro->fieldByName(QStringLiteral("SEXO")).asString());
     cds_Especie->locate(QStringLiteral("ID_ESPECIE_GADO"), {cds_Registro->fieldByName(QStringLiteral("ID_ESPECIE")).value()});
-    ui::processMessages();
+    MostraSemEntrada();
 }
 
 bool TF_ClassificacaoFinal::AbreRegistro(const QString &cracha)
@@ -230,7 +241,7 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
         auto move = [this](const char *campo) {
             cds_Qualidade->locate(QStringLiteral("ID_QUALIDADE_CARCACA"),
                                   {cds_Registro->fieldByName(QLatin1String(campo)).value()});
-            ui::processMessages();
+            MostraSemEntrada();
         };
         if (!classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CLASSIFICACAO_AUTO")).value()) &&
             (d->vBanda == QStringLiteral("A") || d->vBanda == QStringLiteral("AB")))
@@ -243,12 +254,19 @@ void TF_ClassificacaoFinal::PreencheQualidadeAutomatica()
         const QString t = EditCracha->text().trimmed();
         d->vSequencia = MetodoC() ? t : t.left(4);
         ConsultaQualidadeAutomatica(d->vSequencia, numeroBanda, DataAbate());
-        ui::processMessages();
+        MostraSemEntrada();
     }
 }
 
 void TF_ClassificacaoFinal::DataPacketLeitorPacket(const QString &pacote)
 {
+    if (!RetemEntrada([this, pacote] { TrataPacoteLeitor(pacote); }))
+        TrataPacoteLeitor(pacote);
+}
+
+void TF_ClassificacaoFinal::TrataPacoteLeitor(const QString &pacote)
+{
+    const TrabalhoClassificacao trabalho(*this);
     const QString codigo = classificacao::FiltraCodigoSerial(pacote);
     if (codigo.isEmpty())
         return;
@@ -322,6 +340,7 @@ void TF_ClassificacaoFinal::TimerLeitorUSBTimer()
 
 void TF_ClassificacaoFinal::IdentificaEtiquetaLida()
 {
+    const TrabalhoClassificacao trabalho(*this);
     if (!MetodoC() && EditCracha->text().size() == 11)
         EditCracha->setText(QLatin1Char('0') + EditCracha->text());
     const classificacao::Cracha lido = LeCracha(EditCracha->text().trimmed());

@@ -44,6 +44,7 @@ void TF_ClassificacaoFinal::cds_RegistroBeforePost()
     const QVariant classePesagem = VinculaPesagem(e);
     d->vEndereco = e.endereco;
     GravaEscolhasBanda(e);
+    VerificaColunasCompartilhadas();
     if (EnderecoVisivel() && !CapacidadeCamara())
         ui::Abort();
     if (!classificacao::vazioOuZero(cds_Registro->fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value()))

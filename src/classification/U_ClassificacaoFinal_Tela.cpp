@@ -17,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -150,6 +152,29 @@ void TCF_ClassificacaoFinal::MontaCabecalho(QVBoxLayout *raiz)
     lblAguardaServico->setStyleSheet(QStringLiteral("background: #fff3b0; font-weight: bold; padding: 4px"));
     lblAguardaServico->setVisible(false);
     raiz->addWidget(lblAguardaServico);
+    lblPendentes = new QLabel(Client);
+    lblPendentes->setObjectName(QStringLiteral("lblPendentes"));
+    lblPendentes->setStyleSheet(QStringLiteral("background: #ffd8a8; font-weight: bold; padding: 4px"));
+    lblPendentes->setWordWrap(true);
+    lblPendentes->setVisible(false);
+    raiz->addWidget(lblPendentes);
+    pnlPendentes = new QWidget(Client);
+    pnlPendentes->setObjectName(QStringLiteral("pnlPendentes"));
+    {
+        auto *l = new QHBoxLayout(pnlPendentes);
+        l->setContentsMargins(0, 0, 0, 0);
+        lstPendentes = new QListWidget(pnlPendentes);
+        lstPendentes->setObjectName(QStringLiteral("lstPendentes"));
+        lstPendentes->setMaximumHeight(80);
+        lstPendentes->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+        l->addWidget(lstPendentes, 1);
+        btnDescartaPendente = new QPushButton(QStringLiteral("Descartar"), pnlPendentes);
+        btnDescartaPendente->setObjectName(QStringLiteral("btnDescartaPendente"));
+        btnDescartaPendente->setToolTip(QStringLiteral("Descarta o crachá selecionado: ele não será gravado por esta estação"));
+        l->addWidget(btnDescartaPendente);
+    }
+    pnlPendentes->setVisible(false);
+    raiz->addWidget(pnlPendentes);
 }
 
 // The badge edit and one row per choice: its read-only edit and, hidden, its pick list.

@@ -10,11 +10,17 @@
 
 #include "platform/db/Field.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QQueue>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+
+class QKeyEvent;
 
 // The classification form's working state: the badge and band being classified, the station's
 // settings read at start-up, and the save.
@@ -37,6 +43,35 @@ struct ClassificacaoFinalEstado {
     bool leitorSerial = false;
     bool painelCamaraParado = false; // the address list reopens without moving the chamber panel
     std::unique_ptr<classificacao::TGravacaoClassificacao> gravacao;
+    // Input that arrived while an identification or a save ran (reader packets, keys, the save
+    // button), handled in order once it has ended.
+    int trabalhosEmCurso = 0;
+    QQueue<std::function<void()>> entradasRetidas;
+    bool liberacaoAgendada = false;
+    const QKeyEvent *teclaRepetida = nullptr; // a held key being handed over: it passes
+    // Badges whose save found the database held by another connection, saved once it frees:
+    // the text read, its record's badge and band, the choices' texts and since when.
+    struct CrachaPendente {
+        QString texto, cracha, banda;
+        QStringList escolhas;
+        QDateTime desde;
+    };
+    QList<CrachaPendente> pendentes;
+    int esperaPendenteMs = 30000; // then the badge goes on the list the operator sees
+};
+
+// While it lives, the form is identifying or saving a badge: every input path waits (see
+// TF_ClassificacaoFinal::RetemEntrada) and the keyboard wedge's clearing timer is stopped.
+class TrabalhoClassificacao {
+public:
+    explicit TrabalhoClassificacao(TF_ClassificacaoFinal &f);
+    ~TrabalhoClassificacao();
+    TrabalhoClassificacao(const TrabalhoClassificacao &) = delete;
+    TrabalhoClassificacao &operator=(const TrabalhoClassificacao &) = delete;
+
+private:
+    TF_ClassificacaoFinal &f;
+    bool limpezaAtiva = false;
 };
 
 // The form's state for the form's own units that are not its members (the command reader).
@@ -53,6 +88,8 @@ struct AcessoTesteClassificacao {
     {
         classificacao::CarregaUltimaEtiqueta(f, cracha, banda);
     }
+    // How long a badge kept while the database is busy waits before it goes on the list.
+    static void esperaPendente(TF_ClassificacaoFinal &f, int ms) { f.d->esperaPendenteMs = ms; }
     // The address the save's choices gave.
     static void endereco(TF_ClassificacaoFinal &f, const QVariant &endereco) { f.d->vEndereco = endereco; }
 };
@@ -76,6 +113,10 @@ bool BandaPesada(const QString &banda, double peso1, double peso2);
 
 // Why a save is refused when another station classified the band first (the user when known).
 QString MensagemClassificadoPorOutraEstacao(const QString &cracha, const QString &banda, const QString &usuario);
+
+// Why a save is refused when another station changed a column both bands share (`colunas`, as
+// the operator names them) after this one read the record.
+QString MensagemAlteradoPorOutraEstacao(const QString &cracha, const QStringList &colunas, const QString &usuario);
 
 // Typed binds of a statement run once.
 void executa(const QString &sql, const QVariantMap &binds);

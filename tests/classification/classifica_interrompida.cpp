@@ -1,6 +1,8 @@
 // A classification station that saves one badge and, inside the save's transaction (the
 // chamber check runs after every write), either waits to be killed ("espera") or goes on
-// ("segue"). Arguments: database file, badge code, espera|segue.
+// ("segue"). With "concorre" it reads the badge, says "LIDO", waits for a line on its input,
+// says "GRAVANDO", saves and says "CONCLUIDA 1" (committed) or "CONCLUIDA 0".
+// Arguments: database file, badge code, espera|segue|concorre.
 
 #include "classification/U_ClassificacaoFinal.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QThread>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -55,7 +59,22 @@ int main(int argc, char **argv)
         form.show();
         form.DBEditEndereco->setText(QStringLiteral("CAMARA 1 - TRILHO 3"));
         form.EditCracha->setFocus();
-        form.DataPacketLeitorPacket(a.at(2));
+        if (a.at(3) == QStringLiteral("concorre")) {
+            form.CheckBoxEtiqueta->setChecked(false); // the read only opens the record
+            QObject::connect(&form, &TF_ClassificacaoFinal::gravacaoConcluida, [](bool confirmada) {
+                std::printf("CONCLUIDA %d\n", confirmada ? 1 : 0);
+                std::fflush(stdout);
+            });
+            form.DataPacketLeitorPacket(a.at(2));
+            std::puts("LIDO");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            std::puts("GRAVANDO");
+            std::fflush(stdout);
+            form.B_GravaClick();
+        } else
+            form.DataPacketLeitorPacket(a.at(2));
         for (const ui::DialogRequest &r : respostas.requests())
             std::fprintf(stderr, "%s\n", r.text.toUtf8().constData());
     }

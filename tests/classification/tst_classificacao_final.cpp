@@ -457,6 +457,107 @@ private Q_SLOTS:
         QCOMPARE(etiquetasA, QStringList{QStringLiteral("0002AB")});
     }
 
+    // Two stations (processes of their own) have both read the same badge and both save while a
+    // third connection holds the write lock: each waits for the lock after its own checks.
+    // Once it frees, one classifies and the other is refused: the check that the carcass is
+    // still open is made under the lock, not before it.
+    void mesmoCrachaGravadoAoMesmoTempo()
+    {
+        // No audit row: its own commit would line the two stations up before their checks.
+        tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = 1"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess estacoes[2];
+        QString saidas[2];
+        auto le = [&](int i, const QString &texto) {
+            QDeadlineTimer limite(60000);
+            while (!saidas[i].contains(texto) && !limite.hasExpired() && estacoes[i].state() == QProcess::Running) {
+                estacoes[i].waitForReadyRead(100);
+                saidas[i] += QString::fromUtf8(estacoes[i].readAllStandardOutput());
+            }
+            saidas[i] += QString::fromUtf8(estacoes[i].readAllStandardOutput());
+            return saidas[i].contains(texto);
+        };
+        for (int i = 0; i < 2; ++i) {
+            estacoes[i].setProcessEnvironment(env);
+            estacoes[i].start(QStringLiteral(CLASSIFICA_INTERROMPIDA),
+                              {tdb->path(), QStringLiteral("0001") + hoje(), QStringLiteral("concorre")});
+            QVERIFY(estacoes[i].waitForStarted());
+        }
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(le(i, QStringLiteral("LIDO")), qPrintable(saidas[i] + QString::fromUtf8(estacoes[i].readAllStandardError())));
+        // Both have the record open; the lock is taken before either saves.
+        QSqlQuery trava(tdb->connection());
+        QVERIFY(trava.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        for (QProcess &p : estacoes)
+            p.write("\n");
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(le(i, QStringLiteral("GRAVANDO")));
+        // Long enough for both to reach the lock, well within its wait (2 s).
+        QTest::qWait(700);
+        QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+        QStringList erros;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(estacoes[i].waitForFinished(60000));
+            saidas[i] += QString::fromUtf8(estacoes[i].readAllStandardOutput());
+            erros << QString::fromUtf8(estacoes[i].readAllStandardError());
+        }
+        const int gravadas = saidas[0].count(QStringLiteral("CONCLUIDA 1")) + saidas[1].count(QStringLiteral("CONCLUIDA 1"));
+        const int recusadas = saidas[0].count(QStringLiteral("CONCLUIDA 0")) + saidas[1].count(QStringLiteral("CONCLUIDA 0"));
+        QVERIFY2(gravadas == 1 && recusadas == 1, qPrintable(saidas[0] + saidas[1] + erros.join(QLatin1Char('|'))));
+        QVERIFY2(erros.join(QLatin1Char('|')).contains(QStringLiteral("já foi classificada por outra estação")),
+                 qPrintable(erros.join(QLatin1Char('|'))));
+        QCOMPARE(classificadoDe(1001), 1);
+    }
+
+    // Band mode, the two halves at two stations: the other station changes a column of the
+    // carcass both halves share after this one read its badge. The save is refused inside its
+    // transaction, naming the other station (nothing written, no label), unless the operator
+    // chose the same.
+    void colunasCompartilhadas_data()
+    {
+        QTest::addColumn<QString>("alteracao");
+        QTest::addColumn<QString>("alteradas"); // empty: saved
+        QTest::newRow("espécie") << "ID_ESPECIE = 2" << "a espécie";
+        QTest::newRow("tipificação") << "ID_TIPIFICACAO_CARCACA = 2" << "a tipificação";
+        QTest::newRow("as duas") << "ID_ESPECIE = 2, ID_TIPIFICACAO_CARCACA = 2" << "a espécie, a tipificação";
+        QTest::newRow("a mesma escolha do operador") << "ID_TIPIFICACAO_CARCACA = 1" << QString();
+    }
+    void colunasCompartilhadas()
+    {
+        QFETCH(QString, alteracao);
+        QFETCH(QString, alteradas);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET LOCAL_IMP_ETQ_RASTREABILIDADE = 0, "
+                                 "UTILIZA_DESCLASSIFICACAO_BANDA = 1, VALIDA_CLASSIF_FINAL_BANDA = 0"));
+        QStringList etiquetas;
+        abreForm<FormEtiquetasAnotadas>(etiquetas);
+        form->CheckBoxEtiqueta->setChecked(false);
+        form->DataPacketLeitorPacket(QStringLiteral("0001") + hoje() + QStringLiteral("A"));
+        QVERIFY(form->cds_Registro->active() && !form->cds_Registro->isEmpty());
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET %1, CLASSIFICADO_BANDA_B = 1, "
+                                 "USUARIO_CLASS_BANDA_B = 'OPERADOR_B' WHERE ID_REGISTRO_ABATE = 1001")
+                      .arg(alteracao));
+        const QString antes = tabelas();
+        respostas->clear();
+        QSignalSpy fim(form.get(), &TF_ClassificacaoFinal::gravacaoConcluida);
+        form->B_GravaClick();
+        QCOMPARE(fim.count(), 1);
+        QCOMPARE(fim.first().first().toBool(), alteradas.isEmpty());
+        if (alteradas.isEmpty()) {
+            QCOMPARE(mensagens(), QStringList());
+            QCOMPARE(etiquetas, QStringList{QStringLiteral("0001A")});
+            QCOMPARE(classificadoDe(1001), 1);
+            return;
+        }
+        QCOMPARE(mensagens(), QStringList{QStringLiteral("Crachá 0001: outra estação (usuário OPERADOR_B) alterou %1 da carcaça "
+                                                         "depois da leitura. Nada foi gravado nem impresso. Leia o crachá "
+                                                         "novamente.")
+                                              .arg(alteradas)});
+        QCOMPARE(etiquetas, QStringList());
+        QCOMPARE(tabelas(), antes);
+        QVERIFY(!Global_Library->DBXConnection->inTransaction());
+    }
+
     // A refusal in the rules, a database error while applying, the chamber check refused inside
     // the transaction: every table the save writes stays as it was, and the form is ready for
     // the next badge.

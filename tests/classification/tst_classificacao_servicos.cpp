@@ -2,6 +2,7 @@
 // the classification of each band, the rescue weights, the automated grading and the new carcass.
 
 #include "FixtureClassificacao.h"
+#include "ServicosFalsos.h"
 #include "classification/U_Global_Library.h"
 #include "classification/U_RedsoftFireDacAPI.h"
 #include "classification/U_ServicosClassificacao.h"
@@ -90,25 +91,7 @@ private Q_SLOTS:
     {
         fx = std::make_unique<FixtureClassificacao>();
         eco = std::make_unique<ServicoFalso>();
-        eco->roteiro("/Ecotrace/Autenticacao", {Resposta::json(Token)});
-        eco->roteiro("/auth/get-token", {Resposta::json(Token)});
-        eco->roteiro("/Ecotrace/EnviaClassificacaoAbate", {Resposta::json(Sucesso)});
-        eco->roteiro("/Ecotrace/AtualizaPesoResgate", {Resposta::json(Sucesso)});
-        // The demo's ECOTRACE row, pointed at the double.
-        fx->tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_API SET URL = :u WHERE ID_INTEGRACAO_API = 1"),
-                      {{QStringLiteral("U"), eco->url()}});
-        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
-                                     "VALUES (2, 'CLASSIFICACAO IA', :u, 'ia@frigorifico.example', 'ia')"),
-                      {{QStringLiteral("U"), eco->url()}});
-        // The test's own resources replace the demo's.
-        fx->tdb->exec(QStringLiteral("DELETE FROM DRAVO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'EnviaClassificacaoAbate'"));
-        int id = 110;
-        for (const char *n : {"EnviaClassificacaoAbate", "AtualizaPesoResgate"})
-            fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (:i, 1, :n, :p)"),
-                          {{QStringLiteral("I"), ++id},
-                           {QStringLiteral("N"), QString::fromLatin1(n)},
-                           {QStringLiteral("P"), eco->url() + QStringLiteral("/Ecotrace/") + QString::fromLatin1(n)}});
-        fx->tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_RECURSO VALUES (30, 2, 'ConsultaSequencial', '/ia/sequencia')"));
+        apontaServicosClassificacao(*fx->tdb, *eco);
     }
     void cleanup()
     {

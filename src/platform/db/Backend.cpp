@@ -94,6 +94,12 @@ public:
     void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
     void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
     bool inTransaction(const QSqlDatabase &conn) const override { return oracle::inTransaction(conn); }
+    bool writeLockFree(const QSqlDatabase &conn) override
+    {
+        bool livre = true;
+        guarded([&] { livre = oracle::writeLockFree(conn); });
+        return livre;
+    }
     QVariant dataVersion(const QSqlDatabase &conn) const override { return oracle::dataVersion(conn); }
     void dropStatements() override { m_kept.clear(); }
 

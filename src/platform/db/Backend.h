@@ -40,6 +40,9 @@ public:
     virtual void commit(const QSqlDatabase &conn) = 0;
     virtual void rollback(const QSqlDatabase &conn) = 0;
     virtual bool inTransaction(const QSqlDatabase &conn) const = 0;
+    // Whether a write could start now without waiting for another connection (see
+    // Database::writeLockFree); true where the backend cannot tell.
+    virtual bool writeLockFree(const QSqlDatabase &) { return true; }
     // A value that changes whenever the database's rows may have (see Database::dataVersion);
     // invalid where the backend cannot tell.
     virtual QVariant dataVersion(const QSqlDatabase &) const { return {}; }

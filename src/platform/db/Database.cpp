@@ -238,6 +238,11 @@ void Database::startTransaction() { backend().startTransaction(connection()); }
 void Database::commit() { backend().commit(connection()); }
 void Database::rollback() { backend().rollback(connection()); }
 
+bool Database::writeLockFree()
+{
+    return backend().writeLockFree(connection());
+}
+
 bool Database::inTransaction() const
 {
     return connected() && m_backend->inTransaction(connection());

@@ -67,6 +67,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Whether a write could start now: false while another connection holds the write lock.
+    // Never waits. Throws DbError when not connected.
+    bool writeLockFree();
     // Equal values read outside a transaction: nothing was written in between, by this
     // connection or another. Invalid in a transaction, when not connected, or where the
     // backend cannot tell (a reader must then read again).

@@ -229,6 +229,10 @@ bool isStandIn(const QSqlDatabase &db)
     return db.isValid() && db.driverName() == QLatin1String("QSQLITE");
 }
 
+namespace {
+constexpr int kBusyTimeoutMs = 2000;
+} // namespace
+
 void setupConnection(const QSqlDatabase &db)
 {
     sqlite3 *h = handleOf(db);
@@ -240,7 +244,7 @@ void setupConnection(const QSqlDatabase &db)
     // Two stations write one file: a write waits for the other's transaction (its commits take
     // milliseconds), but only about 2 s, so an operator whose database is held longer is told
     // at once instead of watching a frozen window.
-    sqlite3_busy_timeout(h, 2000);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
     rawExec(h, "PRAGMA journal_mode = WAL");
     // A committed band must survive a power loss: the log is synced at every commit,
     // whatever the library was built to do in WAL mode.
@@ -618,6 +622,23 @@ void rollback(const QSqlDatabase &db)
 bool inTransaction(const QSqlDatabase &db)
 {
     return !sqlite3_get_autocommit(handleOf(db));
+}
+
+bool writeLockFree(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!sqlite3_get_autocommit(h))
+        return true; // this connection holds it
+    sqlite3_busy_timeout(h, 0);
+    const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    if (rc == SQLITE_OK) {
+        rawExec(h, "ROLLBACK");
+        return true;
+    }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return false;
+    throwLastError(h);
 }
 
 QVariant dataVersion(const QSqlDatabase &db)

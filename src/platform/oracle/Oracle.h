@@ -99,6 +99,9 @@ void beginTransaction(const QSqlDatabase &db);
 void commit(const QSqlDatabase &db);
 void rollback(const QSqlDatabase &db);
 bool inTransaction(const QSqlDatabase &db);
+// Whether this connection could start a write now: takes the write lock without waiting and
+// lets it go at once. False while another connection holds it.
+bool writeLockFree(const QSqlDatabase &db);
 // What the file holds, as a value that changes with every row this connection writes and every
 // commit of another connection: two equal values read outside a transaction mean nothing was
 // written in between. Invalid inside a transaction.

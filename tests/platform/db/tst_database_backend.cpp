@@ -135,6 +135,32 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM NATIVA")), QStringLiteral("0"));
     }
 
+    // Another connection holds the write lock: no write could start now (asked without waiting
+    // for it); free again once it lets go. Asking leaves no transaction open.
+    void writeLockFree()
+    {
+        base->adopt(tdb->connectionName());
+        QVERIFY(base->writeLockFree());
+        QVERIFY(!base->inTransaction());
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            QSqlQuery trava(outra);
+            QVERIFY(trava.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(!base->writeLockFree());
+            QVERIFY(!base->inTransaction());
+            QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+            QVERIFY(base->writeLockFree());
+            // The lock this connection holds itself is no obstacle.
+            base->startTransaction();
+            QVERIFY(base->writeLockFree());
+            QVERIFY(base->inTransaction());
+            base->rollback();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    }
+
     // A statement run once per row is prepared by its first run and only bound again for the
     // others, on both backends: a query run with new values, and the update object applying
     // cached changes (one statement per kind of change). Kept statements go with the connection.
