@@ -89,6 +89,8 @@ public:
             inDefault = pendingDefault;
             pendingDefault = false;
             const Token &k = t[i];
+            if (L().ordering)
+                sortKeyToken(k);
             switch (k.kind) {
             case Tk::String:
                 if (k.text.isEmpty())
@@ -118,6 +120,8 @@ public:
         }
         if (list == List::Inside)
             finishItem(e);
+        if (L().ordering)
+            endSortKey(false);
         rewriteConcat(out);
 
         QString sql;
@@ -143,9 +147,15 @@ public:
 
 private:
     enum class Pos { None, From, Into, Update, Delete, Ddl };
+    // The sort key being read at this level (after ORDER BY): its direction and whether it
+    // names its NULLs' place itself.
+    enum class Dir { None, Asc, Desc };
     struct Level {
         bool fromList = false;
         Pos expect = Pos::None;
+        bool ordering = false;
+        Dir dir = Dir::None;
+        bool nulls = false;
     };
 
     const QVector<Token> &t;
@@ -201,6 +211,35 @@ private:
         put(Ok::Name, quoteName(oracleItemName(t, s, tokEnd)), true);
     }
 
+    // Oracle sorts NULLs last ascending and first descending, SQLite the other way round: a
+    // key that does not say where its NULLs go is told Oracle's place.
+    void sortKeyToken(const Token &k)
+    {
+        if (k.kind != Tk::Word || peekOp(i + 1, "."))
+            return;
+        if (k.up == QLatin1String("ASC"))
+            L().dir = Dir::Asc;
+        else if (k.up == QLatin1String("DESC"))
+            L().dir = Dir::Desc;
+        else if (k.up == QLatin1String("NULLS"))
+            L().nulls = true;
+        else if (isClauseEnder(k.up) || k.up == QLatin1String("ROWS") || k.up == QLatin1String("RANGE") ||
+                 k.up == QLatin1String("GROUPS"))
+            endSortKey(false); // a window's frame, or what follows the ORDER BY
+    }
+
+    void endSortKey(bool another)
+    {
+        Level &l = L();
+        if (!l.nulls) {
+            put(Ok::Word, QStringLiteral("NULLS"), true);
+            put(Ok::Word, l.dir == Dir::Desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"), true);
+        }
+        l.ordering = another;
+        l.dir = Dir::None;
+        l.nulls = false;
+    }
+
     void emitIdent(const NamePart &p, bool space)
     {
         if (p.quoted || needsQuote(p.text))
@@ -247,6 +286,8 @@ private:
             return;
         }
         if (o == QLatin1String(")")) {
+            if (L().ordering)
+                endSortKey(false);
             if (levels.size() > 1)
                 levels.pop_back();
             put(Ok::Op, o, k.space);
@@ -254,6 +295,8 @@ private:
             return;
         }
         if (o == QLatin1String(",")) {
+            if (L().ordering)
+                endSortKey(true);
             const bool nextItem = list == List::Inside && levels.size() == 1;
             if (nextItem)
                 finishItem(i);
@@ -340,6 +383,11 @@ private:
             L().expect = Pos::None;
             put(Ok::Word, u == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : u, k.space);
             ++i;
+            if (u == QLatin1String("ORDER") && peekWord(i, "BY")) {
+                put(Ok::Word, QStringLiteral("BY"), t[i].space);
+                ++i;
+                L().ordering = true;
+            }
             return true;
         }
         if (u == QLatin1String("INTO")) {
