@@ -740,6 +740,25 @@ std::shared_ptr<Entry> dropSequence(const QVector<Token> &t, int b, int e)
     return entry;
 }
 
+// CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT PRESERVE ROWS: a TEMP table of the connection,
+// which only that connection sees and which goes when it closes. setupConnection creates the
+// schema's ones on every connection (SQLite keeps no definition of a TEMP table in the file).
+std::shared_ptr<Entry> createTemporaryTable(const QString &src, const QVector<Token> &t, int b, int e)
+{
+    if (!(e - b > 4 && t[b + 2].isWord("TEMPORARY") && t[b + 3].isWord("TABLE")))
+        refuse(QStringLiteral("CREATE GLOBAL: esperado TEMPORARY TABLE"));
+    if (!(e - b > 8 && t[e - 4].isWord("ON") && t[e - 3].isWord("COMMIT") && t[e - 2].isWord("PRESERVE") &&
+          t[e - 1].isWord("ROWS")))
+        refuse(QStringLiteral("Tabela temporária sem ON COMMIT PRESERVE ROWS não é suportada pelo banco local"));
+    const QString table = QStringLiteral("CREATE ") + src.mid(t[b + 3].pos, t[e - 5].end - t[b + 3].pos);
+    std::shared_ptr<Entry> entry = translateUncached(table);
+    static const QString plain = QStringLiteral("CREATE TABLE ");
+    if (!entry->t.sql.startsWith(plain))
+        refuse(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE não reconhecido"));
+    entry->t.sql = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + entry->t.sql.mid(plain.size());
+    return entry;
+}
+
 // CREATE TABLE: a NUMBER column refuses what is not a number, as Oracle does (SQLite would
 // keep the text and it would read back as 0). Its NUMERIC affinity has already turned
 // numeric text into a number when the check runs. The constraint's name carries the column
@@ -847,6 +866,8 @@ std::shared_ptr<Entry> translateUncached(const QString &oracleSql)
     }
     if (f.isWord("CREATE") && second("SEQUENCE"))
         return createSequence(toks, b, e);
+    if (f.isWord("CREATE") && second("GLOBAL"))
+        return createTemporaryTable(oracleSql, toks, b, e);
     if (f.isWord("DROP") && second("SEQUENCE"))
         return dropSequence(toks, b, e);
     if (const QString checked = withNumberChecks(oracleSql, toks, b, e); !checked.isEmpty()) {
