@@ -110,6 +110,8 @@ void Ex_F_ClassificacaoFinal(bool modal)
 
 void LibExit()
 {
+    // Nothing the library started runs on once its objects are freed.
+    ui::libraryRoot()->stopThreads();
     LiberaGlobal(F_PesquisaGlobal7);
     LiberaGlobal(F_PesquisaGlobal7Report);
     LiberaGlobal(Global_Library); // closes the library's own connection

@@ -113,6 +113,9 @@ void ExibeFormPesagemAbate(TF_PesagemAbate *form, bool modal)
 
 void LibExit()
 {
+    // A label still printing ends first: it may use what is freed below, and its code goes
+    // when the host unloads the library.
+    ui::libraryRoot()->stopThreads();
     // The report search dialog stays with the library root.
     LiberaGlobal(F_PesquisaGlobal);
     LiberaGlobal(F_PesquisaGlobal2);

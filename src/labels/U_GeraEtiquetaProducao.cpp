@@ -3,13 +3,14 @@
 #include "U_EtiquetaLayoutFixo.h"
 #include "U_EtiquetaZPL.h"
 #include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
 #include "framework/U_MensagemPadrao.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/LibraryRoot.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QUuid>
 #include <cmath>
@@ -110,6 +111,9 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etq, boo
     // The thread's own connection copies this one; read here, on the caller's thread.
     t->m_origem = db::Database::byName(t->dataBaseNameThread).cloneSource();
     connect(t, &QThread::finished, t, &QObject::deleteLater);
+    // LibExit waits for it (its labels printed, its pauses cut short): its code goes with the
+    // library.
+    ui::libraryRoot()->adoptThread(t);
     t->start();
     return t;
 }
@@ -124,10 +128,10 @@ void TGeraEtiquetaTesteira::Mensagem(const QString &texto, int fonte)
     mensagemSincronizada = texto;
     tamanhoFonteMsg = fonte;
     disparaSomErro = true;
-    // Synchronize: the main thread shows it while this thread waits.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { ui::guard([this] { ExibirMensagemSincronizada(); }); },
-        Qt::BlockingQueuedConnection);
+    // Synchronize: the main thread shows it while this thread waits. When the library is
+    // closing, the main thread is waiting for this thread: the message goes to the log.
+    if (!ui::runOnUiThread([this] { ui::guard([this] { ExibirMensagemSincronizada(); }); }))
+        qCWarning(lcPesagem).noquote() << "etiqueta (estação encerrada):" << texto;
 }
 
 void TGeraEtiquetaTesteira::DesfazerGeracao(const QString &motivo)
@@ -242,7 +246,7 @@ void TGeraEtiquetaTesteira::run()
                 ImprimirLayoutEtiqueta(true);
             etiqueta.retornoValidacaoTesteira = validouEtq;
             if (etiquetaImpressa || !etiqueta.imprimeTesteira)
-                QThread::msleep(800); // the caller's confirmation time; the lock stays held
+                ui::pauseThread(800); // the caller's confirmation time (none at LibExit); the lock stays held
             else
                 etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         }

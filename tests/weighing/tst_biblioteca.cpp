@@ -9,8 +9,37 @@
 #include "framework/U_Erro.h"
 #include "lib/PatchPesagem/U_PatchPesagem.h"
 
+#include "platform/oracle/Oracle.h"
+
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QtTest>
+
+namespace {
+
+// What a host writes before attaching its station, on its own connection.
+void gravaSessao(const QSqlDatabase &db, const QString &usuario, int idioma, int empresa)
+{
+    int ordem = 0;
+    for (const auto &[nome, valor] : {std::pair{QStringLiteral("*BDE*USER NAME"), usuario},
+                                      std::pair{QStringLiteral("*BDE*LANGUAGE"), QString::number(idioma)},
+                                      std::pair{QStringLiteral("*BDE*DEFAULT COMPANY"), QString::number(empresa)}}) {
+        QVariantMap b{{QStringLiteral("NAME"), nome}, {QStringLiteral("N_VALUE"), ++ordem}, {QStringLiteral("C_VALUE"), valor}};
+        oracle::execute(db, QStringLiteral("insert into dravo.dravo_session (name, n_value, c_value) values (:name, :n_value, :c_value)"),
+                        b);
+    }
+}
+
+QSqlDatabase abreConexao(const QString &arquivo, const QString &nome)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(arquivo);
+    if (db.open())
+        oracle::setupConnection(db);
+    return db;
+}
+
+} // namespace
 
 class TstBiblioteca : public QObject {
     Q_OBJECT
@@ -46,6 +75,43 @@ private Q_SLOTS:
         QVERIFY(erro.isNull() && pesquisa5.isNull() && dm.isNull());
         QVERIFY(!relatorio.isNull()); // stays with the library object
         QVERIFY(tdb.connection().isOpen()); // the host's connection is the host's
+    }
+
+    // Two weighing stations start together on one database, after a host that was killed
+    // between writing its rows and attaching its station: each station reads the rows its own
+    // host wrote, and nobody's old ones.
+    void duasEstacoesJuntas()
+    {
+        TestDatabase tdb(true);
+        {
+            QSqlDatabase morto = abreConexao(tdb.path(), QStringLiteral("host-morto"));
+            QVERIFY(morto.isOpen());
+            gravaSessao(morto, QStringLiteral("MORTO"), 3, 9);
+            morto.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("host-morto"));
+        {
+            QSqlDatabase outra = abreConexao(tdb.path(), QStringLiteral("host-b"));
+            QVERIFY(outra.isOpen());
+            // Both hosts write before either station reads.
+            gravaSessao(tdb.connection(), QStringLiteral("USUARIO_A"), 2, 1);
+            gravaSessao(outra, QStringLiteral("USUARIO_B"), 3, 2);
+
+            pesagem::CarregaBiblioteca();
+            const QList<std::tuple<QString, QString, int, QString>> estacoes{
+                {tdb.connectionName(), QStringLiteral("USUARIO_A"), 2, QStringLiteral("1")},
+                {QStringLiteral("host-b"), QStringLiteral("USUARIO_B"), 3, QStringLiteral("2")}};
+            for (const auto &[conexao, usuario, idioma, empresa] : estacoes) {
+                pesagem::DBSync(conexao);
+                QCOMPARE(DataModule_Library->Database1->params(),
+                         (QStringList{QStringLiteral("USER NAME=") + usuario, QStringLiteral("LANGUAGE=%1").arg(idioma),
+                                      QStringLiteral("DEFAULT COMPANY=") + empresa}));
+                QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), idioma);
+            }
+            pesagem::LibExit();
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("host-b"));
     }
 };
 

@@ -118,6 +118,32 @@ QStringList splitScript(const QString &text)
     return stmts;
 }
 
+const QStringList &schemaFiles();
+
+// The schema's global temporary tables, as SQLite statements: a connection creates its own
+// copy of each (see createTemporaryTable).
+const QList<QByteArray> &temporaryTables()
+{
+    static const QList<QByteArray> tables = [] {
+        initSchemaResources();
+        QList<QByteArray> sql;
+        for (const QString &name : schemaFiles()) {
+            if (name.endsWith(QLatin1String("_triggers.sql")))
+                continue;
+            QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue; // runScripts reports it
+            for (const QString &stmt : splitScript(QString::fromUtf8(f.readAll()))) {
+                const QVector<Token> toks = lex(stmt);
+                if (toks.size() > 3 && toks[0].isWord("CREATE") && toks[1].isWord("GLOBAL") && toks[2].isWord("TEMPORARY"))
+                    sql << translate(stmt)->sql.toUtf8();
+            }
+        }
+        return sql;
+    }();
+    return tables;
+}
+
 // Runs schema files in one write transaction: all of them or nothing.
 void runScripts(const QSqlDatabase &db, const QStringList &files)
 {
@@ -252,6 +278,8 @@ void setupConnection(const QSqlDatabase &db)
     rawExec(h, "PRAGMA foreign_keys = ON");
     rawExec(h, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells letter case apart
     registerOracleFunctions(h);
+    for (const QByteArray &table : temporaryTables())
+        rawExec(h, table.constData());
     rawExec(h, "CREATE TEMP TABLE IF NOT EXISTS ORA_SESSION (NAME TEXT PRIMARY KEY, VALUE)");
     rawExec(h, "CREATE TEMP TABLE IF NOT EXISTS ORA_AUTONOMOUS (TABELA TEXT, LINHA INTEGER)");
 }

@@ -89,6 +89,8 @@ public:
             inDefault = pendingDefault;
             pendingDefault = false;
             const Token &k = t[i];
+            if (L().ordering)
+                sortKeyToken(k);
             switch (k.kind) {
             case Tk::String:
                 if (k.text.isEmpty())
@@ -118,6 +120,8 @@ public:
         }
         if (list == List::Inside)
             finishItem(e);
+        if (L().ordering)
+            endSortKey(false);
         rewriteConcat(out);
 
         QString sql;
@@ -143,9 +147,15 @@ public:
 
 private:
     enum class Pos { None, From, Into, Update, Delete, Ddl };
+    // The sort key being read at this level (after ORDER BY): its direction and whether it
+    // names its NULLs' place itself.
+    enum class Dir { None, Asc, Desc };
     struct Level {
         bool fromList = false;
         Pos expect = Pos::None;
+        bool ordering = false;
+        Dir dir = Dir::None;
+        bool nulls = false;
     };
 
     const QVector<Token> &t;
@@ -201,6 +211,35 @@ private:
         put(Ok::Name, quoteName(oracleItemName(t, s, tokEnd)), true);
     }
 
+    // Oracle sorts NULLs last ascending and first descending, SQLite the other way round: a
+    // key that does not say where its NULLs go is told Oracle's place.
+    void sortKeyToken(const Token &k)
+    {
+        if (k.kind != Tk::Word || peekOp(i + 1, "."))
+            return;
+        if (k.up == QLatin1String("ASC"))
+            L().dir = Dir::Asc;
+        else if (k.up == QLatin1String("DESC"))
+            L().dir = Dir::Desc;
+        else if (k.up == QLatin1String("NULLS"))
+            L().nulls = true;
+        else if (isClauseEnder(k.up) || k.up == QLatin1String("ROWS") || k.up == QLatin1String("RANGE") ||
+                 k.up == QLatin1String("GROUPS"))
+            endSortKey(false); // a window's frame, or what follows the ORDER BY
+    }
+
+    void endSortKey(bool another)
+    {
+        Level &l = L();
+        if (!l.nulls) {
+            put(Ok::Word, QStringLiteral("NULLS"), true);
+            put(Ok::Word, l.dir == Dir::Desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"), true);
+        }
+        l.ordering = another;
+        l.dir = Dir::None;
+        l.nulls = false;
+    }
+
     void emitIdent(const NamePart &p, bool space)
     {
         if (p.quoted || needsQuote(p.text))
@@ -247,6 +286,8 @@ private:
             return;
         }
         if (o == QLatin1String(")")) {
+            if (L().ordering)
+                endSortKey(false);
             if (levels.size() > 1)
                 levels.pop_back();
             put(Ok::Op, o, k.space);
@@ -254,6 +295,8 @@ private:
             return;
         }
         if (o == QLatin1String(",")) {
+            if (L().ordering)
+                endSortKey(true);
             const bool nextItem = list == List::Inside && levels.size() == 1;
             if (nextItem)
                 finishItem(i);
@@ -340,6 +383,11 @@ private:
             L().expect = Pos::None;
             put(Ok::Word, u == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : u, k.space);
             ++i;
+            if (u == QLatin1String("ORDER") && peekWord(i, "BY")) {
+                put(Ok::Word, QStringLiteral("BY"), t[i].space);
+                ++i;
+                L().ordering = true;
+            }
             return true;
         }
         if (u == QLatin1String("INTO")) {
@@ -692,6 +740,25 @@ std::shared_ptr<Entry> dropSequence(const QVector<Token> &t, int b, int e)
     return entry;
 }
 
+// CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT PRESERVE ROWS: a TEMP table of the connection,
+// which only that connection sees and which goes when it closes. setupConnection creates the
+// schema's ones on every connection (SQLite keeps no definition of a TEMP table in the file).
+std::shared_ptr<Entry> createTemporaryTable(const QString &src, const QVector<Token> &t, int b, int e)
+{
+    if (!(e - b > 4 && t[b + 2].isWord("TEMPORARY") && t[b + 3].isWord("TABLE")))
+        refuse(QStringLiteral("CREATE GLOBAL: esperado TEMPORARY TABLE"));
+    if (!(e - b > 8 && t[e - 4].isWord("ON") && t[e - 3].isWord("COMMIT") && t[e - 2].isWord("PRESERVE") &&
+          t[e - 1].isWord("ROWS")))
+        refuse(QStringLiteral("Tabela temporária sem ON COMMIT PRESERVE ROWS não é suportada pelo banco local"));
+    const QString table = QStringLiteral("CREATE ") + src.mid(t[b + 3].pos, t[e - 5].end - t[b + 3].pos);
+    std::shared_ptr<Entry> entry = translateUncached(table);
+    static const QString plain = QStringLiteral("CREATE TABLE ");
+    if (!entry->t.sql.startsWith(plain))
+        refuse(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE não reconhecido"));
+    entry->t.sql = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + entry->t.sql.mid(plain.size());
+    return entry;
+}
+
 // CREATE TABLE: a NUMBER column refuses what is not a number, as Oracle does (SQLite would
 // keep the text and it would read back as 0). Its NUMERIC affinity has already turned
 // numeric text into a number when the check runs. The constraint's name carries the column
@@ -799,6 +866,8 @@ std::shared_ptr<Entry> translateUncached(const QString &oracleSql)
     }
     if (f.isWord("CREATE") && second("SEQUENCE"))
         return createSequence(toks, b, e);
+    if (f.isWord("CREATE") && second("GLOBAL"))
+        return createTemporaryTable(oracleSql, toks, b, e);
     if (f.isWord("DROP") && second("SEQUENCE"))
         return dropSequence(toks, b, e);
     if (const QString checked = withNumberChecks(oracleSql, toks, b, e); !checked.isEmpty()) {

@@ -6,7 +6,8 @@
 //   SYSDATE, USER, seq.NEXTVAL/CURRVAL, package functions (with or without arguments),
 //   DELETE x WHERE, '' -> NULL, || -> ORA_CONCAT (NULL-tolerant), a / b -> decimal division,
 //   MINUS -> EXCEPT, != ^= -> <>, DATE 'yyyy-mm-dd', EXTRACT(x FROM d), TRIM(x FROM s),
-//   FOR UPDATE dropped, CREATE/DROP SEQUENCE, SET ROLE / ALTER SESSION -> no-op,
+//   FOR UPDATE dropped, ORDER BY keys without NULLS FIRST/LAST get Oracle's NULLS LAST (ASC)
+//   or NULLS FIRST (DESC), CREATE/DROP SEQUENCE, SET ROLE / ALTER SESSION -> no-op,
 //   BEGIN ... END; -> the block interpreter (Block.h).
 // Refused with an OracleError naming the construct: (+) joins, ROWNUM, CONNECT BY, MERGE,
 // FETCH FIRST/NEXT and OFFSET ... ROWS.

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "LibraryRoot.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -249,7 +250,11 @@ Answer Dialogs::request(const DialogRequest &r)
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         Answer result;
-        QMetaObject::invokeMethod(app, [&] { result = answerHere(r); }, Qt::BlockingQueuedConnection);
+        // The library is stopping its threads and waits for this one: nobody can answer.
+        if (!runOnUiThread([&] { result = answerHere(r); })) {
+            qCWarning(lcDialogs).noquote() << "sem resposta (biblioteca encerrando):" << r.text;
+            result.button = r.defaultButton;
+        }
         return result;
     }
     return answerHere(r);

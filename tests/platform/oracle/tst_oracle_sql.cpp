@@ -387,6 +387,46 @@ private Q_SLOTS:
         QCOMPARE(oracle::translate(oracle)->sql, sqlite);
     }
 
+    // Oracle puts NULLs last ascending and first descending unless the key says otherwise.
+    // Rows of CHAVE 800 (CARACTER: NUMERO, DATA): a (1, 45001), b (2, 45000), c (NULL, 45000),
+    // n (NULL, NULL).
+    void nullOrder_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sem direção") << "ORDER BY NUMERO, CARACTER" << "a,b,c,n";
+        QTest::newRow("ASC") << "ORDER BY NUMERO ASC, CARACTER" << "a,b,c,n";
+        QTest::newRow("DESC") << "ORDER BY NUMERO DESC, CARACTER" << "c,n,b,a";
+        QTest::newRow("data DESC (bloqueio sem data primeiro)") << "ORDER BY DATA DESC, NUMERO" << "n,a,b,c";
+        QTest::newRow("NULLS FIRST explícito") << "ORDER BY NUMERO NULLS FIRST, CARACTER" << "c,n,a,b";
+        QTest::newRow("DESC NULLS LAST explícito") << "ORDER BY NUMERO DESC NULLS LAST, CARACTER DESC" << "b,a,n,c";
+        QTest::newRow("posição") << "ORDER BY 2 DESC, 1" << "c,n,b,a";
+        QTest::newRow("expressão com parênteses") << "ORDER BY NVL(NUMERO, DATA) DESC" << "n,c,b,a";
+        QTest::newRow("janela") << "ORDER BY ROW_NUMBER() OVER (ORDER BY NUMERO DESC, CARACTER DESC)" << "n,c,b,a";
+        QTest::newRow("FOR UPDATE") << "ORDER BY NUMERO, CARACTER FOR UPDATE" << "a,b,c,n";
+    }
+
+    void nullOrder()
+    {
+        QFETCH(QString, orderBy);
+        QFETCH(QString, expected);
+        QVariantMap none;
+        oracle::execute(db(), QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE = 800"), none);
+        for (const auto &[c, n, d] : {std::tuple{"a", QVariant(1), QVariant(45001)}, std::tuple{"b", QVariant(2), QVariant(45000)},
+                                      std::tuple{"c", QVariant(), QVariant(45000)}, std::tuple{"n", QVariant(), QVariant()}}) {
+            QVariantMap binds{{QStringLiteral("C"), QString::fromLatin1(c)}, {QStringLiteral("N"), n}, {QStringLiteral("D"), d}};
+            oracle::execute(db(), QStringLiteral("INSERT INTO DRAVO.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (800, :N, :D, :C)"),
+                            binds);
+        }
+        QSqlQuery q = oracle::execute(db(), QStringLiteral("SELECT CARACTER, NUMERO FROM DRAVO.CLAUSULA_IN WHERE CHAVE = 800 ") + orderBy,
+                                      none);
+        QStringList order;
+        while (q.next())
+            order << q.value(0).toString();
+        oracle::execute(db(), QStringLiteral("DELETE DRAVO.CLAUSULA_IN WHERE CHAVE = 800"), none);
+        QCOMPARE(order.join(QLatin1Char(',')), expected);
+    }
+
     void translationKinds()
     {
         using K = oracle::Translation::Kind;

@@ -1,11 +1,12 @@
 -- DRAVO: the host's own schema.
 
--- Session parameters the host writes before attaching a station.
-CREATE TABLE DRAVO.DRAVO_SESSION (
+-- Session parameters the host writes before attaching a station: each session sees only the
+-- rows it wrote, and they go with it.
+CREATE GLOBAL TEMPORARY TABLE DRAVO.DRAVO_SESSION (
   NAME    VARCHAR2(100) NOT NULL,
   N_VALUE NUMBER,
   C_VALUE VARCHAR2(4000)
-);
+) ON COMMIT PRESERVE ROWS;
 
 -- Scratch IN-lists, keyed by small numbers per purpose.
 CREATE TABLE DRAVO.CLAUSULA_IN (
