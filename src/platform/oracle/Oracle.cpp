@@ -122,7 +122,7 @@ void runScripts(const QSqlDatabase &db, const QStringList &files)
     sqlite3 *h = handleOf(db);
     if (!sqlite3_get_autocommit(h))
         throw OracleError("Os esquemas não podem ser criados dentro de uma transação aberta");
-    rawExec(h, "BEGIN IMMEDIATE");
+    detail::begin(h);
     try {
         for (const QString &name : files) {
             QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
@@ -170,7 +170,7 @@ void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, 
     // write lock first and reads all its rows before committing.
     const bool wrap = e.selectWrites && sqlite3_get_autocommit(h);
     if (wrap)
-        rawExec(h, "BEGIN IMMEDIATE");
+        detail::begin(h);
     // A statement already prepared in `q` for this text and connection is only bound again.
     if (wrap || !q.isForwardOnly() || q.driver() != db.driver() || q.lastQuery() != e.t.sql) {
         q = QSqlQuery(db);
@@ -506,7 +506,7 @@ void beginTransaction(const QSqlDatabase &db)
     sqlite3 *h = handleOf(db);
     if (!sqlite3_get_autocommit(h))
         throw OracleError("Já existe uma transação aberta nesta conexão");
-    rawExec(h, "BEGIN IMMEDIATE");
+    detail::begin(h);
 }
 
 void commit(const QSqlDatabase &db)
