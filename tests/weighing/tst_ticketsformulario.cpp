@@ -48,6 +48,17 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
         QTRY_VERIFY(!estado(*form).entrada.leituraPausada());
     }
 
+    // The ticket port marked shared in the I/O map, the lines printed as each band is saved.
+    void portaCompartilhadaLinhaALinha()
+    {
+        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
+        QVERIFY(mapa.open(QIODevice::Append));
+        mapa.write("[shared]\nLPT3=1\n");
+        mapa.close();
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -239,18 +250,33 @@ private Q_SLOTS:
     // band 2, its row ended.
     void portaCompartilhada()
     {
-        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
-        QVERIFY(mapa.open(QIODevice::Append));
-        mapa.write("[shared]\nLPT3=1\n");
-        mapa.close();
-        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
-        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        portaCompartilhadaLinhaALinha();
         abre(101);
         banda(1, 120);
         QVERIFY2(!ticket().contains(u"0001"_s), qPrintable(ticket()));
         banda(2, 118);
         const QString linha = u"\r\n0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
         QVERIFY2(ticket().count(linha) == 1 && ticket().endsWith(u"\r\n"_s), qPrintable(ticket()));
+    }
+
+    // A shared ticket port and a species weighed in one piece: band 1 prints the whole line and
+    // marks it; the record's own update after the save does not write the mark back, so the next
+    // carcass's catch-up does not print the first again.
+    void portaCompartilhadaPecaUnica()
+    {
+        portaCompartilhadaLinhaALinha();
+        tdb->exec(u"UPDATE DRAVO_PEC.ESPECIE_GADO SET PESAGEM = 'U'"_s);
+        abre(101);
+        banda(1, 120);
+        banda(1, 121);
+        banda(1, 122);
+        const QString t = ticket();
+        for (const char *peso : {"120.0", "121.0", "122.0"})
+            QVERIFY2(t.count(QString::fromLatin1(peso)) == 1, qPrintable(t));
+        QVERIFY2(!t.contains(u"0004"_s), qPrintable(t));
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || '/' || SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"3/3"_s);
     }
 
     // Another station still weighs a carcass of the lot (its band 2 missing) or holds its line
