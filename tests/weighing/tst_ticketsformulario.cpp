@@ -299,8 +299,8 @@ private Q_SLOTS:
         banda(1, 120);
         banda(2, 118);
         tdb->exec(u"INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
-                  "CARCACA2, PESO1, PESO2, NOME_TERMINAL, IMPRESSO, ESTACAO_IMPRESSAO) "
-                  "VALUES (900, 101, 1, 11, 12, 130, :P2, 'PESAGEM-B', 0, 'PESAGEM-B')"_s,
+                  "CARCACA2, PESO1, PESO2, NOME_TERMINAL, IMPRESSO, ESTACAO_IMPRESSAO, VALIDADE_IMPRESSAO) "
+                  "VALUES (900, 101, 1, 11, 12, 130, :P2, 'PESAGEM-B', 0, 'PESAGEM-B', SYSDATE + 1 / 24)"_s,
                   {{u"P2"_s, peso2}});
         dialogos->clear();
         dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"

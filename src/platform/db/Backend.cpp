@@ -94,6 +94,7 @@ public:
     void commit(const QSqlDatabase &conn) override { guarded([&] { oracle::commit(conn); }); }
     void rollback(const QSqlDatabase &conn) override { guarded([&] { oracle::rollback(conn); }); }
     bool inTransaction(const QSqlDatabase &conn) const override { return oracle::inTransaction(conn); }
+    void setLockWait(const QSqlDatabase &conn, int ms) override { oracle::setLockWait(conn, ms); }
     QVariant dataVersion(const QSqlDatabase &conn) const override { return oracle::dataVersion(conn); }
     void dropStatements() override { m_kept.clear(); }
 

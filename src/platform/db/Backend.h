@@ -40,6 +40,8 @@ public:
     virtual void commit(const QSqlDatabase &conn) = 0;
     virtual void rollback(const QSqlDatabase &conn) = 0;
     virtual bool inTransaction(const QSqlDatabase &conn) const = 0;
+    // How long a write waits for another connection's lock (ms; negative: the default).
+    virtual void setLockWait(const QSqlDatabase &, int) {}
     // A value that changes whenever the database's rows may have (see Database::dataVersion);
     // invalid where the backend cannot tell.
     virtual QVariant dataVersion(const QSqlDatabase &) const { return {}; }

@@ -33,6 +33,11 @@ using namespace detail;
 
 namespace {
 
+// A write waits this long (ms) for another station's transaction (its commits take
+// milliseconds), so an operator whose database is held longer is told at once instead of
+// watching a frozen window.
+constexpr int EsperaTrava = 2000;
+
 // The mark of a prepared connection is the session table itself: it is created last, so a
 // connection that has it has everything. Any copy of this code (the host's, a plug-in's)
 // checks it first and leaves a prepared connection alone.
@@ -233,10 +238,8 @@ void setupConnection(const QSqlDatabase &db)
     // A double-quoted name is always an identifier: a wrong one is an error, not a string.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // Two stations write one file: a write waits for the other's transaction (its commits take
-    // milliseconds), but only about 2 s, so an operator whose database is held longer is told
-    // at once instead of watching a frozen window.
-    sqlite3_busy_timeout(h, 2000);
+    // Two stations write one file: a write waits for the other's transaction, not longer.
+    sqlite3_busy_timeout(h, EsperaTrava);
     rawExec(h, "PRAGMA journal_mode = WAL");
     // A committed band must survive a power loss: the log is synced at every commit,
     // whatever the library was built to do in WAL mode.
@@ -517,6 +520,11 @@ void commit(const QSqlDatabase &db)
 void rollback(const QSqlDatabase &db)
 {
     detail::rollback(handleOf(db));
+}
+
+void setLockWait(const QSqlDatabase &db, int ms)
+{
+    sqlite3_busy_timeout(handleOf(db), ms < 0 ? EsperaTrava : ms);
 }
 
 bool inTransaction(const QSqlDatabase &db)

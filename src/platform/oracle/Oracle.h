@@ -93,6 +93,9 @@ void beginTransaction(const QSqlDatabase &db);
 void commit(const QSqlDatabase &db);
 void rollback(const QSqlDatabase &db);
 bool inTransaction(const QSqlDatabase &db);
+// How long a write waits for another connection's write lock (ms; negative: the default of
+// every connection). 0: a held database fails the write at once.
+void setLockWait(const QSqlDatabase &db, int ms);
 // What the file holds, as a value that changes with every row this connection writes and every
 // commit of another connection: two equal values read outside a transaction mean nothing was
 // written in between. Invalid inside a transaction.
