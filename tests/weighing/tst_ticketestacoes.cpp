@@ -22,7 +22,10 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -292,6 +295,133 @@ private Q_SLOTS:
         QCOMPARE(impressasA + impressasB, 1);
         QCOMPARE(int((papel(u"a"_s) + papel(u"b"_s)).count(u"0001   120.0"_s)), 1);
         QCOMPARE(marca(10), impressasA == 1 ? u"1/PESAGEM-A"_s : u"1/PESAGEM-B"_s);
+    }
+
+    // The ticket port fails while another station holds the database: the operator reads the
+    // printer's failure, not the database's; the line stays held (the give-back is owed, and
+    // the window's retry does not wait for the lock), and once the database is free it goes
+    // back and the other station prints it. A's port is a pipe kept full, whose last reader
+    // goes once the lock is taken: A's write fails then.
+    void devolucaoComBancoOcupado()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        a.layout = b.layout = u"LAYOUT_B"_s;
+        const QString pipe = papeis.filePath(u"a/ticket.prn"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const int cheio = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(cheio >= 0);
+        const char byte = 'x';
+        while (::write(cheio, &byte, 1) == 1) {
+        }
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        std::atomic<bool> travado{false}, soltar{false};
+        std::thread trava([&] {
+            const QString nome = u"trava-devolucao"_s;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
+                db.setDatabaseName(fx->tdb->path());
+                db.open();
+                oracle::setupConnection(db);
+                QDeadlineTimer prazo(60000);
+                while (!prazo.hasExpired()) {
+                    QVariantMap binds;
+                    QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
+                                                      "WHERE ID_CARCACA_PESAGEM = 10"_s,
+                                                  binds);
+                    if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
+                        break;
+                    l.finish();
+                    QThread::msleep(5);
+                }
+                QSqlQuery q(db);
+                travado = q.exec(u"BEGIN IMMEDIATE"_s);
+                ::close(cheio);
+                while (!soltar)
+                    QThread::msleep(5);
+                q.exec(u"ROLLBACK"_s);
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        });
+        auto solta = qScopeGuard([&] {
+            soltar = true;
+            trava.join();
+        });
+        QString erro;
+        try {
+            a.ImprimeAnteriores(std::numeric_limits<double>::infinity());
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY(travado);
+        QVERIFY2(erro.startsWith(u"Não foi possível imprimir na porta \"LPT6\""_s), qPrintable(erro));
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QCOMPARE(int(a.marcasPendentes.size()), 1);
+        QVERIFY(!a.GravaMarcasPendentes(false));
+        solta.dismiss();
+        soltar = true;
+        trava.join();
+        QVERIFY(QFile::remove(pipe));
+        QVERIFY(a.GravaMarcasPendentes(false));
+        QCOMPARE(marca(10), u"0/"_s);
+        QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(int(papel(u"b"_s).count(u"0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), u"1/PESAGEM-B"_s);
+    }
+
+    // Weighing opens while another station holds the database: the lines this station held
+    // from its earlier run cannot go back yet, but the header still prints; the give-back is
+    // owed and done once the database is free.
+    void aberturaComBancoOcupado()
+    {
+        TTicketPesagem &a = fx->ticket;
+        a.layout = u"LAYOUT_B"_s;
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-A', "
+                      "VALIDADE_IMPRESSAO = SYSDATE + 1 / 24 WHERE ID_CARCACA_PESAGEM = 10"_s);
+        {
+            QSqlDatabase trava = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"trava-abertura"_s);
+            trava.setDatabaseName(fx->tdb->path());
+            QVERIFY(trava.open());
+            QSqlQuery q(trava);
+            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            a.DevolveLinhas();
+            a.ImprimeCabecalhoPesagem();
+            QVERIFY(!a.GravaMarcasPendentes(false));
+            q.exec(u"ROLLBACK"_s);
+            q.finish();
+            trava.close();
+        }
+        QSqlDatabase::removeDatabase(u"trava-abertura"_s);
+        QVERIFY(papel(u"a"_s).contains(u"PECUARISTA : JOAO CARLOS PEREIRA"_s));
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QVERIFY(a.GravaMarcasPendentes(false));
+        QCOMPARE(marca(10), u"0/"_s);
+    }
+
+    // The lot's totals print once, whichever station finishes the lot first and however often
+    // a station moves on from it; the operator's "Totalizar Lote" prints them again. A port
+    // that fails gives them back to the next station.
+    void totaisUmaVez()
+    {
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        int vezes = 0;
+        auto imprime = [&vezes] { ++vezes; };
+        auto falha = [] { throw std::runtime_error("Não foi possível imprimir"); };
+        QVERIFY_THROWS_EXCEPTION(std::exception, a.ImprimeTotaisLote(false, falha));
+        QCOMPARE(fx->tdb->scalar(u"SELECT NVL(TOTALIZACAO_IMPRESSA, 0) || '/' || ESTACAO_TOTALIZACAO FROM DRAVO_PEC.LOTE_ABATE "
+                                 "WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"0/"_s);
+        QVERIFY(b.ImprimeTotaisLote(false, imprime));
+        QVERIFY(!a.ImprimeTotaisLote(false, imprime));
+        QVERIFY(!b.ImprimeTotaisLote(false, imprime));
+        QCOMPARE(vezes, 1);
+        QVERIFY(a.ImprimeTotaisLote(true, imprime));
+        QCOMPARE(vezes, 2);
+        QCOMPARE(fx->tdb->scalar(u"SELECT NVL(TOTALIZACAO_IMPRESSA, 0) FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"_s).toInt(), 1);
     }
 
     // Three carcasses of the other station caught up between two live ones keep the ticket's

@@ -246,6 +246,25 @@ private Q_SLOTS:
                  u"2/2"_s);
     }
 
+    // A lot totalled at the close is not totalled again each time weighing opens on it and
+    // closes (a station started on a finished lot and moving on).
+    void totaisUmaVezPorLote()
+    {
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"
+        form->close();
+        for (int i = 0; i < 2; ++i) {
+            dialogos->answer(ui::Button::No).answer(ui::Button::Yes); // no reprint; "Deseja Totalizar o Lote?"
+            abre(101);
+            form->close();
+        }
+        QCOMPARE(int(ticket().count(u"TOTALIZACAO DE LOTE"_s)), 1);
+    }
+
     // A ticket port marked shared in the I/O map: nothing after band 1, the whole line after
     // band 2, its row ended.
     void portaCompartilhada()
