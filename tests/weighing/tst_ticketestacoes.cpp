@@ -40,6 +40,20 @@ int esperaTrava(void *sinal, int vezes)
     QThread::msleep(5);
     return vezes < 12000;
 }
+// Waits (on the thread's own connection) until station A holds carcass 10's line.
+void esperaReservaDeA(const QSqlDatabase &db)
+{
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired()) {
+        QVariantMap binds;
+        QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 10"_s,
+                                      binds);
+        if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
+            return;
+        l.finish();
+        QThread::msleep(5);
+    }
+}
 int esperaTravaArquivo(void *arquivo, int vezes)
 {
     if (vezes == 0) {
@@ -323,17 +337,7 @@ private Q_SLOTS:
                 db.setDatabaseName(fx->tdb->path());
                 db.open();
                 oracle::setupConnection(db);
-                QDeadlineTimer prazo(60000);
-                while (!prazo.hasExpired()) {
-                    QVariantMap binds;
-                    QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
-                                                      "WHERE ID_CARCACA_PESAGEM = 10"_s,
-                                                  binds);
-                    if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
-                        break;
-                    l.finish();
-                    QThread::msleep(5);
-                }
+                esperaReservaDeA(db);
                 QSqlQuery q(db);
                 travado = q.exec(u"BEGIN IMMEDIATE"_s);
                 ::close(cheio);
@@ -546,16 +550,7 @@ private Q_SLOTS:
                 db.setDatabaseName(fx->tdb->path());
                 db.open();
                 oracle::setupConnection(db);
-                for (;;) {
-                    QVariantMap binds;
-                    QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
-                                                      "WHERE ID_CARCACA_PESAGEM = 10"_s,
-                                                  binds);
-                    if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
-                        break;
-                    l.finish();
-                    QThread::msleep(5);
-                }
+                esperaReservaDeA(db);
                 QSqlQuery q(db);
                 travado = q.exec(u"BEGIN IMMEDIATE"_s);
                 QFile f(pipe);
