@@ -64,6 +64,24 @@ void TF_PesagemAbateDetalhe::CriarMarcasPendentes()
     reservas->start();
 }
 
+void TF_PesagemAbateDetalhe::GravaPendenciasImpressao()
+{
+    TTicketPesagem &t = d->Ticket;
+    for (;;) {
+        // Longer than one write's wait: the station is going.
+        for (int i = 0; i < 5 && !t.GravaMarcasPendentes(); ++i) {
+        }
+        if (t.marcasPendentes.isEmpty())
+            return;
+        if (ui::Dialogs::messageDlg(
+                QStringLiteral("O banco de dados está em uso por outra estação: esta estação ainda não gravou as marcas das "
+                               "linhas que já imprimiu no romaneio. Se sair sem gravá-las, outra estação imprimirá essas "
+                               "linhas de novo, marcadas como retomadas.\rDeseja tentar novamente?"),
+                ui::DialogType::Warning, ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
+            return;
+    }
+}
+
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
 {
     TTicketPesagem &t = d->Ticket;

@@ -16,6 +16,7 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -454,6 +455,18 @@ QString TImpressaoPendente::Texto() const
     if (totais)
         partes << QStringLiteral("a totalização do lote");
     return partes.join(QStringLiteral(" e "));
+}
+
+bool ConfirmaImpressaoPendenteLote(const QVariant &idLote)
+{
+    const TImpressaoPendente p = TImpressaoPendente::Ler(idLote);
+    if (p.vazia())
+        return true;
+    return ui::Dialogs::messageDlg(QStringLiteral("Ainda não saíram no romaneio deste lote %1. Para imprimi-las, responda "
+                                                  "Não e abra a pesagem do lote: ao abrir, as linhas pendentes são "
+                                                  "impressas; ao fechar, a totalização.\rDeseja encerrar o lote assim mesmo?")
+                                       .arg(p.Texto()),
+                                   ui::DialogType::Confirmation, ui::Button::Yes | ui::Button::No) == ui::Button::Yes;
 }
 
 TImpressaoPendente TImpressaoPendente::Ler(const QVariant &idLote)

@@ -103,6 +103,11 @@ bool ReservaTotalizacao(const QString &estacao, const QVariant &idLote);
 void LiberaTotalizacao(const QString &estacao, const QVariant &idLote);
 void MarcaTotalizacaoImpressa(const QString &estacao, const QVariant &idLote);
 
+// Before a lot is closed: what its ticket still lacks, told to the operator, who may keep the
+// lot open to print it (the weighing of the lot prints owed lines when it opens and its totals
+// when it closes). True when the lot may be closed.
+bool ConfirmaImpressaoPendenteLote(const QVariant &idLote);
+
 // What the lot still owes the paper, for the operator who finishes or closes it: the carcass
 // numbers whose line is not printed, and whether its totals are not. Empty when nothing.
 struct TImpressaoPendente {

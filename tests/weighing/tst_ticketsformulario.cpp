@@ -9,6 +9,11 @@
 #include "weighing/U_PesagemAbateDetalhe.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +21,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -263,6 +273,74 @@ private Q_SLOTS:
             form->close();
         }
         QCOMPARE(int(ticket().count(u"TOTALIZACAO DE LOTE"_s)), 1);
+    }
+
+    // A printed line's mark still waits (the database was busy) when the form closes: the close
+    // stores it, waiting longer than a write does; when the database stays held the operator is
+    // told and may go. Another connection holds the write lock from before the close until the
+    // form's connection waits for it ("depois de esperar") or until the form has gone ("preso").
+    void marcasNaSaida_data()
+    {
+        QTest::addColumn<bool>("preso");
+        QTest::newRow("depois de esperar") << false;
+        QTest::newRow("preso") << true;
+    }
+    void marcasNaSaida()
+    {
+        QFETCH(bool, preso);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        // As when the busy database refused the line's mark.
+        const double id = tdb->scalar(u"SELECT MAX(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s).toDouble();
+        tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET IMPRESSO = 0 WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}});
+        const_cast<TTicketPesagem &>(estado(*form).Ticket).marcasPendentes.append({101, id});
+        std::atomic<bool> esperou{false}, travado{false}, fechou{false};
+        sqlite3 *h = *static_cast<sqlite3 *const *>(tdb->connection().driver()->handle().constData());
+        sqlite3_busy_handler(
+            h,
+            [](void *sinal, int vezes) {
+                *static_cast<std::atomic<bool> *>(sinal) = true;
+                QThread::msleep(5);
+                return vezes < 400 ? 1 : 0;
+            },
+            &esperou);
+        auto volta = qScopeGuard([h] { sqlite3_busy_timeout(h, 2000); });
+        std::thread trava([&] {
+            const QString nome = u"trava-saida"_s;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
+                db.setDatabaseName(tdb->path());
+                db.open();
+                QSqlQuery q(db);
+                travado = q.exec(u"BEGIN IMMEDIATE"_s);
+                QDeadlineTimer prazo(120000);
+                while (!(preso ? fechou.load() : esperou.load()) && !prazo.hasExpired())
+                    QThread::msleep(5);
+                q.exec(u"ROLLBACK"_s);
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        });
+        auto solta = qScopeGuard([&] {
+            fechou = true;
+            trava.join();
+        });
+        QTRY_VERIFY(travado.load());
+        dialogos->clear();
+        dialogos->answer(ui::Button::No).answer(ui::Button::No); // "Deseja Totalizar o Lote?"; "Deseja tentar novamente?"
+        form->close();
+        fechou = true;
+        solta.dismiss();
+        trava.join();
+        QCOMPARE(tdb->scalar(u"SELECT IMPRESSO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}}).toInt(),
+                 preso ? 0 : 1);
+        QCOMPARE(dialogos->count(), preso ? 2 : 1);
+        if (preso)
+            QVERIFY2(dialogos->last().text.contains(u"ainda não gravou as marcas"_s), qPrintable(dialogos->last().text));
     }
 
     // A ticket port marked shared in the I/O map: nothing after band 1, the whole line after
