@@ -2,6 +2,7 @@
 // station prints a carcass's line, and where on the paper each line goes when a port fails and
 // comes back, when lines are caught up between live ones and when a half line is reversed.
 #include "FixtureTicket.h"
+#include "TravaBanco.h"
 #include "platform/oracle/Oracle.h"
 
 #include <QDeadlineTimer>
@@ -274,26 +275,9 @@ private Q_SLOTS:
         a.layout = u"LAYOUT_B"_s;
         fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
         const QString esperaB = papeis.filePath(u"b-espera"_s);
-        std::atomic<bool> esperaA{false}, travado{false};
-        std::thread trava([&] {
-            const QString nome = u"trava-corrida"_s;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
-                db.setDatabaseName(fx->tdb->path());
-                db.open();
-                QSqlQuery q(db);
-                travado = q.exec(u"BEGIN IMMEDIATE"_s);
-                QDeadlineTimer prazo(60000);
-                while (!(esperaA && QFileInfo::exists(esperaB)) && !prazo.hasExpired())
-                    QThread::msleep(5);
-                q.exec(u"ROLLBACK"_s);
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        });
-        auto solta = qScopeGuard([&] { trava.join(); });
-        QTRY_VERIFY(travado.load());
+        std::atomic<bool> esperaA{false};
+        TravaBanco trava(fx->tdb->path(), u"trava-corrida"_s, {}, {}, [&] { return esperaA && QFileInfo::exists(esperaB); });
+        QTRY_VERIFY(trava.travado());
         QProcess b;
         b.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         b.start(QCoreApplication::applicationFilePath(), {u"--estacao"_s, fx->tdb->path(), u"PESAGEM-B"_s, u"LPT5"_s, esperaB});
@@ -329,44 +313,19 @@ private Q_SLOTS:
         while (::write(cheio, &byte, 1) == 1) {
         }
         fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
-        std::atomic<bool> travado{false}, soltar{false};
-        std::thread trava([&] {
-            const QString nome = u"trava-devolucao"_s;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
-                db.setDatabaseName(fx->tdb->path());
-                db.open();
-                oracle::setupConnection(db);
-                esperaReservaDeA(db);
-                QSqlQuery q(db);
-                travado = q.exec(u"BEGIN IMMEDIATE"_s);
-                ::close(cheio);
-                while (!soltar)
-                    QThread::msleep(5);
-                q.exec(u"ROLLBACK"_s);
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        });
-        auto solta = qScopeGuard([&] {
-            soltar = true;
-            trava.join();
-        });
+        TravaBanco trava(fx->tdb->path(), u"trava-devolucao"_s, esperaReservaDeA, [cheio] { ::close(cheio); });
         QString erro;
         try {
             a.ImprimeAnteriores(std::numeric_limits<double>::infinity());
         } catch (const std::exception &e) {
             erro = QString::fromUtf8(e.what());
         }
-        QVERIFY(travado);
+        QVERIFY(trava.travado());
         QVERIFY2(erro.startsWith(u"Não foi possível imprimir na porta \"LPT6\""_s), qPrintable(erro));
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
         QCOMPARE(int(a.marcasPendentes.size()), 1);
         QVERIFY(!a.GravaMarcasPendentes(false));
-        solta.dismiss();
-        soltar = true;
-        trava.join();
+        trava.solta();
         QVERIFY(QFile::remove(pipe));
         QVERIFY(a.GravaMarcasPendentes(false));
         QCOMPARE(marca(10), u"0/"_s);
@@ -542,43 +501,20 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
         QByteArray papelLido;
-        std::atomic<bool> travado{false}, soltar{false};
-        std::thread leitor([&] {
-            const QString nome = u"trava-marca"_s;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
-                db.setDatabaseName(fx->tdb->path());
-                db.open();
-                oracle::setupConnection(db);
-                esperaReservaDeA(db);
-                QSqlQuery q(db);
-                travado = q.exec(u"BEGIN IMMEDIATE"_s);
-                QFile f(pipe);
-                if (f.open(QIODevice::ReadOnly))
-                    papelLido = f.readAll();
-                while (!soltar)
-                    QThread::msleep(5);
-                q.exec(u"ROLLBACK"_s);
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        });
-        auto solta = qScopeGuard([&] {
-            soltar = true;
-            leitor.join();
+        TravaBanco leitor(fx->tdb->path(), u"trava-marca"_s, esperaReservaDeA, [&] {
+            QFile f(pipe);
+            if (f.open(QIODevice::ReadOnly))
+                papelLido = f.readAll();
         });
         QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
-        QVERIFY(travado);
+        QVERIFY(leitor.travado());
         QVERIFY(QFile::remove(pipe)); // from here on the port is a plain file
         QCOMPARE(int(a.marcasPendentes.size()), 1);
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
         QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
         QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
         QVERIFY(!a.GravaMarcasPendentes());
-        solta.dismiss();
-        soltar = true;
-        leitor.join();
+        leitor.solta();
         QCOMPARE(int(QString::fromLatin1(papelLido).count(u"0001   120.0"_s)), 1);
         LiberaLinhasEstacao(a.estacao, 101, {10});
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);

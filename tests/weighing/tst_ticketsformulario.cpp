@@ -2,6 +2,7 @@
 // prints at opening, at each band save and on "Imprimir Romaneio" for the user's
 // IMPRIMIR_PESAGEM_CARCACA and the company's IMPRIME_ROMANEIO_FINAL.
 #include "FixturePesagem.h"
+#include "TravaBanco.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -297,7 +298,7 @@ private Q_SLOTS:
         const double id = tdb->scalar(u"SELECT MAX(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s).toDouble();
         tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET IMPRESSO = 0 WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}});
         const_cast<TTicketPesagem &>(estado(*form).Ticket).marcasPendentes.append({101, id});
-        std::atomic<bool> esperou{false}, travado{false}, fechou{false};
+        std::atomic<bool> esperou{false}, fechou{false};
         sqlite3 *h = *static_cast<sqlite3 *const *>(tdb->connection().driver()->handle().constData());
         sqlite3_busy_handler(
             h,
@@ -308,34 +309,13 @@ private Q_SLOTS:
             },
             &esperou);
         auto volta = qScopeGuard([h] { sqlite3_busy_timeout(h, 2000); });
-        std::thread trava([&] {
-            const QString nome = u"trava-saida"_s;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
-                db.setDatabaseName(tdb->path());
-                db.open();
-                QSqlQuery q(db);
-                travado = q.exec(u"BEGIN IMMEDIATE"_s);
-                QDeadlineTimer prazo(120000);
-                while (!(preso ? fechou.load() : esperou.load()) && !prazo.hasExpired())
-                    QThread::msleep(5);
-                q.exec(u"ROLLBACK"_s);
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        });
-        auto solta = qScopeGuard([&] {
-            fechou = true;
-            trava.join();
-        });
-        QTRY_VERIFY(travado.load());
+        TravaBanco trava(tdb->path(), u"trava-saida"_s, {}, {}, [&] { return preso ? fechou.load() : esperou.load(); });
+        QTRY_VERIFY(trava.travado());
         dialogos->clear();
         dialogos->answer(ui::Button::No).answer(ui::Button::No); // "Deseja Totalizar o Lote?"; "Deseja tentar novamente?"
         form->close();
         fechou = true;
-        solta.dismiss();
-        trava.join();
+        trava.solta();
         QCOMPARE(tdb->scalar(u"SELECT IMPRESSO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}}).toInt(),
                  preso ? 0 : 1);
         QCOMPARE(dialogos->count(), preso ? 2 : 1);
