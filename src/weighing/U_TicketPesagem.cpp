@@ -485,12 +485,18 @@ TImpressaoPendente TImpressaoPendente::Ler(const QVariant &idLote)
         p.carcacas << Fmt("0000", q.field(0).asFloat());
     db::Query t(NomeDataBase);
     t.setSql(QStringLiteral(R"(SELECT NVL(L.TOTALIZACAO_IMPRESSA, 0),
-       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE)
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE),
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C
+         WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE AND C.ESTACAO_IMPRESSAO IS NOT NULL)
   FROM DRAVO_PEC.LOTE_ABATE L
  WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
     t.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
     t.open();
-    p.totais = !t.isEmpty() && t.field(0).asInteger() == 0 && t.field(1).asInteger() > 0;
+    // Only a lot whose ticket is printed line by line at a station owes it anything: with the
+    // romaneio at the end, or with no station printing, no line is ever taken.
+    if (t.isEmpty() || t.field(2).asInteger() == 0)
+        return {};
+    p.totais = t.field(0).asInteger() == 0 && t.field(1).asInteger() > 0;
     return p;
 }
 

@@ -109,7 +109,8 @@ void MarcaTotalizacaoImpressa(const QString &estacao, const QVariant &idLote);
 bool ConfirmaImpressaoPendenteLote(const QVariant &idLote);
 
 // What the lot still owes the paper, for the operator who finishes or closes it: the carcass
-// numbers whose line is not printed, and whether its totals are not. Empty when nothing.
+// numbers whose line is not printed, and whether its totals are not. Empty when nothing, and for
+// a lot whose ticket no station prints line by line.
 struct TImpressaoPendente {
     QStringList carcacas;
     bool totais = false;

@@ -316,6 +316,9 @@ private Q_SLOTS:
     // reading which, and choosing to close it all the same.
     void encerraComImpressaoPendente()
     {
+        // The ticket printed line by line: one line on paper, the next not.
+        tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
+                  "CARCACA2, PESO1, PESO2, IMPRESSO, ESTACAO_IMPRESSAO) VALUES (899, 101, 1, 39, 40, 121, 119, 1, 'DEMO-PESAGEM')");
         tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
                   "CARCACA2, PESO1, PESO2, IMPRESSO) VALUES (900, 101, 1, 41, 42, 120, 118, 0)");
         abreForm();
