@@ -336,7 +336,7 @@ private Q_SLOTS:
 
     // Weighing opens while another station holds the database: the lines this station held
     // from its earlier run cannot go back yet, but the header still prints; the give-back is
-    // owed and done once the database is free.
+    // owed, retried without waiting for the lock, and done once the database is free.
     void aberturaComBancoOcupado()
     {
         TTicketPesagem &a = fx->ticket;
@@ -352,7 +352,20 @@ private Q_SLOTS:
             QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
             a.DevolveLinhas();
             a.ImprimeCabecalhoPesagem();
+            // The window's retry does not wait for the lock: the connection's wait is never
+            // entered (the handler would say so).
+            std::atomic<bool> esperou{false};
+            sqlite3 *h = *static_cast<sqlite3 *const *>(fx->tdb->connection().driver()->handle().constData());
+            sqlite3_busy_handler(
+                h,
+                [](void *sinal, int) {
+                    *static_cast<std::atomic<bool> *>(sinal) = true;
+                    return 0;
+                },
+                &esperou);
             QVERIFY(!a.GravaMarcasPendentes(false));
+            QVERIFY(!esperou);
+            sqlite3_busy_timeout(h, 2000);
             q.exec(u"ROLLBACK"_s);
             q.finish();
             trava.close();
