@@ -853,6 +853,31 @@ private Q_SLOTS:
                       morta.isEmpty() ? QSet<int>{} : QSet<int>{morta[0][0].toInt()});
     }
 
+    // A weighing station started again and again on a lot: each run opens its weighing and
+    // closes it, totalling the lot as asked. The lot's totals are on the paper once.
+    // Run by its own ctest entry, beside the day's runs.
+    void reiniciosNoLote()
+    {
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
+        Dia d;
+        preparaDia(d, false);
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 1; i <= 3; ++i) {
+            abrePesagem(d);
+            if (QTest::currentTestFailed())
+                return;
+            d.pesagem.write("close\n");
+            QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem.log")).count("Deseja Totalizar o Lote?") == i, kEspera);
+            QTest::qWait(1000); // back on the lot list
+            d.pesagem.write("close\n");
+            QVERIFY(d.pesagem.waitForFinished(kEspera));
+            QCOMPARE(d.pesagem.exitCode(), 0);
+        }
+        QCOMPARE(int(d.le(QStringLiteral("romaneio.prn")).count("TOTALIZACAO DE LOTE")), 1);
+    }
+
 private:
     // A classification station of the workstation `estacao`, its dialogs in dialogos-<nome>.log
     // and its log in <nome>.err.
