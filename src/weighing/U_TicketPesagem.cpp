@@ -380,9 +380,11 @@ void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double i
 
 void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter)
 {
+    // The lease ends, the name stays: the station that prints the line next cannot know whether
+    // it reached the paper before the stop, and says so on the paper.
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
-   SET ESTACAO_IMPRESSAO = NULL, VALIDADE_IMPRESSAO = NULL
+   SET VALIDADE_IMPRESSAO = NULL
  WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND IMPRESSO = 0
    AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO
@@ -524,6 +526,7 @@ bool TTicketPesagem::Reserva(double id)
 {
     if (!ReservaLinhaCarcaca(estacao, cab.idLote, id))
         return false;
+    reservadas.insert(id);
     // Taken again: a give-back still owed from an earlier failure no longer applies.
     marcasPendentes.removeIf([&](const TMarcaPendente &m) {
         return m.tipo == TPendencia::Devolucao && m.id == id && m.idLote == cab.idLote;
@@ -697,7 +700,7 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
             continue;
         lista << Fmt("0", id);
         const QString dono = ids.field(1).asString();
-        if (!dono.isEmpty() && dono != estacao)
+        if (!dono.isEmpty() && !(dono == estacao && reservadas.contains(id)))
             retomadas.insert(id, dono);
     }
     // Nothing left unprinted: no list (an empty IN list is not SQL).

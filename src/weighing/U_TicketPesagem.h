@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,7 +87,7 @@ inline constexpr int PrazoReserva = 60;
 bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
 void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
 // Every line of the lot the workstation still holds unprinted (its earlier run's, when it was
-// stopped between taking a line and marking it).
+// stopped between taking a line and marking it): its lease ends at once.
 void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter = {});
 // The workstation's holds in the lot (lines and totals) last PrazoReserva seconds more.
 void RenovaReservasEstacao(const QString &estacao, const QVariant &idLote);
@@ -236,6 +237,9 @@ public:
         TPendencia tipo = TPendencia::Marca;
     };
     QList<TMarcaPendente> marcasPendentes;
+    // The lines this run took: a line held under this station's name that it did not take was
+    // held by an earlier run, which may have printed it.
+    QSet<double> reservadas;
     std::function<void()> aoAdiarMarca;
     // Stores what waits; false while some of it still cannot be stored. `espera`: the write
     // waits for the lock as any write does; without it, a database held by another station

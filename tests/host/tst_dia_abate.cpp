@@ -521,7 +521,8 @@ class TstDiaAbate : public QObject {
 
     // The ticket rows of both papers against the stored carcasses: each carcass's line whole
     // (its two halves, its weights) exactly once over both papers; a half alone at the end of a
-    // row only for a carcass in `meias` (its station was stopped after printing it).
+    // row only for a carcass in `meias` (its station was stopped after printing it), and then a
+    // notice of a possible repeat before the whole line.
     void conferePapeis(const Dia &d, const QStringList &papeis, const QSet<int> &meias)
     {
         const auto carcacas = consulta(d.banco, QStringLiteral("SELECT CARCACA1, CARCACA2, PESO1, PESO2, IMPRESSO "
@@ -554,6 +555,11 @@ class TstDiaAbate : public QObject {
                 texto.truncate(texto.lastIndexOf(QStringLiteral("\r\n-"), i));
             }
             for (QString linha : texto.split(QStringLiteral("\r\n"))) {
+                // A line a stopped station held comes under a notice that it may be a repeat
+                // (its half is on the stopped station's paper).
+                static const QRegularExpression retomada(QStringLiteral("^LINHA RETOMADA DA ESTACAO [A-Z0-9-]+ \\(PODE SER REPETIDA\\):$"));
+                if (retomada.match(linha).hasMatch() && !meias.isEmpty())
+                    continue;
                 // Two carcasses a row at most.
                 QVERIFY2(linha.size() <= 76, qPrintable(papel + QStringLiteral(": linha longa: ") + linha));
                 auto it = inteira.globalMatch(linha);

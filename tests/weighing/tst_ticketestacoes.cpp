@@ -336,7 +336,8 @@ private Q_SLOTS:
 
     // Weighing opens while another station holds the database: the lines this station held
     // from its earlier run cannot go back yet, but the header still prints; the give-back is
-    // owed, retried without waiting for the lock, and done once the database is free.
+    // owed, retried without waiting for the lock, and done once the database is free. The line
+    // then prints under a notice that the earlier run may have printed it.
     void aberturaComBancoOcupado()
     {
         TTicketPesagem &a = fx->ticket;
@@ -374,7 +375,11 @@ private Q_SLOTS:
         QVERIFY(papel(u"a"_s).contains(u"PECUARISTA : JOAO CARLOS PEREIRA"_s));
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
         QVERIFY(a.GravaMarcasPendentes(false));
-        QCOMPARE(marca(10), u"0/"_s);
+        QVERIFY(fx->tdb->scalar(u"SELECT VALIDADE_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 10"_s).isNull());
+        // The earlier run may have printed it before it stopped: the line says so.
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(int(papel(u"a"_s).count(u"LINHA RETOMADA DA ESTACAO PESAGEM-A (PODE SER REPETIDA):\r\n0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
     }
 
     // The lot's totals print once, whichever station finishes the lot first and however often
