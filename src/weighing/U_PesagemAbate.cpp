@@ -1,6 +1,7 @@
 #include "U_PesagemAbate.h"
 #include "framework/U_DataModule_Library.h"
 #include "U_PesagemAbateDetalhe.h"
+#include "U_TicketPesagem.h"
 
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_Log.h"
@@ -569,6 +570,8 @@ void TF_PesagemAbate::SpeedButton1Click()
                                     ui::DialogType::Warning, ui::Button::OK);
             return;
         }
+        if (!ConfirmaImpressaoPendenteLote(idLote))
+            return;
         Encerra(idLote);
         B_Localiza->click();
         return;

@@ -629,6 +629,7 @@ void TF_PesagemAbateDetalhe::FormCloseDetalhe()
         ComPort->close();
     if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
         ssClientBalanca->abort();
+    GravaPendenciasImpressao();
 }
 
 void TF_PesagemAbateDetalhe::FormCloseQuery()

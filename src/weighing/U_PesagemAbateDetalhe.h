@@ -449,6 +449,9 @@ private:
     TTicketPesagem &PreparaTicket();
     // The retry of the ticket marks the busy database refused (with the form).
     void CriarMarcasPendentes();
+    // What the station owes the database for its ticket (print marks, holds to give back),
+    // stored before the form goes.
+    void GravaPendenciasImpressao();
     void ImprimeCabecalhoAbertura();
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();

@@ -14,6 +14,7 @@
 #include "U_PesagemAbateDetalheParametro.h"
 
 #include "framework/U_FuncoesBanco.h"
+#include "framework/U_Log.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/WindowsNames.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTimer>
@@ -33,16 +35,51 @@
 void TF_PesagemAbateDetalhe::CriarMarcasPendentes()
 {
     // A printed line whose mark the busy database refused is marked again every few seconds
-    // (another station's totals wait for it), never inside a band's transaction.
+    // (another station's totals wait for it), never inside a band's transaction, and without
+    // waiting for a database another station holds: the window never freezes for it.
+    auto livre = [this] { return !d->gravacao.transacaoAberta() && !db::Database::byName(NomeDataBase).inTransaction(); };
     auto *marcas = new QTimer(this);
     marcas->setInterval(3000);
-    ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas] {
-        if (d->gravacao.transacaoAberta() || db::Database::byName(NomeDataBase).inTransaction())
-            return;
-        if (d->Ticket.GravaMarcasPendentes())
+    ui::connectGuarded(marcas, &QTimer::timeout, this, [this, marcas, livre] {
+        if (livre() && d->Ticket.GravaMarcasPendentes(false))
             marcas->stop();
     });
     d->Ticket.aoAdiarMarca = [marcas] { marcas->start(); };
+    // The station's holds are renewed while it runs: those of a station that stopped lapse and
+    // another station prints their lines.
+    auto *reservas = new QTimer(this);
+    reservas->setInterval(PrazoReserva * 1000 / 4);
+    ui::connectGuarded(reservas, &QTimer::timeout, this, [this, livre] {
+        if (!livre() || d->Ticket.estacao.isEmpty())
+            return;
+        db::Database &base = db::Database::byName(NomeDataBase);
+        base.setLockWait(0);
+        auto volta = qScopeGuard([&base] { base.setLockWait(-1); });
+        try {
+            d->Ticket.RenovaReservas();
+        } catch (const std::exception &erro) {
+            qCWarning(lcPesagem).noquote() << "reservas de impressão renovadas na próxima vez:" << erro.what();
+        }
+    });
+    reservas->start();
+}
+
+void TF_PesagemAbateDetalhe::GravaPendenciasImpressao()
+{
+    TTicketPesagem &t = d->Ticket;
+    for (;;) {
+        // Longer than one write's wait: the station is going.
+        for (int i = 0; i < 5 && !t.GravaMarcasPendentes(); ++i) {
+        }
+        if (t.marcasPendentes.isEmpty())
+            return;
+        if (ui::Dialogs::messageDlg(
+                QStringLiteral("O banco de dados está em uso por outra estação: esta estação ainda não gravou as marcas das "
+                               "linhas que já imprimiu no romaneio. Se sair sem gravá-las, outra estação imprimirá essas "
+                               "linhas de novo, marcadas como retomadas.\rDeseja tentar novamente?"),
+                ui::DialogType::Warning, ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
+            return;
+    }
 }
 
 TTicketPesagem &TF_PesagemAbateDetalhe::PreparaTicket()
@@ -174,8 +211,14 @@ void TF_PesagemAbateDetalhe::ImprimirTotalizacaoLote(bool Total_geral)
     if (const QString espera = t.imprimir != 0 ? TotaisAguardamOutraEstacao(t.estacao, t.cab.idLote) : QString();
         !espera.isEmpty())
         throw std::runtime_error(espera.toStdString());
-    SubTotal(Total_geral);
-    ImprimeTotalizacao();
+    if (t.imprimir == 0)
+        return;
+    // Once per lot, whichever station finishes it; "Totalizar Lote" prints them again.
+    if (!t.ImprimeTotaisLote(Total_geral, [&] {
+            SubTotal(Total_geral);
+            ImprimeTotalizacao();
+        }))
+        t.totalizou_lote = true;
 }
 
 void TF_PesagemAbateDetalhe::IniciarImprimeRomaneio()

@@ -10,11 +10,16 @@
 #include "framework/Rotinas.h"
 #include "framework/U_Log.h"
 #include "framework/U_FuncoesBanco.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/io/Printers.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -323,42 +328,63 @@ void TTicketPesagem::ImprimeCabecalhoPesagem()
     cabecalhoDevido = false;
 }
 
-bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca)
+namespace {
+
+void ExecutaReserva(const QString &sql, const QString &estacao, const QVariant &idLote, const QVariant &id = QVariant(),
+                    int *linhas = nullptr)
 {
     db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
-   SET ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO
+    q.setSql(sql);
+    for (db::Param &p : q.params()) {
+        const QString n = p.name().toUpper();
+        if (n == QLatin1String("ESTACAO_IMPRESSAO") || n == QLatin1String("ESTACAO_TOTALIZACAO"))
+            p.setAsString(estacao);
+        else if (n == QLatin1String("ID_LOTE_ABATE"))
+            p.setValue(idLote);
+        else if (n == QLatin1String("ID_CARCACA_PESAGEM"))
+            p.setValue(id);
+        else if (n == QLatin1String("PRAZO"))
+            p.setAsInteger(PrazoReserva);
+    }
+    q.execSQL();
+    if (linhas)
+        *linhas = q.rowsAffected();
+}
+
+} // namespace
+
+bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca)
+{
+    // One statement: the line's state is checked where it is written, under the write lock.
+    int linhas = 0;
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO, VALIDADE_IMPRESSAO = SYSDATE + :PRAZO / 86400
  WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
    AND IMPRESSO = 0
-   AND (ESTACAO_IMPRESSAO IS NULL OR ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO))"));
-    q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
-    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
-    q.execSQL();
-    return q.rowsAffected() == 1;
+   AND (ESTACAO_IMPRESSAO IS NULL OR ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO OR NVL(VALIDADE_IMPRESSAO, 0) < SYSDATE))"),
+                   estacao, idLote, idCarcaca, &linhas);
+    return linhas == 1;
 }
 
 void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca)
 {
-    db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
-   SET ESTACAO_IMPRESSAO = NULL
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET ESTACAO_IMPRESSAO = NULL, VALIDADE_IMPRESSAO = NULL
  WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
    AND IMPRESSO = 0
-   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"));
-    q.paramByName(QStringLiteral("ESTACAO_IMPRESSAO")).setAsString(estacao);
-    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
-    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idCarcaca);
-    q.execSQL();
+   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"),
+                   estacao, idLote, idCarcaca);
 }
 
 void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter)
 {
+    // The lease ends, the name stays: the station that prints the line next cannot know whether
+    // it reached the paper before the stop, and says so on the paper.
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
-   SET ESTACAO_IMPRESSAO = NULL
+   SET VALIDADE_IMPRESSAO = NULL
  WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND IMPRESSO = 0
    AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO
@@ -375,6 +401,114 @@ void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const Q
     q.execSQL();
 }
 
+void RenovaReservasEstacao(const QString &estacao, const QVariant &idLote)
+{
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.CARCACA_PESAGEM
+   SET VALIDADE_IMPRESSAO = SYSDATE + :PRAZO / 86400
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND IMPRESSO = 0
+   AND ESTACAO_IMPRESSAO = :ESTACAO_IMPRESSAO)"),
+                   estacao, idLote);
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.LOTE_ABATE
+   SET VALIDADE_TOTALIZACAO = SYSDATE + :PRAZO / 86400
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND NVL(TOTALIZACAO_IMPRESSA, 0) = 0
+   AND ESTACAO_TOTALIZACAO = :ESTACAO_TOTALIZACAO)"),
+                   estacao, idLote);
+}
+
+bool ReservaTotalizacao(const QString &estacao, const QVariant &idLote)
+{
+    int linhas = 0;
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.LOTE_ABATE
+   SET ESTACAO_TOTALIZACAO = :ESTACAO_TOTALIZACAO, VALIDADE_TOTALIZACAO = SYSDATE + :PRAZO / 86400
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND NVL(TOTALIZACAO_IMPRESSA, 0) = 0
+   AND (ESTACAO_TOTALIZACAO IS NULL OR ESTACAO_TOTALIZACAO = :ESTACAO_TOTALIZACAO
+        OR NVL(VALIDADE_TOTALIZACAO, 0) < SYSDATE))"),
+                   estacao, idLote, QVariant(), &linhas);
+    return linhas == 1;
+}
+
+void LiberaTotalizacao(const QString &estacao, const QVariant &idLote)
+{
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.LOTE_ABATE
+   SET ESTACAO_TOTALIZACAO = NULL, VALIDADE_TOTALIZACAO = NULL
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND NVL(TOTALIZACAO_IMPRESSA, 0) = 0
+   AND ESTACAO_TOTALIZACAO = :ESTACAO_TOTALIZACAO)"),
+                   estacao, idLote);
+}
+
+void MarcaTotalizacaoImpressa(const QString &estacao, const QVariant &idLote)
+{
+    ExecutaReserva(QStringLiteral(R"(UPDATE /*PRG# 7184*/ DRAVO_PEC.LOTE_ABATE
+   SET TOTALIZACAO_IMPRESSA = 1, ESTACAO_TOTALIZACAO = :ESTACAO_TOTALIZACAO, VALIDADE_TOTALIZACAO = NULL
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE)"),
+                   estacao, idLote);
+}
+
+QString TImpressaoPendente::Texto() const
+{
+    QStringList partes;
+    if (!carcacas.isEmpty())
+        partes << (carcacas.size() == 1 ? QStringLiteral("a linha da carcaça %1") : QStringLiteral("as linhas das carcaças %1"))
+                      .arg(carcacas.join(QStringLiteral(", ")));
+    if (totais)
+        partes << QStringLiteral("a totalização do lote");
+    return partes.join(QStringLiteral(" e "));
+}
+
+bool ConfirmaImpressaoPendenteLote(const QVariant &idLote)
+{
+    const TImpressaoPendente p = TImpressaoPendente::Ler(idLote);
+    if (p.vazia())
+        return true;
+    return ui::Dialogs::messageDlg(QStringLiteral("Ainda não saíram no romaneio deste lote %1. Para imprimi-las, responda "
+                                                  "Não e abra a pesagem do lote: ao abrir, as linhas pendentes são "
+                                                  "impressas; ao fechar, a totalização.\rDeseja encerrar o lote assim mesmo?")
+                                       .arg(p.Texto()),
+                                   ui::DialogType::Confirmation, ui::Button::Yes | ui::Button::No) == ui::Button::Yes;
+}
+
+TImpressaoPendente TImpressaoPendente::Ler(const QVariant &idLote)
+{
+    TImpressaoPendente p;
+    db::Query q(NomeDataBase);
+    q.setSql(QStringLiteral(R"(SELECT C.CARCACA1
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE AND C.IMPRESSO = 0
+   AND NVL(C.PESO1, 0) > 0 AND (NVL(C.PESO2, 0) > 0 OR E.PESAGEM = 'U')
+ ORDER BY C.ID_CARCACA_PESAGEM)"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        p.carcacas << Fmt("0000", q.field(0).asFloat());
+    db::Query t(NomeDataBase);
+    t.setSql(QStringLiteral(R"(SELECT NVL(L.TOTALIZACAO_IMPRESSA, 0),
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE),
+       (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C
+         WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE AND C.ESTACAO_IMPRESSAO IS NOT NULL)
+  FROM DRAVO_PEC.LOTE_ABATE L
+ WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
+    t.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
+    t.open();
+    // Only a lot whose ticket is printed line by line at a station owes it anything: with the
+    // romaneio at the end, or with no station printing, no line is ever taken.
+    if (t.isEmpty() || t.field(2).asInteger() == 0)
+        return {};
+    p.totais = t.field(0).asInteger() == 0 && t.field(1).asInteger() > 0;
+    return p;
+}
+
+void TTicketPesagem::Adia(const TMarcaPendente &p)
+{
+    marcasPendentes.append(p);
+    if (aoAdiarMarca)
+        aoAdiarMarca();
+}
+
 void TTicketPesagem::MarcaImpressa(double id)
 {
     try {
@@ -385,19 +519,70 @@ void TTicketPesagem::MarcaImpressa(double id)
     } catch (const std::exception &erro) {
         qCWarning(lcPesagem).noquote() << "linha da carcaça" << id << "impressa; marca de impressão adiada:" << erro.what();
     }
-    marcasPendentes.append({cab.idLote, id});
-    if (aoAdiarMarca)
-        aoAdiarMarca();
+    Adia({cab.idLote, id});
 }
 
-bool TTicketPesagem::GravaMarcasPendentes()
+bool TTicketPesagem::Reserva(double id)
 {
+    if (!ReservaLinhaCarcaca(estacao, cab.idLote, id))
+        return false;
+    reservadas.insert(id);
+    // Taken again: a give-back still owed from an earlier failure no longer applies.
+    marcasPendentes.removeIf([&](const TMarcaPendente &m) {
+        return m.tipo == TPendencia::Devolucao && m.id == id && m.idLote == cab.idLote;
+    });
+    return true;
+}
+
+void TTicketPesagem::DevolveLinha(double id) noexcept
+{
+    // The port's failure is what the operator reads; a busy database leaves the give-back owed.
+    try {
+        LiberaLinhaCarcaca(estacao, cab.idLote, id);
+    } catch (const std::exception &erro) {
+        qCWarning(lcPesagem).noquote() << "linha da carcaça" << id << "não impressa; devolução adiada:" << erro.what();
+        Adia({cab.idLote, id, TPendencia::Devolucao});
+    }
+}
+
+bool TTicketPesagem::GravaMarcasPendentes(bool espera)
+{
+    if (marcasPendentes.isEmpty())
+        return true;
+    db::Database &base = db::Database::byName(NomeDataBase);
+    if (!espera)
+        base.setLockWait(0);
+    auto volta = qScopeGuard([&] {
+        if (!espera)
+            base.setLockWait(-1);
+    });
     while (!marcasPendentes.isEmpty()) {
-        const TMarcaPendente &m = marcasPendentes.constFirst();
+        const TMarcaPendente m = marcasPendentes.constFirst();
         try {
-            updt_impresso_carcaca(imprimir, m.idLote, m.id);
+            switch (m.tipo) {
+            case TPendencia::Marca:
+                updt_impresso_carcaca(imprimir, m.idLote, m.id);
+                break;
+            case TPendencia::Devolucao:
+                LiberaLinhaCarcaca(estacao, m.idLote, m.id);
+                break;
+            case TPendencia::DevolucaoLote: {
+                QList<double> naoMarcadas;
+                for (const TMarcaPendente &o : std::as_const(marcasPendentes))
+                    if (o.tipo == TPendencia::Marca && o.idLote == m.idLote)
+                        naoMarcadas << o.id;
+                LiberaLinhasEstacao(estacao, m.idLote, naoMarcadas);
+                break;
+            }
+            case TPendencia::Totais:
+                MarcaTotalizacaoImpressa(estacao, m.idLote);
+                break;
+            case TPendencia::DevolucaoTotais:
+                LiberaTotalizacao(estacao, m.idLote);
+                break;
+            }
         } catch (const std::exception &erro) {
-            qCWarning(lcPesagem).noquote() << "marca de impressão da carcaça" << m.id << "ainda adiada:" << erro.what();
+            qCWarning(lcPesagem).noquote() << "pendência de impressão da carcaça" << m.id << "ainda adiada:" << erro.what();
             return false;
         }
         marcasPendentes.removeFirst();
@@ -407,17 +592,59 @@ bool TTicketPesagem::GravaMarcasPendentes()
 
 void TTicketPesagem::DevolveLinhas()
 {
-    GravaMarcasPendentes();
-    QList<double> naoMarcadas;
-    for (const TMarcaPendente &m : std::as_const(marcasPendentes))
-        if (m.idLote == cab.idLote)
-            naoMarcadas << m.id;
-    LiberaLinhasEstacao(estacao, cab.idLote, naoMarcadas);
+    try {
+        GravaMarcasPendentes();
+        QList<double> naoMarcadas;
+        for (const TMarcaPendente &m : std::as_const(marcasPendentes))
+            if (m.tipo == TPendencia::Marca && m.idLote == cab.idLote)
+                naoMarcadas << m.id;
+        LiberaLinhasEstacao(estacao, cab.idLote, naoMarcadas);
+    } catch (const std::exception &erro) {
+        qCWarning(lcPesagem).noquote() << "linhas do lote" << cab.idLote.toString() << "devolvidas mais tarde:" << erro.what();
+        Adia({cab.idLote, 0, TPendencia::DevolucaoLote});
+    }
 }
 
 bool TTicketPesagem::MarcaPendente(double id) const
 {
-    return std::any_of(marcasPendentes.cbegin(), marcasPendentes.cend(), [id](const TMarcaPendente &m) { return m.id == id; });
+    return std::any_of(marcasPendentes.cbegin(), marcasPendentes.cend(),
+                       [id](const TMarcaPendente &m) { return m.tipo == TPendencia::Marca && m.id == id; });
+}
+
+void TTicketPesagem::RenovaReservas()
+{
+    QList<QVariant> lotes{cab.idLote};
+    for (const TMarcaPendente &m : std::as_const(marcasPendentes))
+        if (!lotes.contains(m.idLote))
+            lotes << m.idLote;
+    for (const QVariant &lote : std::as_const(lotes))
+        if (!lote.isNull())
+            RenovaReservasEstacao(estacao, lote);
+}
+
+bool TTicketPesagem::ImprimeTotaisLote(bool pedido, const std::function<void()> &imprime)
+{
+    const QVariant lote = cab.idLote;
+    if (!ReservaTotalizacao(estacao, lote) && !pedido)
+        return false; // on paper already, or being printed by another station
+    try {
+        imprime();
+    } catch (...) {
+        try {
+            LiberaTotalizacao(estacao, lote);
+        } catch (const std::exception &erro) {
+            qCWarning(lcPesagem).noquote() << "totalização do lote" << lote.toString() << "não impressa; devolução adiada:" << erro.what();
+            Adia({lote, 0, TPendencia::DevolucaoTotais});
+        }
+        throw;
+    }
+    try {
+        MarcaTotalizacaoImpressa(estacao, lote);
+    } catch (const std::exception &erro) {
+        qCWarning(lcPesagem).noquote() << "totalização do lote" << lote.toString() << "impressa; marca adiada:" << erro.what();
+        Adia({lote, 0, TPendencia::Totais});
+    }
+    return true;
 }
 
 QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLote)
@@ -430,7 +657,7 @@ QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLot
  WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
    AND NVL(C.PESO1, 0) > 0
    AND ((NVL(C.PESO2, 0) = 0 AND NVL(E.PESAGEM, 'B') <> 'U' AND UPPER(C.NOME_TERMINAL) <> UPPER(:ESTACAO))
-     OR (C.IMPRESSO = 0 AND UPPER(C.ESTACAO_IMPRESSAO) <> UPPER(:ESTACAO)))
+     OR (C.IMPRESSO = 0 AND UPPER(C.ESTACAO_IMPRESSAO) <> UPPER(:ESTACAO) AND NVL(C.VALIDADE_IMPRESSAO, 0) >= SYSDATE))
  ORDER BY C.CARCACA1)"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(idLote);
     q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);
@@ -454,20 +681,28 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
     // A carcass still being weighed (here or at another station) waits for its last band; one
     // another station holds is that station's to print.
     db::Query ids(NomeDataBase);
-    ids.setSql(QStringLiteral(R"(select c.id_carcaca_pesagem from dravo_pec.carcaca_pesagem c
+    ids.setSql(QStringLiteral(R"(select c.id_carcaca_pesagem, c.estacao_impressao from dravo_pec.carcaca_pesagem c
   join dravo_pec.especie_gado e on e.id_especie_gado = c.id_especie_gado
  where c.id_lote_abate = :id_lote_abate and c.impresso = 0 and c.id_carcaca_pesagem <> :atual
    and nvl(c.peso1, 0) > 0 and (nvl(c.peso2, 0) > 0 or e.pesagem = 'U')
-   and (c.estacao_impressao is null or c.estacao_impressao = :estacao)
+   and (c.estacao_impressao is null or c.estacao_impressao = :estacao or nvl(c.validade_impressao, 0) < sysdate)
  order by c.id_carcaca_pesagem)"));
     ids.paramByName(QStringLiteral("id_lote_abate")).setValue(cab.idLote);
     ids.paramByName(QStringLiteral("atual")).setAsFloat(atual);
     ids.paramByName(QStringLiteral("estacao")).setAsString(estacao);
     ids.open();
     QStringList lista;
-    for (ids.first(); !ids.eof() && lista.size() < numero - 1; ids.next())
-        if (!MarcaPendente(ids.field(0).asFloat()))
-            lista << Fmt("0", ids.field(0).asFloat());
+    // Lines another station held and let lapse (it stopped): it may have printed them first.
+    QHash<double, QString> retomadas;
+    for (ids.first(); !ids.eof() && lista.size() < numero - 1; ids.next()) {
+        const double id = ids.field(0).asFloat();
+        if (MarcaPendente(id))
+            continue;
+        lista << Fmt("0", id);
+        const QString dono = ids.field(1).asString();
+        if (!dono.isEmpty() && !(dono == estacao && reservadas.contains(id)))
+            retomadas.insert(id, dono);
+    }
     // Nothing left unprinted: no list (an empty IN list is not SQL).
     if (lista.isEmpty())
         return 0;
@@ -484,9 +719,17 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
     std::stable_partition(linhas.begin(), linhas.end(), [this](const TCarcacaTicket &c) { return MeiaLinhaNoPapel(c.id); });
     int inteiras = 0;
     for (const TCarcacaTicket &c : std::as_const(linhas)) {
-        if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
+        if (!Reserva(c.id))
             continue; // another station took it meanwhile
         try {
+            if (retomadas.contains(c.id)) {
+                // A repeat must show as one on the paper.
+                Trecho aviso(ArqPrn, !reimpressao && !ArqPrn.Aberto());
+                if (ArqPrn.LinhaAberta())
+                    ArqPrn.Escreve(FIM);
+                Linha(QStringLiteral("LINHA RETOMADA DA ESTACAO %1 (PODE SER REPETIDA):").arg(retomadas.value(c.id)));
+                aviso.Fecha();
+            }
             Trecho t(ArqPrn, !reimpressao && !ArqPrn.Aberto());
             if (MeiaLinhaNoPapel(c.id)) {
                 if (!c.Unica())
@@ -517,7 +760,7 @@ int TTicketPesagem::ImprimeAnteriores(double numero, double atual)
             }
             t.Fecha();
         } catch (...) {
-            LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+            DevolveLinha(c.id);
             throw;
         }
         if (meiaLinha == c.id)
@@ -537,7 +780,7 @@ void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
     const int par = BandaTicket; // as the band's save advanced it
     const int inteiras = ImprimeAnteriores(c.numero1, c.id);
     const bool meiaSolta = MeiaLinhaNoPapel();
-    if (!ReservaLinhaCarcaca(estacao, cab.idLote, c.id))
+    if (!Reserva(c.id))
         return; // its line is another station's
     if (Pares(false)) {
         if (inteiras > 0)
@@ -554,7 +797,7 @@ void TTicketPesagem::ImprimeBanda1(const TCarcacaTicket &c)
         ImprimePesosCarcaca1(c);
         t.Fecha();
     } catch (...) {
-        LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+        DevolveLinha(c.id);
         throw;
     }
     meiaLinha = c.id;
@@ -569,11 +812,11 @@ void TTicketPesagem::ImprimeBanda2(const TCarcacaTicket &c)
         return;
     }
     // Its band-1 part ends the paper and the line is still this station's: complete it.
-    if (MeiaLinhaNoPapel(c.id) && ReservaLinhaCarcaca(estacao, cab.idLote, c.id)) {
+    if (MeiaLinhaNoPapel(c.id) && Reserva(c.id)) {
         try {
             ImprimePesosCarcaca2(c);
         } catch (...) {
-            LiberaLinhaCarcaca(estacao, cab.idLote, c.id);
+            DevolveLinha(c.id);
             throw;
         }
         meiaLinha = 0;

@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -78,16 +80,46 @@ void updt_impresso_carcaca(int impresso, const QVariant &idLote, const QVariant 
 // Who prints a carcass's line: a workstation takes the line (ESTACAO_IMPRESSAO) before it prints
 // any part of it, in one conditional statement that only one station can win, and gives it back
 // when the port fails, so that another station's catch-up prints it. Nothing is held while the
-// port is written. `estacao`: the workstation's name.
+// port is written. A hold lasts PrazoReserva seconds (VALIDADE_IMPRESSAO) unless its station
+// renews it: the hold of a station that stopped lapses and another station takes the line over.
+// `estacao`: the workstation's name.
+inline constexpr int PrazoReserva = 60;
 bool ReservaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
 void LiberaLinhaCarcaca(const QString &estacao, const QVariant &idLote, double idCarcaca);
 // Every line of the lot the workstation still holds unprinted (its earlier run's, when it was
-// stopped between taking a line and marking it).
+// stopped between taking a line and marking it): its lease ends at once.
 void LiberaLinhasEstacao(const QString &estacao, const QVariant &idLote, const QList<double> &manter = {});
+// The workstation's holds in the lot (lines and totals) last PrazoReserva seconds more.
+void RenovaReservasEstacao(const QString &estacao, const QVariant &idLote);
 // Why the lot's totals cannot be printed at this workstation yet: a carcass of the lot another
 // workstation is still weighing (band 2 missing) or still holds the line of. Empty when nothing
 // is owed elsewhere.
 QString TotaisAguardamOutraEstacao(const QString &estacao, const QVariant &idLote);
+
+// The lot's totals are printed once: the station that prints them on its own (the end of the
+// lot) takes them first (ESTACAO_TOTALIZACAO, under the same lease as a line) and marks them
+// printed (TOTALIZACAO_IMPRESSA) once on paper; a station that finds them taken or printed
+// prints nothing. Asked for by the operator, they print again and are marked.
+bool ReservaTotalizacao(const QString &estacao, const QVariant &idLote);
+void LiberaTotalizacao(const QString &estacao, const QVariant &idLote);
+void MarcaTotalizacaoImpressa(const QString &estacao, const QVariant &idLote);
+
+// Before a lot is closed: what its ticket still lacks, told to the operator, who may keep the
+// lot open to print it (the weighing of the lot prints owed lines when it opens and its totals
+// when it closes). True when the lot may be closed.
+bool ConfirmaImpressaoPendenteLote(const QVariant &idLote);
+
+// What the lot still owes the paper, for the operator who finishes or closes it: the carcass
+// numbers whose line is not printed, and whether its totals are not. Empty when nothing, and for
+// a lot whose ticket no station prints line by line.
+struct TImpressaoPendente {
+    QStringList carcacas;
+    bool totais = false;
+    bool vazia() const { return carcacas.isEmpty() && !totais; }
+    // "... carcaças 0001, 0003 e a totalização do lote ..."
+    QString Texto() const;
+    static TImpressaoPendente Ler(const QVariant &idLote);
+};
 
 // The lot's totals between two carcass ids (species 0: all), as the tickets and the graphic
 // romaneio print them.
@@ -195,19 +227,35 @@ public:
 
     // A line is on paper once written: when its IMPRESSO mark cannot be stored (the database
     // busy), the mark waits here and is stored again before the next print and by `aoAdiarMarca`'s
-    // retry; meanwhile no catch-up prints the line again and no hold on it is given back.
+    // retry; meanwhile no catch-up prints the line again and no hold on it is given back. A hold
+    // the station could not give back after a failed print (the database busy too) waits here
+    // the same way, and so does the totals' mark.
+    enum class TPendencia { Marca, Devolucao, DevolucaoLote, Totais, DevolucaoTotais };
     struct TMarcaPendente {
         QVariant idLote;
         double id;
+        TPendencia tipo = TPendencia::Marca;
     };
     QList<TMarcaPendente> marcasPendentes;
+    // The lines this run took: a line held under this station's name that it did not take was
+    // held by an earlier run, which may have printed it.
+    QSet<double> reservadas;
     std::function<void()> aoAdiarMarca;
-    // Stores the waiting marks; false while some still cannot be stored.
-    bool GravaMarcasPendentes();
+    // Stores what waits; false while some of it still cannot be stored. `espera`: the write
+    // waits for the lock as any write does; without it, a database held by another station
+    // fails at once (a retry from the window's timer never freezes the window).
+    bool GravaMarcasPendentes(bool espera = true);
     // The lot's lines this station took and never marked (it was stopped in between) go back to
-    // the lot; those on paper whose mark still waits stay held.
+    // the lot; those on paper whose mark still waits stay held. A busy database leaves the
+    // give-back owed.
     void DevolveLinhas();
     bool MarcaPendente(double id) const;
+    // The station's holds in its lot and in the lots of what still waits last longer.
+    void RenovaReservas();
+    // The lot's totals at the end of the lot, unless printed or being printed elsewhere
+    // (`pedido`: the operator asked for them: they print in any case). False when not printed
+    // here.
+    bool ImprimeTotaisLote(bool pedido, const std::function<void()> &imprime);
 
     void SubTotal(bool Total_geral);
     void ImprimeTotalizacao();
@@ -258,6 +306,9 @@ private:
     TTotaisLote Totalizacao(const QVariant &especie) const;
     QString Separador() const;
     void MarcaImpressa(double id);
+    void Adia(const TMarcaPendente &p);
+    bool Reserva(double id);
+    void DevolveLinha(double id) noexcept;
 
     TRDprint RDprint1;            // the lot romaneio's text report
     QImage LogoRomaneio;          // the company logo, read once per ticket

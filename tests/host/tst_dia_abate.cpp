@@ -523,7 +523,8 @@ class TstDiaAbate : public QObject {
 
     // The ticket rows of both papers against the stored carcasses: each carcass's line whole
     // (its two halves, its weights) exactly once over both papers; a half alone at the end of a
-    // row only for a carcass in `meias` (its station was stopped after printing it).
+    // row only for a carcass in `meias` (its station was stopped after printing it), and then a
+    // notice of a possible repeat before the whole line.
     void conferePapeis(const Dia &d, const QStringList &papeis, const QSet<int> &meias)
     {
         const auto carcacas = consulta(d.banco, QStringLiteral("SELECT CARCACA1, CARCACA2, PESO1, PESO2, IMPRESSO "
@@ -556,6 +557,11 @@ class TstDiaAbate : public QObject {
                 texto.truncate(texto.lastIndexOf(QStringLiteral("\r\n-"), i));
             }
             for (QString linha : texto.split(QStringLiteral("\r\n"))) {
+                // A line a stopped station held comes under a notice that it may be a repeat
+                // (its half is on the stopped station's paper).
+                static const QRegularExpression retomada(QStringLiteral("^LINHA RETOMADA DA ESTACAO [A-Z0-9-]+ \\(PODE SER REPETIDA\\):$"));
+                if (retomada.match(linha).hasMatch() && !meias.isEmpty())
+                    continue;
                 // Two carcasses a row at most.
                 QVERIFY2(linha.size() <= 76, qPrintable(papel + QStringLiteral(": linha longa: ") + linha));
                 auto it = inteira.globalMatch(linha);
@@ -853,6 +859,31 @@ private Q_SLOTS:
                                                  .arg(kCabecas[2].registro));
         conferePapeis(d, {QStringLiteral("papel-a/romaneio.prn"), QStringLiteral("papel-b/romaneio.prn")},
                       morta.isEmpty() ? QSet<int>{} : QSet<int>{morta[0][0].toInt()});
+    }
+
+    // A weighing station started again and again on a lot: each run opens its weighing and
+    // closes it, totalling the lot as asked. The lot's totals are on the paper once.
+    // Run by its own ctest entry, beside the day's runs.
+    void reiniciosNoLote()
+    {
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
+        Dia d;
+        preparaDia(d, false);
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 1; i <= 3; ++i) {
+            abrePesagem(d);
+            if (QTest::currentTestFailed())
+                return;
+            d.pesagem.write("close\n");
+            QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem.log")).count("Deseja Totalizar o Lote?") == i, kEspera);
+            QTest::qWait(1000); // back on the lot list
+            d.pesagem.write("close\n");
+            QVERIFY(d.pesagem.waitForFinished(kEspera));
+            QCOMPARE(d.pesagem.exitCode(), 0);
+        }
+        QCOMPARE(int(d.le(QStringLiteral("romaneio.prn")).count("TOTALIZACAO DE LOTE")), 1);
     }
 
 private:

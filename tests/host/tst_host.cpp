@@ -143,7 +143,8 @@ class TstHost : public QObject {
             c.open();
             QSqlQuery q(c);
             if (limpa)
-                q.exec("UPDATE \"DRAVO_PEC.LOTE_ABATE\" SET DATA_FIM = NULL WHERE ID_LOTE_ABATE = 101");
+                q.exec("UPDATE \"DRAVO_PEC.LOTE_ABATE\" SET DATA_FIM = NULL, TOTALIZACAO_IMPRESSA = 0, "
+                       "ESTACAO_TOTALIZACAO = NULL WHERE ID_LOTE_ABATE = 101");
             if (q.exec("SELECT DATA_FIM FROM \"DRAVO_PEC.LOTE_ABATE\" WHERE ID_LOTE_ABATE = 101") && q.next())
                 v = q.value(0);
         }
@@ -397,7 +398,7 @@ private Q_SLOTS:
         QTemporaryDir pasta;
         const QString db = pasta.filePath("planta.db");
         QVERIFY(QFile::copy(banco, db));
-        dataFim(db, true); // earlier runs on the shared database may have totalised the lot
+        dataFim(db, true); // earlier runs on the shared database may have totalised the lot (and printed its totals)
         QProcess sim;
         sim.start(SCALE_SIM, {"--pty", "--every", "50", "weight 0 x2000"});
         QVERIFY(sim.waitForReadyRead(5000));

@@ -312,6 +312,23 @@ private Q_SLOTS:
         QVERIFY(form->Log_Dravo.startsWith("(&Encerrar) - Lote: 0 - Usuário: OPERADOR - Data: "));
     }
 
+    // A lot whose ticket still lacks a line and its totals is not closed without the operator
+    // reading which, and choosing to close it all the same.
+    void encerraComImpressaoPendente()
+    {
+        // The ticket printed line by line: one line on paper, the next not.
+        tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
+                  "CARCACA2, PESO1, PESO2, IMPRESSO, ESTACAO_IMPRESSAO) VALUES (899, 101, 1, 39, 40, 121, 119, 1, 'DEMO-PESAGEM')");
+        tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
+                  "CARCACA2, PESO1, PESO2, IMPRESSO) VALUES (900, 101, 1, 41, 42, 120, 118, 0)");
+        abreForm();
+        selecionaLote(101);
+        dialogos->answer(ui::Button::Yes).answer(ui::Button::No);
+        form->SpeedButton1->click();
+        QVERIFY2(mensagens().contains("a linha da carcaça 0041 e a totalização do lote"), qPrintable(mensagens()));
+        QVERIFY(!encerrado(101));
+    }
+
     // Barcodes, the close, Talvoren: in that order, and all undone when Talvoren refuses.
     void encerra_data()
     {

@@ -2,25 +2,68 @@
 // station prints a carcass's line, and where on the paper each line goes when a port fails and
 // comes back, when lines are caught up between live ones and when a half line is reversed.
 #include "FixtureTicket.h"
+#include "TravaBanco.h"
 #include "platform/oracle/Oracle.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSqlDriver>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
+#include <QApplication>
+
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
+#include <sqlite3.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString CRLF = u"\r\n"_s;
+
+// A busy handler that says the connection waits for the lock (the flag, or a file by that
+// name) and waits as long as a minute.
+int esperaTrava(void *sinal, int vezes)
+{
+    *static_cast<std::atomic<bool> *>(sinal) = true;
+    QThread::msleep(5);
+    return vezes < 12000;
+}
+// Waits (on the thread's own connection) until station A holds carcass 10's line.
+void esperaReservaDeA(const QSqlDatabase &db)
+{
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired()) {
+        QVariantMap binds;
+        QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 10"_s,
+                                      binds);
+        if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
+            return;
+        l.finish();
+        QThread::msleep(5);
+    }
+}
+int esperaTravaArquivo(void *arquivo, int vezes)
+{
+    if (vezes == 0) {
+        QFile f(*static_cast<QString *>(arquivo));
+        f.open(QIODevice::WriteOnly);
+    }
+    QThread::msleep(5);
+    return vezes < 12000;
+}
 QString B(int n) { return QString(n, u' '); }
 
 // A carcass of lot 101 as the weighing record hands it to the ticket (BOI, typified "TS").
@@ -167,7 +210,8 @@ private Q_SLOTS:
         TTicketPesagem &a = fx->ticket;
         a.layout = u"LAYOUT_B"_s;
         fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
-        const QString toma = u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-B' "
+        const QString toma = u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-B', "
+                             "VALIDADE_IMPRESSAO = SYSDATE + 1 / 24 "
                              "WHERE ID_CARCACA_PESAGEM = 10 AND IMPRESSO = 0 AND ESTACAO_IMPRESSAO IS NULL"_s;
         QCOMPARE(fx->tdb->writeAsOtherStation({toma}), u"ok"_s);
         QVERIFY(!ReservaLinhaCarcaca(a.estacao, 101, 10));
@@ -183,6 +227,182 @@ private Q_SLOTS:
         QVERIFY(!ReservaLinhaCarcaca(u"PESAGEM-B"_s, 101, 10));
         LiberaLinhasEstacao(u"PESAGEM-A"_s, 101);
         QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+    }
+
+    // A hold lasts while its station renews it: the live hold of another station is left
+    // alone and makes the totals wait; a lapsed one (its station stopped: killed while it held
+    // the line) or one with no lease is taken over, its line printed once here under a notice
+    // that it may be a repeat, and no longer makes the totals wait. A hold renewed by its
+    // station lives again.
+    void reservaDeEstacaoParada_data()
+    {
+        QTest::addColumn<QString>("validade"); // the other station's lease, as SQL
+        QTest::addColumn<bool>("renova");      // the other station renews its holds first
+        QTest::addColumn<bool>("tomada");      // this station takes the line over
+        QTest::newRow("viva") << u"SYSDATE + 30 / 86400"_s << false << false;
+        QTest::newRow("vencida") << u"SYSDATE - 1 / 86400"_s << false << true;
+        QTest::newRow("sem prazo") << u"NULL"_s << false << true;
+        QTest::newRow("vencida e renovada") << u"SYSDATE - 1 / 86400"_s << true << false;
+    }
+    void reservaDeEstacaoParada()
+    {
+        QFETCH(QString, validade);
+        QFETCH(bool, renova);
+        QFETCH(bool, tomada);
+        TTicketPesagem &a = fx->ticket;
+        a.layout = u"LAYOUT_B"_s;
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-B', VALIDADE_IMPRESSAO = %1 "
+                      "WHERE ID_CARCACA_PESAGEM = 10"_s.arg(validade));
+        if (renova)
+            RenovaReservasEstacao(u"PESAGEM-B"_s, 101);
+        QCOMPARE(TotaisAguardamOutraEstacao(a.estacao, 101).contains(u"sendo impressa na estação PESAGEM-B"_s), !tomada);
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), tomada ? 1 : 0);
+        const QString p = papel(u"a"_s);
+        QCOMPARE(int(p.count(u"0001   120.0"_s)), tomada ? 1 : 0);
+        QCOMPARE(int(p.count(u"LINHA RETOMADA DA ESTACAO PESAGEM-B (PODE SER REPETIDA):"_s)), tomada ? 1 : 0);
+        QCOMPARE(marca(10), tomada ? u"1/PESAGEM-A"_s : u"0/PESAGEM-B"_s);
+        QCOMPARE(TotaisAguardamOutraEstacao(a.estacao, 101).isEmpty(), tomada);
+    }
+
+    // Two stations race for one line: both have read it free before either writes (a third
+    // connection holds the write lock until both wait for it). The condition is checked where
+    // the line is written: one station prints it, the other leaves it, and it is on the papers
+    // once. Station B is this program run again ("--estacao"), on a connection of its own.
+    void corridaPelaLinha()
+    {
+        TTicketPesagem &a = fx->ticket;
+        a.layout = u"LAYOUT_B"_s;
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        const QString esperaB = papeis.filePath(u"b-espera"_s);
+        std::atomic<bool> esperaA{false};
+        TravaBanco trava(fx->tdb->path(), u"trava-corrida"_s, {}, {}, [&] { return esperaA && QFileInfo::exists(esperaB); });
+        QTRY_VERIFY(trava.travado());
+        QProcess b;
+        b.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        b.start(QCoreApplication::applicationFilePath(), {u"--estacao"_s, fx->tdb->path(), u"PESAGEM-B"_s, u"LPT5"_s, esperaB});
+        QVERIFY(b.waitForStarted());
+        // A waits for the lock as B does, and says so once it waits.
+        sqlite3 *h = *static_cast<sqlite3 *const *>(fx->tdb->connection().driver()->handle().constData());
+        sqlite3_busy_handler(h, esperaTrava, &esperaA);
+        auto volta = qScopeGuard([&] { oracle::setupConnection(fx->tdb->connection()), sqlite3_busy_timeout(h, 2000); });
+        const int impressasA = a.ImprimeAnteriores(std::numeric_limits<double>::infinity());
+        QVERIFY(b.waitForFinished(60000));
+        QCOMPARE(b.exitCode(), 0);
+        const int impressasB = b.readAllStandardOutput().trimmed().toInt();
+        QCOMPARE(impressasA + impressasB, 1);
+        QCOMPARE(int((papel(u"a"_s) + papel(u"b"_s)).count(u"0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), impressasA == 1 ? u"1/PESAGEM-A"_s : u"1/PESAGEM-B"_s);
+    }
+
+    // The ticket port fails while another station holds the database: the operator reads the
+    // printer's failure, not the database's; the line stays held (the give-back is owed, and
+    // the window's retry does not wait for the lock), and once the database is free it goes
+    // back and the other station prints it. A's port is a pipe kept full, whose last reader
+    // goes once the lock is taken: A's write fails then.
+    void devolucaoComBancoOcupado()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        a.layout = b.layout = u"LAYOUT_B"_s;
+        const QString pipe = papeis.filePath(u"a/ticket.prn"_s);
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const int cheio = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(cheio >= 0);
+        const char byte = 'x';
+        while (::write(cheio, &byte, 1) == 1) {
+        }
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        TravaBanco trava(fx->tdb->path(), u"trava-devolucao"_s, esperaReservaDeA, [cheio] { ::close(cheio); });
+        QString erro;
+        try {
+            a.ImprimeAnteriores(std::numeric_limits<double>::infinity());
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY(trava.travado());
+        QVERIFY2(erro.startsWith(u"Não foi possível imprimir na porta \"LPT6\""_s), qPrintable(erro));
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QCOMPARE(int(a.marcasPendentes.size()), 1);
+        QVERIFY(!a.GravaMarcasPendentes(false));
+        trava.solta();
+        QVERIFY(QFile::remove(pipe));
+        QVERIFY(a.GravaMarcasPendentes(false));
+        QCOMPARE(marca(10), u"0/"_s);
+        QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(int(papel(u"b"_s).count(u"0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), u"1/PESAGEM-B"_s);
+    }
+
+    // Weighing opens while another station holds the database: the lines this station held
+    // from its earlier run cannot go back yet, but the header still prints; the give-back is
+    // owed, retried without waiting for the lock, and done once the database is free. The line
+    // then prints under a notice that the earlier run may have printed it.
+    void aberturaComBancoOcupado()
+    {
+        TTicketPesagem &a = fx->ticket;
+        a.layout = u"LAYOUT_B"_s;
+        fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
+        fx->tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET ESTACAO_IMPRESSAO = 'PESAGEM-A', "
+                      "VALIDADE_IMPRESSAO = SYSDATE + 1 / 24 WHERE ID_CARCACA_PESAGEM = 10"_s);
+        {
+            QSqlDatabase trava = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"trava-abertura"_s);
+            trava.setDatabaseName(fx->tdb->path());
+            QVERIFY(trava.open());
+            QSqlQuery q(trava);
+            QVERIFY(q.exec(u"BEGIN IMMEDIATE"_s));
+            a.DevolveLinhas();
+            a.ImprimeCabecalhoPesagem();
+            // The window's retry does not wait for the lock: the connection's wait is never
+            // entered (the handler would say so).
+            std::atomic<bool> esperou{false};
+            sqlite3 *h = *static_cast<sqlite3 *const *>(fx->tdb->connection().driver()->handle().constData());
+            sqlite3_busy_handler(
+                h,
+                [](void *sinal, int) {
+                    *static_cast<std::atomic<bool> *>(sinal) = true;
+                    return 0;
+                },
+                &esperou);
+            QVERIFY(!a.GravaMarcasPendentes(false));
+            QVERIFY(!esperou);
+            sqlite3_busy_timeout(h, 2000);
+            q.exec(u"ROLLBACK"_s);
+            q.finish();
+            trava.close();
+        }
+        QSqlDatabase::removeDatabase(u"trava-abertura"_s);
+        QVERIFY(papel(u"a"_s).contains(u"PECUARISTA : JOAO CARLOS PEREIRA"_s));
+        QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
+        QVERIFY(a.GravaMarcasPendentes(false));
+        QVERIFY(fx->tdb->scalar(u"SELECT VALIDADE_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = 10"_s).isNull());
+        // The earlier run may have printed it before it stopped: the line says so.
+        QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
+        QCOMPARE(int(papel(u"a"_s).count(u"LINHA RETOMADA DA ESTACAO PESAGEM-A (PODE SER REPETIDA):\r\n0001   120.0"_s)), 1);
+        QCOMPARE(marca(10), u"1/PESAGEM-A"_s);
+    }
+
+    // The lot's totals print once, whichever station finishes the lot first and however often
+    // a station moves on from it; the operator's "Totalizar Lote" prints them again. A port
+    // that fails gives them back to the next station.
+    void totaisUmaVez()
+    {
+        TTicketPesagem &a = fx->ticket, &b = outra->ticket;
+        int vezes = 0;
+        auto imprime = [&vezes] { ++vezes; };
+        auto falha = [] { throw std::runtime_error("Não foi possível imprimir"); };
+        QVERIFY_THROWS_EXCEPTION(std::exception, a.ImprimeTotaisLote(false, falha));
+        QCOMPARE(fx->tdb->scalar(u"SELECT NVL(TOTALIZACAO_IMPRESSA, 0) || '/' || ESTACAO_TOTALIZACAO FROM DRAVO_PEC.LOTE_ABATE "
+                                 "WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"0/"_s);
+        QVERIFY(b.ImprimeTotaisLote(false, imprime));
+        QVERIFY(!a.ImprimeTotaisLote(false, imprime));
+        QVERIFY(!b.ImprimeTotaisLote(false, imprime));
+        QCOMPARE(vezes, 1);
+        QVERIFY(a.ImprimeTotaisLote(true, imprime));
+        QCOMPARE(vezes, 2);
+        QCOMPARE(fx->tdb->scalar(u"SELECT NVL(TOTALIZACAO_IMPRESSA, 0) FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101"_s).toInt(), 1);
     }
 
     // Three carcasses of the other station caught up between two live ones keep the ticket's
@@ -299,52 +519,20 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         fx->carcaca(10, 1, 1, 120.0, 118.0, 1, 0);
         QByteArray papelLido;
-        std::atomic<bool> travado{false}, soltar{false};
-        std::thread leitor([&] {
-            const QString nome = u"trava-marca"_s;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nome);
-                db.setDatabaseName(fx->tdb->path());
-                db.open();
-                oracle::setupConnection(db);
-                for (;;) {
-                    QVariantMap binds;
-                    QSqlQuery l = oracle::execute(db, u"SELECT ESTACAO_IMPRESSAO FROM DRAVO_PEC.CARCACA_PESAGEM "
-                                                      "WHERE ID_CARCACA_PESAGEM = 10"_s,
-                                                  binds);
-                    if (l.next() && l.value(0).toString() == u"PESAGEM-A"_s)
-                        break;
-                    l.finish();
-                    QThread::msleep(5);
-                }
-                QSqlQuery q(db);
-                travado = q.exec(u"BEGIN IMMEDIATE"_s);
-                QFile f(pipe);
-                if (f.open(QIODevice::ReadOnly))
-                    papelLido = f.readAll();
-                while (!soltar)
-                    QThread::msleep(5);
-                q.exec(u"ROLLBACK"_s);
-                q.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        });
-        auto solta = qScopeGuard([&] {
-            soltar = true;
-            leitor.join();
+        TravaBanco leitor(fx->tdb->path(), u"trava-marca"_s, esperaReservaDeA, [&] {
+            QFile f(pipe);
+            if (f.open(QIODevice::ReadOnly))
+                papelLido = f.readAll();
         });
         QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 1);
-        QVERIFY(travado);
+        QVERIFY(leitor.travado());
         QVERIFY(QFile::remove(pipe)); // from here on the port is a plain file
         QCOMPARE(int(a.marcasPendentes.size()), 1);
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
         QCOMPARE(b.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
         QCOMPARE(a.ImprimeAnteriores(std::numeric_limits<double>::infinity()), 0);
         QVERIFY(!a.GravaMarcasPendentes());
-        solta.dismiss();
-        soltar = true;
-        leitor.join();
+        leitor.solta();
         QCOMPARE(int(QString::fromLatin1(papelLido).count(u"0001   120.0"_s)), 1);
         LiberaLinhasEstacao(a.estacao, 101, {10});
         QCOMPARE(marca(10), u"0/PESAGEM-A"_s);
@@ -358,5 +546,47 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTicketEstacoes)
+// "--estacao FILE STATION PORT SIGNAL": the other station's catch-up on its own connection,
+// saying through the file SIGNAL when it waits for the lock; prints the lines it printed.
+int main(int argc, char **argv)
+{
+    if (argc == 6 && qstrcmp(argv[1], "--estacao") == 0) {
+        QCoreApplication app(argc, argv);
+        rtl::formatSettings().DecimalSeparator = QLatin1Char('.');
+        QString sinal = QString::fromLocal8Bit(argv[5]);
+        int impressas = -1;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"estacao"_s);
+            c.setDatabaseName(QString::fromLocal8Bit(argv[2]));
+            if (!c.open())
+                return 2;
+            oracle::setupConnection(c);
+            sqlite3_busy_handler(*static_cast<sqlite3 *const *>(c.driver()->handle().constData()), esperaTravaArquivo, &sinal);
+            db::Database base(u"Data_Base"_s);
+            base.adopt(u"estacao"_s);
+            try {
+                TTicketPesagem t;
+                t.AbrePesagem();
+                t.cab = TCabecalhoLote::Ler(101);
+                t.imprimir = 1;
+                t.layout = u"LAYOUT_B"_s;
+                t.estacao = QString::fromLocal8Bit(argv[3]);
+                t.ArqPrn.Atribui(QString::fromLocal8Bit(argv[4]));
+                impressas = t.ImprimeAnteriores(std::numeric_limits<double>::infinity());
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "estacao: %s\n", e.what());
+                return 1;
+            }
+            base.release();
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(u"estacao"_s);
+        std::printf("%d\n", impressas);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TstTicketEstacoes t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_ticketestacoes.moc"

@@ -2,6 +2,7 @@
 // prints at opening, at each band save and on "Imprimir Romaneio" for the user's
 // IMPRIMIR_PESAGEM_CARCACA and the company's IMPRIME_ROMANEIO_FINAL.
 #include "FixturePesagem.h"
+#include "TravaBanco.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -9,6 +10,11 @@
 #include "weighing/U_PesagemAbateDetalhe.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +22,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +57,17 @@ class TstTicketsFormulario : public QObject, public FixturePesagem<> {
         AcessoTestePesagem::logBalanca(*form, {u"quadro"_s});
         (n == 1 ? form->DBEdit4 : form->DBEdit2)->setFocus();
         QTRY_VERIFY(!estado(*form).entrada.leituraPausada());
+    }
+
+    // The ticket port marked shared in the I/O map, the lines printed as each band is saved.
+    void portaCompartilhadaLinhaALinha()
+    {
+        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
+        QVERIFY(mapa.open(QIODevice::Append));
+        mapa.write("[shared]\nLPT3=1\n");
+        mapa.close();
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
     }
 
 private Q_SLOTS:
@@ -235,22 +257,103 @@ private Q_SLOTS:
                  u"2/2"_s);
     }
 
+    // A lot totalled at the close is not totalled again each time weighing opens on it and
+    // closes (a station started on a finished lot and moving on).
+    void totaisUmaVezPorLote()
+    {
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"
+        form->close();
+        for (int i = 0; i < 2; ++i) {
+            dialogos->answer(ui::Button::No).answer(ui::Button::Yes); // no reprint; "Deseja Totalizar o Lote?"
+            abre(101);
+            form->close();
+        }
+        QCOMPARE(int(ticket().count(u"TOTALIZACAO DE LOTE"_s)), 1);
+    }
+
+    // A printed line's mark still waits (the database was busy) when the form closes: the close
+    // stores it, waiting longer than a write does; when the database stays held the operator is
+    // told and may go. Another connection holds the write lock from before the close until the
+    // form's connection waits for it ("depois de esperar") or until the form has gone ("preso").
+    void marcasNaSaida_data()
+    {
+        QTest::addColumn<bool>("preso");
+        QTest::newRow("depois de esperar") << false;
+        QTest::newRow("preso") << true;
+    }
+    void marcasNaSaida()
+    {
+        QFETCH(bool, preso);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        abre(101);
+        banda(1, 120);
+        banda(2, 118);
+        // As when the busy database refused the line's mark.
+        const double id = tdb->scalar(u"SELECT MAX(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s).toDouble();
+        tdb->exec(u"UPDATE DRAVO_PEC.CARCACA_PESAGEM SET IMPRESSO = 0 WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}});
+        const_cast<TTicketPesagem &>(estado(*form).Ticket).marcasPendentes.append({101, id});
+        std::atomic<bool> esperou{false}, fechou{false};
+        sqlite3 *h = *static_cast<sqlite3 *const *>(tdb->connection().driver()->handle().constData());
+        sqlite3_busy_handler(
+            h,
+            [](void *sinal, int vezes) {
+                *static_cast<std::atomic<bool> *>(sinal) = true;
+                QThread::msleep(5);
+                return vezes < 400 ? 1 : 0;
+            },
+            &esperou);
+        auto volta = qScopeGuard([h] { sqlite3_busy_timeout(h, 2000); });
+        TravaBanco trava(tdb->path(), u"trava-saida"_s, {}, {}, [&] { return preso ? fechou.load() : esperou.load(); });
+        QTRY_VERIFY(trava.travado());
+        dialogos->clear();
+        dialogos->answer(ui::Button::No).answer(ui::Button::No); // "Deseja Totalizar o Lote?"; "Deseja tentar novamente?"
+        form->close();
+        fechou = true;
+        trava.solta();
+        QCOMPARE(tdb->scalar(u"SELECT IMPRESSO FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"_s, {{u"ID"_s, id}}).toInt(),
+                 preso ? 0 : 1);
+        QCOMPARE(dialogos->count(), preso ? 2 : 1);
+        if (preso)
+            QVERIFY2(dialogos->last().text.contains(u"ainda não gravou as marcas"_s), qPrintable(dialogos->last().text));
+    }
+
     // A ticket port marked shared in the I/O map: nothing after band 1, the whole line after
     // band 2, its row ended.
     void portaCompartilhada()
     {
-        QFile mapa(pasta.filePath(u"dravo-io.ini"_s));
-        QVERIFY(mapa.open(QIODevice::Append));
-        mapa.write("[shared]\nLPT3=1\n");
-        mapa.close();
-        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
-        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        portaCompartilhadaLinhaALinha();
         abre(101);
         banda(1, 120);
         QVERIFY2(!ticket().contains(u"0001"_s), qPrintable(ticket()));
         banda(2, 118);
         const QString linha = u"\r\n0001   120.0"_s + QString(18, u' ') + u"0002   118.0   =  238.0  BOI"_s;
         QVERIFY2(ticket().count(linha) == 1 && ticket().endsWith(u"\r\n"_s), qPrintable(ticket()));
+    }
+
+    // A shared ticket port and a species weighed in one piece: band 1 prints the whole line and
+    // marks it; the record's own update after the save does not write the mark back, so the next
+    // carcass's catch-up does not print the first again.
+    void portaCompartilhadaPecaUnica()
+    {
+        portaCompartilhadaLinhaALinha();
+        tdb->exec(u"UPDATE DRAVO_PEC.ESPECIE_GADO SET PESAGEM = 'U'"_s);
+        abre(101);
+        banda(1, 120);
+        banda(1, 121);
+        banda(1, 122);
+        const QString t = ticket();
+        for (const char *peso : {"120.0", "121.0", "122.0"})
+            QVERIFY2(t.count(QString::fromLatin1(peso)) == 1, qPrintable(t));
+        QVERIFY2(!t.contains(u"0004"_s), qPrintable(t));
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || '/' || SUM(IMPRESSO) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101"_s)
+                     .toString(),
+                 u"3/3"_s);
     }
 
     // Another station still weighs a carcass of the lot (its band 2 missing) or holds its line
@@ -273,8 +376,8 @@ private Q_SLOTS:
         banda(1, 120);
         banda(2, 118);
         tdb->exec(u"INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, "
-                  "CARCACA2, PESO1, PESO2, NOME_TERMINAL, IMPRESSO, ESTACAO_IMPRESSAO) "
-                  "VALUES (900, 101, 1, 11, 12, 130, :P2, 'PESAGEM-B', 0, 'PESAGEM-B')"_s,
+                  "CARCACA2, PESO1, PESO2, NOME_TERMINAL, IMPRESSO, ESTACAO_IMPRESSAO, VALIDADE_IMPRESSAO) "
+                  "VALUES (900, 101, 1, 11, 12, 130, :P2, 'PESAGEM-B', 0, 'PESAGEM-B', SYSDATE + 1 / 24)"_s,
                   {{u"P2"_s, peso2}});
         dialogos->clear();
         dialogos->answer(ui::Button::Yes); // "Deseja Totalizar o Lote?"

@@ -100,6 +100,7 @@ public:
         guarded([&] { livre = oracle::writeLockFree(conn); });
         return livre;
     }
+    void setLockWait(const QSqlDatabase &conn, int ms) override { oracle::setLockWait(conn, ms); }
     QVariant dataVersion(const QSqlDatabase &conn) const override { return oracle::dataVersion(conn); }
     void dropStatements() override { m_kept.clear(); }
 

@@ -43,6 +43,8 @@ public:
     // Whether a write could start now without waiting for another connection (see
     // Database::writeLockFree); true where the backend cannot tell.
     virtual bool writeLockFree(const QSqlDatabase &) { return true; }
+    // How long a write waits for another connection's lock (ms; negative: the default).
+    virtual void setLockWait(const QSqlDatabase &, int) {}
     // A value that changes whenever the database's rows may have (see Database::dataVersion);
     // invalid where the backend cannot tell.
     virtual QVariant dataVersion(const QSqlDatabase &) const { return {}; }

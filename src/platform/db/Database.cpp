@@ -248,6 +248,12 @@ bool Database::inTransaction() const
     return connected() && m_backend->inTransaction(connection());
 }
 
+void Database::setLockWait(int ms)
+{
+    if (connected())
+        m_backend->setLockWait(connection(), ms);
+}
+
 QVariant Database::dataVersion() const
 {
     return connected() ? m_backend->dataVersion(connection()) : QVariant();

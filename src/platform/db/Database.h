@@ -70,6 +70,9 @@ public:
     // Whether a write could start now: false while another connection holds the write lock.
     // Never waits. Throws DbError when not connected.
     bool writeLockFree();
+    // How long a write waits for another station's lock (ms; negative: the default); 0 for a
+    // retry that must not freeze the window.
+    void setLockWait(int ms);
     // Equal values read outside a transaction: nothing was written in between, by this
     // connection or another. Invalid in a transaction, when not connected, or where the
     // backend cannot tell (a reader must then read again).

@@ -375,7 +375,7 @@ public:
             rawExec(h, "SAVEPOINT ORA_BLOCK");
             mode = Mode::Savepoint;
         } else if (writes) {
-            rawExec(h, "BEGIN IMMEDIATE");
+            detail::begin(h);
             mode = Mode::Own;
         }
         try {
@@ -419,7 +419,7 @@ private:
     {
         mode = Mode::None;
         if (writes) {
-            rawExec(h, "BEGIN IMMEDIATE");
+            detail::begin(h);
             mode = Mode::Own;
         }
     }

@@ -37,6 +37,11 @@ using namespace detail;
 
 namespace {
 
+// A write waits this long (ms) for another station's transaction (its commits take
+// milliseconds), so an operator whose database is held longer is told at once instead of
+// watching a frozen window.
+constexpr int EsperaTrava = 2000;
+
 // The mark of a prepared connection is the session table itself: it is created last, so a
 // connection that has it has everything. Any copy of this code (the host's, a plug-in's)
 // checks it first and leaves a prepared connection alone.
@@ -152,7 +157,7 @@ void runScripts(const QSqlDatabase &db, const QStringList &files)
     sqlite3 *h = handleOf(db);
     if (!sqlite3_get_autocommit(h))
         throw OracleError("Os esquemas não podem ser criados dentro de uma transação aberta");
-    rawExec(h, "BEGIN IMMEDIATE");
+    detail::begin(h);
     try {
         for (const QString &name : files) {
             QFile f(QStringLiteral(":/oracle/schema/%1").arg(name));
@@ -200,7 +205,7 @@ void runEntry(const QSqlDatabase &db, const Entry &e, const QVariantMap &binds, 
     // write lock first and reads all its rows before committing.
     const bool wrap = e.selectWrites && sqlite3_get_autocommit(h);
     if (wrap)
-        rawExec(h, "BEGIN IMMEDIATE");
+        detail::begin(h);
     // A statement already prepared in `q` for this text and connection is only bound again.
     if (wrap || !q.isForwardOnly() || q.driver() != db.driver() || q.lastQuery() != e.t.sql) {
         q = QSqlQuery(db);
@@ -255,10 +260,6 @@ bool isStandIn(const QSqlDatabase &db)
     return db.isValid() && db.driverName() == QLatin1String("QSQLITE");
 }
 
-namespace {
-constexpr int kBusyTimeoutMs = 2000;
-} // namespace
-
 void setupConnection(const QSqlDatabase &db)
 {
     sqlite3 *h = handleOf(db);
@@ -267,10 +268,8 @@ void setupConnection(const QSqlDatabase &db)
     // A double-quoted name is always an identifier: a wrong one is an error, not a string.
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // Two stations write one file: a write waits for the other's transaction (its commits take
-    // milliseconds), but only about 2 s, so an operator whose database is held longer is told
-    // at once instead of watching a frozen window.
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    // Two stations write one file: a write waits for the other's transaction, not longer.
+    sqlite3_busy_timeout(h, EsperaTrava);
     rawExec(h, "PRAGMA journal_mode = WAL");
     // A committed band must survive a power loss: the log is synced at every commit,
     // whatever the library was built to do in WAL mode.
@@ -634,7 +633,7 @@ void beginTransaction(const QSqlDatabase &db)
     sqlite3 *h = handleOf(db);
     if (!sqlite3_get_autocommit(h))
         throw OracleError("Já existe uma transação aberta nesta conexão");
-    rawExec(h, "BEGIN IMMEDIATE");
+    detail::begin(h);
 }
 
 void commit(const QSqlDatabase &db)
@@ -645,6 +644,11 @@ void commit(const QSqlDatabase &db)
 void rollback(const QSqlDatabase &db)
 {
     detail::rollback(handleOf(db));
+}
+
+void setLockWait(const QSqlDatabase &db, int ms)
+{
+    sqlite3_busy_timeout(handleOf(db), ms < 0 ? EsperaTrava : ms);
 }
 
 bool inTransaction(const QSqlDatabase &db)
@@ -659,7 +663,7 @@ bool writeLockFree(const QSqlDatabase &db)
         return true; // this connection holds it
     sqlite3_busy_timeout(h, 0);
     const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    sqlite3_busy_timeout(h, EsperaTrava);
     if (rc == SQLITE_OK) {
         rawExec(h, "ROLLBACK");
         return true;

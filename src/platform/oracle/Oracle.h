@@ -102,6 +102,9 @@ bool inTransaction(const QSqlDatabase &db);
 // Whether this connection could start a write now: takes the write lock without waiting and
 // lets it go at once. False while another connection holds it.
 bool writeLockFree(const QSqlDatabase &db);
+// How long a write waits for another connection's write lock (ms; negative: the default of
+// every connection). 0: a held database fails the write at once.
+void setLockWait(const QSqlDatabase &db, int ms);
 // What the file holds, as a value that changes with every row this connection writes and every
 // commit of another connection: two equal values read outside a transaction mean nothing was
 // written in between. Invalid inside a transaction.

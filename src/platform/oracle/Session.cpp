@@ -146,6 +146,17 @@ QList<LinhaAutonoma> leLinhasAutonomas(sqlite3 *h)
 
 } // namespace
 
+void begin(sqlite3 *h)
+{
+    rawExec(h, "BEGIN IMMEDIATE");
+    try {
+        rawExec(h, "SAVEPOINT ORA_TX");
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void rollback(sqlite3 *h, const char *rollbackSql)
 {
     if (sqlite3_get_autocommit(h))
@@ -160,13 +171,19 @@ void rollback(sqlite3 *h, const char *rollbackSql)
     } catch (const std::exception &) {
         // the undo itself must still happen
     }
-    sqlite3_exec(h, rollbackSql, nullptr, nullptr, nullptr);
-    const bool aindaEmTransacao = !sqlite3_get_autocommit(h);
-    // As in Oracle, numbers taken from a sequence are not given back by a rollback.
+    // The whole transaction: undone to its start, the lock kept until what follows is written.
+    const bool inteira = qstrcmp(rollbackSql, "ROLLBACK") == 0;
+    const bool travaMantida =
+        inteira && sqlite3_exec(h, "ROLLBACK TO ORA_TX", nullptr, nullptr, nullptr) == SQLITE_OK && !sqlite3_get_autocommit(h);
+    if (!travaMantida)
+        sqlite3_exec(h, rollbackSql, nullptr, nullptr, nullptr);
+    const bool aindaEmTransacao = !travaMantida && !sqlite3_get_autocommit(h);
+    // As in Oracle, numbers taken from a sequence are not given back by a rollback; nor is a
+    // number another connection took since (when the lock could not be kept) taken back.
     for (const auto &seq : std::as_const(sequencias)) {
         try {
             RawStatement up(h, QStringLiteral("UPDATE \"SYS.ORA_SEQUENCE\" SET LAST_VALUE = ?2 "
-                                              "WHERE SEQUENCE_NAME = ?1 AND LAST_VALUE <> ?2"));
+                                              "WHERE SEQUENCE_NAME = ?1 AND LAST_VALUE < ?2"));
             up.bind(1, seq.first);
             up.bind(2, seq.second);
             up.step();
@@ -203,6 +220,10 @@ void rollback(sqlite3 *h, const char *rollbackSql)
         } catch (const std::exception &e) {
             qWarning("oracle: linha autônoma de %s perdida no rollback: %s", qPrintable(l.tabela), e.what());
         }
+    }
+    if (travaMantida && sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qWarning("oracle: sequências e linhas autônomas não gravadas no rollback: %s", sqlite3_errmsg(h));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 

@@ -51,8 +51,14 @@ namespace detail {
 extern const char *const SessionTable; // "ORA_SESSION"
 QVariant readState(sqlite3 *h, const QString &name);
 void writeState(sqlite3 *h, const QString &name, const QVariant &value);
+// The one way the stand-in starts a write transaction: BEGIN IMMEDIATE and a savepoint at its
+// start, so that a rollback can undo the work and still hold the write lock while it puts back
+// what a rollback must not give back.
+void begin(sqlite3 *h);
 // The one way the stand-in ends a transaction or undoes to a savepoint: rows written by
-// insertAutonomous inside it are read first and written again afterwards.
+// insertAutonomous inside it are read first and written again afterwards, and the sequences
+// keep the numbers handed out, both before the write lock is let go (a sequence never moves
+// back below a number another connection took meanwhile).
 void rollback(sqlite3 *h, const char *rollbackSql = "ROLLBACK");
 void commit(sqlite3 *h);
 // Names of the state the stand-in itself keeps.

@@ -12,8 +12,13 @@
 #include <QThread>
 #include <QtTest>
 
+#include <QSet>
+#include <QSqlDriver>
+
 #include <atomic>
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -128,6 +133,53 @@ private Q_SLOTS:
         QCOMPARE(err, QString());
         QVERIFY(waited >= 0);
         QCOMPARE(value(t.db(), QStringLiteral("SELECT COUNT(*) FROM DRAVO.CLAUSULA_IN")), qint64(2));
+    }
+
+    // A rollback keeps the numbers its transaction took from a sequence, also when another
+    // station takes numbers the moment the write lock is let go (the other connection runs in
+    // the rollback hook, which SQLite calls once the undo has freed the lock): the sequence never
+    // moves back and no number is handed out twice.
+    void rollbackNaoVoltaSequencia()
+    {
+        OracleTestDb t(false);
+        QSqlDatabase a = t.db(), b = t.open();
+        struct Outra {
+            QSqlDatabase b;
+            QList<qint64> numeros;
+            bool tomou = false;
+            void toma()
+            {
+                tomou = true;
+                for (int i = 0; i < 3; ++i)
+                    numeros << value(b, QStringLiteral("SELECT DRAVO.SEQ_TESTE.NEXTVAL FROM DUAL"));
+            }
+        } outra{b, {}};
+        const QString proximo = QStringLiteral("SELECT DRAVO.SEQ_TESTE.NEXTVAL FROM DUAL");
+        oracle::beginTransaction(a);
+        QList<qint64> numeros{value(a, proximo), value(a, proximo)};
+        sqlite3 *h = *static_cast<sqlite3 *const *>(a.driver()->handle().constData());
+        sqlite3_rollback_hook(
+            h,
+            [](void *p) {
+                auto *o = static_cast<Outra *>(p);
+                if (o->tomou)
+                    return;
+                try {
+                    o->toma();
+                } catch (const std::exception &e) {
+                    qWarning("%s", e.what());
+                }
+            },
+            &outra);
+        oracle::rollback(a);
+        sqlite3_rollback_hook(h, nullptr, nullptr);
+        if (!outra.tomou)
+            outra.toma();
+        numeros << outra.numeros << value(a, proximo) << value(b, proximo);
+        QCOMPARE(numeros.size(), 7);
+        QCOMPARE(QSet<qint64>(numeros.cbegin(), numeros.cend()).size(), numeros.size());
+        QCOMPARE(value(a, QStringLiteral("SELECT LAST_VALUE FROM SYS.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'DRAVO.SEQ_TESTE'")),
+                 *std::max_element(numeros.cbegin(), numeros.cend()));
     }
 
     // A station checking the file at start-up while another holds it for a moment (its opening,
