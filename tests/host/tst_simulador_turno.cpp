@@ -36,12 +36,16 @@ constexpr double kFator = 2.0; // the demo's weight factor
 constexpr int kRegistroPesagem = 20000; // the shift's heads of lot 101, after the demo's four
 constexpr int kRegistroClassificacao = 30000; // its badges of lot 201, after the demo's three
 
-// The classes the suite's seeds run. Left out until their faults are mended elsewhere:
-//   derruba-entre-bandas: a station killed after printing a band-1 half leaves its line held
-//                         (the half alone on its paper, the restarted station prints it again);
-//   trava-na-gravacao:    a refused save stops the weighing until the operator opens it again;
-//   fora-de-passo:        two weighing stations saving at once number or link out of step;
-//   trava-com-cracha:     a badge read while the database is busy is lost.
+// The classes the suite's seeds run. Left out until the stations' faults they hit are mended
+// (each switched on with DRAVO_TURNO_CLASSES):
+//   derruba-entre-bandas: the killed station's half carcass is left with band 1 alone, its
+//                         half line alone on paper and not marked printed (seed 5, 7 heads);
+//   trava-na-gravacao:    a band save refused by the lock stops the weighing until the operator
+//                         opens it again: no band for 120 s (seed 3, 4 heads);
+//   trava-com-cracha:     a badge read while the database is busy is never saved (seed 6,
+//                         7 heads);
+//   fora-de-passo:        the two weighing stations saving at once (no violation seen yet with
+//                         seed 1, 6 heads; left out until their fix lands).
 const QStringList kClassesDaSuite{QStringLiteral("derruba-pesagem"), QStringLiteral("derruba-classificacao"),
                                   QStringLiteral("trava"), QStringLiteral("ticket"), QStringLiteral("servicos")};
 
@@ -389,9 +393,9 @@ private Q_SLOTS:
                                           << qEnvironmentVariableIntValue("DRAVO_TURNO_CABECAS");
             return;
         }
-        // Between them every class of the suite: 30 the badge station killed, the services down,
-        // the ticket port failing and the lock held (9.5 s in all); 40 both kinds of station
-        // killed and the ticket port failing.
+        // Between them every class of the suite: 30 a classification station killed, the services
+        // down, the ticket port failing and the lock held (9.5 s); 40 weighing stations killed
+        // twice and a classification station once.
         QTest::newRow("semente 30") << quint32(30) << 10;
         QTest::newRow("semente 40") << quint32(40) << 10;
     }
@@ -481,6 +485,10 @@ private Q_SLOTS:
                 if ((f.classe == QLatin1String("servicos") && servicosVoltam >= 0) ||
                     (f.classe == QLatin1String("ticket") && !ticketFora.isEmpty()))
                     continue;
+                // Nor the ticket port for the shift's last heads: a line held there waits for a
+                // band that never comes.
+                if (f.classe == QLatin1String("ticket") && i + 3 >= plano.cabecas.size())
+                    continue;
                 t.falhas[f.classe] += 1;
                 qInfo("turno: cabeça %d (%s): %s na estação %d, %d ms", i, qPrintable(e.cliente), qPrintable(f.classe), f.estacao, f.ms);
                 if (f.classe == QLatin1String("derruba-pesagem")) {
@@ -490,12 +498,6 @@ private Q_SLOTS:
                 } else if (f.classe == QLatin1String("trava")) {
                     trava(t, f.ms);
                 } else if (f.classe == QLatin1String("ticket")) {
-                    // Not for the shift's last heads: a line held there waits for a band that
-                    // never comes.
-                    if (i + 3 >= plano.cabecas.size()) {
-                        t.falhas[f.classe] -= 1;
-                        continue;
-                    }
                     ticketFora = QStringLiteral("papel-") + e.nome;
                     QVERIFY(QDir().rename(t.arq(ticketFora), t.arq(ticketFora + QStringLiteral(".fora"))));
                 } else if (f.classe == QLatin1String("servicos")) {
