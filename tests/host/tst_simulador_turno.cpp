@@ -404,6 +404,8 @@ private Q_SLOTS:
     {
         QFETCH(quint32, semente);
         QFETCH(int, cabecas);
+        if (qEnvironmentVariableIsSet("DRAVO_TURNO_SEPARADOS"))
+            QSKIP("corre na sua própria entrada do ctest");
         if (cabecas <= 0)
             cabecas = 400;
         const int minutos = qEnvironmentVariableIntValue("DRAVO_TURNO_MINUTOS");
