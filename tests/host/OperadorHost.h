@@ -9,23 +9,48 @@
 
 namespace operador {
 
+// The labels of the station's window in front, ending in "fim" (cut short when `limite`
+// expires or the station ends).
+inline QString rotulos(QProcess &p, const QDeadlineTimer &limite)
+{
+    p.write("labels\n");
+    QByteArray resposta;
+    while (!resposta.contains("fim\n") && !limite.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        resposta += p.readAllStandardOutput();
+    }
+    return QString::fromUtf8(resposta);
+}
+
 // Asks the station for the labels of its window in front until `texto` is among them.
 inline bool rotuloAparece(QProcess &p, const QString &texto, int ms = 120000)
 {
     QDeadlineTimer limite(ms);
     while (!limite.hasExpired() && p.state() == QProcess::Running) {
-        p.write("labels\n");
-        QByteArray resposta;
-        while (!resposta.contains("fim\n") && !limite.hasExpired() && p.state() == QProcess::Running) {
-            p.waitForReadyRead(200);
-            resposta += p.readAllStandardOutput();
-        }
-        if (QString::fromUtf8(resposta).contains(texto))
+        if (rotulos(p, limite).contains(texto))
             return true;
         QTest::qWait(200);
     }
     return false;
 }
+
+// ... until `texto` is no longer among them (its window closed).
+inline bool rotuloSome(QProcess &p, const QString &texto, int ms = 120000)
+{
+    QDeadlineTimer limite(ms);
+    while (!limite.hasExpired() && p.state() == QProcess::Running) {
+        const QString r = rotulos(p, limite);
+        if (r.contains(QStringLiteral("fim\n")) && !r.contains(texto))
+            return true;
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+// The weighing station has read an empty scale since its gross weight showed something else:
+// the next half hung on the hook opens a new weighing. A scale emptied for a fixed time may
+// be gone before a busy station reads it again after a save.
+inline bool balancaVazia(QProcess &p, int ms = 120000) { return rotuloAparece(p, QStringLiteral("rótulo: Label8=0000.0"), ms); }
 
 // The answer to `focus`: the name of the control that has the focus ("" when none, or when the
 // station did not answer in time).

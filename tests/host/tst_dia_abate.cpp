@@ -8,6 +8,7 @@
 #include "OperadorHost.h"
 #include "labels/CupsPrivado.h"
 #include "platform/oracle/Oracle.h"
+#include "support/PastaDoDia.h"
 #include "support/ViradaDoDia.h"
 
 #include <QDate>
@@ -64,50 +65,14 @@ class TstDiaAbate : public QObject {
             }
             // A failed run shows what its stations logged and asked: CI keeps no folder.
             if (QTest::currentTestFailed() || qEnvironmentVariableIsSet("DRAVO_DIA_LOGS"))
-                for (const QString &nome : QDir(dir.path()).entryList({QStringLiteral("*.err"), QStringLiteral("dialogos-*.log")},
-                                                                      QDir::Files, QDir::Name)) {
-                    const QList<QByteArray> linhas = le(nome).split('\n');
-                    const qsizetype de = std::max<qsizetype>(0, linhas.size() - 80);
-                    qWarning("--- %s (últimas %d linhas)", qPrintable(nome), int(linhas.size() - de));
-                    for (qsizetype i = de; i < linhas.size(); ++i)
-                        if (!linhas[i].contains("propagateSizeHints"))
-                            qWarning("%s", linhas[i].constData());
-                }
+                pasta::mostraRegistros(dir.path(), 80);
         }
         QString arq(const QString &nome) const { return dir.filePath(nome); }
-        void marca(const QString &nome) const
-        {
-            QFile f(arq(nome));
-            f.open(QIODevice::WriteOnly);
-        }
-        QByteArray le(const QString &nome) const
-        {
-            QFile f(arq(nome));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
+        void marca(const QString &nome) const { pasta::marca(arq(nome)); }
+        QByteArray le(const QString &nome) const { return pasta::le(arq(nome)); }
     };
 
-    static QList<QVariantList> consulta(const QString &banco, const QString &sql)
-    {
-        QList<QVariantList> linhas;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dia"));
-            db.setDatabaseName(banco);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-            db.open();
-            oracle::setupConnection(db);
-            QVariantMap b;
-            QSqlQuery q = oracle::execute(db, sql, b);
-            while (q.next()) {
-                QVariantList l;
-                for (int i = 0; i < q.record().count(); ++i)
-                    l << q.value(i);
-                linhas << l;
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("dia"));
-        return linhas;
-    }
+    static QList<QVariantList> consulta(const QString &banco, const QString &sql) { return pasta::consulta(banco, sql); }
     static double valor(const QString &banco, const QString &sql)
     {
         const auto l = consulta(banco, sql);
@@ -131,7 +96,8 @@ class TstDiaAbate : public QObject {
 
     // Each half swings onto the hook, settles, and stays there until the test has seen its band
     // stored (the file "<cabeca>-1" or "-2"), as a line waits for its weighing, however slow
-    // the machine.
+    // the machine; the second half is hung ("<cabeca>b") once the station has read the scale
+    // empty.
     static QString roteiroBalanca()
     {
         QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
@@ -146,8 +112,11 @@ class TstDiaAbate : public QObject {
             // The last head hangs there while the station waits for its classification; it is
             // lifted off and hung again once classified.
             if (i == kCabecas.size() - 1)
-                r << QStringLiteral("until \"retira%1\"; weight 0 x20; swing %2 6 x4; weight %2 x10").arg(i + 1).arg(c.banda1);
-            r << QStringLiteral("until \"cabeca%1-1\"; weight 0 x8; swing %2 6 x4; weight %2 x10; until \"cabeca%1-2\"; weight 0 x10")
+                r << QStringLiteral("until \"retira%1\"; weight 0 x20; until \"repoe%1\"; swing %2 6 x4; weight %2 x10")
+                         .arg(i + 1)
+                         .arg(c.banda1);
+            r << QStringLiteral("until \"cabeca%1-1\"; weight 0 x8; until \"cabeca%1b\"; swing %2 6 x4; weight %2 x10; "
+                                "until \"cabeca%1-2\"; weight 0 x10")
                      .arg(i + 1)
                      .arg(c.banda2);
         }
@@ -163,27 +132,11 @@ class TstDiaAbate : public QObject {
             .arg(hoje);
     }
 
-    static QString primeiraLinha(QProcess &p)
-    {
-        if (!p.waitForReadyRead(10000))
-            return {};
-        return QString::fromLatin1(p.readLine()).trimmed();
-    }
+    static QString primeiraLinha(QProcess &p) { return pasta::primeiraLinha(p); }
 
-    // The services on the day's ports; the first time (ports 0) on ports they take themselves,
-    // so that no other test can take one between its choice and their start.
     void iniciaServicos(Dia &d)
     {
-        d.servicos.start(QStringLiteral(SERVICOS_SIM),
-                         QStringList{QStringLiteral("--ecotrace"), QString::number(d.portas[0]), QStringLiteral("--redsoft"),
-                                     QString::number(d.portas[1]), QStringLiteral("--talvoren"), QString::number(d.portas[2]),
-                                     QStringLiteral("--saida"), d.arq(QStringLiteral("servicos.log"))} +
-                             d.opcoesServicos);
-        const QStringList pronto = primeiraLinha(d.servicos).split(u' ');
-        QCOMPARE(pronto.size(), 4);
-        QCOMPARE(pronto[0], QStringLiteral("pronto"));
-        for (int i = 0; i < 3; ++i)
-            d.portas[i] = quint16(pronto[i + 1].toUInt());
+        pasta::iniciaServicos(d.servicos, d.portas, d.arq(QStringLiteral("servicos.log")), d.opcoesServicos);
     }
 
     void iniciaEstacao(Dia &d, QProcess &p, bool classificacao)
@@ -282,16 +235,23 @@ class TstDiaAbate : public QObject {
     {
         abreClassificacao(d);
         abrePesagem(d);
-        // Each half leaves the scale once its band is stored.
+        // Each half leaves the scale once its band is stored; the next one comes once the
+        // station has seen the scale empty.
         auto pesaCabeca = [&](int n) {
             QTRY_VERIFY_WITH_TIMEOUT(bandas(d) == 2 * n - 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
             QCOMPARE(bandas(d), 2 * n - 1);
             d.marca(QStringLiteral("cabeca%1-1").arg(n));
+            QVERIFY(operador::balancaVazia(d.pesagem));
+            d.marca(QStringLiteral("cabeca%1b").arg(n));
             QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == n || d.pesagem.state() == QProcess::NotRunning, kEspera);
             QCOMPARE(pesadas(d), n);
             d.marca(QStringLiteral("cabeca%1-2").arg(n));
         };
         for (int i = 0; i < 5; ++i) {
+            // The next head once the station has read the scale empty (after head 5 the line
+            // waits for a classification instead).
+            if (i > 0)
+                QVERIFY(operador::balancaVazia(d.pesagem));
             d.marca(QStringLiteral("cabeca%1").arg(i + 1));
             pesaCabeca(i + 1);
             if (QTest::currentTestFailed())
@@ -312,6 +272,8 @@ class TstDiaAbate : public QObject {
         if (aoPesar)
             aoPesar(-1); // the badge of the last head read
         d.marca(QStringLiteral("retira6"));
+        QVERIFY(operador::balancaVazia(d.pesagem));
+        d.marca(QStringLiteral("repoe6"));
         pesaCabeca(6);
         if (QTest::currentTestFailed())
             return;
@@ -429,8 +391,8 @@ class TstDiaAbate : public QObject {
     // ("<estacao>N" for band 1, "<estacao>Nb" for band 2), the scale empty in between; each
     // half stays on the hook until the test has seen its band stored ("<estacao>N-1", "-2"). After
     // the band 1 of head `travada` (1-based; 0: none), once the file "travado" is there (the
-    // database locked), the scale shows kTravada for half a second, then the same band again
-    // until the file "destravado".
+    // database locked), the scale shows kTravada for half a second ("travada-enviada" once
+    // sent), then the same band again until the file "destravado".
     static QString roteiroPesagem(const QString &estacao, const QList<Cabeca> &cabecas, int travada = 0)
     {
         QStringList r{QStringLiteral("every 100"), QStringLiteral("weight 0 x10")};
@@ -441,7 +403,8 @@ class TstDiaAbate : public QObject {
                      .arg(i + 1)
                      .arg(cabecas[i].banda1)
                      .arg(cabecas[i].banda2)
-                     .arg(i + 1 == travada ? QStringLiteral("until \"travado\"; weight %1 x5; swing %2 6 x4; weight %2 x10; until \"destravado\"; ")
+                     .arg(i + 1 == travada ? QStringLiteral("until \"travado\"; weight %1 x5; mark \"travada-enviada\"; swing %2 6 x4; "
+                                                                          "weight %2 x10; until \"destravado\"; ")
                                                                .arg(kTravada)
                                                                .arg(cabecas[i].banda1)
                                            : QString());
@@ -476,26 +439,7 @@ class TstDiaAbate : public QObject {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dia2"));
             db.setDatabaseName(banco);
             QVERIFY(db.open());
-            auto copia = [&](const QString &tabela, const QString &chave, const QMap<QString, QString> &novos) {
-                QSqlQuery info(db);
-                QVERIFY(info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(tabela)));
-                QStringList colunas, valores;
-                while (info.next()) {
-                    const QString c = info.value(1).toString();
-                    colunas << QLatin1Char('"') + c + QLatin1Char('"');
-                    valores << novos.value(c.toUpper(), QLatin1Char('"') + c + QLatin1Char('"'));
-                }
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%1\" WHERE %4 = 1")
-                                    .arg(tabela, colunas.join(QLatin1Char(',')), valores.join(QLatin1Char(',')), chave)),
-                         qPrintable(q.lastError().text()));
-            };
-            copia(QStringLiteral("DRAVO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
-                  {{QStringLiteral("ID_PARAMETRO_BALANCA"), QStringLiteral("90")},
-                   {QStringLiteral("ESTACAO"), QStringLiteral("'DEMO-PESAGEM2'")}});
-            copia(QStringLiteral("DRAVO_PCP.PARAMETRO_BALANCA_ITEM"), QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"),
-                  {{QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), QStringLiteral("90")},
-                   {QStringLiteral("ID_PARAMETRO_BALANCA"), QStringLiteral("90")}});
+            pasta::cadastraPesagem2(db);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("dia2"));
     }
@@ -761,18 +705,32 @@ private Q_SLOTS:
                                                  "AND PESO1 > 0 AND PESO2 > 0");
         const QString banda1 = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8 "
                                               "AND PESO1 > 0 AND NVL(PESO2, 0) = 0");
+        // The second half is hung once the station has read the scale empty after the first.
+        auto estacaoDe = [&](const QString &estacao) -> QProcess & { return estacao == QLatin1String("a") ? d.pesagem : pesagem2; };
         auto cabeca = [&](const QString &estacao, int n, int antes) {
             d.marca(QStringLiteral("%1%2").arg(estacao).arg(n));
             QTRY_VERIFY_WITH_TIMEOUT(bandas(d) == 2 * antes + 1, kEspera);
+            {   // experiment: the station held up after its band-1 commit, as on a loaded machine
+                QProcess &alvo = estacao == QLatin1String("a") ? d.pesagem : pesagem2;
+                ::kill(pid_t(alvo.processId()), SIGSTOP);
+                QTest::qWait(2000);
+                ::kill(pid_t(alvo.processId()), SIGCONT);
+            }
             d.marca(QStringLiteral("%1%2-1").arg(estacao).arg(n));
+            QVERIFY(operador::balancaVazia(estacaoDe(estacao)));
             d.marca(QStringLiteral("%1%2b").arg(estacao).arg(n));
             QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == antes + 1, kEspera);
             d.marca(QStringLiteral("%1%2-2").arg(estacao).arg(n));
+            QVERIFY(operador::balancaVazia(estacaoDe(estacao)));
         };
         cabeca(QStringLiteral("a"), 1, 0);
+        if (QTest::currentTestFailed())
+            return;
         // The second station's printer out for its first head.
         QVERIFY(QDir().rename(d.arq(QStringLiteral("papel-b")), d.arq(QStringLiteral("papel-b.fora"))));
         cabeca(QStringLiteral("b"), 1, 1);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem2.log")).contains("Não foi possível imprimir"), kEspera);
         // The first station: band 1 of its second head, killed before band 2, started again.
         d.marca(QStringLiteral("a2"));
@@ -783,9 +741,11 @@ private Q_SLOTS:
         abrePesagemComo(d, d.pesagem, QStringLiteral("DEMO-PESAGEM"), QStringLiteral("dravo-io-1.ini"), QStringLiteral("pesagem"));
         if (QTest::currentTestFailed())
             return;
+        QVERIFY(operador::balancaVazia(d.pesagem));
         d.marca(QStringLiteral("a2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 3, kEspera);
         d.marca(QStringLiteral("a2-2"));
+        QVERIFY(operador::balancaVazia(d.pesagem));
         // The second station's printer back for its second head, whose band-1 save runs into
         // the write lock another connection holds for a few seconds (the station says so), while
         // the scale shows a weight nobody may store.
@@ -799,8 +759,9 @@ private Q_SLOTS:
             d.marca(QStringLiteral("b2"));
             QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem2.log")).contains("O banco de dados está em uso por outra estação"),
                                      kEspera);
+            // The lock goes once the scale has shown the weight nobody may store.
             d.marca(QStringLiteral("travado"));
-            QTest::qWait(1500); // the lock's last seconds
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(d.arq(QStringLiteral("travada-enviada"))), kEspera);
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             trava.close();
@@ -825,6 +786,7 @@ private Q_SLOTS:
         }
         d.marca(QStringLiteral("destravado"));
         d.marca(QStringLiteral("b2-1"));
+        QVERIFY(operador::balancaVazia(pesagem2));
         d.marca(QStringLiteral("b2b"));
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, completas) == 4, kEspera);
         d.marca(QStringLiteral("b2-2"));

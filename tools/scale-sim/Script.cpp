@@ -135,9 +135,9 @@ QList<Passo> lerScript(const QString &texto)
                 p.texto = desescapar(args[0]);
                 if (p.tipo == Passo::Code)
                     p.texto += '\r';
-            } else if (cmd == QLatin1String("until")) {
+            } else if (cmd == QLatin1String("until") || cmd == QLatin1String("mark")) {
                 exige(1);
-                p.tipo = Passo::Until;
+                p.tipo = cmd == QLatin1String("until") ? Passo::Until : Passo::Mark;
                 p.texto = desescapar(args[0]);
             } else if (cmd == QLatin1String("loop")) {
                 exige(0);

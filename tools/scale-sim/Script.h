@@ -8,6 +8,7 @@
 //   code "TEXT" [xN]         a reader code: TEXT followed by a carriage return
 //   pause MS                 silence
 //   until "FILE"             the last weight again, frame after frame, until FILE exists
+//   mark "FILE"              creates FILE: the frames before it have been written
 //   loop                     start again from the first command
 //   # ...                    comment
 #pragma once
@@ -18,7 +19,7 @@
 #include <stdexcept>
 
 struct Passo {
-    enum Tipo { Every, Weight, Swing, Garbage, Raw, Code, Pause, Until, Loop };
+    enum Tipo { Every, Weight, Swing, Garbage, Raw, Code, Pause, Until, Mark, Loop };
     Tipo tipo = Weight;
     double kg = 0;
     double delta = 0;

@@ -296,6 +296,13 @@ private:
             case Passo::Loop:
                 m_indice = 0;
                 continue;
+            case Passo::Mark: {
+                // The test waits on this instead of a clock.
+                QFile f(QString::fromLocal8Bit(p.texto));
+                f.open(QIODevice::WriteOnly);
+                ++m_indice;
+                continue;
+            }
             case Passo::Until:
                 // A scale keeps sending what it has on it: the test decides when the script goes on.
                 if (QFile::exists(QString::fromLocal8Bit(p.texto))) {
@@ -358,7 +365,7 @@ int main(int argc, char **argv)
         "Simula uma balança (ou um leitor de códigos): quadros, respostas Tru-Test a \"{RW}\" e\n"
         "arquivos de peso, num pseudo-terminal, num servidor TCP ou num arquivo.\n"
         "Comandos do roteiro: every MS; weight KG [xN] [unstable]; swing KG DELTA [xN];\n"
-        "garbage [\"TEXTO\"] [xN]; raw \"BYTES\" [xN]; code \"TEXTO\" [xN]; pause MS; until \"ARQUIVO\"; loop."));
+        "garbage [\"TEXTO\"] [xN]; raw \"BYTES\" [xN]; code \"TEXTO\" [xN]; pause MS; until \"ARQUIVO\"; mark \"ARQUIVO\"; loop."));
     p.addHelpOption();
     p.addOptions({
         {QStringLiteral("pty"), QStringLiteral("Cria um pseudo-terminal e imprime o dispositivo.")},
