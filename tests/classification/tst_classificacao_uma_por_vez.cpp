@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -265,6 +266,96 @@ private Q_SLOTS:
         QVERIFY(!outra->pnlPendentes->isVisible());
         const QStringList m = fx->mensagens();
         QVERIFY2(m.isEmpty() || m == QStringList{MensagemClassificada()}, qPrintable(m.join(QLatin1Char('|'))));
+        // Neither the dismissed badge nor the saved one waits at the station's next start.
+        outra.reset();
+        form->close();
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        QVERIFY(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty());
+    }
+
+    // A badge waiting for the database when its station is closed, or its process killed: the
+    // next start of the station takes it up again, shows it, and saves it once the database
+    // frees, once; a carcass another station saved meanwhile is not saved again.
+    void guardadoSobreviveAEstacao_data()
+    {
+        QTest::addColumn<bool>("mata");
+        QTest::addColumn<bool>("outraGrava");
+        QTest::newRow("estação fechada") << false << false;
+        QTest::newRow("processo morto") << true << false;
+        QTest::newRow("processo morto, outra estação gravou") << true << true;
+    }
+    void guardadoSobreviveAEstacao()
+    {
+        QFETCH(bool, mata);
+        QFETCH(bool, outraGrava);
+        QSqlQuery trava(fx->tdb->connection());
+        QVERIFY(trava.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess filho;
+        filho.setProcessEnvironment(env);
+        filho.start(QStringLiteral(CLASSIFICA_INTERROMPIDA), {fx->tdb->path(), QStringLiteral("0002") + hoje(), QStringLiteral("guarda")});
+        QVERIFY(filho.waitForStarted());
+        QString saida;
+        QDeadlineTimer limite(60000);
+        while (!saida.contains(QLatin1Char('\n')) && !limite.hasExpired() && filho.state() == QProcess::Running) {
+            filho.waitForReadyRead(200);
+            saida += QString::fromUtf8(filho.readAllStandardOutput());
+        }
+        QVERIFY2(saida == QStringLiteral("GUARDADO\n"), qPrintable(saida + QString::fromUtf8(filho.readAllStandardError())));
+        if (mata)
+            filho.kill();
+        else
+            filho.write("\n");
+        QVERIFY(filho.waitForFinished(60000));
+        if (!mata)
+            QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0, filho.readAllStandardError().constData());
+        QCOMPARE(classificado(1002), 0);
+
+        if (outraGrava) {
+            QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+            // The other station: a process of its own, with a temporary folder of its own.
+            QFile mapa(fx->dir.filePath(QStringLiteral("dravo-io.ini")));
+            QVERIFY(mapa.open(QIODevice::ReadOnly));
+            QFile outroMapa(fx->dir.filePath(QStringLiteral("outra-io.ini")));
+            QVERIFY(outroMapa.open(QIODevice::WriteOnly));
+            outroMapa.write(QString::fromUtf8(mapa.readAll()).replace(QStringLiteral("/tmp\n"), QStringLiteral("/tmp-outra\n")).toUtf8());
+            outroMapa.close();
+            QVERIFY(QDir().mkpath(fx->dir.filePath(QStringLiteral("tmp-outra"))));
+            QProcess outra;
+            env.insert(QStringLiteral("DRAVO_IO_MAP"), outroMapa.fileName());
+            outra.setProcessEnvironment(env);
+            outra.start(QStringLiteral(CLASSIFICA_INTERROMPIDA), {fx->tdb->path(), QStringLiteral("0002") + hoje(), QStringLiteral("segue")});
+            QVERIFY(outra.waitForFinished(60000));
+            QVERIFY2(outra.exitCode() == 0, outra.readAllStandardError().constData());
+            QCOMPARE(classificado(1002), 1);
+        }
+
+        // The station started again.
+        QStringList eventos;
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        form->EditCracha->setFocus();
+        if (!outraGrava) {
+            QVERIFY2(form->lblPendentes->isVisible() && form->lblPendentes->text().endsWith(QStringLiteral(": 0002")),
+                     qPrintable(form->lblPendentes->text()));
+            AcessoTesteClassificacao::esperaPendente(*form, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(form->lstPendentes->count(), 1, 20000);
+            QVERIFY2(form->lstPendentes->item(0)->text().startsWith(QStringLiteral("Crachá 0002 não gravado: banco de dados em uso desde ")),
+                     qPrintable(form->lstPendentes->item(0)->text()));
+            QCOMPARE(classificado(1002), 0);
+            QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty(), 30000);
+        QCOMPARE(form->lstPendentes->count(), 0);
+        QVERIFY(!form->pnlPendentes->isVisible());
+        QVERIFY(!form->lblPendentes->isVisible());
+        QCOMPARE(classificado(1002), 1);
+        QCOMPARE(eventos, outraGrava ? QStringList() : QStringList{QStringLiteral("etiqueta 0002AB")});
+        QCOMPARE(fx->mensagens(), QStringList());
+        // Saved or dropped, it is kept no more: a later start has nothing waiting.
+        form->close();
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        QVERIFY(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty());
     }
 };
 
