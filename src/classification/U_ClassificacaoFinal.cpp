@@ -342,7 +342,7 @@ void TF_ClassificacaoFinal::closeEvent(QCloseEvent *e)
 void TF_ClassificacaoFinal::FormClose()
 {
     for (const ClassificacaoFinalEstado::CrachaPendente &p : std::as_const(d->pendentes))
-        qCWarning(lcClassificacao).noquote() << "crachá guardado não gravado ao fechar a estação:" << p.texto;
+        qCWarning(lcClassificacao).noquote() << "crachá guardado não gravado ao fechar a estação (fica para a próxima):" << p.texto;
     Q_TestaMetodo->close();
     FechaPortaLeitor(ComPortLeitor); // stores the port's settings in PORT.INI
     for (QTimer *t : {Timer2, TimerLeitorUSB, TimerFocoAutomatico, TimerClassificados, TimerReconexaoLeitor, TimerPendentes})
@@ -395,6 +395,7 @@ void TF_ClassificacaoFinal::FormShow()
     } catch (const std::exception &e) {
         ExibeMensagem(QString::fromUtf8(e.what()), 12);
     }
+    CarregaPendentes();
 }
 
 // The company's parameters: the reader's login, the automatic focus, which choices show and the

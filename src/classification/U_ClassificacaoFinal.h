@@ -304,6 +304,7 @@ private:
     QStringList TextosEscolha() const;
     void PoeTextosEscolha(const QStringList &textos);
     void GuardaPendente(const QString &texto, const QStringList &escolhas);
+    void CarregaPendentes();
     void TimerPendentesTimer();
     void GravaPendente();
     void MostraPendentes();

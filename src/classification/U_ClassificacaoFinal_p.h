@@ -50,11 +50,14 @@ struct ClassificacaoFinalEstado {
     bool liberacaoAgendada = false;
     const QKeyEvent *teclaRepetida = nullptr; // a held key being handed over: it passes
     // Badges whose save found the database held by another connection, saved once it frees:
-    // the text read, its record's badge and band, the choices' texts and since when.
+    // the text read, its record's badge and band, the choices' texts, since when, and the
+    // slaughter day and company it was read under. Kept in a file too (see CarregaPendentes).
     struct CrachaPendente {
         QString texto, cracha, banda;
         QStringList escolhas;
         QDateTime desde;
+        QDate dataAbate;
+        int empresa = 0;
     };
     QList<CrachaPendente> pendentes;
     int esperaPendenteMs = 30000; // then the badge goes on the list the operator sees

@@ -14,19 +14,17 @@ namespace classificacao {
 
 namespace {
 
-QString arquivo()
+const QString kArquivoEtiquetas = QStringLiteral("etiquetas_devidas.json");
+
+QString caminhoDevido(const QString &nome)
 {
-    return io::privateTempFolder(QStringLiteral("DRAVO"), QStringLiteral("as etiquetas devidas")) +
-           QStringLiteral("etiquetas_devidas.json");
+    return io::privateTempFolder(QStringLiteral("DRAVO"), QStringLiteral("o que a estação deve")) + nome;
 }
 
 QList<EtiquetaDevida> le()
 {
     QList<EtiquetaDevida> lista;
-    QFile f(arquivo());
-    if (!f.open(QIODevice::ReadOnly))
-        return lista;
-    const QJsonArray itens = QJsonDocument::fromJson(f.readAll()).array();
+    const QJsonArray itens = LeArquivoDevido(kArquivoEtiquetas);
     for (const QJsonValue &v : itens) {
         const QJsonObject o = v.toObject();
         EtiquetaDevida e;
@@ -54,9 +52,7 @@ void grava(const QList<EtiquetaDevida> &lista)
                                  {QStringLiteral("empresa"), e.empresa},
                                  {QStringLiteral("soMarca"), e.soMarca},
                                  {QStringLiteral("segundaVia"), e.segundaVia}});
-    QSaveFile f(arquivo());
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(itens).toJson()) < 0 || !f.commit())
-        qCWarning(lcClassificacao).noquote() << "etiquetas devidas não gravadas em" << f.fileName() << f.errorString();
+    GravaArquivoDevido(kArquivoEtiquetas, itens);
 }
 
 bool cobre(const QString &bandaImpressa, const QString &bandaDevida)
@@ -65,6 +61,22 @@ bool cobre(const QString &bandaImpressa, const QString &bandaDevida)
 }
 
 } // namespace
+
+QJsonArray LeArquivoDevido(const QString &nome)
+{
+    QFile f(caminhoDevido(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+void GravaArquivoDevido(const QString &nome, const QJsonArray &itens)
+{
+    // Whole or not at all: the station may be killed at any moment.
+    QSaveFile f(caminhoDevido(nome));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(itens).toJson()) < 0 || !f.commit())
+        qCWarning(lcClassificacao).noquote() << "não gravado em" << f.fileName() << f.errorString();
+}
 
 bool MesmaCarcaca(const QString &cracha1, const QString &cracha2)
 {

@@ -5,6 +5,7 @@
 // labels of one half on one printer that did not print (named when the printer is back).
 
 #include <QDate>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,9 @@ void DeveEtiqueta(const EtiquetaDevida &e);
 void QuitaEtiquetas(const QString &cracha, const QDate &dataAbate, const QString &banda, const QString &porta);
 // Writes the marks owed; those the database still refuses stay owed.
 void PagaMarcasDevidas();
+// A JSON file of what the station owes, in that same folder, read whole and replaced whole.
+QJsonArray LeArquivoDevido(const QString &nome);
+void GravaArquivoDevido(const QString &nome, const QJsonArray &itens);
 // The same carcass: the badge's first four characters, as the print marks match it.
 bool MesmaCarcaca(const QString &cracha1, const QString &cracha2);
 

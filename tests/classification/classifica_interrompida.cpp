@@ -1,14 +1,17 @@
 // A classification station that saves one badge and, inside the save's transaction (the
 // chamber check runs after every write), either waits to be killed ("espera") or goes on
 // ("segue"). With "concorre" it reads the badge, says "LIDO", waits for a line on its input,
-// says "GRAVANDO", saves and says "CONCLUIDA 1" (committed) or "CONCLUIDA 0".
-// Arguments: database file, badge code, espera|segue|concorre.
+// says "GRAVANDO", saves and says "CONCLUIDA 1" (committed) or "CONCLUIDA 0". With "guarda"
+// (another connection holds the database) it reads the badge, says "GUARDADO" once the badge
+// waits for the database, and closes the station when a line comes on its input.
+// Arguments: database file, badge code, espera|segue|concorre|guarda.
 
 #include "classification/U_ClassificacaoFinal.h"
 #include "lib/PatchClassificacao/U_PatchClassificacao.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 #include <cstdio>
@@ -73,6 +76,13 @@ int main(int argc, char **argv)
             std::puts("GRAVANDO");
             std::fflush(stdout);
             form.B_GravaClick();
+        } else if (a.at(3) == QStringLiteral("guarda")) {
+            form.DataPacketLeitorPacket(a.at(2));
+            std::puts(form.lblPendentes->isVisible() ? "GUARDADO" : "NAO GUARDADO");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            form.close();
         } else
             form.DataPacketLeitorPacket(a.at(2));
         for (const ui::DialogRequest &r : respostas.requests())

@@ -11,9 +11,13 @@
 #include "platform/ui/Guard.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -265,6 +269,127 @@ private Q_SLOTS:
         QVERIFY(!outra->pnlPendentes->isVisible());
         const QStringList m = fx->mensagens();
         QVERIFY2(m.isEmpty() || m == QStringList{MensagemClassificada()}, qPrintable(m.join(QLatin1Char('|'))));
+        // Neither the dismissed badge nor the saved one waits at the station's next start.
+        outra.reset();
+        form->close();
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        QVERIFY(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty());
+    }
+
+    // A badge waiting for the database when its station is closed, or its process killed: the
+    // next start of the station takes it up again, shows it, and saves it once the database
+    // frees, once; a carcass another station saved meanwhile is not saved again. One kept on
+    // another slaughter day is never saved onto today's carcass of the same badge: it stays on
+    // the list until the operator dismisses it.
+    void guardadoSobreviveAEstacao_data()
+    {
+        QTest::addColumn<bool>("mata");
+        QTest::addColumn<bool>("outraGrava");
+        QTest::addColumn<bool>("outroDia");
+        QTest::newRow("estação fechada") << false << false << false;
+        QTest::newRow("processo morto") << true << false << false;
+        QTest::newRow("processo morto, outra estação gravou") << true << true << false;
+        QTest::newRow("processo morto, guardado no dia anterior") << true << false << true;
+    }
+    void guardadoSobreviveAEstacao()
+    {
+        QFETCH(bool, mata);
+        QFETCH(bool, outraGrava);
+        QFETCH(bool, outroDia);
+        QSqlQuery trava(fx->tdb->connection());
+        QVERIFY(trava.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess filho;
+        filho.setProcessEnvironment(env);
+        filho.start(QStringLiteral(CLASSIFICA_INTERROMPIDA), {fx->tdb->path(), QStringLiteral("0002") + hoje(), QStringLiteral("guarda")});
+        QVERIFY(filho.waitForStarted());
+        QString saida;
+        QDeadlineTimer limite(60000);
+        while (!saida.contains(QLatin1Char('\n')) && !limite.hasExpired() && filho.state() == QProcess::Running) {
+            filho.waitForReadyRead(200);
+            saida += QString::fromUtf8(filho.readAllStandardOutput());
+        }
+        QVERIFY2(saida == QStringLiteral("GUARDADO\n"), qPrintable(saida + QString::fromUtf8(filho.readAllStandardError())));
+        if (mata)
+            filho.kill();
+        else
+            filho.write("\n");
+        QVERIFY(filho.waitForFinished(60000));
+        if (!mata)
+            QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0, filho.readAllStandardError().constData());
+        QCOMPARE(classificado(1002), 0);
+        if (outroDia) {
+            // As if the station had been killed the evening before.
+            QFile guardados(fx->dir.filePath(QStringLiteral("tmp/DRAVO/crachas_pendentes.json")));
+            QVERIFY(guardados.open(QIODevice::ReadOnly));
+            QJsonArray itens = QJsonDocument::fromJson(guardados.readAll()).array();
+            guardados.close();
+            QCOMPARE(itens.size(), 1);
+            QJsonObject o = itens.at(0).toObject();
+            o.insert(QStringLiteral("dataAbate"), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+            itens.replace(0, o);
+            QVERIFY(guardados.open(QIODevice::WriteOnly));
+            guardados.write(QJsonDocument(itens).toJson());
+            guardados.close();
+        }
+
+        if (outraGrava) {
+            QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+            // The other station: a process of its own, with a temporary folder of its own.
+            QFile mapa(fx->dir.filePath(QStringLiteral("dravo-io.ini")));
+            QVERIFY(mapa.open(QIODevice::ReadOnly));
+            QFile outroMapa(fx->dir.filePath(QStringLiteral("outra-io.ini")));
+            QVERIFY(outroMapa.open(QIODevice::WriteOnly));
+            outroMapa.write(QString::fromUtf8(mapa.readAll()).replace(QStringLiteral("/tmp\n"), QStringLiteral("/tmp-outra\n")).toUtf8());
+            outroMapa.close();
+            QVERIFY(QDir().mkpath(fx->dir.filePath(QStringLiteral("tmp-outra"))));
+            QProcess outra;
+            env.insert(QStringLiteral("DRAVO_IO_MAP"), outroMapa.fileName());
+            outra.setProcessEnvironment(env);
+            outra.start(QStringLiteral(CLASSIFICA_INTERROMPIDA), {fx->tdb->path(), QStringLiteral("0002") + hoje(), QStringLiteral("segue")});
+            QVERIFY(outra.waitForFinished(60000));
+            QVERIFY2(outra.exitCode() == 0, outra.readAllStandardError().constData());
+            QCOMPARE(classificado(1002), 1);
+        }
+
+        // The station started again.
+        QStringList eventos;
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        form->EditCracha->setFocus();
+        if (!outraGrava) {
+            QVERIFY2(form->lblPendentes->isVisible() && form->lblPendentes->text().endsWith(QStringLiteral(": 0002")),
+                     qPrintable(form->lblPendentes->text()));
+            AcessoTesteClassificacao::esperaPendente(*form, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(form->lstPendentes->count(), 1, 20000);
+            QVERIFY2(form->lstPendentes->item(0)->text().startsWith(QStringLiteral("Crachá 0002 não gravado: banco de dados em uso desde ")),
+                     qPrintable(form->lstPendentes->item(0)->text()));
+            QCOMPARE(classificado(1002), 0);
+            if (outroDia)
+                le(*form, QStringLiteral("0003")); // today's, kept as well
+            QVERIFY(trava.exec(QStringLiteral("COMMIT")));
+        }
+        if (outroDia) {
+            QTRY_COMPARE_WITH_TIMEOUT(classificado(1003), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(form->lstPendentes->count(), 1, 20000);
+            QVERIFY(form->lstPendentes->item(0)->text().startsWith(QStringLiteral("Crachá 0002 ")));
+            QCOMPARE(classificado(1002), 0);
+            QCOMPARE(eventos, QStringList{QStringLiteral("etiqueta 0003AB")});
+            form->btnDescartaPendente->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty(), 30000);
+        QCOMPARE(form->lstPendentes->count(), 0);
+        QVERIFY(!form->pnlPendentes->isVisible());
+        QVERIFY(!form->lblPendentes->isVisible());
+        QCOMPARE(classificado(1002), outroDia ? 0 : 1);
+        QCOMPARE(eventos, outraGrava ? QStringList()
+                          : outroDia ? QStringList{QStringLiteral("etiqueta 0003AB")}
+                                     : QStringList{QStringLiteral("etiqueta 0002AB")});
+        QCOMPARE(fx->mensagens(), QStringList());
+        // Saved or dropped, it is kept no more: a later start has nothing waiting.
+        form->close();
+        fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        QVERIFY(AcessoTesteClassificacao::estado(*form).pendentes.isEmpty());
     }
 };
 

@@ -2,9 +2,11 @@
 // each attaches, shows its station, releases what it created and unloads.
 
 #include "support/TestDatabase.h"
+#include "platform/oracle/Oracle.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 #include <QtTest>
 
@@ -25,6 +27,26 @@ template <class F>
 F simbolo(void *h, const char *nome)
 {
     return reinterpret_cast<F>(dlsym(h, nome));
+}
+
+// The session rows a connection sees.
+int linhasSessao(const QSqlDatabase &db)
+{
+    QVariantMap semBinds;
+    QSqlQuery q = oracle::execute(db, QStringLiteral("SELECT COUNT(*) FROM DRAVO.DRAVO_SESSION"), semBinds);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// What a host writes before attaching its station, on its own connection.
+void gravaSessao(const TestDatabase &tdb)
+{
+    int ordem = 0;
+    for (const auto &[nome, valor] : {std::pair{QStringLiteral("*BDE*USER NAME"), QStringLiteral("OPERADOR")},
+                                      std::pair{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1")}}) {
+        QVariantMap b{{QStringLiteral("NAME"), nome}, {QStringLiteral("N_VALUE"), ++ordem}, {QStringLiteral("C_VALUE"), valor}};
+        oracle::execute(tdb.connection(),
+                        QStringLiteral("insert into dravo.dravo_session (name, n_value, c_value) values (:name, :n_value, :c_value)"), b);
+    }
 }
 
 } // namespace
@@ -53,7 +75,21 @@ class TstDuasBibliotecas : public QObject {
         auto exibe = simbolo<void (*)(void *, bool)>(h, "Ex_F_PesagemAbate");
         auto libExit = simbolo<void (*)()>(h, "LibExit");
         QVERIFY(dbSync && exibe && libExit && !dlsym(h, "DBSyncXE"));
+        // The host's session rows, on its own connection: no other connection sees them; the
+        // station reads them through the connection it is given and leaves none there.
+        gravaSessao(tdb);
+        QCOMPARE(linhasSessao(tdb.connection()), 2);
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-conexao"));
+            outra.setDatabaseName(tdb.path());
+            QVERIFY(outra.open());
+            oracle::setupConnection(outra);
+            QCOMPARE(linhasSessao(outra), 0);
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-conexao"));
         dbSync(nullptr, tdb.connectionName().toUtf8().constData(), nullptr);
+        QCOMPARE(linhasSessao(tdb.connection()), 0);
         exibe(nullptr, false);
         QVERIFY(janelasVisiveis().contains(QStringLiteral("Pesagem da Carcaça")));
         libExit();
@@ -74,11 +110,20 @@ class TstDuasBibliotecas : public QObject {
         auto exibe = simbolo<void (*)(void *, bool)>(h, "Ex_F_ClassificacaoFinal");
         auto libExit = simbolo<void (*)()>(h, "LibExit");
         QVERIFY(dbSyncXE && setEmpresa && exibe && libExit && !dlsym(h, "DBSync"));
-        const int conexoes = QSqlDatabase::connectionNames().size();
+        const QStringList antes = QSqlDatabase::connectionNames();
+        const int conexoes = antes.size();
         const QByteArray texto = QStringLiteral("SERVER NAME=%1\nUSER NAME=CLASSIF\nPASSWORD=\nDEFAULT COMPANY=1\n")
                                      .arg(tdb.path()).toUtf8();
+        // Rows a host left on its own connection never reach the station's connection.
+        gravaSessao(tdb);
         dbSyncXE(nullptr, nullptr, texto.constData());
         QCOMPARE(QSqlDatabase::connectionNames().size(), conexoes + 1);
+        for (const QString &nome : QSqlDatabase::connectionNames())
+            if (!antes.contains(nome))
+                QCOMPARE(linhasSessao(QSqlDatabase::database(nome, false)), 0);
+        QCOMPARE(linhasSessao(tdb.connection()), 2);
+        QVariantMap semBinds;
+        oracle::execute(tdb.connection(), QStringLiteral("DELETE FROM DRAVO.DRAVO_SESSION"), semBinds);
         setEmpresa(2);
         exibe(nullptr, false);
         QVERIFY(janelasVisiveis().contains(QStringLiteral("Classificação Final")));

@@ -190,8 +190,6 @@ class TstHost : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    int linhasSessao() { return int(valorEm(banco, "SELECT COUNT(*) FROM dravo.dravo_session")); }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -273,6 +271,10 @@ private Q_SLOTS:
         QVERIFY(r.erros.contains("LibExit: objetos liberados"));
     }
 
+    // The rows the host writes on its connection reach the station through that connection (the
+    // extra row among them). The rows are private to that connection, so another process can
+    // count none of them: that they are consumed there, and seen by no other connection, is
+    // checked where the host's connection is at hand (tst_duas_bibliotecas).
     void parametrosDeSessao_data()
     {
         QTest::addColumn<QString>("idioma");
@@ -290,7 +292,6 @@ private Q_SLOTS:
         QVERIFY2(r.erros.contains("parametros SERVER NAME,USER NAME,LANGUAGE,DEFAULT COMPANY,AB"), qPrintable(r.erros));
         QVERIFY2(r.erros.contains(QString("idioma %1").arg(ativo)), qPrintable(r.erros));
         QVERIFY(r.erros.contains("LibExit: objetos liberados"));
-        QCOMPARE(linhasSessao(), 0);
     }
 
     void relogio_data()
@@ -755,7 +756,7 @@ private Q_SLOTS:
     }
 
     // The classification station through the host: its parameter text (names only in the
-    // log), its own connection, the station window, release; no session rows are written.
+    // log), its own connection, the station window, release.
     void classificacao()
     {
         const Execucao r = roda({"--db", banco, "--station", "classificacao", "--company", "2", "--auto-close", "300",
@@ -771,7 +772,6 @@ private Q_SLOTS:
         QVERIFY2(r.dialogos.trimmed().section(QLatin1Char('\t'), 2).startsWith(
                      QStringLiteral("Estação de trabalho não cadastrada. ")) && r.dialogos.trimmed().count(QLatin1Char('\n')) == 0,
                  qPrintable(r.dialogos));
-        QCOMPARE(linhasSessao(), 0);
     }
 
     // One option moves the demo's three services, the ECOTRACE resources' own addresses too.
