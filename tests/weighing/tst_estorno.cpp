@@ -3,6 +3,7 @@
 // the ECOTRACE cancellation received by a local double, and badges read over a pty.
 
 #include "FixturePesagem.h"
+#include "framework/ModalHelper.h"
 #include "support/SessaoFifo.h"
 #include "services/ServicoFalso.h"
 #include "platform/db/Database.h"
@@ -517,6 +518,46 @@ private Q_SLOTS:
                                        "WHERE ID_LOTE_ABATE = 101")),
                  QStringList{QStringLiteral("2 1")});
         QCOMPARE(form->RestantesLote(), 2.0);
+    }
+
+    // Another station enters rendering-plant heads of the lot while this station's
+    // "Quantidade Graxaria" is open: this station writes only what its operator changed, and
+    // only over the value it read; the lot list shows the lot as stored.
+    void graxariaQuantidadeOutraEstacao_data()
+    {
+        QTest::addColumn<QString>("campo");  // what this station's operator changes
+        QTest::addColumn<QString>("gravado"); // QTDE_GRAXA_BOI QTDE_GRAXA_VACA macho fêmea
+        QTest::addColumn<bool>("recusado");
+        QTest::newRow("fêmeas aqui, machos na outra") << "edtQuantidadeFemea" << "2 1 1 -" << false;
+        QTest::newRow("machos nas duas") << "edtQuantidadeMacho" << "2 0 1 -" << true;
+    }
+    void graxariaQuantidadeOutraEstacao()
+    {
+        QFETCH(QString, campo);
+        abre();
+        QString outra;
+        quandoModal([&](QWidget *w) {
+            auto *d = qobject_cast<TF_PesagemAbateQuantidadeGraxaria *>(w);
+            QVERIFY(d);
+            outra = tdb->writeAsOtherStation({QStringLiteral(
+                "UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 2, ID_ESPECIE_GRAXA_MACHO = 1 WHERE ID_LOTE_ABATE = 101")});
+            QTest::qWait(1000);
+            auto *e = d->findChild<QLineEdit *>(campo);
+            e->setText(QStringLiteral("1"));
+            Q_EMIT e->textEdited(QStringLiteral("1"));
+            d->B_Grava->click();
+        });
+        form->B_Graxaria->click();
+        QCOMPARE(outra, QStringLiteral("ok"));
+        QTEST(linhas(QStringLiteral("SELECT QTDE_GRAXA_BOI, QTDE_GRAXA_VACA, IFNULL(ID_ESPECIE_GRAXA_MACHO, '-'), "
+                                    "IFNULL(ID_ESPECIE_GRAXA_FEMEA, '-') FROM \"DRAVO_PEC.LOTE_ABATE\" WHERE ID_LOTE_ABATE = 101"))
+                  .value(0),
+              "gravado");
+        QFETCH(bool, recusado);
+        QCOMPARE(mensagens().contains(QStringLiteral("alterada por outra estação")), recusado);
+        QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 101);
+        QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("QTDE_GRAXA_BOI")).asInteger(), 2);
+        QCOMPARE(form->RestantesLote(), recusado ? 2.0 : 1.0);
     }
 
     // The second copy finds a weighed carcass of the day and company by its slaughter sequence.
