@@ -281,6 +281,7 @@ private:
     bool EnderecamentoEmUso() const;
     void AbrirPrincipal();
     bool IrParaMeiaCarcacaDaEstacao();
+    bool RetomarMeiaCarcacaOuNova();
     void ExigeIdCarcaca();
     void GravaPendentes();
     void ExigeClasse(double total, bool comDialogo);

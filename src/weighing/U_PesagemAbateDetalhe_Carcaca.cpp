@@ -318,22 +318,14 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AtualizaGrids();
     LerUltimoNumeroCarcaca();
     d->Ticket.ComecaPagina();
-    const bool retomaBanda2 = IrParaMeiaCarcacaDaEstacao();
+    const bool retomaBanda2 = RetomarMeiaCarcacaOuNova();
     if (retomaBanda2) {
-        d->Q_Principal->edit();
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
         d->Ticket.ComecaEm(q.field(0).asFloat());
-        // The stored band 1 counts as read before the focus moves: leaving the band-1 edit
-        // must not take it for a band still to weigh.
-        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
-            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        d->definirPesoLido(1, !EspecieUnica());
-        Foca(DBEdit4);
     } else {
-        d->Q_Principal->append();
         d->Ticket.ComecaEm(C("ID_CARCACA_PESAGEM").asFloat());
     }
     SpeedButton1->setEnabled(false);
@@ -415,6 +407,24 @@ bool TF_PesagemAbateDetalhe::IrParaMeiaCarcacaDaEstacao()
     }
     q.last();
     return false;
+}
+
+// The station's own half carcass taken up on band 2, or else a new carcass: as the weighing
+// opens and after the record set was reopened (a reprint). True when a half carcass was.
+bool TF_PesagemAbateDetalhe::RetomarMeiaCarcacaOuNova()
+{
+    if (!IrParaMeiaCarcacaDaEstacao()) {
+        d->Q_Principal->append();
+        return false;
+    }
+    d->Q_Principal->edit();
+    // The stored band 1 counts as read before the focus moves: leaving the band-1 edit must
+    // not take it for a band still to weigh.
+    if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+        d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    d->definirPesoLido(1, !EspecieUnica());
+    Foca(DBEdit4);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
