@@ -19,6 +19,8 @@
 #include "services/UMetodosECOTRACE.h"
 #include "services/U_TalvorenAPI.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -570,9 +572,18 @@ void TF_PesagemAbate::SpeedButton1Click()
                                     ui::DialogType::Warning, ui::Button::OK);
             return;
         }
+        // A half carcass left in the lot can no longer take its band 2 once the lot is closed.
+        const QStringList meias = MeiasCarcacas(idLote);
+        if (!meias.isEmpty() &&
+            ui::Dialogs::messageDlg(QStringLiteral("Atenção! O lote tem carcaças com só a primeira banda pesada:\r") +
+                                        meias.join(u'\r') +
+                                        QStringLiteral("\rDepois do encerramento a segunda banda delas não poderá mais ser "
+                                                       "pesada. Deseja encerrar o lote assim mesmo?"),
+                                    ui::DialogType::Warning, ui::Button::Yes | ui::Button::No) != ui::Button::Yes)
+            return;
         if (!ConfirmaImpressaoPendenteLote(idLote))
             return;
-        Encerra(idLote);
+        Encerra(idLote, meias);
         B_Localiza->click();
         return;
     }
@@ -649,7 +660,26 @@ void TF_PesagemAbate::Integrando(const QString &falha, const std::function<void(
 // keeps writing meanwhile; the lot's own changes are applied afterwards in one short
 // transaction. A refusal leaves the lot as it was; a failed commit after Talvoren accepted is
 // safe to repeat, as its call carries the lot's full data.
-void TF_PesagemAbate::Encerra(double idLote)
+QStringList TF_PesagemAbate::MeiasCarcacas(double idLote)
+{
+    db::Query q(Q_PesagemCarcaca->databaseName());
+    q.setSql(QStringLiteral(R"(SELECT C.CARCACA1, C.NOME_TERMINAL
+  FROM DRAVO_PEC.CARCACA_PESAGEM C
+  LEFT JOIN DRAVO_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = C.ID_ESPECIE_GADO
+ WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND NVL(C.PESO1, 0) > 0
+   AND NVL(C.PESO2, 0) = 0
+   AND NVL(E.PESAGEM, 'B') <> 'U'
+ ORDER BY C.CARCACA1)"));
+    q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLote);
+    q.open();
+    QStringList meias;
+    for (q.first(); !q.eof(); q.next())
+        meias << QStringLiteral("Carcaça %1 (estação %2)").arg(q.field(0).asString(), q.field(1).asString());
+    return meias;
+}
+
+void TF_PesagemAbate::Encerra(double idLote, const QStringList &meias)
 {
     const QString banco = Q_PesagemCarcaca->databaseName();
     // The lot stops taking weights at the operator's confirmation, before the calls: a carcass
@@ -664,7 +694,15 @@ void TF_PesagemAbate::Encerra(double idLote)
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setAsFloat(idLote);
         q.execSQL();
     };
-    Transacao([&] { marca(true); }, false);
+    Transacao([&] {
+        marca(true);
+        // A band 1 stored since the operator was asked: asked again with it.
+        const QStringList agora = MeiasCarcacas(idLote);
+        if (std::any_of(agora.cbegin(), agora.cend(), [&](const QString &m) { return !meias.contains(m); }))
+            throw db::DbError(QStringLiteral("O lote %1 não foi encerrado: outra estação pesou a primeira banda de uma "
+                                             "carcaça enquanto o encerramento era confirmado. Encerre o lote de novo.")
+                                  .arg(rtl::FloatToStr(idLote)));
+    }, false);
     try {
         Encerrando(idLote, [&] { marca(false); });
     } catch (...) {

@@ -107,7 +107,10 @@ private:
     void Integrando(const QString &falha, const std::function<void(const QDate &)> &trabalho);
     // One short write transaction; desfazer: undone at the end (a trial run).
     void Transacao(const std::function<void()> &trabalho, bool desfazer);
-    void Encerra(double idLote);
+    // meias: the half carcasses the operator was shown (MeiasCarcacas) and closes with.
+    void Encerra(double idLote, const QStringList &meias = {});
+    // The lot's carcasses with band 1 only (single-weighing species aside): "number (station)".
+    QStringList MeiasCarcacas(double idLote);
     void Encerrando(double idLote, const std::function<void()> &desmarca);
     void Libera(double idLote);
     bool m_mostrado = false;

@@ -281,6 +281,7 @@ private:
     bool EnderecamentoEmUso() const;
     void AbrirPrincipal();
     bool IrParaMeiaCarcacaDaEstacao();
+    bool RetomarMeiaCarcacaOuNova();
     void ExigeIdCarcaca();
     void GravaPendentes();
     void ExigeClasse(double total, bool comDialogo);
@@ -435,7 +436,7 @@ private:
     bool EcoTraceAtivoTerminalComum();
     bool RecursoRedsoftAtivo(const QString &nomeRecurso);
     void AbrirPesoEcoTrace(int banda, double idCarcaca);
-    void EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF);
+    bool EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF); // true when ECOTRACE took it
     void EnviarPesoRedsoft(const QString &sequencia, const QString &banda, double peso, const QDate &dataAbate);
     void BuscarTipificacaoRedsoftIds(const QString &sequencia, int &idTipificacao, int &idQualidade,
                                      const QDate &dataAbate);

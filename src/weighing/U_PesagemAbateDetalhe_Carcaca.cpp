@@ -318,22 +318,14 @@ void TF_PesagemAbateDetalhe::SpeedButton1Click()
     AtualizaGrids();
     LerUltimoNumeroCarcaca();
     d->Ticket.ComecaPagina();
-    const bool retomaBanda2 = IrParaMeiaCarcacaDaEstacao();
+    const bool retomaBanda2 = RetomarMeiaCarcacaOuNova();
     if (retomaBanda2) {
-        d->Q_Principal->edit();
         db::Query q(NomeDataBase);
         q.setSql(QStringLiteral("SELECT MIN(ID_CARCACA_PESAGEM) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
         q.open();
         d->Ticket.ComecaEm(q.field(0).asFloat());
-        // The stored band 1 counts as read before the focus moves: leaving the band-1 edit
-        // must not take it for a band still to weigh.
-        if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
-            d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
-        d->definirPesoLido(1, !EspecieUnica());
-        Foca(DBEdit4);
     } else {
-        d->Q_Principal->append();
         d->Ticket.ComecaEm(C("ID_CARCACA_PESAGEM").asFloat());
     }
     SpeedButton1->setEnabled(false);
@@ -415,6 +407,24 @@ bool TF_PesagemAbateDetalhe::IrParaMeiaCarcacaDaEstacao()
     }
     q.last();
     return false;
+}
+
+// The station's own half carcass taken up on band 2, or else a new carcass: as the weighing
+// opens and after the record set was reopened (a reprint). True when a half carcass was.
+bool TF_PesagemAbateDetalhe::RetomarMeiaCarcacaOuNova()
+{
+    if (!IrParaMeiaCarcacaDaEstacao()) {
+        d->Q_Principal->append();
+        return false;
+    }
+    d->Q_Principal->edit();
+    // The stored band 1 counts as read before the focus moves: leaving the band-1 edit must
+    // not take it for a band still to weigh.
+    if (d->Q_Especie->active() && !d->Q_Especie->isEmpty())
+        d->PesoMinimo = d->Q_Especie->fieldByName(QStringLiteral("PESO_MINIMO")).asFloat();
+    d->definirPesoLido(1, !EspecieUnica());
+    Foca(DBEdit4);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -786,7 +796,8 @@ void TF_PesagemAbateDetalhe::AtualizaDadosPesagem()
 }
 
 // The lot's first classified slaughter record without a carcass, in the order the
-// classification left them (the host's link at insert breaks ties the same way).
+// classification left them (the host's link at insert breaks ties the same way). A record
+// whose band 1 this station reversed comes first here and is skipped by every other station.
 void TF_PesagemAbateDetalhe::AbrirRegistroAbateAPesar(db::Query &q)
 {
     q.setSql(QStringLiteral(R"(SELECT RA.ID_REGISTRO_ABATE, RA.ID_ESPECIE, RA.ID_TIPIFICACAO, RA.ID_TIPIFICACAO_CARCACA,
@@ -798,9 +809,12 @@ void TF_PesagemAbateDetalhe::AbrirRegistroAbateAPesar(db::Query &q)
    AND RA.CLASSIFICADO = 1
    AND RA.ID_CARCACA_PESAGEM IS NULL
    AND NVL(RA.CLASSIFICADO_DIF, 0) = :DIF
- ORDER BY RA.DATA_CLASSIFICACAO, RA.SEQUENCIA_CLASSIFICACAO, RA.SEQUENCIA_ABATE)"));
+   AND (RA.ESTACAO_ESTORNO IS NULL OR UPPER(RA.ESTACAO_ESTORNO) = UPPER(:ESTACAO))
+ ORDER BY CASE WHEN RA.ESTACAO_ESTORNO IS NULL THEN 1 ELSE 0 END,
+          RA.DATA_CLASSIFICACAO, RA.SEQUENCIA_CLASSIFICACAO, RA.SEQUENCIA_ABATE)"));
     q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(Lote(QStringLiteral("Lote")));
     q.paramByName(QStringLiteral("DIF")).setAsInteger(VerificaTerminalDIF ? 1 : 0);
+    q.paramByName(QStringLiteral("ESTACAO")).setAsString(Estacao());
     q.open();
 }
 
@@ -854,7 +868,8 @@ bool TF_PesagemAbateDetalhe::VincularRegistroAbate()
         C("Espécie").setAsString(DBLookupComboBox1->currentText());
     }
     db::Query liga(NomeDataBase);
-    liga.setSql(QStringLiteral(R"(UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+    liga.setSql(QStringLiteral(R"(UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM,
+       ESTACAO_ESTORNO = NULL
  WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND ID_CARCACA_PESAGEM IS NULL)"));
     liga.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(C("ID_CARCACA_PESAGEM").value());
     liga.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setAsFloat(registro);

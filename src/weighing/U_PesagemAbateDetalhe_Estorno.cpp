@@ -3,7 +3,8 @@
 //
 // A reversal tells ECOTRACE first (no transaction waits on the network), then runs all its
 // database statements in one write transaction: the stored weights are either reversed
-// whole or left as they were.
+// whole or left as they were. When the transaction fails the weight goes to ECOTRACE again,
+// so ECOTRACE and the database keep the same weights.
 
 #include "U_PesagemAbateDetalhe.h"
 #include "U_PesagemAbateDetalhe_p.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "services/EIntegracao.h"
 #include "services/UMetodosECOTRACE.h"
 
 #include <QBoxLayout>
@@ -176,36 +178,59 @@ void TF_PesagemAbateDetalhe::SpeedButton2Click()
         const bool estornaQuarteio =
             d->v_gerar_abate_estoque == QLatin1String("P") || (quarteioVirtual && d->v_gerar_abate_estoque == QLatin1String("E"));
 
-        if (EcoTraceAtivo())
+        const bool cancelado = EcoTraceAtivo();
+        if (cancelado)
             CancelarPesoEcotraceEstorno(banda, sequencia);
 
-        emTransacao(d->Q_Principal->databaseName(), [&] {
-            db::Query q(NomeDataBase);
-            if (banda == 1) {
-                if (estornaQuarteio) {
-                    q.setSql(QStringLiteral(
-                        "begin DRAVO_PCP.PKG_QUARTEIO.estorna_quart_pesagem_carcaca(:id_carcaca_pesagem, 0); end;"));
+        try {
+            emTransacao(d->Q_Principal->databaseName(), [&] {
+                db::Query q(NomeDataBase);
+                if (banda == 1) {
+                    if (estornaQuarteio) {
+                        q.setSql(QStringLiteral(
+                            "begin DRAVO_PCP.PKG_QUARTEIO.estorna_quart_pesagem_carcaca(:id_carcaca_pesagem, 0); end;"));
+                        q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
+                        q.execSQL();
+                    }
+                    // The animal is weighed again here: its slaughter record leaves the removed
+                    // row and waits for this station's next band 1, no other station's.
+                    q.setSql(QStringLiteral(R"(UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL,
+       ESTACAO_ESTORNO = :ESTACAO
+ WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM)"));
+                    q.paramByName(QStringLiteral("ESTACAO")).setAsString(Estacao());
+                    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
+                    q.execSQL();
+                    q.setSql(QStringLiteral("delete dravo_pec.carcaca_pesagem where id_carcaca_pesagem = :id_carcaca_pesagem"));
                     q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
                     q.execSQL();
+                } else {
+                    q.setSql(QStringLiteral("UPDATE dravo_pec.carcaca_pesagem SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL "
+                                            "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
+                    q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
+                    q.execSQL();
                 }
-                q.setSql(QStringLiteral("delete dravo_pec.carcaca_pesagem where id_carcaca_pesagem = :id_carcaca_pesagem"));
-                q.paramByName(QStringLiteral("id_carcaca_pesagem")).setAsFloat(idEstornado);
-                q.execSQL();
-                // The animal is weighed again: its slaughter record must not keep pointing at
-                // the removed row.
-                q.setSql(QStringLiteral("UPDATE DRAVO_PEC.REGISTRO_ABATE SET ID_CARCACA_PESAGEM = NULL "
-                                        "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
-                q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
-                q.execSQL();
-            } else {
-                q.setSql(QStringLiteral("UPDATE dravo_pec.carcaca_pesagem SET PESO2 = 0, SEQUENCIAL_CONTA_CORRENTE2 = NULL "
-                                        "WHERE ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM"));
-                q.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setAsFloat(idEstornado);
-                q.execSQL();
+                for (double s : movimentos)
+                    atualiza_estoque_estornos(s);
+            });
+        } catch (const std::exception &e) {
+            if (!cancelado)
+                throw;
+            // ECOTRACE cancelled a weight the database still holds: it gets the weight back.
+            bool reenviado = false;
+            try {
+                AbrirPesoEcoTrace(banda, idEstornado);
+                reenviado = EnviarPesoEcoTrace(d->Q_AtualizaPesoEcotrace, d->parametroPeriferico.terminalDIF);
+            } catch (const std::exception &x) {
+                qCWarning(lcPesagem) << "peso não reenviado ao ECOTRACE:" << x.what();
             }
-            for (double s : movimentos)
-                atualiza_estoque_estornos(s);
-        });
+            throw db::DbError(
+                QStringLiteral("O estorno da banda %1 não foi feito: o peso continua gravado.\r%2\r").arg(banda).arg(TextoExcecao(e)) +
+                (reenviado ? QStringLiteral("O peso foi enviado de novo ao ECOTRACE.")
+                           : QStringLiteral("O ECOTRACE cancelou o peso e não o recebeu de novo: envie o peso da banda %1 "
+                                            "da sequência %2 ao ECOTRACE.")
+                                 .arg(banda)
+                                 .arg(rtl::FloatToStr(sequencia))));
+        }
         qCInfo(lcPesagem) << "estorno da banda" << banda << "da carcaça" << idEstornado;
     }
     if (Editando())

@@ -371,7 +371,7 @@ bool TF_PesagemAbateDetalhe::ValidarSequenciaDigitada(const QString &texto, int 
     if (!ok)
         return recusa(QStringLiteral("Atenção! A Sequência informada é inválida, digite somente números!"));
     db::Query q(NomeDataBase);
-    q.setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE, L.DATA_ENCERRAMENTO,
+    q.setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE, L.DATA_ENCERRAMENTO, O.ID_LINHA_PRODUCAO,
        (SELECT SUM(LC.QUANTIDADE) FROM DRAVO_PEC.LOTE_ABATE_CURRAL LC WHERE LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE) CABECAS,
        (SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) PESADAS
   FROM DRAVO_PEC.LOTE_ABATE L, DRAVO_PEC.ORDEM_COMPRA_GADO O
@@ -387,6 +387,9 @@ bool TF_PesagemAbateDetalhe::ValidarSequenciaDigitada(const QString &texto, int 
         return recusa(QStringLiteral("Atenção! A sequência informada não pertence a esta data de abate!"));
     if (q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).asFloat() == idLoteAtual)
         return recusa(QStringLiteral("Atenção! A sequência informada ja está sendo pesada!"));
+    // The lot list shows one production line: a lot of another one could not be opened.
+    if (q.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger() != (Lista ? Lista->LinhaProducao() : 0))
+        return recusa(QStringLiteral("Lote de outra linha de produção"));
     if (!q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
         return recusa(QStringLiteral("Atenção! Está sequência está com o Abate encerrado!"));
     if (q.fieldByName(QStringLiteral("CABECAS")).asInteger() == q.fieldByName(QStringLiteral("PESADAS")).asInteger())
@@ -394,8 +397,8 @@ bool TF_PesagemAbateDetalhe::ValidarSequenciaDigitada(const QString &texto, int 
     return true;
 }
 
-// The open lots of the date and company other than the current one; company, date and lot
-// are bound by the caller.
+// The open lots of the date, company and production line other than the current one;
+// company, date, line and lot are bound by the caller.
 QString TF_PesagemAbateDetalhe::SqlBuscaLote() const
 {
     return QStringLiteral(R"(SELECT * FROM( SELECT /*PRG# 7184*/ DISTINCT L.SEQUENCIA "Sequência", L.NUMERO_LOTE "Lote",
@@ -414,6 +417,7 @@ QString TF_PesagemAbateDetalhe::SqlBuscaLote() const
    AND R.ID_ENTIDADE_PROPRIETARIO = E.ID_ENTIDADE
    AND L.DATA_ENCERRAMENTO IS NULL
    AND O.CODIGO_EMPRESA = :codigo_empresa
+   AND O.ID_LINHA_PRODUCAO = :id_linha_producao
    AND L.DATA = :data_abate
    AND L.ID_LOTE_ABATE <> :id_lote_abate
  ORDER BY L.SEQUENCIA ))");
@@ -424,6 +428,7 @@ void TF_PesagemAbateDetalhe::BuscarLotePorSequencia(const QString &sqlLote, int 
     db::Query q(NomeDataBase);
     q.setSql(QStringLiteral("select z.* from ( ") + sqlLote + QStringLiteral(" )z where \"Sequência\" = :sequencia"));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(Empresa());
+    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(Lista ? Lista->LinhaProducao() : 0);
     q.paramByName(QStringLiteral("data_abate")).setAsDate(Lista ? Lista->DataAbate() : QDate());
     q.paramByName(QStringLiteral("id_lote_abate")).setValue(Lote(QStringLiteral("Lote")));
     q.paramByName(QStringLiteral("sequencia")).setAsInteger(sequencia);
@@ -471,6 +476,7 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
         // The search dialog takes no binds: the values are our own numbers and date.
         QString busca = sql;
         busca.replace(QStringLiteral(":codigo_empresa"), QString::number(Empresa()))
+            .replace(QStringLiteral(":id_linha_producao"), QString::number(Lista ? Lista->LinhaProducao() : 0))
             .replace(QStringLiteral(":data_abate"),
                      QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')")
                          .arg((Lista ? Lista->DataAbate() : QDate()).toString(QStringLiteral("dd/MM/yyyy"))))
@@ -495,6 +501,16 @@ void TF_PesagemAbateDetalhe::SelecionarLote(int sequencia)
     }
     if (idLote.isNull() || !idLote.isValid())
         return;
+    // The lot must be one of the list's (its line): otherwise the form would stay on the same
+    // lot after printing its end.
+    {
+        const QVariant atual = Lote(QStringLiteral("Lote"));
+        if (!Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {idLote})) {
+            ui::Dialogs::messageDlg(QStringLiteral("Lote de outra linha de produção"), ui::DialogType::Error, ui::Button::OK);
+            return;
+        }
+        Lista->Q_PesagemCarcaca->locate(QStringLiteral("Lote"), {atual});
+    }
     // Only a band 1 not stored yet is carried: a stored one stays with its lot.
     double pesoLembrado =
         d->Q_Principal->active() && d->Q_Principal->state() == db::DataSetState::Insert ? C("Peso").asFloat() : 0;

@@ -145,15 +145,14 @@ void TF_PesagemAbateDetalhe::AbrirPesoEcoTrace(int banda, double idCarcaca)
     d->Q_AtualizaPesoEcotrace->open();
 }
 
-void TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
+bool TF_PesagemAbateDetalhe::EnviarPesoEcoTrace(db::DataSet *pesos, int terminalDIF)
 {
     if (!d->oLEcoTrace)
-        return;
+        return false;
     d->oLEcoTrace->setIdentificador(identificadorEcoTrace(*pesos));
     if (terminalDIF == 1)
-        d->oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
-    else
-        d->oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
+        return d->oLEcoTrace->AtualizaPesoResgateEcotraceMETODO(pesos);
+    return d->oLEcoTrace->AtualizaPesoEcotraceMETODO(pesos);
 }
 
 using ui::AguardaServico;

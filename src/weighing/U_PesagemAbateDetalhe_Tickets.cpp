@@ -266,8 +266,8 @@ void TF_PesagemAbateDetalhe::SpeedButton11Click()
         AbrirPrincipal();
         if (d->Q_Principal->state() != db::DataSetState::Insert) {
             LerUltimoNumeroCarcaca();
-            d->Q_Principal->append();
-            if (!CheckBox2->isChecked())
+            // A half carcass goes back to band 2, not to a new carcass of the next animal.
+            if (!RetomarMeiaCarcacaOuNova() && !CheckBox2->isChecked())
                 Foca(DBLookupComboBox1);
         }
     };

@@ -9,6 +9,7 @@
 #include "framework/U_FuncoesBanco.h"
 #include "framework/U_Log.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/io/SerialPort.h"
 #include "platform/io/WindowsNames.h"
@@ -29,6 +30,66 @@
 
 // ---------------------------------------------------------------------------------------
 // Head-count editor
+
+namespace {
+
+const char *const kCamposGraxaria[] = {"QTDE_GRAXA_BOI", "QTDE_GRAXA_VACA", "ID_ESPECIE_GRAXA_MACHO",
+                                       "ID_ESPECIE_GRAXA_FEMEA"};
+
+// The lot's rendering-plant row as it is in the database when the editor opens. Its save
+// writes only the fields the operator changed, and each only while the database still holds
+// the value read: another station's entry meanwhile is kept and the save refused.
+class LoteGraxaria : public db::Query {
+public:
+    LoteGraxaria(QObject *parent) : db::Query(NomeDataBase, parent)
+    {
+        setSql(QStringLiteral(R"(SELECT L.ID_LOTE_ABATE "Lote", NVL(L.QTDE_GRAXA_BOI, 0) QTDE_GRAXA_BOI,
+       NVL(L.QTDE_GRAXA_VACA, 0) QTDE_GRAXA_VACA, L.ID_ESPECIE_GRAXA_MACHO, L.ID_ESPECIE_GRAXA_FEMEA
+  FROM DRAVO_PEC.LOTE_ABATE L
+ WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE)"));
+    }
+
+protected:
+    void applyRow(db::UpdateKind kind, const QVector<QVariant> &values, const QVector<QVariant> &original) override
+    {
+        if (kind != db::UpdateKind::Modify)
+            return;
+        db::Query q(NomeDataBase);
+        q.setSql(QStringLiteral(R"(UPDATE DRAVO_PEC.LOTE_ABATE
+   SET QTDE_GRAXA_BOI = DECODE(:N0, :O0, QTDE_GRAXA_BOI, :N0),
+       QTDE_GRAXA_VACA = DECODE(:N1, :O1, QTDE_GRAXA_VACA, :N1),
+       ID_ESPECIE_GRAXA_MACHO = DECODE(:N2, :O2, ID_ESPECIE_GRAXA_MACHO, :N2),
+       ID_ESPECIE_GRAXA_FEMEA = DECODE(:N3, :O3, ID_ESPECIE_GRAXA_FEMEA, :N3)
+ WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE
+   AND (DECODE(:N0, :O0, 1, 0) = 1 OR NVL(QTDE_GRAXA_BOI, 0) = :O0)
+   AND (DECODE(:N1, :O1, 1, 0) = 1 OR NVL(QTDE_GRAXA_VACA, 0) = :O1)
+   AND (DECODE(:N2, :O2, 1, 0) = 1 OR DECODE(ID_ESPECIE_GRAXA_MACHO, :O2, 1, 0) = 1)
+   AND (DECODE(:N3, :O3, 1, 0) = 1 OR DECODE(ID_ESPECIE_GRAXA_FEMEA, :O3, 1, 0) = 1))"));
+        const int lote = fieldByName(QStringLiteral("Lote")).index();
+        q.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(original.value(lote));
+        for (int i = 0; i < 4; ++i) {
+            const int c = fieldByName(QString::fromLatin1(kCamposGraxaria[i])).index();
+            auto numero = [](const QVariant &v) {
+                return v.isNull() || v.toString().trimmed().isEmpty() ? QVariant() : QVariant(v.toString().trimmed().toDouble());
+            };
+            QVariant novo = numero(values.value(c)), lido = numero(original.value(c));
+            // The head counts read as 0 when empty.
+            if (i < 2) {
+                novo = novo.isNull() ? QVariant(0.0) : novo;
+                lido = lido.isNull() ? QVariant(0.0) : lido;
+            }
+            q.paramByName(QStringLiteral("N%1").arg(i)).setValue(novo);
+            q.paramByName(QStringLiteral("O%1").arg(i)).setValue(lido);
+        }
+        q.execSQL();
+        if (q.rowsAffected() != 1)
+            throw db::DbError(QStringLiteral("Atenção! A graxaria deste lote foi alterada por outra estação enquanto esta "
+                                             "tela estava aberta. Nada foi gravado: saia e abra a tela de novo para ver os "
+                                             "valores atuais."));
+    }
+};
+
+} // namespace
 
 TF_PesagemAbateQuantidadeGraxaria::TF_PesagemAbateQuantidadeGraxaria(QWidget *parent) : TF_DetailGrid5(parent)
 {
@@ -70,9 +131,30 @@ TF_PesagemAbateQuantidadeGraxaria::TF_PesagemAbateQuantidadeGraxaria(QWidget *pa
 
 void TF_PesagemAbateQuantidadeGraxaria::Editar(db::Query *lote)
 {
-    MainTable = lote;
+    const QVariant id = lote->fieldByName(QStringLiteral("Lote")).value();
+    LoteGraxaria atual(this);
+    atual.setCachedUpdates(false);
+    atual.paramByName(QStringLiteral("ID_LOTE_ABATE")).setValue(id);
+    atual.open();
+    if (atual.isEmpty())
+        throw db::DbError(QStringLiteral("Atenção! O lote %1 não foi encontrado.").arg(id.toString()));
+    MainTable = &atual;
+    struct Fim {
+        TF_PesagemAbateQuantidadeGraxaria *f;
+        db::Query *lista;
+        QVariant id;
+        ~Fim()
+        {
+            f->MainTable = nullptr;
+            // The list shows the lot as the database holds it now.
+            ui::guard([this] {
+                lista->refresh();
+                lista->locate(QStringLiteral("Lote"), {id});
+            });
+        }
+    } fim{this, lote, id};
     CarregarCampos();
-    AlteraRegistro(lote);
+    AlteraRegistro(&atual);
 }
 
 void TF_PesagemAbateQuantidadeGraxaria::CarregarCampos()

@@ -3,6 +3,7 @@
 // the ECOTRACE cancellation received by a local double, and badges read over a pty.
 
 #include "FixturePesagem.h"
+#include "framework/ModalHelper.h"
 #include "support/SessaoFifo.h"
 #include "services/ServicoFalso.h"
 #include "platform/db/Database.h"
@@ -142,6 +143,22 @@ class TstEstorno : public QObject, public FixturePesagem<> {
                 d->close();
             }
         });
+    }
+
+    // ECOTRACE on the local double `eco`, cancelling and taking weights.
+    void ecotraceNoDuble(ServicoFalso &eco)
+    {
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
+                                 "SELECT 1, 'FRIGORIFICO TESTE', '12.345.678/0001-90' FROM DUAL "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM DRAVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"));
+        tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+                                 "VALUES (1, 'ECOTRACE', :U, 'eco@frigorifico.example', 's3nh4')"),
+                  {{QStringLiteral("U"), eco.url()}});
+        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = :U || '/Ecotrace/' || NOME_RECURSO "
+                                 "WHERE NOME_RECURSO IN ('CancelaPeso', 'AtualizaPeso')"),
+                  {{QStringLiteral("U"), eco.url()}});
+        eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
+        eco.roteiro("/Ecotrace/CancelaPeso", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
     }
 
 private Q_SLOTS:
@@ -294,16 +311,7 @@ private Q_SLOTS:
         QFETCH(double, peso2);
         QFETCH(int, banda);
         ServicoFalso eco;
-        tdb->exec(QStringLiteral("INSERT INTO DRAVO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) "
-                                 "SELECT 1, 'FRIGORIFICO TESTE', '12.345.678/0001-90' FROM DUAL "
-                                 "WHERE NOT EXISTS (SELECT 1 FROM DRAVO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"));
-        tdb->exec(QStringLiteral("INSERT INTO DRAVO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
-                                 "VALUES (1, 'ECOTRACE', :U, 'eco@frigorifico.example', 's3nh4')"),
-                  {{QStringLiteral("U"), eco.url()}});
-        tdb->exec(QStringLiteral("UPDATE DRAVO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = :U WHERE NOME_RECURSO = 'CancelaPeso'"),
-                  {{QStringLiteral("U"), eco.url() + QStringLiteral("/Ecotrace/CancelaPeso")}});
-        eco.roteiro("/Ecotrace/Autenticacao", {Resposta::json("{\"token\":\"tk\"}")});
-        eco.roteiro("/Ecotrace/CancelaPeso", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}")});
+        ecotraceNoDuble(eco);
         carcacasGravadas(peso2, peso2 > 0 ? QVariant(4) : QVariant());
         // Carcass 51's slaughter record, the one the host linked it to.
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_CARCACA_PESAGEM = 51")).toInt(), 1);
@@ -333,6 +341,44 @@ private Q_SLOTS:
                      .toInt(),
                  banda == 1 ? 0 : 51);
         QVERIFY(carcacas() != antes);
+    }
+
+    // A reversal whose database part fails after ECOTRACE cancelled the weight: the weight goes
+    // to ECOTRACE again and the operator is told what each side holds.
+    void falhaDevolvePesoAoEcotrace_data()
+    {
+        QTest::addColumn<int>("status"); // ECOTRACE's answer to the weight sent again
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("peso reenviado") << 200 << "O peso foi enviado de novo ao ECOTRACE.";
+        QTest::newRow("ECOTRACE com falha") << 500 << "O ECOTRACE cancelou o peso e não o recebeu de novo: envie o peso da banda 2 "
+                                            "da sequência";
+    }
+    void falhaDevolvePesoAoEcotrace()
+    {
+        QFETCH(int, status);
+        ServicoFalso eco;
+        ecotraceNoDuble(eco);
+        eco.roteiro("/Ecotrace/AtualizaPeso", {Resposta::json("{\"success\":true,\"msg\":\"ok\"}", status)});
+        carcacasGravadas(148, 4);
+        QSqlQuery q(tdb->connection());
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE DELETE ON \"DRAVO_VEN.CONTA_CORRENTE_PRODUTO\" "
+                                      "BEGIN SELECT RAISE(ABORT, 'estoque bloqueado'); END")));
+        abre();
+        estorna();
+        QStringList caminhos;
+        for (const auto &r : eco.recebidas)
+            if (r.caminho != "/Ecotrace/Autenticacao")
+                caminhos << QString::fromUtf8(r.caminho);
+        // The client tries a failing call again: each call counts once here.
+        caminhos.removeDuplicates();
+        QCOMPARE(caminhos, (QStringList{QStringLiteral("/Ecotrace/CancelaPeso"), QStringLiteral("/Ecotrace/AtualizaPeso")}));
+        QVERIFY2(mensagens().contains(QStringLiteral("O estorno da banda 2 não foi feito: o peso continua gravado.")),
+                 qPrintable(mensagens()));
+        QVERIFY2(mensagens().contains(QStringLiteral("estoque bloqueado")), qPrintable(mensagens()));
+        QFETCH(QString, aviso);
+        QVERIFY2(mensagens().contains(aviso), qPrintable(mensagens()));
+        QCOMPARE(carcacas(), (QStringList{QStringLiteral("50 150 148 1 2"), QStringLiteral("51 160 148 3 4")}));
+        QVERIFY(!base->inTransaction());
     }
 
     // Badges read over a pty create one rendering-plant carcass each, numbered after the
@@ -472,6 +518,46 @@ private Q_SLOTS:
                                        "WHERE ID_LOTE_ABATE = 101")),
                  QStringList{QStringLiteral("2 1")});
         QCOMPARE(form->RestantesLote(), 2.0);
+    }
+
+    // Another station enters rendering-plant heads of the lot while this station's
+    // "Quantidade Graxaria" is open: this station writes only what its operator changed, and
+    // only over the value it read; the lot list shows the lot as stored.
+    void graxariaQuantidadeOutraEstacao_data()
+    {
+        QTest::addColumn<QString>("campo");  // what this station's operator changes
+        QTest::addColumn<QString>("gravado"); // QTDE_GRAXA_BOI QTDE_GRAXA_VACA macho fêmea
+        QTest::addColumn<bool>("recusado");
+        QTest::newRow("fêmeas aqui, machos na outra") << "edtQuantidadeFemea" << "2 1 1 -" << false;
+        QTest::newRow("machos nas duas") << "edtQuantidadeMacho" << "2 0 1 -" << true;
+    }
+    void graxariaQuantidadeOutraEstacao()
+    {
+        QFETCH(QString, campo);
+        abre();
+        QString outra;
+        quandoModal([&](QWidget *w) {
+            auto *d = qobject_cast<TF_PesagemAbateQuantidadeGraxaria *>(w);
+            QVERIFY(d);
+            outra = tdb->writeAsOtherStation({QStringLiteral(
+                "UPDATE DRAVO_PEC.LOTE_ABATE SET QTDE_GRAXA_BOI = 2, ID_ESPECIE_GRAXA_MACHO = 1 WHERE ID_LOTE_ABATE = 101")});
+            QTest::qWait(1000);
+            auto *e = d->findChild<QLineEdit *>(campo);
+            e->setText(QStringLiteral("1"));
+            Q_EMIT e->textEdited(QStringLiteral("1"));
+            d->B_Grava->click();
+        });
+        form->B_Graxaria->click();
+        QCOMPARE(outra, QStringLiteral("ok"));
+        QTEST(linhas(QStringLiteral("SELECT QTDE_GRAXA_BOI, QTDE_GRAXA_VACA, IFNULL(ID_ESPECIE_GRAXA_MACHO, '-'), "
+                                    "IFNULL(ID_ESPECIE_GRAXA_FEMEA, '-') FROM \"DRAVO_PEC.LOTE_ABATE\" WHERE ID_LOTE_ABATE = 101"))
+                  .value(0),
+              "gravado");
+        QFETCH(bool, recusado);
+        QCOMPARE(mensagens().contains(QStringLiteral("alterada por outra estação")), recusado);
+        QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("Lote")).asInteger(), 101);
+        QCOMPARE(lista->Q_PesagemCarcaca->fieldByName(QStringLiteral("QTDE_GRAXA_BOI")).asInteger(), 2);
+        QCOMPARE(form->RestantesLote(), recusado ? 2.0 : 1.0);
     }
 
     // The second copy finds a weighed carcass of the day and company by its slaughter sequence.

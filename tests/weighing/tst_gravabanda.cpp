@@ -1118,6 +1118,38 @@ private Q_SLOTS:
         QCOMPARE(linhas, (QStringList{QStringLiteral("meia 120+118"), QStringLiteral("900001 110+108")}));
     }
 
+    // This station reverses the band 1 of its carcass while another station, in a process of
+    // its own, weighs a carcass of the lot: the other station takes the next animal, and this
+    // station's carcass weighed again is the reversed animal's.
+    void estornoBanda1GuardaOAnimal()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
+        animaisClassificados(4);
+        abre();
+        form()->CheckBox2->setChecked(false);
+        salvaBanda(1, 120.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        form()->B_Estornar->click();
+        QCOMPARE(mensagens(), QStringLiteral("Deseja estornar a ultima pesagem?"));
+        dialogos->clear();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101")).toInt(), 0);
+        const QString outra = outraEstacaoPesa();
+        QVERIFY2(outra.startsWith(u"0 "), qPrintable(outra));
+        form()->CheckBox2->setChecked(false);
+        salvaBanda(1, 121.0, false);
+        salvaBanda(2, 119.0, false);
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        QSqlQuery q = bruto(QStringLiteral("SELECT R.SEQUENCIA_ABATE, C.NOME_TERMINAL, C.PESO1, IFNULL(R.ESTACAO_ESTORNO, '-') "
+                                           "FROM \"DRAVO_PEC.REGISTRO_ABATE\" R JOIN \"DRAVO_PEC.CARCACA_PESAGEM\" C "
+                                           "ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM ORDER BY 1"));
+        QStringList linhas;
+        while (q.next())
+            linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toDouble())
+                          .arg(q.value(3).toString());
+        QCOMPARE(linhas, (QStringList{QStringLiteral("1 DEMO-PESAGEM 121 -"), QStringLiteral("2 ESTACAO-B 100 -")}));
+    }
+
     // Two stations at the last head of a four-head lot, both having read the lot before either
     // writes (another connection holds the write lock until both wait for it): one stores its
     // band 1, the other stores and sends nothing, tells the operator the lot is complete, and

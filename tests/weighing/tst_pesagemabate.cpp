@@ -379,6 +379,55 @@ private Q_SLOTS:
         }
     }
 
+    // A carcass with band 1 only, of another station: "&Encerrar" names it and closes only when
+    // the operator confirms; a half carcass stored after the answer refuses the close.
+    void encerraComMeiaCarcaca_data()
+    {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("outraMeia"); // another station stores a band 1 after the answer
+        QTest::addColumn<bool>("fechado");
+        QTest::newRow("não") << int(ui::Button::No) << false << false;
+        QTest::newRow("sim") << int(ui::Button::Yes) << false << true;
+        QTest::newRow("outra meia depois da resposta") << int(ui::Button::Yes) << true << false;
+    }
+    void encerraComMeiaCarcaca()
+    {
+        QFETCH(int, resposta);
+        QFETCH(bool, outraMeia);
+        QFETCH(bool, fechado);
+        integracoes();
+        tdb->exec("DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101");
+        tdb->exec("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, CARCACA1, CARCACA2, "
+                  "PESO1, PESO2, NOME_TERMINAL) VALUES (900, 101, 1, 9, 10, 120, 0, 'ESTACAO-B')");
+        servico->roteiro("/Ecotrace/SolicitaCodigoBarras", {Resposta::json(codigoBarras(1))});
+        servico->roteiro("/api/pesagem-abate", {Resposta::json(Aceito)});
+        abreForm();
+        selecionaLote(101);
+        dialogos->answer(ui::Button::Yes);
+        dialogos->answer(ui::Button(resposta));
+        ui::Dialogs::Answerer anterior;
+        anterior = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            if (outraMeia && r.text.contains(QStringLiteral("só a primeira banda")))
+                escritasOutraEstacao << tdb->writeAsOtherStation(
+                    {QStringLiteral("INSERT INTO DRAVO_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_ESPECIE_GADO, "
+                                    "CARCACA1, CARCACA2, PESO1, PESO2, NOME_TERMINAL) "
+                                    "VALUES (901, 101, 1, 11, 12, 118, 0, 'ESTACAO-C')")});
+            return anterior(r);
+        });
+        form->SpeedButton1->click();
+        ui::Dialogs::setAnswerer(anterior);
+        QVERIFY2(mensagens().contains("warning: Atenção! O lote tem carcaças com só a primeira banda pesada:\r"
+                                      "Carcaça 9 (estação ESTACAO-B)\rDepois do encerramento"),
+                 qPrintable(mensagens()));
+        QCOMPARE(encerrado(101), fechado);
+        QVERIFY(scalar("SELECT DATA_INICIO_ENCERRAMENTO FROM DRAVO_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 101").isNull());
+        QCOMPARE(mensagens().contains("outra estação pesou a primeira banda de uma carcaça"), outraMeia);
+        if (outraMeia)
+            QCOMPARE(escritasOutraEstacao, QStringList{"ok"});
+        if (!fechado)
+            QCOMPARE(caminhos(), QStringList{});
+    }
+
     void libera_data()
     {
         QTest::addColumn<QString>("preparo");

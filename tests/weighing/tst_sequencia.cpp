@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("lote em pesagem") << "1" << false << "Atenção! A sequência informada ja está sendo pesada!";
         QTest::newRow("lote encerrado") << "5" << false << "Atenção! Está sequência está com o Abate encerrado!";
         QTest::newRow("todas pesadas") << "3" << false << "Atenção! Todas as cabeças desta Sequência foram pesadas!";
+        // Lot 201 (sequence 6) is open, with heads to weigh, on line 2.
+        QTest::newRow("outra linha") << "6" << false << "Lote de outra linha de produção";
         QTest::newRow("válida") << "2" << true << "";
     }
     void validarSequenciaDigitada()
@@ -133,6 +135,19 @@ private Q_SLOTS:
         dialogos->clear();
         QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, form->DigitarLote());
         QCOMPARE(mensagens(), QStringLiteral("É Necessário Retirar a Carcaça da Balança para efetuar a mudança do lote!"));
+    }
+
+    // F12 to an open lot of another production line leaves the form on its lot, still weighing.
+    void digitarLoteDeOutraLinha()
+    {
+        semRegistrosDoLote101();
+        abre(101);
+        dialogos->answerInput(QStringLiteral("6"));
+        form->DigitarLote();
+        QCOMPARE(dialogos->last().text, QStringLiteral("Lote de outra linha de produção"));
+        QCOMPARE(form->Lote(QStringLiteral("Lote")).toInt(), 101);
+        QCOMPARE(form->LabelNumeroLote->text(), QStringLiteral("0101"));
+        QVERIFY(form->Editando());
     }
 
     // Opening a weighing enables F9/F12 when other open lots of the day have heads to weigh

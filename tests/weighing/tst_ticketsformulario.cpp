@@ -462,6 +462,51 @@ private Q_SLOTS:
         QCOMPARE(estado(*form).Ticket.reimpressao, 0);
     }
 
+    // A reprint between the two bands of a carcass ("Imprimir Romaneio", or "Sim" to the
+    // reprint when the weighing opens again) leaves the carcass on band 2: the next weight is
+    // its band 2, not band 1 of a new carcass.
+    void reimpressaoEntreAsBandas_data()
+    {
+        QTest::addColumn<bool>("naAbertura");
+        QTest::newRow("Imprimir Romaneio") << false;
+        QTest::newRow("reimpressão na abertura") << true;
+    }
+    void reimpressaoEntreAsBandas()
+    {
+        QFETCH(bool, naAbertura);
+        tdb->exec(u"UPDATE DRAVO_RH.FUNCIONARIO SET IMPRIMIR_PESAGEM_CARCACA = 1"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.PARAMETROS SET IMPRIME_ROMANEIO_FINAL = 0"_s);
+        tdb->exec(u"DELETE FROM DRAVO_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 101"_s);
+        tdb->exec(u"UPDATE DRAVO_PEC.REGISTRO_ABATE SET CLASSIFICADO = 1, DATA_CLASSIFICACAO = TRUNC(SYSDATE) + 9 / 24, "
+                  "SEQUENCIA_CLASSIFICACAO = 8 WHERE ID_REGISTRO_ABATE = 1204"_s);
+        dialogos->answer(ui::Button::No);
+        abre(102);
+        banda(1, 120);
+        const double meia = estado(*form).Q_Principal->fieldByName(u"ID_CARCACA_PESAGEM"_s).asFloat();
+        QVERIFY(meia > 0);
+        dialogos->clear();
+        if (naAbertura) {
+            form.reset();
+            mostraForm();
+            dialogos->answer(ui::Button::Yes).answerInput(u"1"_s);
+            form->SpeedButton1->click();
+            QCOMPARE(dialogos->requests().value(0).text, u"Deseja reimprimir o romaneio?"_s);
+        } else {
+            dialogos->answerInput(u"1"_s);
+            form->SpeedButton11->click();
+        }
+        QVERIFY2(ticket().contains(u"0005   120.0"_s), qPrintable(ticket()));
+        db::DataSet &ds = *estado(*form).Q_Principal;
+        QCOMPARE(ds.state(), db::DataSetState::Edit);
+        QCOMPARE(ds.fieldByName(u"ID_CARCACA_PESAGEM"_s).asFloat(), meia);
+        QVERIFY(estado(*form).leu_peso1);
+        banda(2, 118);
+        QCOMPARE(tdb->scalar(u"SELECT COUNT(*) || ' ' || MIN(CARCACA1) || ':' || MIN(PESO1) || '/' || MIN(NVL(PESO2, 0)) "
+                             "FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 102 AND CARCACA1 > 4"_s)
+                     .toString(),
+                 u"1 5:120/118"_s);
+    }
+
     // A reprint whose port fails still gives the carcass query back, and says why.
     void reimpressaoComPortaQueFalha()
     {
