@@ -330,19 +330,20 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         B_Graxaria->setEnabled(false);
         SpeedButton1->setEnabled(true);
         if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
-            // Automatic weighing goes on at the band's edit. The reading the failed save took
-            // stays on screen to be saved again (leaving the edit); frames that came during
-            // the box were dropped, and the next band is weighed from a frame received once
-            // the weighing is opened again.
+            // Automatic weighing goes on at the band's edit: the carcass is still on the hook,
+            // so the band takes the scale's reading again and is saved from the next stable
+            // frame received after the box (the weight of the failed save stays on screen
+            // until then). Frames that came during the box were stale and are dropped.
+            d->definirPesoLido(banda, false);
             d->entrada.abrirNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
-            d->entrada.pausarLeitura();
-            return;
-        }
-        // The weight stays on screen, and the focus where the save started: the operator
-        // saves the band again from its edit.
-        if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
+        } else if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus()) {
+            // The weight stays on screen, and the focus where the save started: the operator
+            // saves the band again from its edit.
             Foca(focoAntes);
+        }
+        // A failed save never stops the station: the scale is read again.
+        LiberaLeituraBalanca();
         return;
     }
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
@@ -514,6 +515,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
     const bool arquivo = !d->arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
     bool envia = false;
+    // Taken before the completion post, which may append the next carcass's row.
+    QByteArray quadroBalanca;
     GravarBanda(
         2,
         [&] {
@@ -554,6 +557,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             }
         },
         [&] {
+            if (envia && enviaBalanca)
+                quadroBalanca = QuadroDadosBalanca();
             // The completion post.
             B_GravaClick();
             if (EspecieUnica()) {
@@ -568,8 +573,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             GravarLogBalanca(d->entrada.logBalanca(), id, 2);
         },
         [&] {
-            if (envia && ComPort->isOpen() && enviaBalanca)
-                EnviaDados();
+            if (!quadroBalanca.isEmpty())
+                EnviaDados(quadroBalanca);
             SomOK();
             // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())

@@ -61,6 +61,8 @@ int scaleSilenceMs() { return scaleSetting(QStringLiteral("silence_ms"), 5000, 5
 
 int scaleSilenceMsPolled(int intervalMs) { return qMax(intervalMs, 1) * scaleSetting(QStringLiteral("unanswered"), 5, 2); }
 
+bool scaleSendsOnChange() { return scaleSetting(QStringLiteral("on_change"), 0, 0) == 1; }
+
 QString serialDevice(const QString &portName)
 {
     const QString name = portName.trimmed();

@@ -209,7 +209,7 @@ private Q_SLOTS:
         pacote.stopString = QStringLiteral("\r");
         pacote.setPort(&porta);
         QStringList tratados, descartados;
-        connect(&pacote, &io::DataPacket::discarded, this, [&](const QString &p) { descartados << p; });
+        connect(&pacote, &io::DataPacket::superseded, this, [&](const QString &p) { descartados << p; });
         connect(&pacote, &io::DataPacket::packet, this, [&](const QString &p) {
             tratados << p;
             if (p == QLatin1String("1")) {
