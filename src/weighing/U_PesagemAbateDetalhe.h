@@ -247,6 +247,7 @@ private:
     void StatusBalanca(const QString &texto);
     void PerdaBalanca(const QString &motivo);
     void LiberaLeituraBalanca();
+    void LeUltimoQuadro(const QByteArray &quadro);
     void ExigeBalancaAtiva();
     bool BandaUmGravada() const;
     bool RecusaPesoSemBalanca(double peso);

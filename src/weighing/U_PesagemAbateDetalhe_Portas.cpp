@@ -225,12 +225,20 @@ void TF_PesagemAbateDetalhe::LiberaLeituraBalanca()
     // what it weighs (the carcass of a failed save is still on the hook).
     const QByteArray ultimo = d->entrada.ultimo();
     if (pausada && d->entrada.soNaMudanca() && !ultimo.isEmpty())
-        QTimer::singleShot(0, this, [this, ultimo] {
-            if (d->entrada.leituraPausada() || d->entrada.perdida() || d->entrada.emTratamento())
-                d->entrada.reter(ultimo);
-            else
-                ProcessarStringBalanca(ultimo);
-        });
+        QTimer::singleShot(0, this, [this, ultimo] { LeUltimoQuadro(ultimo); });
+}
+
+void TF_PesagemAbateDetalhe::LeUltimoQuadro(const QByteArray &quadro)
+{
+    // Paused again, lost, or a newer frame came: nothing to read again.
+    if (d->entrada.leituraPausada() || d->entrada.perdida() || quadro != d->entrada.ultimo())
+        return;
+    // Not inside the handling of another frame (a save started from a frame ends inside it).
+    if (d->entrada.emTratamento()) {
+        QTimer::singleShot(50, this, [this, quadro] { LeUltimoQuadro(quadro); });
+        return;
+    }
+    ProcessarStringBalanca(quadro);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -316,6 +316,40 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
     }
 
+    // The same scale, and a band-1 save that fails (another station holds the database until
+    // the box is answered): the carcass stays on the hook and the scale sends nothing more, yet
+    // the band is saved from its last frame once the box is answered.
+    void soNaMudancaGravacaoRecusada()
+    {
+        Balanca balanca;
+        QVERIFY(balanca.pty.ok());
+        balanca.soNaMudanca = true;
+        mapeia(balanca.pty.slave(), QStringLiteral("[scale]\non_change=1\n"));
+        abre();
+        abrePesagem();
+        foca(form->DBEdit2);
+        QSqlQuery(tdb->connection()).exec(QStringLiteral("PRAGMA busy_timeout = 300"));
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        int caixas = 0;
+        const auto anterior = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            if (r.text.startsWith(u"Atenção! Problemas ao registrar") && ++caixas == 1)
+                QSqlQuery(QSqlDatabase::database(QStringLiteral("outra-estacao"))).exec(QStringLiteral("ROLLBACK"));
+            return ui::Answer{};
+        });
+        balanca.pesa(150);
+        const int enviados = balanca.enviados;
+        QTRY_VERIFY_WITH_TIMEOUT(bandas() == QStringList{QStringLiteral("148+0")}, 30000);
+        QCOMPARE(caixas, 1);
+        QCOMPARE(balanca.enviados, enviados);
+        ui::Dialogs::setAnswerer(anterior);
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
+    }
+
     // The scale's pty goes away while a band save waits on an outside service: the save is
     // refused saying the scale was lost, and the status names the port error in Portuguese.
     void balancaPerdidaDuranteGravacao()
