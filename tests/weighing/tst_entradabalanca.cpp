@@ -60,6 +60,17 @@ class TstEntradaBalanca : public QObject, public FixturePesagem<FormEstacao> {
         w->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), w);
     }
+    // A scale on a pty that sends only on change (`escala`: its lines in [scale] of the
+    // mapping), and the weighing opened on band 1.
+    void pesaSoNaMudanca(Balanca &balanca, const QString &escala)
+    {
+        QVERIFY(balanca.pty.ok());
+        balanca.soNaMudanca = true;
+        mapeia(balanca.pty.slave(), QStringLiteral("[scale]\n") + escala);
+        abre();
+        abrePesagem();
+        foca(form->DBEdit2);
+    }
     QString foco() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
     double valor(const QString &sql) { return tdb->scalar(sql).toDouble(); }
     // The lot's stored bands, "peso1+peso2" by carcass.
@@ -288,12 +299,7 @@ private Q_SLOTS:
     void balancaSoNaMudanca()
     {
         Balanca balanca;
-        QVERIFY(balanca.pty.ok());
-        balanca.soNaMudanca = true;
-        mapeia(balanca.pty.slave(), QStringLiteral("[scale]\nsilence_ms=1500\non_change=1\n"));
-        abre();
-        abrePesagem();
-        foca(form->DBEdit2);
+        pesaSoNaMudanca(balanca, QStringLiteral("silence_ms=1500\non_change=1\n"));
         form->duranteServico = [&] {
             balanca.pesa(0);
             // Delivered to the station, which is saving.
@@ -322,12 +328,7 @@ private Q_SLOTS:
     void soNaMudancaGravacaoRecusada()
     {
         Balanca balanca;
-        QVERIFY(balanca.pty.ok());
-        balanca.soNaMudanca = true;
-        mapeia(balanca.pty.slave(), QStringLiteral("[scale]\non_change=1\n"));
-        abre();
-        abrePesagem();
-        foca(form->DBEdit2);
+        pesaSoNaMudanca(balanca, QStringLiteral("on_change=1\n"));
         QSqlQuery(tdb->connection()).exec(QStringLiteral("PRAGMA busy_timeout = 300"));
         {
             QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
