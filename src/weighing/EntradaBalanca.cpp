@@ -113,6 +113,8 @@ void TEntradaBalanca::reter(const QByteArray &frame)
         retidos.removeFirst();
     retidos.append(frame);
     ultimoQuadro = frame;
+    if (!pausa_leitura && soNaMudanca())
+        Q_EMIT naoLido();
 }
 
 QList<QByteArray> TEntradaBalanca::tomarRetidos() { return std::exchange(retidos, {}); }

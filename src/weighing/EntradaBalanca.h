@@ -121,6 +121,9 @@ Q_SIGNALS:
     void conexaoPerdida(const QString &motivo);
     // A lost scale delivers again.
     void recuperada();
+    // A frame of a scale that sends only on change was not read while reading goes on (another
+    // frame was being handled): it is still the scale's reading, to be read after that one.
+    void naoLido();
     // The network scale's state for the status line (empty: nothing to say).
     void aviso(const QString &texto);
 

@@ -248,6 +248,7 @@ private:
     void PerdaBalanca(const QString &motivo);
     void LiberaLeituraBalanca();
     void LeUltimoQuadro(const QByteArray &quadro);
+    void RetomaFoco();
     void ExigeBalancaAtiva();
     bool BandaUmGravada() const;
     bool RecusaPesoSemBalanca(double peso);

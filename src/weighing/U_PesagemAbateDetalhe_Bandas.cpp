@@ -329,6 +329,7 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         B_Estornar->setEnabled(false);
         B_Graxaria->setEnabled(false);
         SpeedButton1->setEnabled(true);
+        d->reabreAposFalha = true;
         if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
             // Automatic weighing goes on at the band's edit: the carcass is still on the hook,
             // so the band takes the scale's reading again and is saved from the next stable
@@ -343,12 +344,20 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
             Foca(focoAntes);
         }
         // A failed save never stops the station: the scale is read again.
+        RetomaFoco();
         LiberaLeituraBalanca();
         return;
     }
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
     qCInfo(lcPesagem).noquote() << "banda" << banda << "gravada: carcaça" << C("ID_CARCACA_PESAGEM").asString() << "peso"
                                 << C(banda == 1 ? "Peso" : "Peso2").asString();
+    if (d->reabreAposFalha) {
+        // As "&Abrir Pesagem" leaves it: the next carcass's row is appended when band 1 is entered.
+        d->reabreAposFalha = false;
+        SpeedButton1->setEnabled(false);
+        B_Estornar->setEnabled(true);
+        B_Graxaria->setEnabled(true);
+    }
     d->gravacao.concluir(g);
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });
@@ -466,9 +475,24 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
         });
 }
 
+// A box the save showed (the error form of a printer that failed is a window of its own) may
+// leave another window active and no control with the focus: the band edits take the scale's
+// weights only with the focus, so the form takes it back.
+void TF_PesagemAbateDetalhe::RetomaFoco()
+{
+    if (!isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    if (!isActiveWindow())
+        activateWindow();
+    const QWidget *atual = QApplication::focusWidget();
+    if ((!atual || atual->window() != window()) && focusWidget())
+        focusWidget()->setFocus(Qt::OtherFocusReason);
+}
+
 // The end of a saved band: the scale strings are done with and the scale is read again.
 void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
 {
+    RetomaFoco();
     if (CheckBox2->isChecked())
         Espera(300);
     d->entrada.limparLog();

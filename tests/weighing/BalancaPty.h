@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -93,7 +95,10 @@ private:
             m_vista = w;
             m_desde.start();
             auto *mb = qobject_cast<QMessageBox *>(w);
-            caixas << (mb ? mb->text() : w->windowTitle());
+            QString texto = mb ? mb->text() : w->windowTitle();
+            for (const QPlainTextEdit *t : w->findChildren<QPlainTextEdit *>())
+                texto += u'\n' + t->toPlainText();
+            caixas << texto;
             return;
         }
         if (m_desde.elapsed() < m_leituraMs)
@@ -106,7 +111,9 @@ private:
                 return;
             }
         }
-        QTest::keyClick(w, Qt::Key_Return);
+        // A form of its own (the error form): its OK.
+        if (auto *dlg = qobject_cast<QDialog *>(w))
+            dlg->accept();
     }
     int m_leituraMs;
     QTimer m_timer;

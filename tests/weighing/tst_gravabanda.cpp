@@ -4,6 +4,7 @@
 
 #include "BalancaPty.h"
 #include "FixturePesagem.h"
+#include "framework/U_Erro.h"
 #include "framework/ModalHelper.h"
 #include "labels/CupsPrivado.h"
 #include "labels/U_ImpressaoEtiquetaInternaGRF.h"
@@ -988,8 +989,18 @@ private Q_SLOTS:
         QFETCH(int, banda);
         tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
         semOutrosRegistros();
-        if (falha == QLatin1String("etiqueta"))
+        // The printer's failure shows in the library's error form, a window of its own.
+        std::unique_ptr<TF_Erro> formaErro;
+        auto semFormaErro = qScopeGuard([&] {
+            ui::setExceptionHandler({});
+            F_Erro = nullptr;
+        });
+        if (falha == QLatin1String("etiqueta")) {
             tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ETQ_ABATE = 'LPT3'"));
+            formaErro = std::make_unique<TF_Erro>();
+            F_Erro = formaErro.get();
+            InstalaTratadorErros();
+        }
         Balanca balanca;
         QVERIFY(balanca.pty.ok());
         mapeiaPastas(pasta.path(), balanca.pty.slave());
