@@ -331,12 +331,17 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         SpeedButton1->setEnabled(true);
         d->reabreAposFalha = true;
         if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
-            // Automatic weighing goes on at the band's edit: the carcass is still on the hook,
-            // so the band takes the scale's reading again and is saved from the next stable
-            // frame received after the box (the weight of the failed save stays on screen
-            // until then). Frames that came during the box were stale and are dropped.
+            // Automatic weighing goes on at the band's edit, which takes the scale's reading
+            // again (the weight of the failed save stays on screen until then; frames that came
+            // during the box were stale and are dropped). A database that could not take the
+            // save now may later: the carcass still on the hook is saved from the next stable
+            // frame. A refusal (a closed lot, a weight below the minimum) would only repeat:
+            // the band waits for a new weighing, once the scale has been empty.
             d->definirPesoLido(banda, false);
-            d->entrada.abrirNovaPesagem();
+            if (dynamic_cast<const db::DbIndisponivel *>(&e))
+                d->entrada.abrirNovaPesagem();
+            else
+                d->entrada.fecharNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
         } else if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus()) {
             // The weight stays on screen, and the focus where the save started: the operator

@@ -795,29 +795,17 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("dialogos-pesagem2.log")).contains("O banco de dados está em uso por outra estação"),
                                      kEspera);
             d.marca(QStringLiteral("travado"));
-            QTest::qWait(1500); // the lock's last seconds
+            // The lock's last seconds: the station reads the scale again after the box, and the
+            // save of the weight shown meanwhile meets the lock too (it gives up within 2 s).
+            QTest::qWait(4000);
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             trava.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("trava"));
-        // The save went on once the lock was gone, or gave up and said so: then the operator
-        // opens the weighing again on its form and the half still hanging is weighed.
-        const QByteArray falhou = QStringLiteral("Problemas ao registrar o primeiro peso").toUtf8();
-        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1 || d.le(QStringLiteral("dialogos-pesagem2.log")).contains(falhou),
-                                 kEspera);
-        if (valor(d.banco, banda1) != 1) {
-            QVERIFY(operador::rotuloAparece(pesagem2, QStringLiteral("rótulo: PanelCarcaca1=")));
-            pesagem2.write("click SpeedButton1\n");
-            QDeadlineTimer limite(kEspera);
-            while (valor(d.banco, banda1) != 1 && !limite.hasExpired()) {
-                const QString f = operador::foco(pesagem2);
-                if (f != QLatin1String("DBEdit2") && f != QLatin1String("DBEdit4"))
-                    pesagem2.write("click DBEdit2\n");
-                QTest::qWait(500);
-            }
-            QCOMPARE(valor(d.banco, banda1), 1.0);
-        }
+        // The save went on once the lock was gone, or gave up and said so: then the station
+        // reads the scale again by itself and the half still hanging is weighed.
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1, kEspera);
         d.marca(QStringLiteral("destravado"));
         d.marca(QStringLiteral("b2-1"));
         d.marca(QStringLiteral("b2b"));
