@@ -28,12 +28,15 @@ void TEntradaBalanca::usarPortas(io::SerialPort *comPort, io::DataPacket *pacote
     ComPort = comPort;
     ComDataPacketBalanca = pacote;
     ssClientBalanca = socket;
+    m_soNaMudanca = io::scaleSendsOnChange();
     ui::connectGuarded(ComPort, &io::SerialPort::connectionLost, this,
                        [this](const QString &m) { Q_EMIT conexaoPerdida(m); });
     // Whatever the open connection delivers shows the scale is there.
     ui::connectGuarded(ComPort, &io::SerialPort::dataReceived, this, [this] { vigiarSilencio(true); });
     ui::connectGuarded(ComPort, &io::SerialPort::opened, this, [this] { vigiarSilencio(false); });
     ui::connectGuarded(ComPort, &io::SerialPort::closed, this, [this] { TimerSilencioBalanca.stop(); });
+    ui::connectGuarded(ComDataPacketBalanca, &io::DataPacket::superseded, this,
+                       [this](const QString &frame) { reter(frame.toLatin1()); });
     ui::connectGuarded(ssClientBalanca, &QTcpSocket::connected, this, [this] {
         balancaConectada = true;
         vigiarSilencio(false);
@@ -68,13 +71,13 @@ void TEntradaBalanca::liberarLeitura(bool arquivo)
     retomarLeitura();
 }
 
-bool TEntradaBalanca::aceitaPacote()
+bool TEntradaBalanca::aceitaPacote(const QByteArray &frame)
 {
-    if (pausa_leitura)
-        return false;
-    if (vIgnorarInteracoesBufferBalanca > 4)
+    if (!pausa_leitura && (vIgnorarInteracoesBufferBalanca > 4 || soNaMudanca()))
         return true;
-    ++vIgnorarInteracoesBufferBalanca;
+    if (!pausa_leitura)
+        ++vIgnorarInteracoesBufferBalanca;
+    reter(frame);
     return false;
 }
 
@@ -82,25 +85,54 @@ QByteArray TEntradaBalanca::quadroDoSocket()
 {
     vigiarSilencio(true);
     const QByteArray recebido = ssClientBalanca->readAll();
-    // Input is held off, not queued: what arrives while reading is paused is dropped.
-    if (pausa_leitura)
-        return {};
-    // Not queued behind the frame being handled; of what came at once, only the newest counts.
-    if (tratandoQuadro)
-        return {};
     QByteArray frame, seguinte;
     objBalanca.geraStringLeitura(recebido, frame);
     while (!frame.isEmpty()) {
         objBalanca.geraStringLeitura(QByteArray(), seguinte);
         if (seguinte.isEmpty())
             break;
+        // Of what came at once, only the newest counts.
+        reter(frame);
         frame = seguinte;
+    }
+    // Input is held off, not queued: what arrives while reading is paused, or while a frame is
+    // handled, is not read.
+    if (!frame.isEmpty() && (pausa_leitura || tratandoQuadro)) {
+        reter(frame);
+        return {};
     }
     return frame;
 }
 
+void TEntradaBalanca::reter(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return;
+    // The newest ones: an empty scale between two weights is a few frames long.
+    if (retidos.size() >= 64)
+        retidos.removeFirst();
+    retidos.append(frame);
+    ultimoQuadro = frame;
+    if (!pausa_leitura && soNaMudanca())
+        Q_EMIT naoLido();
+}
+
+QList<QByteArray> TEntradaBalanca::tomarRetidos() { return std::exchange(retidos, {}); }
+
+bool TEntradaBalanca::soNaMudanca() const { return !oTruTest && m_soNaMudanca; }
+
+void TEntradaBalanca::reterPendentesSerial()
+{
+    if (!ComPort->isOpen())
+        return;
+    ComPort->readPending();
+    ComDataPacketBalanca->dropPending();
+}
+
 void TEntradaBalanca::descartaLeituras()
 {
+    ultimoQuadro.clear();
+    retidos.clear();
     repeticaoPeso.reinicia();
     ComDataPacketBalanca->resetBuffer();
     objBalanca.descartarLeituras();
@@ -108,11 +140,16 @@ void TEntradaBalanca::descartaLeituras()
 
 void TEntradaBalanca::descartaPendentes(bool arquivo)
 {
-    if (ComPort->isOpen())
-        ComPort->clearInput();
+    reterPendentesSerial();
     ComDataPacketBalanca->resetBuffer();
-    if (ssClientBalanca->bytesAvailable() > 0)
-        ssClientBalanca->readAll();
+    if (ssClientBalanca->bytesAvailable() > 0) {
+        QByteArray frame;
+        objBalanca.geraStringLeitura(ssClientBalanca->readAll(), frame);
+        while (!frame.isEmpty()) {
+            reter(frame);
+            objBalanca.geraStringLeitura(QByteArray(), frame);
+        }
+    }
     // Stability and repetitions are counted over fresh frames only.
     objBalanca.descartarLeituras();
     if (!arquivo)
@@ -145,8 +182,13 @@ void TEntradaBalanca::pararVigia()
 // silent starts again. Bytes from a lost scale show it is back.
 void TEntradaBalanca::vigiarSilencio(bool recebeu)
 {
-    if (serial() ? !ComPort->isOpen() : !ssClientBalanca->active()) {
+    if (!recebeu)
+        m_soNaMudanca = io::scaleSendsOnChange();
+    // A scale that sends only on change owes no frame while its weight stays.
+    if ((serial() ? !ComPort->isOpen() : !ssClientBalanca->active()) || soNaMudanca()) {
         TimerSilencioBalanca.stop();
+        if (recebeu && balancaPerdida)
+            recuperar();
         return;
     }
     if (!TimerSilencioBalanca.isActive())
@@ -172,7 +214,9 @@ void TEntradaBalanca::silencio()
     }
     const int segundos = (TimerSilencioBalanca.interval() + 999) / 1000;
     Q_EMIT conexaoPerdida(oTruTest ? QStringLiteral("A balança não responde aos pedidos de peso há %1 s.").arg(segundos)
-                                   : QStringLiteral("A balança não envia dados há %1 s.").arg(segundos));
+                                   : QStringLiteral("A balança não envia dados há %1 s. Se ela só envia quando o peso muda, "
+                                                    "informe on_change=1 na seção [scale] do dravo-io.ini.")
+                                         .arg(segundos));
 }
 
 void TEntradaBalanca::reconectar()

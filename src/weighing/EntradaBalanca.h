@@ -8,6 +8,7 @@
 #include "U_RotinaBalanca.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -51,11 +52,24 @@ public:
     // The serial scale's packets are dropped while a counter, advanced by each, is below 5:
     // 0 drops the next five (what the scale had buffered while the station was busy), 5 none.
     void ignorarQuadros(int contador = 0) { vIgnorarInteracoesBufferBalanca = contador; }
-    // Whether a serial packet is looked at: not while reading is paused or frames are ignored.
-    bool aceitaPacote();
+    // Whether a serial packet is looked at: not while reading is paused or frames are ignored
+    // (a scale that sends on change has none to ignore).
+    bool aceitaPacote(const QByteArray &frame);
     // What the network scale delivered now: of what came at once only the newest complete frame,
     // empty when there is none or it is not looked at (reading paused, a frame being handled).
     QByteArray quadroDoSocket();
+    // A complete frame that reached the station and was not read (reading paused, frames
+    // ignored, a newer one read in its place, a flush). Its weight is stale, but an empty scale
+    // it showed still counts: the frames not read since the last one read are kept for it.
+    void reter(const QByteArray &frame);
+    QList<QByteArray> tomarRetidos();
+    // The scale sends a frame only when its weight changes (`on_change` of the I/O mapping):
+    // its newest frame, read or not, is still its reading once reading resumes.
+    bool soNaMudanca() const;
+    void registrarUltimo(const QByteArray &frame) { ultimoQuadro = frame; }
+    QByteArray ultimo() const { return ultimoQuadro; }
+    // What the serial port holds now is framed and not read (kept as above).
+    void reterPendentesSerial();
     // A frame is handled until the returned guard goes: what arrives meanwhile is not queued
     // behind it.
     class Tratamento {
@@ -69,6 +83,7 @@ public:
         bool &m_f;
     };
     [[nodiscard]] Tratamento tratarQuadro() { return Tratamento(tratandoQuadro); }
+    bool emTratamento() const { return tratandoQuadro; }
     // The readings so far count no more: stability and repetition start again, and half a frame
     // from before does not join the next bytes.
     void descartaLeituras();
@@ -106,6 +121,9 @@ Q_SIGNALS:
     void conexaoPerdida(const QString &motivo);
     // A lost scale delivers again.
     void recuperada();
+    // A frame of a scale that sends only on change was not read while reading goes on (another
+    // frame was being handled): it is still the scale's reading, to be read after that one.
+    void naoLido();
     // The network scale's state for the status line (empty: nothing to say).
     void aviso(const QString &texto);
 
@@ -138,4 +156,7 @@ private:
     QTimer TimerReconexao;
     QStringList stringbalanca;
     QStringList stringbalancaLog;
+    QList<QByteArray> retidos;
+    QByteArray ultimoQuadro; // the newest frame received, read or not
+    bool m_soNaMudanca = false; // read from the I/O mapping as the connection opens
 };

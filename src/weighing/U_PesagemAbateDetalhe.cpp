@@ -397,6 +397,9 @@ END;)"));
     ui::connectGuarded(ComPort, &io::SerialPort::aboutToOpen, this, &TF_PesagemAbateDetalhe::ComPortBeforeOpen);
     // The scale input watches the connections; the form shows what it reports.
     d->entrada.usarPortas(ComPort, ComDataPacketBalanca, ssClientBalanca);
+    ui::connectGuarded(&d->entrada, &TEntradaBalanca::naoLido, this, [this] {
+        QTimer::singleShot(0, this, [this, q = d->entrada.ultimo()] { LeUltimoQuadro(q); });
+    });
     ui::connectGuarded(&d->entrada, &TEntradaBalanca::conexaoPerdida, this, &TF_PesagemAbateDetalhe::PerdaBalanca);
     ui::connectGuarded(&d->entrada, &TEntradaBalanca::recuperada, this, [this] { StatusBalanca(QString()); });
     ui::connectGuarded(&d->entrada, &TEntradaBalanca::aviso, this, &TF_PesagemAbateDetalhe::StatusBalanca);

@@ -33,6 +33,7 @@ class QTimer;
 class TF_PesagemAbate;
 class TTicketPesagem;
 struct TModeloBalanca;
+struct TParametrosQuadro;
 
 namespace db {
 class Query;
@@ -135,6 +136,8 @@ public:
     void ComDataPacketBalancaPacket(const QString &str);
     void Timer2Timer();
     void EnviaDados();
+    void EnviaDados(const QByteArray &quadro);
+    QByteArray QuadroDadosBalanca();
     void ComDataPacket1Packet(const QString &str);
     // Where the port set-up dialogs keep their settings.
     QString ArquivoPortaPesagem() const;
@@ -250,6 +253,8 @@ private:
     void StatusBalanca(const QString &texto);
     void PerdaBalanca(const QString &motivo);
     void LiberaLeituraBalanca();
+    void LeUltimoQuadro(const QByteArray &quadro);
+    void RetomaFoco();
     void ExigeBalancaAtiva();
     bool BandaUmGravada() const;
     bool RecusaPesoSemBalanca(double peso);
@@ -271,6 +276,9 @@ private:
     // The routine of a scale model of the table (Líder, Toledo): the models differ in their
     // frame reader, repetition window and manual weighing only.
     void RotinaBalancaModelo(const TModeloBalanca &modelo, const QByteArray &frame);
+    TParametrosQuadro ParametrosQuadroModelo() const;
+    // Whether one of `quadros` (frames not read) showed the scale empty, as the routines read.
+    bool BalancaVaziaEm(const QList<QByteArray> &quadros) const;
 
     // Carcass record helpers.
     db::Field &C(const char *campo) const;

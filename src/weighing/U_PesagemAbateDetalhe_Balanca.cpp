@@ -105,8 +105,11 @@ void TF_PesagemAbateDetalhe::Exibe(double bruto, double liquido, double deducao)
 
 void TF_PesagemAbateDetalhe::LimpaBuffersPorta()
 {
-    if (ComPort->isOpen())
-        ComPort->clearBuffers();
+    // A scale that sends only on change holds no stale frame: the next one is a new weight.
+    if (!ComPort->isOpen() || d->entrada.soNaMudanca())
+        return;
+    d->entrada.reterPendentesSerial();
+    ComPort->clearBuffers();
 }
 
 void TF_PesagemAbateDetalhe::AbaixoDoMinimo()
@@ -230,6 +233,11 @@ void TF_PesagemAbateDetalhe::ProcessarStringBalanca(const QByteArray &frame)
     if (d->entrada.perdida())
         d->entrada.recuperar();
     const auto tratamento = d->entrada.tratarQuadro();
+    d->entrada.registrarUltimo(frame);
+    // The scale emptied between the last frame read and this one (in frames that were not
+    // read): this one may start a new weighing.
+    if (BalancaVaziaEm(d->entrada.tomarRetidos()))
+        d->entrada.abrirNovaPesagem();
     AcumularStringBalanca(frame);
     setarDecimaisGlobal();
     if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
@@ -315,16 +323,53 @@ void TF_PesagemAbateDetalhe::RotinaBalancaGenerica(const QByteArray &frame)
 // ---------------------------------------------------------------------------------------
 // Líder and Toledo
 
+TParametrosQuadro TF_PesagemAbateDetalhe::ParametrosQuadroModelo() const
+{
+    TParametrosQuadro parametros;
+    parametros.inicio = char(int(LerParametroBalancaF(QStringLiteral("INICIO_STRING"))));
+    parametros.fim = char(int(LerParametroBalancaF(QStringLiteral("FIM_STRING"))));
+    parametros.caracterEstavel = ParametroBalanca(QStringLiteral("CARACTER_ESTAB")).toString().toLatin1();
+    parametros.decimais = int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS")));
+    return parametros;
+}
+
+bool TF_PesagemAbateDetalhe::BalancaVaziaEm(const QList<QByteArray> &quadros) const
+{
+    if (quadros.isEmpty())
+        return false;
+    if (d->parametroPeriferico.TipoRotinaBalanca == QLatin1String("G")) {
+        // Read apart: the reading in course keeps its stability count.
+        TBalanca leitor = d->entrada.objBalanca;
+        for (const QByteArray &q : quadros) {
+            leitor.processarString(q);
+            if (!leitor.StringProcessada)
+                continue;
+            double w = leitor.Peso();
+            if (w > 0)
+                w = ArredondarPeso(d->parametroPeriferico.NumeroDecimais, d->parametroPeriferico.IntervaloPeso, AplicarFator(w));
+            if (w < d->PesoMinimo)
+                return true;
+        }
+        return false;
+    }
+    const TModeloBalanca *modelo = ModeloBalanca(ParametroBalanca(QStringLiteral("BALANCA")).toString());
+    if (!modelo)
+        return false;
+    const TParametrosQuadro parametros = ParametrosQuadroModelo();
+    for (const QByteArray &q : quadros) {
+        const TLeituraQuadro lido = modelo->ler(q, parametros);
+        if (lido.achou && lido.temPeso && lido.peso < d->PesoMinimo)
+            return true;
+    }
+    return false;
+}
+
 void TF_PesagemAbateDetalhe::RotinaBalancaModelo(const TModeloBalanca &modelo, const QByteArray &frame)
 {
     const bool automatico = CheckBox2->isChecked();
     const int decimais = int(LerParametroBalancaF(QStringLiteral("NUMERO_DECIMAIS")));
     const int intervalo = int(LerParametroBalancaF(QStringLiteral("INTERVALO_PESO")));
-    TParametrosQuadro parametros;
-    parametros.inicio = char(int(LerParametroBalancaF(QStringLiteral("INICIO_STRING"))));
-    parametros.fim = char(int(LerParametroBalancaF(QStringLiteral("FIM_STRING"))));
-    parametros.caracterEstavel = ParametroBalanca(QStringLiteral("CARACTER_ESTAB")).toString().toLatin1();
-    parametros.decimais = decimais;
+    const TParametrosQuadro parametros = ParametrosQuadroModelo();
     auto fatorEArredonda = [&](double x, double &deducao) {
         const double f = AplicarFator(x);
         deducao = diferenca(x, f);

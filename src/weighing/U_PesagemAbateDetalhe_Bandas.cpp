@@ -383,25 +383,40 @@ void TF_PesagemAbateDetalhe::GravarBanda(int banda, const std::function<void()> 
         B_Estornar->setEnabled(false);
         B_Graxaria->setEnabled(false);
         SpeedButton1->setEnabled(true);
+        d->reabreAposFalha = true;
         if (CheckBox2->isChecked() && (banda == 1 || !EspecieUnica())) {
-            // Automatic weighing goes on at the band's edit. The reading the failed save took
-            // stays on screen to be saved again (leaving the edit); frames that came during
-            // the box were dropped, and the next band is weighed from a frame received once
-            // the weighing is opened again.
-            d->entrada.abrirNovaPesagem();
+            // Automatic weighing goes on at the band's edit, which takes the scale's reading
+            // again (the weight of the failed save stays on screen until then; frames that came
+            // during the box were stale and are dropped). A database that could not take the
+            // save now may later: the carcass still on the hook is saved from the next stable
+            // frame. A refusal (a closed lot, a weight below the minimum) would only repeat:
+            // the band waits for a new weighing, once the scale has been empty.
+            d->definirPesoLido(banda, false);
+            if (dynamic_cast<const db::DbIndisponivel *>(&e))
+                d->entrada.abrirNovaPesagem();
+            else
+                d->entrada.fecharNovaPesagem();
             Foca(banda == 1 ? DBEdit2 : DBEdit4);
-            d->entrada.pausarLeitura();
-            return;
-        }
-        // The weight stays on screen, and the focus where the save started: the operator
-        // saves the band again from its edit.
-        if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus())
+        } else if (focoAntes && focoAntes != QApplication::focusWidget() && !CbImpressora1->hasFocus()) {
+            // The weight stays on screen, and the focus where the save started: the operator
+            // saves the band again from its edit.
             Foca(focoAntes);
+        }
+        // A failed save never stops the station: the scale is read again.
+        RetomaFoco();
+        LiberaLeituraBalanca();
         return;
     }
     // Committed: what waits on devices and the network. Each failure is shown; the band stays.
     qCInfo(lcPesagem).noquote() << "banda" << banda << "gravada: carcaça" << C("ID_CARCACA_PESAGEM").asString() << "peso"
                                 << C(banda == 1 ? "Peso" : "Peso2").asString();
+    if (d->reabreAposFalha) {
+        // As "&Abrir Pesagem" leaves it: the next carcass's row is appended when band 1 is entered.
+        d->reabreAposFalha = false;
+        SpeedButton1->setEnabled(false);
+        B_Estornar->setEnabled(true);
+        B_Graxaria->setEnabled(true);
+    }
     d->gravacao.concluir(g);
     if (g.gridsPendentes)
         ui::guard([this] { RecarregaGrids(); });
@@ -523,9 +538,24 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda1()
         });
 }
 
+// A box the save showed (the error form of a printer that failed is a window of its own) may
+// leave another window active and no control with the focus: the band edits take the scale's
+// weights only with the focus, so the form takes it back.
+void TF_PesagemAbateDetalhe::RetomaFoco()
+{
+    if (!isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    if (!isActiveWindow())
+        activateWindow();
+    const QWidget *atual = QApplication::focusWidget();
+    if ((!atual || atual->window() != window()) && focusWidget())
+        focusWidget()->setFocus(Qt::OtherFocusReason);
+}
+
 // The end of a saved band: the scale strings are done with and the scale is read again.
 void TF_PesagemAbateDetalhe::RetomaLeituraBalanca()
 {
+    RetomaFoco();
     if (CheckBox2->isChecked())
         Espera(300);
     d->entrada.limparLog();
@@ -572,6 +602,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
     const bool arquivo = !d->arquivo_balanca.isEmpty();
     const bool enviaBalanca = Par("GRAVA_DADOS_PORTA") == 1;
     bool envia = false;
+    // Taken before the completion post, which may append the next carcass's row.
+    QByteArray quadroBalanca;
     GravarBanda(
         2,
         [&] {
@@ -612,6 +644,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             }
         },
         [&] {
+            if (envia && enviaBalanca)
+                quadroBalanca = QuadroDadosBalanca();
             // The completion post.
             B_GravaClick();
             if (EspecieUnica()) {
@@ -626,8 +660,8 @@ void TF_PesagemAbateDetalhe::GravarPesoBanda2()
             GravarLogBalanca(d->entrada.logBalanca(), id, 2);
         },
         [&] {
-            if (envia && ComPort->isOpen() && enviaBalanca)
-                EnviaDados();
+            if (!quadroBalanca.isEmpty())
+                EnviaDados(quadroBalanca);
             SomOK();
             // A failed print is shown; the scale is read again all the same.
             if (!ImprimeEtiquetaNaPesagem() && ImprimirEtiquetaRastreadaSimultanea())

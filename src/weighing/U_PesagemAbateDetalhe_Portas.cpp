@@ -220,14 +220,36 @@ void TF_PesagemAbateDetalhe::ExigeBalancaAtiva()
 
 // The station takes weights again: what the scale sent while it could not is stale, so only
 // frames received from now on fill a band.
-void TF_PesagemAbateDetalhe::LiberaLeituraBalanca() { d->entrada.liberarLeitura(!d->arquivo_balanca.isEmpty()); }
+void TF_PesagemAbateDetalhe::LiberaLeituraBalanca()
+{
+    const bool pausada = d->entrada.leituraPausada();
+    d->entrada.liberarLeitura(!d->arquivo_balanca.isEmpty());
+    // A scale that sends only on change does not repeat its reading: its newest frame is still
+    // what it weighs (the carcass of a failed save is still on the hook).
+    const QByteArray ultimo = d->entrada.ultimo();
+    if (pausada && d->entrada.soNaMudanca() && !ultimo.isEmpty())
+        QTimer::singleShot(0, this, [this, ultimo] { LeUltimoQuadro(ultimo); });
+}
+
+void TF_PesagemAbateDetalhe::LeUltimoQuadro(const QByteArray &quadro)
+{
+    // Paused again, lost, or a newer frame came: nothing to read again.
+    if (d->entrada.leituraPausada() || d->entrada.perdida() || quadro != d->entrada.ultimo())
+        return;
+    // Not inside the handling of another frame (a save started from a frame ends inside it).
+    if (d->entrada.emTratamento()) {
+        QTimer::singleShot(50, this, [this, quadro] { LeUltimoQuadro(quadro); });
+        return;
+    }
+    ProcessarStringBalanca(quadro);
+}
 
 // ---------------------------------------------------------------------------------------
 // Scale input
 
 void TF_PesagemAbateDetalhe::ComDataPacketBalancaPacket(const QString &str)
 {
-    if (d->entrada.aceitaPacote())
+    if (d->entrada.aceitaPacote(str.toLatin1()))
         ProcessarStringBalanca(str.toLatin1());
 }
 
@@ -398,10 +420,17 @@ void TF_PesagemAbateDetalhe::PreencherBandaArquivo()
 // ---------------------------------------------------------------------------------------
 // Data frame back to the scale
 
-void TF_PesagemAbateDetalhe::EnviaDados()
+void TF_PesagemAbateDetalhe::EnviaDados() { EnviaDados(QuadroDadosBalanca()); }
+
+void TF_PesagemAbateDetalhe::EnviaDados(const QByteArray &quadro)
 {
-    if (!ComPort->isOpen())
-        return;
+    if (ComPort->isOpen())
+        ComPort->write(quadro);
+}
+
+// The data frame of the band being saved (`peso`) on the carcass row as it stands.
+QByteArray TF_PesagemAbateDetalhe::QuadroDadosBalanca()
+{
     const double pesoBanda = d->Q_Principal->fieldByName(d->peso == 1 ? QStringLiteral("Peso") : QStringLiteral("Peso2")).asFloat();
     QString quadro;
     quadro += QChar(2);
@@ -412,7 +441,7 @@ void TF_PesagemAbateDetalhe::EnviaDados()
     quadro += rtl::FormatFloat(QStringLiteral("00000000"), Lote(QStringLiteral("Lote")).toDouble());
     quadro += QLatin1Char('2');
     quadro += QChar(3);
-    ComPort->write(quadro.toLatin1());
+    return quadro.toLatin1();
 }
 
 // ---------------------------------------------------------------------------------------

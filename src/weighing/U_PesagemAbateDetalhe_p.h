@@ -101,6 +101,8 @@ struct TF_PesagemAbateDetalheEstado {
 
     // Carcass record state.
     bool gerando_Estorno = false;
+    // A failed save left "&Abrir Pesagem" on offer: the band saved again opens the weighing again.
+    bool reabreAposFalha = false;
     bool ImprimindoEtiquetaPrimeirabanda = false;
     int conta_cabeca = 0;
     bool vazio = true;

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -139,7 +140,9 @@ class TstDiaAbate : public QObject {
         pasta::iniciaServicos(d.servicos, d.portas, d.arq(QStringLiteral("servicos.log")), d.opcoesServicos);
     }
 
-    void iniciaEstacao(Dia &d, QProcess &p, bool classificacao)
+    // `janelas`: the station shows its boxes as windows, for the test to answer (else they are
+    // answered at once and logged).
+    void iniciaEstacao(Dia &d, QProcess &p, bool classificacao, bool janelas = false)
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -149,7 +152,7 @@ class TstDiaAbate : public QObject {
         e.insert(QStringLiteral("QT_LOGGING_RULES"),
                  QStringLiteral("dravo.pesagem.info=true\ndravo.classificacao.info=true"));
         const QString nome = classificacao ? QStringLiteral("classificacao") : QStringLiteral("pesagem");
-        e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
+        e.insert(QStringLiteral("DRAVO_DIALOG_LOG"), janelas ? QString() : d.arq(QStringLiteral("dialogos-%1.log").arg(nome)));
         e.insert(QStringLiteral("ClientName"), classificacao ? QStringLiteral("DEMO-CLASSIFICACAO") : QStringLiteral("DEMO-PESAGEM"));
         if (d.cups)
             e.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
@@ -762,28 +765,17 @@ private Q_SLOTS:
             // The lock goes once the scale has shown the weight nobody may store.
             d.marca(QStringLiteral("travado"));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(d.arq(QStringLiteral("travada-enviada"))), kEspera);
+            // The station reads the scale again after each box: a save it started from the weight
+            // shown meanwhile must meet the lock too (it gives up within 2 s).
+            QTest::qWait(4000);
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             trava.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("trava"));
-        // The save went on once the lock was gone, or gave up and said so: then the operator
-        // opens the weighing again on its form and the half still hanging is weighed.
-        const QByteArray falhou = QStringLiteral("Problemas ao registrar o primeiro peso").toUtf8();
-        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1 || d.le(QStringLiteral("dialogos-pesagem2.log")).contains(falhou),
-                                 kEspera);
-        if (valor(d.banco, banda1) != 1) {
-            QVERIFY(operador::rotuloAparece(pesagem2, QStringLiteral("rótulo: PanelCarcaca1=")));
-            pesagem2.write("click SpeedButton1\n");
-            QDeadlineTimer limite(kEspera);
-            while (valor(d.banco, banda1) != 1 && !limite.hasExpired()) {
-                const QString f = operador::foco(pesagem2);
-                if (f != QLatin1String("DBEdit2") && f != QLatin1String("DBEdit4"))
-                    pesagem2.write("click DBEdit2\n");
-                QTest::qWait(500);
-            }
-            QCOMPARE(valor(d.banco, banda1), 1.0);
-        }
+        // The save went on once the lock was gone, or gave up and said so: then the station
+        // reads the scale again by itself and the half still hanging is weighed.
+        QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, banda1) == 1, kEspera);
         d.marca(QStringLiteral("destravado"));
         d.marca(QStringLiteral("b2-1"));
         QVERIFY(operador::balancaVazia(pesagem2));
@@ -846,6 +838,113 @@ private Q_SLOTS:
             QCOMPARE(d.pesagem.exitCode(), 0);
         }
         QCOMPARE(int(d.le(QStringLiteral("romaneio.prn")).count("TOTALIZACAO DE LOTE")), 1);
+    }
+
+    // The weighing station with an operator at its screen: each box is a window, read for 10 s
+    // before it is answered, and the scale is an indicator that sends a frame only when its
+    // weight changes (on_change=1). Another connection holds the database for 5 s while head
+    // 2's band 1 is saved, and the label printer's folder is gone while head 3 completes. After
+    // each box the station goes on by itself: the four heads of lot 0101 stored whole, each its
+    // own weights. Run by its own ctest entry, beside the day's runs.
+    void falhasComOperador()
+    {
+        if (entradaPropria())
+            QSKIP("corre na sua própria entrada do ctest");
+        Dia d;
+        preparaDia(d, false);
+        if (QTest::currentTestFailed())
+            return;
+        // The day's scale gives way to an indicator that sends on change; labels in a folder.
+        d.balanca.kill();
+        d.balanca.waitForFinished();
+        d.balanca.start(QStringLiteral(SCALE_SIM), {QStringLiteral("--pty"), QStringLiteral("--on-change"), roteiroBalanca()});
+        const QString pty = primeiraLinha(d.balanca);
+        QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
+        QVERIFY(QDir().mkpath(d.arq(QStringLiteral("etiquetas"))));
+        QString mapa = QString::fromUtf8(d.le(QStringLiteral("dravo-io.ini")));
+        mapa.replace(QRegularExpression(QStringLiteral("COM3=[^\n]*")), QStringLiteral("COM3=") + pty);
+        mapa.replace(QRegularExpression(QStringLiteral("LPT1=[^\n]*")),
+                     QStringLiteral("LPT1=file:") + d.arq(QStringLiteral("etiquetas/lpt1.prn")));
+        {
+            QFile f(d.arq(QStringLiteral("dravo-io.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write((mapa + QStringLiteral("[scale]\non_change=1\n")).toUtf8());
+        }
+        iniciaEstacao(d, d.pesagem, false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(d.le(QStringLiteral("pesagem.err")).contains("lotes da linha 1"), kEspera);
+        operador::abrePesagem(d.pesagem, true);
+        if (QTest::currentTestFailed())
+            return;
+        // The operator reads the box in front for 10 s (meanwhile `durante`, at its time), then
+        // answers it. A message box shows its text as a label; the error form (a failure the
+        // station reports through its handler) is seen in the station's log.
+        auto leCaixa = [&](const QString &texto, const std::function<void()> &durante = {}) {
+            QDeadlineTimer limite(kEspera);
+            bool naTela = false;
+            while (!naTela && !limite.hasExpired())
+                naTela = d.le(QStringLiteral("pesagem.err")).contains(("exception handed to the handler: " + texto).toUtf8()) ||
+                         operador::rotuloAparece(d.pesagem, texto, 2000);
+            QVERIFY2(naTela, qPrintable(texto));
+            QElapsedTimer lida;
+            lida.start();
+            if (durante)
+                durante();
+            QTest::qWait(qMax(0, 10000 - int(lida.elapsed())));
+            d.pesagem.write("answer ok\n");
+        };
+        for (int n = 1; n <= 4; ++n) {
+            if (n == 2) {
+                // Another station holds the database for 5 s: the band-1 save gives up and says so.
+                {
+                    // Taken while the scale is still empty before the half swings on.
+                    d.marca(QStringLiteral("cabeca2"));
+                    QTest::qWait(1000);
+                    QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trava"));
+                    trava.setDatabaseName(d.banco);
+                    QVERIFY(trava.open());
+                    QSqlQuery q(trava);
+                    QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+                    QElapsedTimer travada;
+                    travada.start();
+                    leCaixa(QStringLiteral("Problemas ao registrar o primeiro peso desta carcaça"), [&] {
+                        QTest::qWait(qMax(0, 5000 - int(travada.elapsed())));
+                        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+                    });
+                    q.finish();
+                    trava.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            if (n == 3)
+                QVERIFY(QDir().rename(d.arq(QStringLiteral("etiquetas")), d.arq(QStringLiteral("etiquetas.fora"))));
+            d.marca(QStringLiteral("cabeca%1").arg(n));
+            QTRY_VERIFY_WITH_TIMEOUT(bandas(d) == 2 * n - 1 || d.pesagem.state() == QProcess::NotRunning, kEspera);
+            QCOMPARE(bandas(d), 2 * n - 1);
+            d.marca(QStringLiteral("cabeca%1-1").arg(n));
+            QVERIFY(operador::balancaVazia(d.pesagem));
+            d.marca(QStringLiteral("cabeca%1b").arg(n));
+            if (n == 3) {
+                leCaixa(QStringLiteral("Problemas ao abrir conexão com a porta LPT1"));
+                QVERIFY(QDir().rename(d.arq(QStringLiteral("etiquetas.fora")), d.arq(QStringLiteral("etiquetas"))));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(pesadas(d) == n || d.pesagem.state() == QProcess::NotRunning, kEspera);
+            QCOMPARE(pesadas(d), n);
+            d.marca(QStringLiteral("cabeca%1-2").arg(n));
+        }
+        for (const Cabeca &c : kCabecas.mid(0, 4)) {
+            const auto l = consulta(d.banco, QStringLiteral("SELECT C.PESO1, C.PESO2 FROM DRAVO_PEC.REGISTRO_ABATE R "
+                                                            "JOIN DRAVO_PEC.CARCACA_PESAGEM C ON C.ID_CARCACA_PESAGEM = R.ID_CARCACA_PESAGEM "
+                                                            "WHERE R.ID_REGISTRO_ABATE = %1")
+                                                 .arg(c.registro));
+            QCOMPARE(l.size(), 1);
+            QCOMPARE(qRound(l[0][0].toDouble() * 10), qRound((c.banda1 - kFator) * 10));
+            QCOMPARE(qRound(l[0][1].toDouble() * 10), qRound((c.banda2 - kFator) * 10));
+        }
+        QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM > 8")), 4.0);
+        // The fourth head's label printed once the printer was back.
+        QVERIFY(d.le(QStringLiteral("etiquetas/lpt1.prn")).contains("PESO"));
     }
 
 private:

@@ -2,8 +2,8 @@
 // weighing reopened on a carcass whose band 1 is stored, frames sent while an error box is
 // open, a scale that goes silent without closing, and a scale lost while a save waits.
 
+#include "BalancaPty.h"
 #include "FixturePesagem.h"
-#include "platform/io/PtyPair.h"
 #include "platform/ui/Dialogs.h"
 #include "weighing/U_PesagemAbate.h"
 #include "weighing/U_PesagemAbateDetalhe.h"
@@ -21,51 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// The demo scale's frame: start 2, stability 'E' (stable) or 'I' at 2, six digits with one
-// implied decimal at 4, stop 3.
-QByteArray quadro(double kg, bool estavel = true)
-{
-    QByteArray q(24, ' ');
-    q[0] = estavel ? 'E' : 'I';
-    q.replace(2, 6, QByteArray::number(qRound64(kg * 10)).rightJustified(6, '0'));
-    return '\x02' + q + '\x03';
-}
-
-// A scale that sends `peso` every 20 ms while `ligada`, on a pty or to a socket.
-class Balanca : public QObject {
-public:
-    PtyPair pty;
-    QTcpSocket *socket = nullptr;
-    double peso = 0;
-    bool ligada = true;
-    bool truTest = false; // its answer ("[150.0]") in place of the demo frame
-    int enviados = 0;
-    Balanca()
-    {
-        pty.setNonBlocking();
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!ligada)
-                return;
-            const QByteArray q = truTest ? '[' + QByteArray::number(peso, 'f', 1) + ']' : quadro(peso);
-            if (socket)
-                socket->write(q);
-            else
-                pty.write(q);
-            ++enviados;
-        });
-        m_timer.start(20);
-    }
-    // Waits until `n` more frames are sent.
-    void aguarda(int n)
-    {
-        const int alvo = enviados + n;
-        QTRY_VERIFY_WITH_TIMEOUT(enviados >= alvo, 30000);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // The outside services are not what these tests are about: the typification call only runs
 // what a test puts there (a scale lost while the save waits on it).
@@ -104,6 +59,17 @@ class TstEntradaBalanca : public QObject, public FixturePesagem<FormEstacao> {
     {
         w->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), w);
+    }
+    // A scale on a pty that sends only on change (`escala`: its lines in [scale] of the
+    // mapping), and the weighing opened on band 1.
+    void pesaSoNaMudanca(Balanca &balanca, const QString &escala)
+    {
+        QVERIFY(balanca.pty.ok());
+        balanca.soNaMudanca = true;
+        mapeia(balanca.pty.slave(), QStringLiteral("[scale]\n") + escala);
+        abre();
+        abrePesagem();
+        foca(form->DBEdit2);
     }
     QString foco() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
     double valor(const QString &sql) { return tdb->scalar(sql).toDouble(); }
@@ -182,8 +148,8 @@ private Q_SLOTS:
 
     // Another station holds the write lock while this one saves a band: the save fails with an
     // error box, during which the scale keeps sending other carcasses (777 kg). None of them is
-    // stored; the focus is back on the band, and once the weighing is opened again the band is
-    // filled from a frame sent after that.
+    // stored; the focus is back on the band, and the station goes on by itself: the band is
+    // filled from a frame sent after the box.
     void quadrosDaCaixaDeErroDescartados_data()
     {
         QTest::addColumn<int>("banda");
@@ -246,12 +212,7 @@ private Q_SLOTS:
         const QString band = QStringLiteral("DBEdit%1").arg(banda == 1 ? 2 : 4);
         QTRY_COMPARE(foco(), band);
         QVERIFY2(!bandas().join(u' ').contains(u"775"), qPrintable(bandas().join(u' ')));
-        // The operator opens the weighing again; the next carcass half hangs.
-        QVERIFY(form->SpeedButton1->isEnabled());
-        form->SpeedButton1->click();
-        QTRY_COMPARE(foco(), band);
-        // Band 2 of a carcass taken up again is weighed once the scale has been empty.
-        balanca.aguarda(5);
+        // With no restart, the next carcass half hangs.
         balanca.peso = 170;
         const QString esperado = banda == 1 ? QStringLiteral("168+0") : QStringLiteral("148+168");
         QTRY_VERIFY2_WITH_TIMEOUT(bandas().contains(esperado), qPrintable(bandas().join(u' ') + caixas.join(u'\n')), 30000);
@@ -270,8 +231,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rede");
         QTest::addColumn<bool>("truTest");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("serial") << false << false << "A balança não envia dados há 2 s.";
-        QTest::newRow("rede") << true << false << "A balança não envia dados há 2 s.";
+        // The reason names the setting of a scale that sends only on change.
+        const char *semDados = "A balança não envia dados há 2 s. Se ela só envia quando o peso muda, informe on_change=1 "
+                               "na seção [scale] do dravo-io.ini.";
+        QTest::newRow("serial") << false << false << semDados;
+        QTest::newRow("rede") << true << false << semDados;
         // Asked every 100 ms, lost after 5 requests without an answer.
         QTest::newRow("tru-test") << false << true << "A balança não responde aos pedidos de peso há 1 s.";
     }
@@ -326,6 +290,65 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peso.asFloat(), 158.0, 30000);
         QVERIFY(!estado(*form).entrada.perdida());
         QVERIFY(!form->LabelStatusBalanca->isVisible());
+    }
+
+    // A scale that sends a frame only when its weight changes (on_change=1 in the mapping, a
+    // silence of 1.5 s): its one empty frame comes while the station saves the band (the half
+    // leaves the hook then), and still counts, so each carcass gets its own two halves; its
+    // silence while a half hangs, longer than the silence of the mapping, does not lose it.
+    void balancaSoNaMudanca()
+    {
+        Balanca balanca;
+        pesaSoNaMudanca(balanca, QStringLiteral("silence_ms=1500\non_change=1\n"));
+        form->duranteServico = [&] {
+            balanca.pesa(0);
+            // Delivered to the station, which is saving.
+            QTest::qWait(300);
+        };
+        const QList<double> metades{150, 151, 154, 155, 158, 159};
+        for (qsizetype i = 0; i < metades.size(); ++i) {
+            balanca.pesa(metades[i]);
+            const QString gravada = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 AND %1 = %2")
+                                        .arg(i % 2 ? QStringLiteral("PESO2") : QStringLiteral("PESO1"))
+                                        .arg(metades[i] - 2);
+            QTRY_VERIFY2_WITH_TIMEOUT(valor(gravada) == 1, qPrintable(bandas().join(u' ') + mensagens()), 30000);
+            if (i == 1) {
+                // The empty scale says nothing for a while.
+                QTest::qWait(2500);
+                QVERIFY2(!estado(*form).entrada.perdida(), qPrintable(form->LabelStatusBalanca->text()));
+            }
+        }
+        QCOMPARE(bandas(), (QStringList{QStringLiteral("148+149"), QStringLiteral("152+153"), QStringLiteral("156+157")}));
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+    }
+
+    // The same scale, and a band-1 save that fails (another station holds the database until
+    // the box is answered): the carcass stays on the hook and the scale sends nothing more, yet
+    // the band is saved from its last frame once the box is answered.
+    void soNaMudancaGravacaoRecusada()
+    {
+        Balanca balanca;
+        pesaSoNaMudanca(balanca, QStringLiteral("on_change=1\n"));
+        QSqlQuery(tdb->connection()).exec(QStringLiteral("PRAGMA busy_timeout = 300"));
+        {
+            QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra-estacao"));
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        int caixas = 0;
+        const auto anterior = ui::Dialogs::setAnswerer([&](const ui::DialogRequest &r) {
+            if (r.text.startsWith(u"Atenção! Problemas ao registrar") && ++caixas == 1)
+                QSqlQuery(QSqlDatabase::database(QStringLiteral("outra-estacao"))).exec(QStringLiteral("ROLLBACK"));
+            return ui::Answer{};
+        });
+        balanca.pesa(150);
+        const int enviados = balanca.enviados;
+        QTRY_VERIFY_WITH_TIMEOUT(bandas() == QStringList{QStringLiteral("148+0")}, 30000);
+        QCOMPARE(caixas, 1);
+        QCOMPARE(balanca.enviados, enviados);
+        ui::Dialogs::setAnswerer(anterior);
+        QSqlDatabase::removeDatabase(QStringLiteral("outra-estacao"));
     }
 
     // The scale's pty goes away while a band save waits on an outside service: the save is

@@ -2,7 +2,9 @@
 // of band saves, a failed save that leaves nothing half-written, two stations numbering one
 // lot at once, a station killed in the middle of its saves, and the labels a save prints.
 
+#include "BalancaPty.h"
 #include "FixturePesagem.h"
+#include "framework/U_Erro.h"
 #include "framework/ModalHelper.h"
 #include "labels/CupsPrivado.h"
 #include "services/ServicoFalso.h"
@@ -26,10 +28,13 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -1299,6 +1304,140 @@ private Q_SLOTS:
         QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT PESO1 FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toDouble(), 120.0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM_LOG_BALANCA WHERE ID_CARCACA_PESAGEM = :ID"), {{"ID", id}}).toInt(), 1);
+    }
+
+    // GRAVA_DADOS_PORTA = 1: after each band the scale receives that band's weight, band 2's
+    // too, although the completion post has appended the next carcass's row by then.
+    void pesoDevolvidoABalanca()
+    {
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET GRAVA_DADOS_PORTA = 1"));
+        semOutrosRegistros();
+        Balanca balanca;
+        QVERIFY(balanca.pty.ok());
+        mapeiaPastas(pasta.path(), balanca.pty.slave());
+        abre();
+        form()->DBEdit2->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form()->DBEdit2));
+        QByteArray recebido;
+        for (int i = 0; i < 2; ++i) {
+            balanca.peso = 150 + 10 * i;
+            // Read before the empty scale's frames make the station clear the port's buffers.
+            QTRY_VERIFY2_WITH_TIMEOUT((recebido += balanca.pty.read(1)).count('\x03') == i + 1,
+                                      qPrintable(mensagens() + QString::fromLatin1(recebido)), 30000);
+            balanca.peso = 0;
+            balanca.aguarda(10);
+        }
+        QVERIFY2(mensagens().isEmpty(), qPrintable(mensagens()));
+        // The band weights of the data frames (the pty may echo the scale's first bytes).
+        QStringList pesos;
+        const QRegularExpression quadroDados(QStringLiteral("\x02(.{6}) .{6} \\d{8}2\x03"));
+        for (auto m = quadroDados.globalMatch(QString::fromLatin1(recebido)); m.hasNext();)
+            pesos << m.next().captured(1);
+        QCOMPARE(pesos, (QStringList{QStringLiteral(" 148.0"), QStringLiteral(" 158.0")}));
+    }
+
+    // Automatic weighing from a scale on a pty while a save fails: another station holds the
+    // database (5 s, or 30 s: the saves after the box fail again until it lets go), or the label
+    // printer's port fails. Each box is read by the operator for 10 s or 60 s, a real window,
+    // while the carcass stays on the hook. Nothing restarts the station: the failed band is
+    // saved from the scale once the box is answered, and the next carcass follows.
+    void falhaNaoParaAPesagem_data()
+    {
+        QTest::addColumn<QString>("falha"); // "banco" or "etiqueta"
+        QTest::addColumn<int>("falhaMs");   // how long the database is held
+        QTest::addColumn<int>("caixaMs");   // how long each box is read
+        QTest::addColumn<int>("banda");     // the band whose save meets the fault
+        QTest::newRow("banco 5 s, caixa 10 s, banda 1") << "banco" << 5000 << 10000 << 1;
+        QTest::newRow("banco 30 s, caixa 10 s, banda 2") << "banco" << 30000 << 10000 << 2;
+        QTest::newRow("banco 5 s, caixa 60 s, banda 1") << "banco" << 5000 << 60000 << 1;
+        QTest::newRow("etiqueta, caixa 10 s") << "etiqueta" << 0 << 10000 << 2;
+    }
+    void falhaNaoParaAPesagem()
+    {
+        QFETCH(QString, falha);
+        QFETCH(int, falhaMs);
+        QFETCH(int, caixaMs);
+        QFETCH(int, banda);
+        tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.LOTE_ABATE_CURRAL SET QUANTIDADE = 1000 WHERE ID_LOTE_ABATE = 101"));
+        semOutrosRegistros();
+        // The printer's failure shows in the library's error form, a window of its own.
+        std::unique_ptr<TF_Erro> formaErro;
+        auto semFormaErro = qScopeGuard([&] {
+            ui::setExceptionHandler({});
+            F_Erro = nullptr;
+        });
+        if (falha == QLatin1String("etiqueta")) {
+            tdb->exec(QStringLiteral("UPDATE DRAVO_PEC.PARAMETROS SET PORTA_IMPRESSAO_ETQ_ABATE = 'LPT3'"));
+            formaErro = std::make_unique<TF_Erro>();
+            F_Erro = formaErro.get();
+            InstalaTratadorErros();
+        }
+        Balanca balanca;
+        QVERIFY(balanca.pty.ok());
+        mapeiaPastas(pasta.path(), balanca.pty.slave());
+        abre();
+        TF_PesagemAbateDetalhe *f = form();
+        QVERIFY(f->CheckBox2->isChecked());
+        f->DBEdit2->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBEdit2));
+        // Real windows, read for a while.
+        const ui::Dialogs::Answerer roteiro = ui::Dialogs::setAnswerer({});
+        auto volta = qScopeGuard([&] { ui::Dialogs::setAnswerer(roteiro); });
+        OperadorLento operador(caixaMs);
+        QSqlDatabase outra;
+        const QString conexao = QStringLiteral("outra-estacao");
+        auto solta = [&] {
+            if (outra.isOpen()) {
+                oracle::rollback(outra);
+                outra.close();
+            }
+        };
+        auto soltaConexao = qScopeGuard([&] {
+            solta();
+            outra = QSqlDatabase();
+            QSqlDatabase::removeDatabase(conexao);
+        });
+        auto segura = [&] {
+            outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+            outra.setDatabaseName(tdb->path());
+            QVERIFY(outra.open());
+            oracle::setupConnection(outra);
+            oracle::beginTransaction(outra);
+            QTimer::singleShot(falhaMs, this, solta);
+        };
+        const int espera = 30000 + 3 * caixaMs + falhaMs;
+        const double metades[] = {150, 160, 170, 180};
+        for (int i = 0; i < 4; ++i) {
+            if (falha == QLatin1String("banco") && i == banda - 1)
+                segura();
+            balanca.peso = metades[i];
+            // Stored (the test's reads wait for the other station like any reader).
+            const QString gravada = QStringLiteral("SELECT COUNT(*) FROM DRAVO_PEC.CARCACA_PESAGEM WHERE ID_LOTE_ABATE = 101 "
+                                                   "AND %1 = %2")
+                                        .arg(i % 2 ? QStringLiteral("PESO2") : QStringLiteral("PESO1"))
+                                        .arg(metades[i] - 2);
+            QTRY_VERIFY2_WITH_TIMEOUT(tdb->scalar(gravada).toInt() == 1, qPrintable(operador.caixas.join(u'\n')), espera);
+            // The half leaves the hook.
+            balanca.peso = 0;
+            balanca.aguarda(10);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), espera);
+        QSqlQuery q = bruto(QStringLiteral("SELECT PESO1, PESO2 FROM \"DRAVO_PEC.CARCACA_PESAGEM\" WHERE ID_LOTE_ABATE = 101 "
+                                           "ORDER BY ID_CARCACA_PESAGEM"));
+        QStringList linhas;
+        while (q.next())
+            linhas << QStringLiteral("%1+%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
+        QCOMPARE(linhas, (QStringList{QStringLiteral("148+158"), QStringLiteral("168+178")}));
+        QVERIFY(!operador.caixas.isEmpty());
+        const QString esperada = falha == QLatin1String("banco")
+                                     ? (banda == 1 ? QStringLiteral("Atenção! Problemas ao registrar o primeiro peso desta carcaça!")
+                                                   : QStringLiteral("Atenção! Problemas ao registrar o segundo peso desta carcaça!"))
+                                     : QStringLiteral("Problemas ao abrir conexão com a porta LPT3 da impressora !");
+        for (const QString &c : std::as_const(operador.caixas))
+            QVERIFY2(c.contains(esperada), qPrintable(operador.caixas.join(u'\n')));
+        // The database held 30 s met the saves after the first box too.
+        if (falhaMs > caixaMs)
+            QVERIFY2(operador.caixas.size() >= 2, qPrintable(operador.caixas.join(u'\n')));
     }
 
     // A station killed at random moments of its saves leaves every band whole or absent.

@@ -43,6 +43,7 @@ struct Opcoes {
     int posIndicador = 2;
     int every = 200;
     QString captura; // where the bytes the station writes back go
+    bool soNaMudanca = false; // a frame only when the reading changes
 };
 
 // The weight as the scale writes it: implied decimals (or a point), zero-padded to `largura`.
@@ -239,6 +240,9 @@ private:
     {
         if (m_o.formato == Formato::Indicator && kg > 0 && m_kg <= 0)
             ++m_indicador;
+        // An indicator that sends on change says nothing while its reading stays.
+        if (m_o.soNaMudanca && m_pesou && m_lixo.isEmpty() && kg == m_kg && estavel == m_estavel)
+            return;
         m_kg = kg;
         m_estavel = estavel;
         m_pesou = true;
@@ -385,6 +389,7 @@ int main(int argc, char **argv)
         {QStringLiteral("unstable-char"), QStringLiteral("Caractere de peso instável (padrão I)."), QStringLiteral("c")},
         {QStringLiteral("indicator-pos"), QStringLiteral("Posição do indicador de pesagem (padrão 2)."), QStringLiteral("n")},
         {QStringLiteral("every"), QStringLiteral("Milissegundos entre quadros (padrão 200)."), QStringLiteral("ms")},
+        {QStringLiteral("on-change"), QStringLiteral("Envia um quadro só quando o peso ou a estabilidade muda.")},
         {QStringLiteral("script"), QStringLiteral("Arquivo com o roteiro."), QStringLiteral("arquivo")},
     });
     p.addPositionalArgument(QStringLiteral("roteiro"), QStringLiteral("Comandos separados por \";\" (em vez de --script)."));
@@ -433,6 +438,7 @@ int main(int argc, char **argv)
         o.posIndicador = inteiro(p, QStringLiteral("indicator-pos"), o.posIndicador);
         o.every = inteiro(p, QStringLiteral("every"), o.every);
         o.captura = p.value(QStringLiteral("capture"));
+        o.soNaMudanca = p.isSet(QStringLiteral("on-change"));
         const QByteArray estavel = desescapar(p.value(QStringLiteral("stable-char")));
         const QByteArray instavel = desescapar(p.value(QStringLiteral("unstable-char")));
         if (!estavel.isEmpty())

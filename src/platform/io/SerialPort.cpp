@@ -210,6 +210,12 @@ void SerialPort::clearInput()
     }
 }
 
+void SerialPort::readPending()
+{
+    if (m_port->isOpen() && !m_port->waitForReadyRead(0))
+        m_port->clearError(); // nothing there: a time-out, no fault
+}
+
 qint64 SerialPort::write(const QByteArray &data) { return m_port->isOpen() ? m_port->write(data) : -1; }
 
 void SerialPort::onError(QSerialPort::SerialPortError error)
@@ -280,6 +286,13 @@ void DataPacket::resetBuffer()
 {
     m_buffer.clear();
     m_pending.clear();
+}
+
+void DataPacket::dropPending()
+{
+    m_buffer.clear();
+    while (!m_pending.isEmpty())
+        Q_EMIT superseded(m_pending.dequeue());
 }
 
 void DataPacket::scheduleDelivery()
@@ -357,7 +370,7 @@ void DataPacket::feed(const QByteArray &data)
     if (latestOnly) {
         // Framed while a packet is being handled: the station could not take it.
         while (m_pending.size() > (m_delivering ? 0 : 1))
-            Q_EMIT discarded(m_pending.dequeue());
+            Q_EMIT superseded(m_pending.dequeue());
     }
     scheduleDelivery();
 }

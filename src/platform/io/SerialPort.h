@@ -75,6 +75,8 @@ public:
     void clearBuffers();
     // Drops what was received and not read yet; what is being written still goes out.
     void clearInput();
+    // Reads at once what the device holds, delivered as dataReceived as usual.
+    void readPending();
     qint64 write(const QByteArray &data);
 
     // Stores the settings in section objectName() of the ini file / loads them from it. Loading
@@ -109,7 +111,7 @@ private:
 // and none is handled inside the handling of another.
 //
 // With `latestOnly` (a scale: a reading is only worth its newest frame) nothing is held for
-// later: packets framed while a handler runs are discarded, and of several framed at once
+// later: packets framed while a handler runs are superseded, and of several framed at once
 // only the newest is delivered.
 class DataPacket : public QObject {
     Q_OBJECT
@@ -127,12 +129,16 @@ public:
     void feed(const QByteArray &data);
     // Drops the partial text and the packets not yet delivered.
     void resetBuffer();
+    // The same, each complete packet not yet delivered emitted as superseded first.
+    void dropPending();
     // Packets framed and waiting for delivery.
     qsizetype pendingPackets() const { return m_pending.size(); }
 
 Q_SIGNALS:
     void packet(const QString &str);
     void discarded(const QString &str);
+    // A complete packet that is not delivered (latestOnly, dropPending).
+    void superseded(const QString &str);
 
 private:
     void deliver();

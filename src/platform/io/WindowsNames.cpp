@@ -65,6 +65,8 @@ int scaleSilenceMs() { return scaleSetting(QStringLiteral("silence_ms"), 5000, 5
 
 int scaleSilenceMsPolled(int intervalMs) { return qMax(intervalMs, 1) * scaleSetting(QStringLiteral("unanswered"), 5, 2); }
 
+bool scaleSendsOnChange() { return scaleSetting(QStringLiteral("on_change"), 0, 0) == 1; }
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcMapa, "dravo.io.mapa")
@@ -90,8 +92,8 @@ QString naoEntendida(const QString &secao, const QString &linha)
     if (secao.isNull())
         return QStringLiteral("fora de uma seção");
     auto e = [&chave](const char *nome) { return chave.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-    if (secao.compare(QLatin1String("scale"), Qt::CaseInsensitive) == 0 && !e("silence_ms") && !e("unanswered"))
-        return QStringLiteral("chave desconhecida em [scale]: as chaves são silence_ms e unanswered");
+    if (secao.compare(QLatin1String("scale"), Qt::CaseInsensitive) == 0 && !e("silence_ms") && !e("unanswered") && !e("on_change"))
+        return QStringLiteral("chave desconhecida em [scale]: as chaves são silence_ms, unanswered e on_change");
     if (secao.compare(QLatin1String("folders"), Qt::CaseInsensitive) == 0 && !e("working") && !e("temp") &&
         !chave.contains(QLatin1Char('\\')))
         return QStringLiteral("chave desconhecida em [folders]: working, temp ou uma pasta do Windows (C:\\Work)");

@@ -63,6 +63,9 @@ bool printerShared(const QString &portName);
 // that many times `unanswered` (default 5, at least 2).
 int scaleSilenceMs();
 int scaleSilenceMsPolled(int intervalMs);
+// `on_change` of [scale] is 1: the scale sends a frame only when its weight changes, so its
+// silence says nothing and its last frame stays its reading.
+bool scaleSendsOnChange();
 
 // The working folder (".\"), the temporary folder and any Windows path, as local paths.
 // Folders end with '/'.

@@ -120,8 +120,8 @@ private Q_SLOTS:
                                   "[folders], [shared] e [scale])"),
             mapa + QStringLiteral(", linha 10: \"work=/srv\" (chave desconhecida em [folders]: working, temp ou uma "
                                   "pasta do Windows (C:\\Work))"),
-            mapa + QStringLiteral(", linha 13: \"silencio=9\" (chave desconhecida em [scale]: as chaves são silence_ms "
-                                  "e unanswered)")};
+            mapa + QStringLiteral(", linha 13: \"silencio=9\" (chave desconhecida em [scale]: as chaves são silence_ms"
+                                  ", unanswered e on_change)")};
         QCOMPARE(problemas, esperado);
         QCOMPARE(avisos.size(), esperado.size());
         for (int i = 0; i < avisos.size(); ++i)
@@ -245,7 +245,7 @@ private Q_SLOTS:
         pacote.stopString = QStringLiteral("\r");
         pacote.setPort(&porta);
         QStringList tratados, descartados;
-        connect(&pacote, &io::DataPacket::discarded, this, [&](const QString &p) { descartados << p; });
+        connect(&pacote, &io::DataPacket::superseded, this, [&](const QString &p) { descartados << p; });
         connect(&pacote, &io::DataPacket::packet, this, [&](const QString &p) {
             tratados << p;
             if (p == QLatin1String("1")) {
