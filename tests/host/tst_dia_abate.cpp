@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -651,10 +652,28 @@ private Q_SLOTS:
         QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 201 "
                                                "AND SITUACAO <> 'Executada'")),
                  double(falhas));
-        // Each classification sent to ECOTRACE and logged as it went.
-        const int classificacoes = int(log.count("=== ECOTRACE POST /Ecotrace/EnviaClassificacaoAbate"));
-        QVERIFY(classificacoes >= 4);
-        QCOMPARE(registros(d, 105, QStringLiteral("Executada")), double(classificacoes));
+        // Each classification sent to ECOTRACE and logged as it went: every call logged was
+        // received, and every call received is logged but those for the badge the killed
+        // classification station had just read (record 1204): the kill may fall between such a
+        // call and its log row.
+        auto compacto = [](const QByteArray &json) { return QJsonDocument::fromJson(json).toJson(QJsonDocument::Compact); };
+        QByteArrayList recebidas;
+        const QByteArray cabecalho = "=== ECOTRACE POST /Ecotrace/EnviaClassificacaoAbate\n";
+        for (qsizetype i = log.indexOf(cabecalho); i >= 0; i = log.indexOf(cabecalho, i + 1)) {
+            const qsizetype corpo = log.indexOf("\n\n", i) + 2, fim = log.indexOf("\n\n", corpo);
+            recebidas << compacto(log.mid(corpo, fim - corpo));
+            QVERIFY2(!recebidas.last().isEmpty(), log.mid(i, fim - i).constData());
+        }
+        QVERIFY(recebidas.size() >= 4);
+        const auto logadas = consulta(d.banco, QStringLiteral("SELECT JSON_ENVIO FROM DRAVO_MAT.INTEGRACAO_LOG "
+                                                              "WHERE ID_INTEGRACAO_RECURSO = 105 AND SITUACAO = 'Executada'"));
+        for (const QVariantList &l : logadas) {
+            const QByteArray envio = compacto(l[0].toString().toUtf8());
+            QVERIFY2(recebidas.removeOne(envio), envio.constData());
+        }
+        for (const QByteArray &r : std::as_const(recebidas))
+            QVERIFY2(derruba && QJsonDocument::fromJson(r)[QStringLiteral("in_cod_barra_ind")].toString() == QLatin1String("R0000000001204"),
+                     qPrintable(QStringLiteral("recebida e não registrada: ") + QString::fromUtf8(r)));
         QCOMPARE(valor(d.banco, QStringLiteral("SELECT COUNT(*) FROM DRAVO_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 105 "
                                                "AND SITUACAO <> 'Executada'")),
                  0.0);

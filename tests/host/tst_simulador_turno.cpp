@@ -38,16 +38,15 @@ constexpr int kRegistroClassificacao = 30000; // its badges of lot 201, after th
 
 // The classes the suite's seeds run. Left out until the stations' faults they hit are mended
 // (each switched on with DRAVO_TURNO_CLASSES):
-//   derruba-entre-bandas: the killed station's half carcass is left with band 1 alone, its
-//                         half line alone on paper and not marked printed (seed 5, 7 heads);
-//   trava-na-gravacao:    a band save refused by the lock stops the weighing until the operator
-//                         opens it again: no band for 120 s (seed 3, 4 heads);
-//   trava-com-cracha:     a badge read while the database is busy is never saved (seed 6,
-//                         7 heads);
-//   fora-de-passo:        the two weighing stations saving at once (no violation seen yet with
-//                         seed 1, 6 heads; left out until their fix lands).
+//   trava-na-gravacao: a band save refused by the lock stops the weighing until the operator
+//                      opens it again: no band for 120 s (seed 3, 4 heads);
+//   trava-com-cracha:  a badge read while the database is busy is kept but never saved: the
+//                      station runs as a modal form, so its wait for the free database always
+//                      finds a modal window open (seed 110, 6 heads).
 const QStringList kClassesDaSuite{QStringLiteral("derruba-pesagem"), QStringLiteral("derruba-classificacao"),
-                                  QStringLiteral("trava"), QStringLiteral("ticket"), QStringLiteral("servicos")};
+                                  QStringLiteral("trava"),           QStringLiteral("ticket"),
+                                  QStringLiteral("servicos"),        QStringLiteral("derruba-entre-bandas"),
+                                  QStringLiteral("fora-de-passo")};
 
 QString cracha(int i) { return QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')); }
 
@@ -295,12 +294,30 @@ class TstSimuladorTurno : public QObject {
         return true;
     }
 
-    // Each classification station's saves ended (stored, refused or the badge unknown).
+    // Each classification station's saves ended (stored, refused, the badge unknown or, once
+    // kept, found classified or dismissed).
     static int fins(const Turno &t, const Estacao &e)
     {
         const QByteArray l = t.le(e.nome + QStringLiteral(".err"));
-        return int(l.count("classificação gravada:") + l.count("classificação não gravada:") +
+        return int(l.count("classificação gravada:") + l.count("classificação não gravada:") + l.count("crachá guardado já classificado:") +
+                   l.count("crachá guardado descartado pelo operador:") +
                    t.le(QStringLiteral("dialogos-%1.log").arg(e.nome)).count("Crachá inexistente ou Já foi Lido"));
+    }
+
+    // The badges the station `e` keeps until the database frees, not saved yet (nor found
+    // classified by another station).
+    static QStringList guardados(const Turno &t, const Estacao &e)
+    {
+        static const QByteArray guardado = "crachá guardado até o banco de dados liberar: ";
+        const QByteArray l = t.le(e.nome + QStringLiteral(".err"));
+        QStringList r;
+        for (qsizetype i = l.indexOf(guardado); i >= 0; i = l.indexOf(guardado, i + 1)) {
+            const QByteArray texto = l.mid(i + guardado.size(), l.indexOf('\n', i) - i - guardado.size()).trimmed();
+            if (l.indexOf("classificação gravada: " + texto.left(4), i) < 0 && l.indexOf("guardado já classificado: " + texto, i) < 0 &&
+                l.indexOf("guardado descartado pelo operador: " + texto, i) < 0)
+                r << QString::fromLatin1(texto);
+        }
+        return r;
     }
 
     bool leCracha(Turno &t, const turno::Leitura &l, int &proximo)
@@ -310,9 +327,11 @@ class TstSimuladorTurno : public QObject {
         QList<Estacao *> quem{&t.classificacao[l.estacao]};
         if (l.ambas)
             quem << &t.classificacao[1 - l.estacao];
+        // A badge read while the database is held is kept by the station: its read ends there,
+        // its save comes once the database frees.
         QList<int> antes;
         for (Estacao *e : quem)
-            antes << fins(t, *e);
+            antes << fins(t, *e) + int(guardados(t, *e).size());
         for (Estacao *e : quem) {
             t.marca(QStringLiteral("%1-%2").arg(e->nome).arg(e->proxima++));
             if (l.ambas && e == quem[0])
@@ -321,9 +340,10 @@ class TstSimuladorTurno : public QObject {
         for (int i = 0; i < quem.size(); ++i) {
             QElapsedTimer limite;
             limite.start();
-            while (fins(t, *quem[i]) == antes[i] && limite.elapsed() < kEspera && quem[i]->host.state() == QProcess::Running)
+            auto terminou = [&] { return fins(t, *quem[i]) + int(guardados(t, *quem[i]).size()) > antes[i]; };
+            while (!terminou() && limite.elapsed() < kEspera && quem[i]->host.state() == QProcess::Running)
                 QTest::qWait(200);
-            if (fins(t, *quem[i]) == antes[i]) {
+            if (!terminou()) {
                 parada(t, QStringLiteral("%1 não terminou o crachá %2 em %3 s").arg(quem[i]->cliente, c).arg(kEspera / 1000));
                 return false;
             }
@@ -395,9 +415,11 @@ private Q_SLOTS:
         }
         // Between them every class of the suite: 30 a classification station killed, the services
         // down, the ticket port failing and the lock held (9.5 s); 40 weighing stations killed
-        // twice and a classification station once.
+        // twice and a classification station once; 21 the two weighing stations out of step, a
+        // weighing station killed between the bands of a head and twice with its scale empty.
         QTest::newRow("semente 30") << quint32(30) << 10;
         QTest::newRow("semente 40") << quint32(40) << 10;
+        QTest::newRow("semente 21") << quint32(21) << 6;
     }
 
     void turno()
@@ -547,6 +569,11 @@ private Q_SLOTS:
             QVERIFY(QDir().rename(t.arq(ticketFora + QStringLiteral(".fora")), t.arq(ticketFora)));
         if (servicosVoltam >= 0)
             iniciaServicos(t);
+        // The badges kept while the database was held, saved now that it is free.
+        QElapsedTimer livre;
+        livre.start();
+        while (t.violacoes.isEmpty() && livre.elapsed() < kEspera && !(guardados(t, t.classificacao[0]) + guardados(t, t.classificacao[1])).isEmpty())
+            QTest::qWait(200);
         // The end of the shift: each weighing station closes its weighing (and totals the lot),
         // printing the rows it holds.
         for (Estacao &e : t.pesagem) {

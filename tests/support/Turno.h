@@ -183,35 +183,54 @@ inline QList<Violacao> invariantesBanco(const Consulta &consulta)
 }
 
 // The ticket papers ("LAYOUT_A": number and weight of each half, two carcasses a row at most)
-// against the stored carcasses: each carcass's line whole and exactly once over all papers.
+// against the stored carcasses: each carcass's line whole and exactly once over all papers. A
+// half alone at the end of a row is what a station stopped between the bands had printed: it
+// holds only with its stored weight and with the carcass's whole line later under the notice of
+// a line taken up again (which may repeat it).
 // `papeis`: each paper's name and text; `carcacas`: CARCACA1 -> (PESO1, PESO2).
 inline QList<Violacao> invariantesPapeis(const QList<QPair<QString, QString>> &papeis, const QMap<int, QPair<double, double>> &carcacas)
 {
     static const QRegularExpression inteira(QStringLiteral("(\\d{4}) (\\d{3}\\.\\d) (\\d{4}) (\\d{3}\\.\\d) = +(\\d+\\.\\d) .{4}   "));
+    static const QRegularExpression retomada(QStringLiteral("^LINHA RETOMADA DA ESTACAO [A-Z0-9-]+ \\(PODE SER REPETIDA\\):$"));
+    static const QRegularExpression meiaNoFim(QStringLiteral("(\\d{4}) (\\d{3}\\.\\d)$"));
     QMap<int, QStringList> vezes;
     Violacao partidas{QStringLiteral("linha do ticket partida, de outra carcaça ou com peso diferente do gravado (papel: linha)"), {}};
+    QList<QPair<QString, QString>> linhasDe;
+    QSet<int> retomadas; // the carcasses whose whole line comes first under the notice
     for (const auto &[nome, conteudo] : papeis) {
         QString t = conteudo;
         // The lot's totals come after its rows.
         if (const qsizetype i = t.indexOf(QStringLiteral("TOTALIZACAO DE LOTE")); i >= 0)
             t.truncate(t.lastIndexOf(QStringLiteral("\r\n-"), i));
-        for (QString linha : t.split(QStringLiteral("\r\n"))) {
-            auto it = inteira.globalMatch(linha);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                const int n = m.captured(1).toInt();
-                const auto peso = carcacas.value(n, {-1, -1});
-                if (m.captured(3).toInt() != n + 1 || qRound(m.captured(2).toDouble() * 10) != qRound(peso.first * 10) ||
-                    qRound(m.captured(4).toDouble() * 10) != qRound(peso.second * 10))
-                    partidas.linhas << nome + QStringLiteral(": ") + m.captured(0);
-                vezes[n] << nome;
-            }
-            linha.remove(inteira);
-            // Headings and separators carry no carcass number and weight.
-            static const QRegularExpression meia(QStringLiteral("\\d{4} \\d{3}\\.\\d"));
-            if (linha.contains(meia))
-                partidas.linhas << nome + QStringLiteral(": ") + linha;
+        const QStringList linhas = t.split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            linhasDe << qMakePair(nome, linhas[i]);
+            if (i + 1 < linhas.size() && retomada.match(linhas[i]).hasMatch())
+                if (const auto m = inteira.match(linhas[i + 1]); m.hasMatch() && m.capturedStart() == 0)
+                    retomadas << m.captured(1).toInt();
         }
+    }
+    for (const auto &[nome, linhaLida] : linhasDe) {
+        QString linha = linhaLida;
+        auto it = inteira.globalMatch(linha);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const int n = m.captured(1).toInt();
+            const auto peso = carcacas.value(n, {-1, -1});
+            if (m.captured(3).toInt() != n + 1 || qRound(m.captured(2).toDouble() * 10) != qRound(peso.first * 10) ||
+                qRound(m.captured(4).toDouble() * 10) != qRound(peso.second * 10))
+                partidas.linhas << nome + QStringLiteral(": ") + m.captured(0);
+            vezes[n] << nome;
+        }
+        linha.remove(inteira);
+        if (const auto m = meiaNoFim.match(linha); m.hasMatch() && retomadas.contains(m.captured(1).toInt()) &&
+                                                      qRound(m.captured(2).toDouble() * 10) ==
+                                                          qRound(carcacas.value(m.captured(1).toInt(), {-1, -1}).first * 10))
+            linha.chop(m.capturedLength());
+        // Headings and separators carry no carcass number and weight.
+        static const QRegularExpression meia(QStringLiteral("\\d{4} \\d{3}\\.\\d"));
+        if (linha.contains(meia))
+            partidas.linhas << nome + QStringLiteral(": ") + linha;
     }
     QList<Violacao> v;
     if (!partidas.linhas.isEmpty())
