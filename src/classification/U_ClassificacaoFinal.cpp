@@ -111,7 +111,7 @@ void TF_ClassificacaoFinal::LigaEventos()
     ui::connectGuarded(B_Porta, &QToolButton::clicked, this, &TF_ClassificacaoFinal::B_PortaClick);
     ui::connectGuarded(TimerLeitorUSB, &QTimer::timeout, this, &TF_ClassificacaoFinal::TimerLeitorUSBTimer);
     ui::connectGuarded(TimerFocoAutomatico, &QTimer::timeout, this, [this] {
-        if (QApplication::activeModalWidget() == nullptr)
+        if (!CaixaNaFrente())
             ForcaPrimeiroPlano(this);
     });
     ui::connectGuarded(chkManual, &QCheckBox::clicked, this, [this] {

@@ -229,6 +229,8 @@ private:
     // messages included), `entrada` is kept and true returned; it runs after the work, in the
     // order the input came.
     bool RetemEntrada(std::function<void()> entrada);
+    // A message or dialog open in front of the form (the host shows the form itself modally).
+    bool CaixaNaFrente() const;
     void AgendaEntradasRetidas();
     void LiberaEntradaRetida();
     void RepeteTecla(int tecla, Qt::KeyboardModifiers modificadores, const QString &texto);

@@ -142,6 +142,12 @@ void TF_ClassificacaoFinal::CarregaPendentes()
         TimerPendentes->start();
 }
 
+bool TF_ClassificacaoFinal::CaixaNaFrente() const
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
 void TF_ClassificacaoFinal::TimerPendentesTimer()
 {
     MostraPendentes();
@@ -151,7 +157,7 @@ void TF_ClassificacaoFinal::TimerPendentesTimer()
     }
     // Never in the middle of the operator's work: a badge being identified or saved, input
     // waiting, a message open, a record read and not saved yet.
-    if (d->trabalhosEmCurso > 0 || !d->entradasRetidas.isEmpty() || QApplication::activeModalWidget() ||
+    if (d->trabalhosEmCurso > 0 || !d->entradasRetidas.isEmpty() || CaixaNaFrente() ||
         (cds_Registro->active() && cds_Registro->state() == db::DataSetState::Edit))
         return;
     // Asked without waiting: the station stays responsive while the database is held.

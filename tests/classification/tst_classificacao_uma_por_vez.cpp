@@ -198,15 +198,25 @@ private Q_SLOTS:
     void bancoOcupadoNaLeitura_data()
     {
         QTest::addColumn<int>("auditoria"); // ATIVA_LOG_AUDITORIA: 0 writes the audit row before the save
-        QTest::newRow("linha de auditoria antes da gravação") << 0;
-        QTest::newRow("sem auditoria: a transação não começa") << 1;
+        QTest::addColumn<bool>("modal");    // the form shown modally, as the host shows it
+        QTest::newRow("linha de auditoria antes da gravação") << 0 << false;
+        QTest::newRow("sem auditoria: a transação não começa") << 1 << false;
+        QTest::newRow("formulário modal, como no host") << 1 << true;
     }
     void bancoOcupadoNaLeitura()
     {
         QFETCH(int, auditoria);
+        QFETCH(bool, modal);
         fx->tdb->exec(QStringLiteral("UPDATE DRAVO.CONFIG_DRAVO SET ATIVA_LOG_AUDITORIA = :a"), {{QStringLiteral("A"), auditoria}});
         QStringList eventos;
         fx->abreForm<FormEtiquetasNoRoteiro>(form, EsperaForm::Exposta, eventos);
+        if (modal) {
+            form->hide();
+            form->setWindowModality(Qt::ApplicationModal);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QCOMPARE(QApplication::activeModalWidget(), form.get());
+        }
         form->EditCracha->setFocus();
         QSqlQuery trava(fx->tdb->connection());
         QVERIFY(trava.exec(QStringLiteral("BEGIN IMMEDIATE")));
