@@ -36,17 +36,12 @@ constexpr double kFator = 2.0; // the demo's weight factor
 constexpr int kRegistroPesagem = 20000; // the shift's heads of lot 101, after the demo's four
 constexpr int kRegistroClassificacao = 30000; // its badges of lot 201, after the demo's three
 
-// The classes the suite's seeds run. Left out until the stations' faults they hit are mended
-// (each switched on with DRAVO_TURNO_CLASSES):
-//   trava-na-gravacao: a band save refused by the lock stops the weighing until the operator
-//                      opens it again: no band for 120 s (seed 3, 4 heads);
-//   trava-com-cracha:  a badge read while the database is busy is kept but never saved: the
-//                      station runs as a modal form, so its wait for the free database always
-//                      finds a modal window open (seed 110, 6 heads).
-const QStringList kClassesDaSuite{QStringLiteral("derruba-pesagem"), QStringLiteral("derruba-classificacao"),
-                                  QStringLiteral("trava"),           QStringLiteral("ticket"),
-                                  QStringLiteral("servicos"),        QStringLiteral("derruba-entre-bandas"),
-                                  QStringLiteral("fora-de-passo")};
+// The classes the suite's seeds run: every class the simulator has.
+const QStringList kClassesDaSuite{QStringLiteral("derruba-pesagem"),      QStringLiteral("derruba-classificacao"),
+                                  QStringLiteral("trava"),                QStringLiteral("ticket"),
+                                  QStringLiteral("servicos"),             QStringLiteral("derruba-entre-bandas"),
+                                  QStringLiteral("fora-de-passo"),        QStringLiteral("trava-na-gravacao"),
+                                  QStringLiteral("trava-com-cracha")};
 
 QString cracha(int i) { return QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')); }
 
