@@ -273,10 +273,12 @@ class TstDiaAbate : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(valor(d.banco, QStringLiteral("SELECT CLASSIFICADO FROM DRAVO_PEC.REGISTRO_ABATE "
                                                                "WHERE ID_REGISTRO_ABATE = 1204")) == 1,
                                  kEspera);
-        if (aoPesar)
-            aoPesar(-1); // the badge of the last head read
+        // Lifted off at once: a half still hanging a while after its badge is weighed as band 1,
+        // and hung again it would count as band 2.
         d.marca(QStringLiteral("retira6"));
         QVERIFY(operador::balancaVazia(d.pesagem));
+        if (aoPesar)
+            aoPesar(-1); // the badge of the last head read
         d.marca(QStringLiteral("repoe6"));
         pesaCabeca(6);
         if (QTest::currentTestFailed())
